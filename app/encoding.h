@@ -1,0 +1,19 @@
+// Conversion between the program's Windows-1252 byte strings and UTF-8, used
+// where a person's text enters or leaves the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trolvane {
+
+// UTF-8 to Windows-1252; a character the code page lacks becomes "?".
+// Bytes that are not valid UTF-8 are kept as they are.
+std::string utf8ToCp1252(std::string_view utf8);
+std::string cp1252ToUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view text);
+// Text a person handed the program in a file: Windows-1252 bytes, unless it is
+// valid UTF-8 holding non-ASCII text, which is converted.
+std::string fileTextToCp1252(std::string_view text);
+
+}  // namespace trolvane

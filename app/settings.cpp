@@ -1,0 +1,231 @@
+#include "settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace trolvane {
+
+namespace fs = std::filesystem;
+
+const std::vector<KeySetting>& keySettings() {
+    static const std::vector<KeySetting> table = {
+        {"UnixMailProgram", &Settings::UnixMailProgram, 256},
+        {"NTMailProgram", &Settings::NTMailProgram, 256},
+        {"PerlProgram", &Settings::PerlProgram, 60},
+        {"pageRefresh", &Settings::pageRefresh, 2},
+        {"refreshHTML", &Settings::refreshHTML, 128},
+        {"displayAcknowledgement", &Settings::displayAcknowledgement, 2},
+        {"Acknowledgement", &Settings::Acknowledgement, 512},
+        {"displayMailContents", &Settings::displayMailContents, 2},
+        {"mailThankYouNote", &Settings::mailThankYouNote, 2},
+        {"ackMsgFileName", &Settings::ackMsgFileName, 128},
+        {"cumulText", &Settings::cumulText, 2},
+        {"cumulTextFile", &Settings::cumulTextFile, 128},
+        {"displayAckScreen", &Settings::displayAckScreen, 2},
+        {"Owner_name", &Settings::Owner_name, 120},
+        {"SMTPMail_Server", &Settings::SMTPMail_Server, 60},
+        {"Owner_name_address", &Settings::Owner_name_address, 128},
+        {"OrderEmail", &Settings::OrderEmail, 120},
+        {"QueryEmail", &Settings::QueryEmail, 120},
+        {"QueryPhone", &Settings::QueryPhone, 120},
+        {"QueryFax", &Settings::QueryFax, 120},
+        {"currencySymbol", &Settings::currencySymbol, 8},
+        {"cgiFileName", &Settings::cgiFileName, 128},
+        {"catalogTitle", &Settings::catalogTitle, 128},
+        {"ordersDir", &Settings::ordersDir, 128},
+        {"AdminCGIfile", &Settings::AdminCGIfile, 128},
+        {"calcTax", &Settings::calcTax, 2},
+        {"showDelivery", &Settings::showDelivery, 2},
+    };
+    return table;
+}
+
+const std::vector<ListSetting>& listSettings() {
+    static const std::vector<ListSetting> table = {
+        {"saveDeliveryMethodsAndCharges", &Settings::saveDeliveryMethodsAndCharges},
+        {"saveTaxMethodsAndCharges", &Settings::saveTaxMethodsAndCharges},
+        {"savePaymentMethods", &Settings::savePaymentMethods},
+        {"saveCardTypes", &Settings::saveCardTypes},
+    };
+    return table;
+}
+
+std::string fitWidth(std::string_view value, std::size_t width) {
+    return std::string(value.substr(0, width == 0 ? 0 : width - 1));
+}
+
+std::vector<std::string> splitListFields(std::string_view line) {
+    line = line.substr(0, std::min(line.find('\n'), kListWidth - 1));
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t bar = line.find('|', start);
+        if (bar == std::string_view::npos) bar = line.size();
+        if (bar > start) fields.emplace_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return fields;
+}
+
+namespace {
+
+void clearFrom(EntryArray& entries, std::size_t i) {
+    for (; i < entries.size(); ++i) entries[i].clear();
+}
+
+}  // namespace
+
+void splitList(std::string_view line, EntryArray& names) {
+    const auto fields = splitListFields(line);
+    std::size_t i = 0;
+    for (; i < fields.size() && i < names.size(); ++i) names[i] = fields[i];
+    clearFrom(names, i);
+}
+
+void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges) {
+    const auto fields = splitListFields(line);
+    std::size_t i = 0;
+    // A lone trailing name without its charge is dropped.
+    for (; 2 * i + 1 < fields.size() && i < names.size(); ++i) {
+        names[i] = fields[2 * i];
+        charges[i] = fields[2 * i + 1];
+    }
+    clearFrom(names, i);
+    clearFrom(charges, i);
+}
+
+std::string joinList(const EntryArray& names) {
+    std::string line;
+    for (const auto& name : names) {
+        if (name.empty()) break;
+        line += name + '|';
+    }
+    return line + '\n';
+}
+
+std::string joinPairList(const EntryArray& names, const EntryArray& charges) {
+    std::string line;
+    for (std::size_t i = 0; i < names.size() && !names[i].empty(); ++i)
+        line += names[i] + '|' + charges[i] + '|';
+    return line + '\n';
+}
+
+void splitAllLists(Settings& s) {
+    splitPairList(s.saveDeliveryMethodsAndCharges, s.deliveryMethods, s.deliveryCharges);
+    splitPairList(s.saveTaxMethodsAndCharges, s.taxCategories, s.taxCharges);
+    splitList(s.savePaymentMethods, s.paymentMethods);
+    splitList(s.saveCardTypes, s.cardTypes);
+}
+
+fs::path configDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "trolvane";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".config" / "trolvane";
+}
+
+fs::path locateIniFile(const fs::path& configDir) {
+    if (std::ifstream("trolvane.ini")) return "trolvane.ini";
+    return configDir / "trolvane.ini";
+}
+
+namespace {
+
+// Reads up to `limit` bytes, stopping after a newline. Returns false when the
+// end of the stream was reached during the read.
+bool readLimitedLine(std::istream& in, std::size_t limit, std::string& line) {
+    line.clear();
+    while (line.size() < limit) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof()) return false;
+        line += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    return true;
+}
+
+// The value of a key line: after the first "=", up to the first control character.
+// A line without "=" leaves the setting unchanged.
+bool keyLineValue(const std::string& line, std::string& value) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    value.clear();
+    for (std::size_t i = eq + 1; i < line.size(); ++i) {
+        if (static_cast<unsigned char>(line[i]) < 0x20) break;
+        value += line[i];
+    }
+    return true;
+}
+
+// A list line as it is held in memory: its text followed by one newline.
+std::string normalisedListLine(std::string line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line + '\n';
+}
+
+}  // namespace
+
+void readSettings(std::istream& in, Settings& s) {
+    std::string line;
+    if (!std::getline(in, line)) return;  // the warning line
+    for (const auto& key : keySettings()) {
+        if (!readLimitedLine(in, kKeyLineMax, line)) return;
+        std::string value;
+        if (keyLineValue(line, value)) s.*key.member = fitWidth(value, key.width);
+    }
+    for (const auto& list : listSettings()) {
+        if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
+            s.*list.member = normalisedListLine(line);
+    }
+    splitAllLists(s);
+    if (s.saveCardTypes[0] == '|' || s.saveCardTypes[0] == '\n') s.creditCards = 0;
+}
+
+void writeSettings(std::ostream& out, const Settings& s) {
+    out << "#Warning: Do not alter or delete any line in this file\n";
+    for (const auto& key : keySettings()) out << key.key << '=' << s.*key.member << '\n';
+    for (const auto& list : listSettings()) out << s.*list.member;
+    out << '\n';
+}
+
+void ReadIniFile(Settings& s) {
+    std::error_code ec;
+    s.currentDirName = fs::current_path(ec).string();
+    s.helpFile = (fs::path(s.currentDirName) / "zqvbasic.hlp").string();
+    if (s.IniFile.empty()) s.IniFile = locateIniFile().string();
+    std::ifstream in(s.IniFile, std::ios::binary);
+    if (in) readSettings(in, s);
+}
+
+bool WriteIniFile(const Settings& s) {
+    const fs::path target = s.IniFile.empty() ? locateIniFile() : fs::path(s.IniFile);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        writeSettings(out, s);
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (!ec) return true;
+    fs::remove(temp, ec);
+    return false;
+}
+
+}  // namespace trolvane

@@ -1,0 +1,143 @@
+// The program-wide settings, their defaults and the settings file trolvane.ini.
+//
+// Every value is a byte string in the single-byte Windows-1252 code page; widths
+// count bytes and include the terminator of the original fixed buffers, so the
+// longest value of a setting of width W is W - 1 bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trolvane {
+
+inline constexpr int kListEntries = 10;
+inline constexpr std::size_t kNameWidth = 32;    // entry of a name array
+inline constexpr std::size_t kChargeWidth = 8;   // entry of a charge or rate array
+inline constexpr std::size_t kListWidth = 512;   // a list line, newline included
+inline constexpr std::size_t kKeyLineMax = 238;  // longest key line read at once
+
+using EntryArray = std::array<std::string, kListEntries>;
+
+struct Settings {
+    // Persisted, in the order of their lines in the settings file.
+    std::string UnixMailProgram = "/usr/lib/sendmail";
+    std::string NTMailProgram;
+    std::string PerlProgram = "/usr/local/bin/perl";
+    std::string pageRefresh = "1";
+    std::string refreshHTML = "/";
+    std::string displayAcknowledgement = "1";
+    std::string Acknowledgement =
+        "<H2>Thank you for your order.</H2><H3>We will contact you shortly.</H3>";
+    std::string displayMailContents = "1";
+    std::string mailThankYouNote = "1";
+    std::string ackMsgFileName = "thanks.msg";
+    std::string cumulText = "1";
+    std::string cumulTextFile = "/tmp/forminp.txt";
+    std::string displayAckScreen = "1";
+    std::string Owner_name;
+    std::string SMTPMail_Server;
+    std::string Owner_name_address;
+    std::string OrderEmail;
+    std::string QueryEmail;
+    std::string QueryPhone;
+    std::string QueryFax;
+    std::string currencySymbol = "$";
+    std::string cgiFileName = "trolvane.cgi";
+    std::string catalogTitle = "Product Catalog";
+    std::string ordersDir = "/Zqv";
+    std::string AdminCGIfile = "salesadm.cgi";
+    std::string calcTax = "0";
+    std::string showDelivery = "0";
+    std::string saveDeliveryMethodsAndCharges =
+        "Free Delivery|0|Charge to be calculated later|-1|\n";
+    std::string saveTaxMethodsAndCharges = "Tax Exempt|0|Tax to be calculated later|-1|\n";
+    std::string savePaymentMethods =
+        "Credit card via E_mail|Credit card via FAX|Check via mail|Invoice me|\n";
+    std::string saveCardTypes = "Amex|VISA|Master Card|\n";
+
+    // Arrays split from the list settings; empty until a split.
+    EntryArray deliveryMethods, deliveryCharges;
+    EntryArray taxCategories, taxCharges;
+    EntryArray paymentMethods;
+    EntryArray cardTypes;
+    int creditCards = 1;
+
+    // Shared by several forms, never persisted.
+    int UNIX_CGI = 1;
+    int NT_CGI = 0;
+    std::string language = "English";
+    std::string Form_subject_owner = "Order from the web";
+    std::string Form_subject_user = "Copy of order via Internet";
+    std::string display_table_each_time = "1";
+    int dispFormat = 1;
+    int dispInTable = 1;
+    char hideCatNoDisplay = '0';
+    int productsList = 0;
+    int preExisitingPage = 0;
+    int addToCart = 1, checkOut = 1, showContents = 1, showBorders = 1;
+    int summaryPage = 1;
+    int noMoreWarning = 0, ownTemplate = 0, headAdded = 0;
+    int buttonInsert = 0, prdDesc = 0;
+    std::string price;
+    std::string bottomLinkBar;
+    long long currentTime = 0;
+
+    // Paths.
+    std::string currentDirName;
+    std::string IniFile;
+    std::string helpFile;
+};
+
+// One persisted key line: its key, the member it fills and the member's width.
+struct KeySetting {
+    const char* key;
+    std::string Settings::*member;
+    std::size_t width;
+};
+const std::vector<KeySetting>& keySettings();
+
+// The four list lines, in file order.
+struct ListSetting {
+    const char* key;
+    std::string Settings::*member;
+};
+const std::vector<ListSetting>& listSettings();
+
+// Cuts `value` so that it fits a setting of `width` bytes (width - 1 characters).
+std::string fitWidth(std::string_view value, std::size_t width);
+
+// Splits a list line into entries: cut at the first newline, split at vertical bars,
+// empty fields skipped. At most kListEntries entries (pairs count as one) are kept.
+std::vector<std::string> splitListFields(std::string_view line);
+void splitList(std::string_view line, EntryArray& names);
+void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges);
+// Builds a list line from entries up to the first empty one: "a|b|\n".
+std::string joinList(const EntryArray& names);
+std::string joinPairList(const EntryArray& names, const EntryArray& charges);
+// Re-splits all four list lines into their arrays.
+void splitAllLists(Settings& s);
+
+// The settings file in the current directory when one is there, else the
+// per-user configuration directory.
+std::filesystem::path configDirectory();
+std::filesystem::path locateIniFile(const std::filesystem::path& configDir = configDirectory());
+
+// Reads settings from a stream exactly as the settings file is read.
+void readSettings(std::istream& in, Settings& s);
+// Writes the settings file's text.
+void writeSettings(std::ostream& out, const Settings& s);
+
+// Locates the settings and help files (filling currentDirName, helpFile, IniFile
+// unless IniFile is already set) and reads the settings. A missing file leaves
+// every setting at its default.
+void ReadIniFile(Settings& s);
+// Writes IniFile atomically, creating its directory. Returns false when it could
+// not be written; the caller decides whether that matters.
+bool WriteIniFile(const Settings& s);
+
+}  // namespace trolvane

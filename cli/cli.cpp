@@ -1,0 +1,45 @@
+#include "cli.h"
+
+#include "encoding.h"
+
+namespace trolvane::cli {
+
+void Context::loadSettings() {
+    settings = Settings{};
+    settings.IniFile = settingsFile;
+    ReadIniFile(settings);
+}
+
+void Context::saveSettings() {
+    if (!WriteIniFile(settings))
+        throw Error("cannot write the settings file " + toTerminal(settings.IniFile));
+}
+
+std::string fromTerminal(const std::string& text) { return utf8ToCp1252(text); }
+std::string toTerminal(const std::string& bytes) { return cp1252ToUtf8(bytes); }
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Trolvane command line: writes the shop's cart script and catalogue pages "
+                 "from the settings file.",
+                 "trolvane-cli"};
+    app.set_version_flag("--version", "trolvane-cli 2.9");
+    app.require_subcommand(1);
+    Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err};
+    app.add_option("--settings", context.settingsFile,
+                   "Settings file to use instead of trolvane.ini in the current directory or "
+                   "the per-user configuration directory");
+
+    addSettingsCommand(app, context);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err);
+    } catch (const Error& e) {
+        err << "trolvane-cli: " << e.what() << '\n';
+        return e.exitCode;
+    }
+    return 0;
+}
+
+}  // namespace trolvane::cli

@@ -1,0 +1,43 @@
+// The command-line front end: one function per subcommand registers itself on
+// the application; runCli parses and runs.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "settings.h"
+
+namespace trolvane::cli {
+
+// What every subcommand shares: the settings file in use and the output streams.
+struct Context {
+    std::string settingsFile;  // --settings; empty to locate it as the program does
+    Settings settings;
+    std::ostream& out;
+    std::ostream& err;
+
+    // Reads the settings file into `settings` (defaults when there is none).
+    void loadSettings();
+    // Writes `settings` back to the file they came from.
+    void saveSettings();
+};
+
+// A failure a subcommand reports; runCli prints it and returns `exitCode`.
+struct Error : std::runtime_error {
+    explicit Error(const std::string& message, int code = 1)
+        : std::runtime_error(message), exitCode(code) {}
+    int exitCode;
+};
+
+// Text from the command line (UTF-8) as the program's bytes, and back.
+std::string fromTerminal(const std::string& text);
+std::string toTerminal(const std::string& bytes);
+
+void addSettingsCommand(CLI::App& app, Context& context);
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace trolvane::cli

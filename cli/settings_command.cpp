@@ -1,0 +1,87 @@
+#include <algorithm>
+#include <memory>
+
+#include "cli.h"
+
+namespace trolvane::cli {
+
+namespace {
+
+// Every persisted setting by its key; list settings are shown without their newline.
+struct NamedSetting {
+    std::string key;
+    std::string Settings::*member;
+    std::size_t width;
+    bool list;
+};
+
+std::vector<NamedSetting> namedSettings() {
+    std::vector<NamedSetting> all;
+    for (const auto& k : keySettings()) all.push_back({k.key, k.member, k.width, false});
+    for (const auto& l : listSettings()) all.push_back({l.key, l.member, kListWidth - 1, true});
+    return all;
+}
+
+const NamedSetting& findSetting(const std::vector<NamedSetting>& all, const std::string& key) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.key == key; });
+    if (it == all.end()) throw Error("no setting named '" + key + "'", 2);
+    return *it;
+}
+
+std::string shownValue(const Settings& s, const NamedSetting& setting) {
+    std::string value = s.*setting.member;
+    if (setting.list && !value.empty() && value.back() == '\n') value.pop_back();
+    return toTerminal(value);
+}
+
+void assign(Settings& s, const NamedSetting& setting, const std::string& typed) {
+    const std::string value = fromTerminal(typed);
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        throw Error("the value of " + setting.key + " must not hold control characters", 2);
+    if (setting.list) {
+        s.*setting.member = fitWidth(value, setting.width) + '\n';
+        splitAllLists(s);
+    } else {
+        s.*setting.member = fitWidth(value, setting.width);
+    }
+}
+
+}  // namespace
+
+void addSettingsCommand(CLI::App& app, Context& context) {
+    auto* settings = app.add_subcommand("settings", "Show or change the settings file");
+    settings->require_subcommand(1);
+
+    settings->add_subcommand("show", "Print every setting as KEY=VALUE")->callback([&context] {
+        context.loadSettings();
+        for (const auto& setting : namedSettings())
+            context.out << setting.key << '=' << shownValue(context.settings, setting) << '\n';
+    });
+
+    auto* get = settings->add_subcommand("get", "Print the value of one setting");
+    auto key = std::make_shared<std::string>();
+    get->add_option("KEY", *key, "Setting name, as in the settings file")->required();
+    get->callback([&context, key] {
+        context.loadSettings();
+        context.out << shownValue(context.settings, findSetting(namedSettings(), *key)) << '\n';
+    });
+
+    auto* set = settings->add_subcommand("set", "Change settings and write the file");
+    auto assignments = std::make_shared<std::vector<std::string>>();
+    set->add_option("KEY=VALUE", *assignments, "Settings to change; list settings as a|b|c|")
+        ->required();
+    set->callback([&context, assignments] {
+        context.loadSettings();
+        const auto all = namedSettings();
+        for (const auto& assignment : *assignments) {
+            const auto eq = assignment.find('=');
+            if (eq == std::string::npos) throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
+            assign(context.settings, findSetting(all, assignment.substr(0, eq)),
+                   assignment.substr(eq + 1));
+        }
+        context.saveSettings();
+    });
+}
+
+}  // namespace trolvane::cli

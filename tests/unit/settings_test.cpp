@@ -1,0 +1,282 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace trolvane;
+
+namespace {
+
+std::vector<std::string> defaultLines() {
+    std::ostringstream out;
+    writeSettings(out, Settings{});
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    return lines;
+}
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l;
+    return text;
+}
+
+Settings readText(const std::string& text) {
+    Settings s;
+    std::istringstream in(text);
+    readSettings(in, s);
+    return s;
+}
+
+// Line numbers as in the file: 1 is the warning line.
+enum Line { kCurrency = 22, kShowDelivery = 28, kDelivery = 29, kCards = 32 };
+
+struct ReadCase {
+    const char* name;
+    std::function<std::string()> file;
+    std::function<void(const Settings&)> check;
+};
+
+const ReadCase kReadCases[] = {
+    {"PoundSignKeptAsByte",
+     [] {
+         auto l = defaultLines();
+         l[kCurrency - 1] = "currencySymbol=\xA3\n";
+         return join(l);
+     },
+     [](const Settings& s) { EXPECT_EQ(s.currencySymbol, "\xA3"); }},
+    {"EightCharacterCurrencyReadAsSeven",
+     [] {
+         auto l = defaultLines();
+         l[kCurrency - 1] = "currencySymbol=ABCDEFGH\n";
+         return join(l);
+     },
+     [](const Settings& s) { EXPECT_EQ(s.currencySymbol, "ABCDEFG"); }},
+    {"ValueEndsAtFirstControlCharacterAndCarriageReturn",
+     [] {
+         auto l = defaultLines();
+         l[kCurrency - 1] = "currencySymbol=EUR\tx\r\n";
+         l[2 - 1] = "UnixMailProgram=/usr/sbin/sendmail -t=x\r\n";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.currencySymbol, "EUR");
+         EXPECT_EQ(s.UnixMailProgram, "/usr/sbin/sendmail -t=x");
+     }},
+    {"DefaultDeliverySplitsIntoTwoEntries", [] { return join(defaultLines()); },
+     [](const Settings& s) {
+         EXPECT_EQ(s.deliveryMethods[0], "Free Delivery");
+         EXPECT_EQ(s.deliveryMethods[1], "Charge to be calculated later");
+         EXPECT_EQ(s.deliveryCharges[0], "0");
+         EXPECT_EQ(s.deliveryCharges[1], "-1");
+         EXPECT_EQ(s.deliveryMethods[2], "");
+         EXPECT_EQ(s.deliveryCharges[2], "");
+         EXPECT_EQ(s.creditCards, 1);
+     }},
+    {"EmptyCardLineTurnsCardsOff",
+     [] {
+         auto l = defaultLines();
+         l[kCards - 1] = "\n";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.cardTypes[0], "");
+         EXPECT_EQ(s.creditCards, 0);
+     }},
+    {"CardLineStartingWithBarTurnsCardsOff",
+     [] {
+         auto l = defaultLines();
+         l[kCards - 1] = "|VISA|\n";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.cardTypes[0], "VISA");
+         EXPECT_EQ(s.creditCards, 0);
+     }},
+    {"KeysMatchedByPositionNotName",
+     [] {
+         auto l = defaultLines();
+         l[kCurrency - 1] = "whatever=\xA3\n";
+         l[2 - 1] = "X=/bin/mail\n";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.currencySymbol, "\xA3");
+         EXPECT_EQ(s.UnixMailProgram, "/bin/mail");
+     }},
+    {"FileEndingAfterShowDeliveryKeepsDefaultListsAndSplitsThem",
+     [] {
+         auto l = defaultLines();
+         l[kShowDelivery - 1] = "showDelivery=1\n";
+         l.resize(kShowDelivery);
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.showDelivery, "1");
+         EXPECT_EQ(s.saveDeliveryMethodsAndCharges, Settings{}.saveDeliveryMethodsAndCharges);
+         EXPECT_EQ(s.paymentMethods[3], "Invoice me");
+         EXPECT_EQ(s.cardTypes[2], "Master Card");
+     }},
+    {"LastKeyLineWithoutNewlineIsNotUsed",
+     [] {
+         auto l = defaultLines();
+         l.resize(kCurrency);
+         l[kCurrency - 1] = "currencySymbol=\xA3";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.currencySymbol, "$");
+         EXPECT_EQ(s.deliveryMethods[0], "") << "reading ended before the lists";
+     }},
+    {"OverlongKeyLineSpillsIntoTheNextLine",
+     [] {
+         auto l = defaultLines();
+         l[2 - 1] = "UnixMailProgram=" + std::string(222, 'a') + "=spill\n";
+         l.erase(l.begin() + 2);  // the spilled remainder takes NTMailProgram's place
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.UnixMailProgram, std::string(222, 'a'));
+         EXPECT_EQ(s.NTMailProgram, "spill");
+         EXPECT_EQ(s.PerlProgram, "/usr/local/bin/perl");
+     }},
+    {"ListLineWithCarriageReturnEnd",
+     [] {
+         auto l = defaultLines();
+         l[kDelivery - 1] = "Post|4.50|\r\n";
+         return join(l);
+     },
+     [](const Settings& s) {
+         EXPECT_EQ(s.saveDeliveryMethodsAndCharges, "Post|4.50|\n");
+         EXPECT_EQ(s.deliveryCharges[0], "4.50");
+     }},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadSettings : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadSettings, ReadsAsTheFileSays) { GetParam().check(readText(GetParam().file())); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSettings, testing::ValuesIn(kReadCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
+    Settings s;
+    s.currencySymbol = "\xA3";
+    s.Owner_name = "Tea & Co";
+    s.Owner_name_address = "Tea & Co|1 High St|";
+    s.calcTax = "1";
+    s.saveCardTypes = "\n";
+    s.saveTaxMethodsAndCharges = "VAT|17.5|Exempt|0|\n";
+    std::ostringstream first;
+    writeSettings(first, s);
+
+    const std::string text = first.str();
+    EXPECT_EQ(text.rfind("#Warning: Do not alter or delete any line in this file\n"
+                         "UnixMailProgram=/usr/lib/sendmail\nNTMailProgram=\n",
+                         0),
+              0u);
+    EXPECT_TRUE(text.ends_with("VAT|17.5|Exempt|0|\n"
+                               "Credit card via E_mail|Credit card via FAX|Check via mail|"
+                               "Invoice me|\n\n\n"));
+
+    Settings back = readText(text);
+    std::ostringstream second;
+    writeSettings(second, back);
+    EXPECT_EQ(second.str(), text);
+    EXPECT_EQ(back.creditCards, 0);
+    EXPECT_EQ(back.taxCharges[0], "17.5");
+}
+
+TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
+    EntryArray names;
+    splitList("||a|||b|\n", names);
+    EXPECT_EQ(names[0], "a");
+    EXPECT_EQ(names[1], "b");
+    EXPECT_EQ(names[2], "");
+
+    std::string eleven;
+    for (int i = 0; i < 11; ++i) eleven += "m" + std::to_string(i) + "|";
+    splitList(eleven, names);
+    EXPECT_EQ(names[9], "m9");
+    EXPECT_EQ(joinList(names), "m0|m1|m2|m3|m4|m5|m6|m7|m8|m9|\n");
+}
+
+// Runs each test in a fresh directory with a fresh per-user configuration directory.
+class IniLocation : public testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("trolvane-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "cwd");
+        fs::create_directories(root / "config");
+        saved = fs::current_path();
+        fs::current_path(root / "cwd");
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(root);
+    }
+    static void writeFile(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    fs::path root, saved;
+};
+
+TEST_F(IniLocation, NoFileAnywhereGivesDefaultsAndExitCreatesTheUserFile) {
+    Settings s;
+    ReadIniFile(s);
+    EXPECT_EQ(s.IniFile, (root / "config" / "trolvane" / "trolvane.ini").string());
+    EXPECT_EQ(s.helpFile, (root / "cwd" / "zqvbasic.hlp").string());
+    EXPECT_EQ(s.currencySymbol, "$");
+    EXPECT_EQ(s.deliveryMethods[0], "") << "arrays stay empty until a split";
+
+    ASSERT_TRUE(WriteIniFile(s));
+    std::ifstream in(s.IniFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), join(defaultLines()));
+    EXPECT_FALSE(fs::exists(root / "cwd" / "trolvane.ini"));
+}
+
+TEST_F(IniLocation, FileInTheCurrentDirectoryWins) {
+    auto lines = defaultLines();
+    lines[kCurrency - 1] = "currencySymbol=EUR\n";
+    writeFile(root / "cwd" / "trolvane.ini", join(lines));
+    lines[kCurrency - 1] = "currencySymbol=CHF\n";
+    writeFile(root / "config" / "trolvane" / "trolvane.ini", join(lines));
+
+    Settings s;
+    ReadIniFile(s);
+    EXPECT_EQ(s.IniFile, "trolvane.ini");
+    EXPECT_EQ(s.currencySymbol, "EUR");
+
+    s.currencySymbol = "\xA3";
+    ASSERT_TRUE(WriteIniFile(s));
+    Settings again;
+    ReadIniFile(again);
+    EXPECT_EQ(again.currencySymbol, "\xA3");
+    EXPECT_EQ(fs::directory_iterator(root / "cwd")->path().filename(), "trolvane.ini")
+        << "no temporary file is left beside it";
+}
+
+TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
+    Settings s;
+    s.IniFile = (root / "cwd" / "no-such-dir-file").string();
+    writeFile(root / "cwd" / "no-such-dir-file" / "x", "");  // a directory in the way
+    EXPECT_FALSE(WriteIniFile(s));
+}
+
+}  // namespace
