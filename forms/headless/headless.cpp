@@ -1,0 +1,132 @@
+#include "headless.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace trolvane {
+
+std::unique_ptr<View> HeadlessViewManager::createView(PVDialog& form, const FormLayout& layout,
+                                                      View*) {
+    if (auto it = std::find(failing_.begin(), failing_.end(), layout.id); it != failing_.end()) {
+        failing_.erase(it);
+        return nullptr;
+    }
+    return std::make_unique<HeadlessView>(*this, form, layout);
+}
+
+int HeadlessViewManager::messageBox(View*, const std::string& text, const std::string& caption,
+                                    int code) {
+    int answer = code == MB_YESNO_STOP || code == MB_YESNOCANCEL_INFO || code == MB_YESNO_INFO
+                     ? IDYES
+                     : IDOK;
+    if (!messageAnswers_.empty()) {
+        answer = messageAnswers_.front();
+        messageAnswers_.pop_front();
+    }
+    messages_.push_back({text, caption, code, answer});
+    return answer;
+}
+
+std::optional<std::string> HeadlessViewManager::fileDialog(View*, const FileDialogRequest& request) {
+    fileRequests_.push_back(request);
+    if (fileAnswers_.empty()) return std::nullopt;
+    auto answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    return answer;
+}
+
+bool HeadlessViewManager::showHelp(View*, const std::string&, int topic) {
+    helpTopics_.push_back(topic);
+    return helpAvailable;
+}
+
+std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formId) {
+    auto it = steps_.find(formId);
+    if (it == steps_.end() || it->second.empty()) return std::nullopt;
+    Step step = std::move(it->second.front());
+    it->second.pop_front();
+    return step;
+}
+
+HeadlessView::HeadlessView(HeadlessViewManager& manager, PVDialog& form, const FormLayout& layout)
+    : manager_(manager), form_(form), layout_(layout), title_(layout.caption) {
+    for (const auto& spec : layout.controls) {
+        Control c;
+        c.spec = &spec;
+        c.limit = spec.capacity;
+        c.visible = spec.visible;
+        c.enabled = spec.enabled;
+        controls_[spec.id] = c;
+    }
+}
+
+HeadlessView::Control& HeadlessView::control(int id) {
+    auto it = controls_.find(id);
+    if (it == controls_.end())
+        throw std::out_of_range("form " + std::to_string(layout_.id) + " has no control " +
+                                std::to_string(id));
+    return it->second;
+}
+
+const HeadlessView::Control& HeadlessView::control(int id) const {
+    return const_cast<HeadlessView*>(this)->control(id);
+}
+
+std::string HeadlessView::hint(int id) const { return control(id).spec->hint; }
+
+void HeadlessView::click(int id) {
+    const Control& c = control(id);
+    if (!c.visible || !c.enabled)
+        throw std::logic_error("control " + std::to_string(id) + " cannot be clicked");
+    form_.command(id);
+}
+
+void HeadlessView::type(int id, const std::string& text) {
+    Control& c = control(id);
+    c.text = text.substr(0, static_cast<std::size_t>(std::max(c.limit, 0)));
+}
+
+void HeadlessView::setChecked(int id, bool on) {
+    Control& c = control(id);
+    c.checked = on;
+    if (on && c.spec->kind == ControlKind::Radio)
+        for (auto& [otherId, other] : controls_)
+            if (otherId != id && other.spec->kind == ControlKind::Radio &&
+                other.spec->group == c.spec->group)
+                other.checked = false;
+}
+
+void HeadlessView::setItems(int id, const std::vector<std::string>& items) {
+    Control& c = control(id);
+    c.items = items;
+    c.selected = -1;
+}
+
+void HeadlessView::setSelectedIndex(int id, int index) {
+    Control& c = control(id);
+    c.selected = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+    if (c.selected >= 0) c.text = c.items[static_cast<std::size_t>(c.selected)];
+}
+
+int HeadlessView::runModal() {
+    manager_.formsRun_.push_back(layout_.id);
+    while (open_) {
+        auto step = manager_.nextStep(layout_.id);
+        if (!step) break;
+        (*step)(*this);
+    }
+    if (open_) closeBox();
+    return result_.value_or(-1);
+}
+
+void HeadlessView::endModal(int result) {
+    result_ = result;
+    open_ = false;
+}
+
+bool HeadlessView::show() {
+    manager_.formsRun_.push_back(layout_.id);
+    return true;
+}
+
+}  // namespace trolvane

@@ -1,0 +1,122 @@
+// The form base. Every window of the program except the main frame is a
+// PVDialog built from its layout by the view manager, run modal (Execute) or
+// modeless (Create), and closed through CloseWindow or Destroy.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "settings.h"
+#include "view.h"
+
+namespace trolvane {
+
+// The base of the forms' transfer records.
+struct PVData {
+    virtual ~PVData() = default;
+};
+
+// Raised when a form's window cannot be built or run.
+class WindowException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What every form works with: the windows and the settings.
+struct FormContext {
+    ViewManager& views;
+    Settings& settings;
+};
+
+// A numeric resource id passed where a text is expected, as SetCaption accepts.
+inline const char* MakeIntResource(std::uintptr_t id) { return reinterpret_cast<const char*>(id); }
+
+// Close results.
+inline constexpr int kClosedByForm = 0;
+inline constexpr int kClosedByOk = 1;
+inline constexpr int kClosedByCancel = 2;
+
+class PVDialog {
+public:
+    PVDialog(FormContext& context, PVDialog* parent, int resourceId);
+    virtual ~PVDialog();
+    PVDialog(const PVDialog&) = delete;
+    PVDialog& operator=(const PVDialog&) = delete;
+
+    int Execute();
+    bool Create();
+    void CloseWindow(int result = kClosedByForm);
+    void Destroy(int result);
+    void Destroy() { Destroy(kClosedByCancel); }
+    virtual bool CanClose() { return true; }
+    void SetCaption(const char* title);
+
+    void SetDialogDataPtr(PVData* data);
+    PVData* GetDialogDataPtr() const { return data_.get(); }
+    PVData* DetachDialogDataPtr() { return data_.release(); }
+
+    void CmOk() { CloseWindow(kClosedByOk); }
+    void CmCancel() { Destroy(kClosedByCancel); }
+    void EvClose() { CmCancel(); }
+
+    // Called by the view manager when the button `controlId` is clicked.
+    void command(int controlId);
+
+    int resourceId() const { return resourceId_; }
+    bool isModal() const { return modal_; }
+    bool hasWindow() const { return view_ != nullptr && open_; }
+    View& view() { return *view_; }
+    const FormLayout& formLayout() const { return layout(); }
+
+protected:
+    virtual const FormLayout& layout() const = 0;
+    // Fills the controls once the window exists; concrete forms call the base first.
+    virtual void SetupWindow();
+
+    // Attaches an empty record of the form's own type unless one is attached.
+    template <class Data>
+    void attachDataIfNone() {
+        if (!data_) data_ = std::make_unique<Data>();
+    }
+
+    // Binds a button's control id to its handler.
+    void onCommand(int controlId, std::function<void()> handler);
+
+    FormContext& context() { return context_; }
+    Settings& settings() { return context_.settings; }
+
+    int messageBox(const std::string& text, const std::string& caption, int code);
+    // Asks for a file; choosing one makes its directory the working directory.
+    std::optional<std::string> chooseFile(const FileDialogRequest& request);
+    // Opens the help file at a topic; a missing help file is reported.
+    void help(int topic);
+
+private:
+    std::string windowTitle() const;
+
+    FormContext& context_;
+    PVDialog* parent_;
+    int resourceId_;
+    bool modal_ = false;
+    bool open_ = false;
+    std::unique_ptr<View> view_;
+    std::unique_ptr<PVData> data_;
+    std::optional<std::string> caption_;
+    std::map<int, std::function<void()>> commands_;
+};
+
+// Lines of a multi-line box as the forms read them: a text ending in a line
+// break has one more, empty line, an empty box is one line, and each line is
+// cut to `width` - 1 characters with trailing characters 0 to 32 removed.
+std::vector<std::string> boxLines(const std::string& text, std::size_t width = 512);
+// Entries shown in a multi-line box, each followed by a line break.
+std::string boxText(const std::vector<std::string>& entries);
+
+}  // namespace trolvane

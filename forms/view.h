@@ -1,0 +1,78 @@
+// The view-manager seam: the one place that knows about windows. A form reads
+// and writes its controls, asks questions and picks files only through it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+namespace trolvane {
+
+class PVDialog;
+
+// Message box buttons and icon, by the code the forms pass.
+enum MessageBoxCode {
+    MB_OK_STOP = 16,
+    MB_OKCANCEL_STOP = 17,
+    MB_YESNO_STOP = 20,
+    MB_OK_INFO = 64,
+    MB_OKCANCEL_INFO = 65,
+    MB_YESNOCANCEL_INFO = 67,
+    MB_YESNO_INFO = 68,
+};
+// Answers of a message box.
+enum MessageBoxAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string filter;            // "HTML Files|*.htm*|All Files|*.*||"
+    std::string defaultExtension;  // "htm"
+    std::string initialName;
+    bool confirmOverwrite = false;
+};
+
+// A form's window. Controls are addressed by id; texts are the program's
+// Windows-1252 bytes.
+class View {
+public:
+    virtual ~View() = default;
+
+    virtual int runModal() = 0;             // until endModal; -1 when it cannot run
+    virtual void endModal(int result) = 0;
+    virtual bool show() = 0;                // modeless; false when it cannot be shown
+    virtual void close() = 0;               // modeless close
+    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const = 0;
+
+    virtual std::string text(int id) const = 0;
+    virtual void setText(int id, const std::string& text) = 0;
+    virtual bool checked(int id) const = 0;
+    virtual void setChecked(int id, bool on) = 0;
+    virtual void setItems(int id, const std::vector<std::string>& items) = 0;
+    virtual std::vector<std::string> items(int id) const = 0;
+    virtual int selectedIndex(int id) const = 0;  // -1 for none
+    virtual void setSelectedIndex(int id, int index) = 0;
+    virtual void setLimit(int id, int characters) = 0;
+    virtual void setVisible(int id, bool visible) = 0;
+    virtual void setEnabled(int id, bool enabled) = 0;
+};
+
+class ViewManager {
+public:
+    virtual ~ViewManager() = default;
+
+    // Builds the form's window from its layout; nullptr when it cannot.
+    virtual std::unique_ptr<View> createView(PVDialog& form, const FormLayout& layout,
+                                             View* parent) = 0;
+    virtual int messageBox(View* owner, const std::string& text, const std::string& caption,
+                           int code) = 0;
+    // The chosen file, or nothing when the person cancelled.
+    virtual std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) = 0;
+    // Shows the help file at a topic; false when there is no help to show.
+    virtual bool showHelp(View* owner, const std::string& helpFile, int topic) = 0;
+};
+
+}  // namespace trolvane

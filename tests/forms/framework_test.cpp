@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "headless.h"
+#include "pvdialog.h"
+
+using namespace trolvane;
+
+namespace {
+
+struct RecordProbe : PVData {
+    explicit RecordProbe(bool& deleted) : deleted_(deleted) {}
+    ~RecordProbe() override { deleted_ = true; }
+    bool& deleted_;
+};
+
+// A small form: a name box, Save (asks before saving an empty name), Close.
+class PVprobeDlg : public PVDialog {
+public:
+    PVprobeDlg(FormContext& context, bool allowClose = true)
+        : PVDialog(context, nullptr, 4242), allowClose_(allowClose) {
+        onCommand(202, [this] { Cmidc_bitmap2(); });
+        onCommand(203, [this] { CloseWindow(0); });
+    }
+    bool CanClose() override { return allowClose_; }
+    std::string saved;
+
+protected:
+    const FormLayout& layout() const override {
+        static const FormLayout l{4242, "Probe", "Probe form",
+                                  {{401, ControlKind::Text, "Name", 10},
+                                   {202, ControlKind::Button, "Save"},
+                                   {203, ControlKind::Button, "Close"}}};
+        return l;
+    }
+
+private:
+    void Cmidc_bitmap2() {
+        if (view().text(401).empty() &&
+            messageBox("The name is empty. Save anyway?", "Check", MB_YESNO_INFO) == IDNO)
+            return;  // stay open
+        saved = view().text(401);
+        CloseWindow(0);
+    }
+    bool allowClose_;
+};
+
+class Framework : public testing::Test {
+protected:
+    HeadlessViewManager views;
+    Settings settings;
+    FormContext context{views, settings};
+};
+
+TEST_F(Framework, ClosePathsGiveTheirResults) {
+    struct Case {
+        const char* name;
+        bool allowClose;
+        std::function<void(HeadlessView&)> step;
+        int result;
+    };
+    const Case cases[] = {
+        {"own Close button", true, [](HeadlessView& v) { v.click(203); }, 0},
+        {"title-bar close box", true, [](HeadlessView& v) { v.closeBox(); }, 2},
+        {"close box skips CanClose", false, [](HeadlessView& v) { v.closeBox(); }, 2},
+        {"OK", true, [](HeadlessView& v) { v.form().CmOk(); }, 1},
+        {"Cancel", true, [](HeadlessView& v) { v.form().CmCancel(); }, 2},
+        {"Destroy without a result", true, [](HeadlessView& v) { v.form().Destroy(); }, 2},
+        {"Destroy skips CanClose", false, [](HeadlessView& v) { v.form().Destroy(0); }, 0},
+    };
+    for (const auto& c : cases) {
+        PVprobeDlg form(context, c.allowClose);
+        views.whenOpened(4242, c.step);
+        EXPECT_EQ(form.Execute(), c.result) << c.name;
+        EXPECT_FALSE(form.hasWindow()) << c.name;
+    }
+}
+
+TEST_F(Framework, CloseWindowAsksCanCloseAndStaysOpenWhenRefused) {
+    PVprobeDlg form(context, false);
+    bool stillOpen = false;
+    views.whenOpened(4242, [&](HeadlessView& v) {
+        v.click(203);
+        stillOpen = v.isOpen();
+    });
+    EXPECT_EQ(form.Execute(), 2) << "closed by the close box after the steps";
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(Framework, SaveCheckAnsweredStayKeepsTheFormAndItsInput) {
+    PVprobeDlg form(context);
+    views.answerMessage(IDNO);
+    views.whenOpened(4242, [](HeadlessView& v) {
+        v.click(202);
+        EXPECT_TRUE(v.isOpen());
+        v.type(401, "Tea");
+        v.click(202);
+    });
+    EXPECT_EQ(form.Execute(), 0);
+    EXPECT_EQ(form.saved, "Tea");
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].caption, "Check");
+    EXPECT_EQ(views.messages()[0].code, MB_YESNO_INFO);
+}
+
+TEST_F(Framework, TypingStopsAtTheBoxLimit) {
+    PVprobeDlg form(context);
+    views.whenOpened(4242, [](HeadlessView& v) {
+        v.type(401, "Darjeeling first flush");
+        EXPECT_EQ(v.text(401), "Darjeeling");
+        v.click(202);
+    });
+    form.Execute();
+}
+
+TEST_F(Framework, SetCaptionIgnoresResourceIds) {
+    PVprobeDlg form(context);
+    std::vector<std::string> titles;
+    views.whenOpened(4242, [&](HeadlessView& v) {
+        titles.push_back(v.title());
+        v.form().SetCaption(MakeIntResource(1220));
+        titles.push_back(v.title());
+        v.form().SetCaption(MakeIntResource(~std::uintptr_t{0}));
+        titles.push_back(v.title());
+        v.form().SetCaption("Renamed");
+        titles.push_back(v.title());
+        v.click(203);
+    });
+    form.Execute();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Probe form", "Probe form", "Probe form", "Renamed"}));
+}
+
+TEST_F(Framework, TransferRecordIsDeletedWithTheFormUnlessDetached) {
+    bool deleted = false;
+    {
+        PVprobeDlg form(context);
+        form.SetDialogDataPtr(new RecordProbe(deleted));
+    }
+    EXPECT_TRUE(deleted);
+
+    deleted = false;
+    std::unique_ptr<PVData> kept;
+    {
+        PVprobeDlg form(context);
+        form.SetDialogDataPtr(new RecordProbe(deleted));
+        kept.reset(form.DetachDialogDataPtr());
+        EXPECT_EQ(form.GetDialogDataPtr(), nullptr);
+    }
+    EXPECT_FALSE(deleted);
+    kept.reset();
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(Framework, WindowThatCannotBeBuiltRaisesTheWindowException) {
+    PVprobeDlg modal(context);
+    views.failNextView(4242);
+    try {
+        modal.Execute();
+        FAIL() << "no exception";
+    } catch (const WindowException& e) {
+        EXPECT_STREQ(e.what(), "Execute fail for window Probe form");
+    }
+    PVprobeDlg modeless(context);
+    views.failNextView(4242);
+    EXPECT_THROW(
+        {
+            try {
+                modeless.Create();
+            } catch (const WindowException& e) {
+                EXPECT_STREQ(e.what(), "Create fail for window Probe form");
+                throw;
+            }
+        },
+        WindowException);
+}
+
+TEST(BoxLines, PreparesLinesAsTheFormsReadThem) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"Amex\r\nVISA\r\n", {"Amex", "VISA", ""}},
+        {"Amex  \t\nVISA", {"Amex", "VISA"}},
+        {std::string(600, 'x'), {std::string(511, 'x')}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(boxLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(boxLines("abcdef", 4), std::vector<std::string>{"abc"});
+}
+
+}  // namespace
