@@ -1,0 +1,126 @@
+// The product list of the one-page catalogue: reading a product file into the
+// three columns of the Product List form, the checks of its Save, and the
+// product-list fragment that Save leaves in "zqv1.tmp" for the page writer.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message.h"
+#include "settings.h"
+
+namespace trolvane::catalogue {
+
+// The fixed file, in the working directory, that carries a saved list to the page.
+inline constexpr const char* kProductListFile = "zqv1.tmp";
+
+// Capacities of the three columns, in characters.
+inline constexpr std::size_t kCatalogNumberCapacity = 4096;
+inline constexpr std::size_t kPriceCapacity = 2048;
+inline constexpr std::size_t kNameCapacity = 16384;
+
+// Widths of a product row's cells, terminator included (a cell keeps width - 1 bytes).
+inline constexpr std::size_t kCatalogNumberWidth = 32;
+inline constexpr std::size_t kPriceWidth = 8;
+inline constexpr std::size_t kProductNameWidth = 256;
+
+// The texts of the three columns, one entry per line, lines separated by "\n"
+// (a "\r\n" is accepted as well). Row i of the list is line i of each column.
+struct ProductColumns {
+    std::string catalogNumbers;  // "Catalog No."
+    std::string prices;          // "Unit Price"
+    std::string names;           // "Product Name"
+
+    bool operator==(const ProductColumns&) const = default;
+};
+
+// What Open File puts into the columns.
+struct ProductFile {
+    ProductColumns columns;
+    // False when the file could not be opened; every column then holds "File not found."
+    bool opened = true;
+    // True when reading stopped before a record that would have overflowed a column's
+    // capacity; the columns hold the records before it, so they stay in step.
+    bool truncated = false;
+};
+
+// Reads a product file as Open File does: taken as Windows-1252 bytes unless it is
+// valid UTF-8 holding non-ASCII text; LF or CR LF line ends; empty lines skipped; per
+// line the first token (delimited by runs of spaces, commas or tabs) goes to the
+// catalogue numbers, the second to the prices, and the rest of the line after the one
+// character that ended the price to the names. A missing token adds no line to its
+// column. Each column line is followed by "\n".
+ProductFile readProductFile(const std::filesystem::path& file);
+// The same over a file's bytes.
+ProductFile readProductText(std::string_view fileText);
+
+// The lines of a multi-line box: each cut to `width` - 1 characters and stripped of
+// trailing characters of codes 0 to 32; text ending in a line break has one more,
+// empty, line, and an empty box is one empty line.
+std::vector<std::string> boxLines(std::string_view boxText, std::size_t width);
+
+// One product row, its cells prepared: cut to their widths, trailing blanks and control
+// characters removed, double quotes and apostrophes in the name turned into spaces.
+struct ProductRow {
+    std::string catalogNumber;
+    std::string price;  // kept as text, never parsed
+    std::string name;
+
+    bool empty() const { return catalogNumber.empty() && price.empty() && name.empty(); }
+    bool operator==(const ProductRow&) const = default;
+};
+
+// The rows of the columns, counted by the name column; a shorter column gives empty
+// cells. All rows are returned, the all-empty ones included: they are skipped by the
+// writer but keep their place (row 0 matters to the simple list).
+std::vector<ProductRow> productRows(const ProductColumns& columns);
+
+// Takes the e-mail field into `OrderEmail` and fills whichever of `OrderEmail` and
+// `QueryEmail` is empty from the other (first step of Save and of Listing Options).
+void takeOrderEmail(Settings& s, std::string_view emailField);
+
+// Where the checks of Save stop, in their order.
+enum class ListSaveStep {
+    EmailMissing,   // message (OK/Cancel, stop): Cancel closes the form, OK leaves it open
+    CountMismatch,  // question (Yes/No): No leaves the form open, Yes goes on
+    NoList,         // first name line empty: write nothing, set productsList to 1, close
+    WriteList,      // all checks passed: write the fragment (writeProductListFile)
+};
+
+struct ListSaveCheck {
+    ListSaveStep step;
+    Message message;  // for EmailMissing and CountMismatch; empty otherwise
+};
+
+// The checks of Save in order, over the settings after takeOrderEmail and the columns'
+// texts. With `mismatchAccepted` (the person answered Yes) the count check is passed
+// over. The form copies the title field into `catalogTitle` once the e-mail check has
+// passed, i.e. whenever the result is not EmailMissing.
+//   EmailMissing: "An E_mail address for receiving the order is missing. ..." /
+//                 "E_Mail address missing", kOkCancelStop
+//   CountMismatch: "Discrepancy in the number of product names, ..." /
+//                  "Products, price and cat.no. mismatch", kYesNoInfo
+ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& columns,
+                                   bool mismatchAccepted = false);
+
+// Writes the product-list fragment of `rows` for the listing chosen by `dispFormat`,
+// `dispInTable` and `hideCatNoDisplay`; `currentTime` is the row number base of its
+// function and field names. All-empty rows are skipped and consume no field number.
+// Errors show in the stream's state.
+void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s);
+
+// The rest of Save once the checks passed: sets `currentTime` to `now` and `price` to the
+// last row's price, then creates `file` (normally kProductListFile in the working
+// directory) and writes the fragment to it. Returns the message to show when the file
+// could not be created or written ("Unable to write the temp file, zqv1.tmp" /
+// "File Write Error", kOkInfo); nothing when it was written. On success the form sets
+// `productsList` to 1 and closes.
+std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
+                                            const std::filesystem::path& file, long long now);
+
+}  // namespace trolvane::catalogue
