@@ -1,0 +1,318 @@
+#include "product_list.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "emitter.h"
+#include "encoding.h"
+#include "text_lines.h"
+
+namespace trolvane::catalogue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longest record read from a product file at once; a longer line is read as several.
+constexpr std::size_t kRecordLength = 511;
+
+bool isSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// The pieces of one product file record; a missing token is not set.
+struct Record {
+    std::optional<std::string_view> catalogNumber, price, name;
+};
+
+Record tokenise(std::string_view record) {
+    Record r;
+    std::size_t pos = 0;
+    auto nextToken = [&]() -> std::optional<std::string_view> {
+        while (pos < record.size() && isSeparator(record[pos])) ++pos;
+        if (pos == record.size()) return std::nullopt;
+        const std::size_t start = pos;
+        while (pos < record.size() && !isSeparator(record[pos])) ++pos;
+        return record.substr(start, pos - start);
+    };
+    r.catalogNumber = nextToken();
+    if (!r.catalogNumber) return r;
+    r.price = nextToken();
+    // The name is everything after the one character that ended the price.
+    if (r.price && pos + 1 < record.size()) r.name = record.substr(pos + 1);
+    return r;
+}
+
+std::size_t lineCount(std::string_view text) { return splitLines(text).size(); }
+
+std::string prepareCell(std::string_view line, std::size_t width) {
+    return std::string(trimTrailing(line.substr(0, width - 1)));
+}
+
+}  // namespace
+
+ProductFile readProductText(std::string_view fileText) {
+    const std::string text = fileTextToCp1252(fileText);
+    ProductFile file;
+    ProductColumns& c = file.columns;
+    for (std::string_view line : fileLines(text)) {
+        for (std::size_t at = 0; at < line.size(); at += kRecordLength) {
+            const Record r = tokenise(line.substr(at, kRecordLength));
+            auto fits = [](const std::string& column, const auto& piece, std::size_t capacity) {
+                return !piece || column.size() + piece->size() + 1 <= capacity;
+            };
+            if (!fits(c.catalogNumbers, r.catalogNumber, kCatalogNumberCapacity) ||
+                !fits(c.prices, r.price, kPriceCapacity) ||
+                !fits(c.names, r.name, kNameCapacity)) {
+                file.truncated = true;
+                return file;
+            }
+            if (r.catalogNumber) c.catalogNumbers.append(*r.catalogNumber).append("\n");
+            if (r.price) c.prices.append(*r.price).append("\n");
+            if (r.name) c.names.append(*r.name).append("\n");
+        }
+    }
+    return file;
+}
+
+ProductFile readProductFile(const fs::path& path) {
+    std::error_code ec;
+    std::ifstream in;
+    if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || in.bad()) {
+        const std::string notFound = "File not found.";
+        return {.columns = {notFound, notFound, notFound}, .opened = false, .truncated = false};
+    }
+    return readProductText(bytes.str());
+}
+
+std::vector<std::string> boxLines(std::string_view boxText, std::size_t width) {
+    std::vector<std::string> lines;
+    for (std::string_view line : splitLines(boxText)) lines.push_back(prepareCell(line, width));
+    return lines;
+}
+
+std::vector<ProductRow> productRows(const ProductColumns& columns) {
+    const auto catalogNumbers = boxLines(columns.catalogNumbers, kCatalogNumberWidth);
+    const auto prices = boxLines(columns.prices, kPriceWidth);
+    const auto names = boxLines(columns.names, kProductNameWidth);
+    auto cell = [](const std::vector<std::string>& column, std::size_t i) {
+        return i < column.size() ? column[i] : std::string();
+    };
+    std::vector<ProductRow> rows;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ProductRow row{cell(catalogNumbers, i), cell(prices, i), names[i]};
+        for (char& ch : row.name)
+            if (ch == '"' || ch == '\'') ch = ' ';
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void takeOrderEmail(Settings& s, std::string_view emailField) {
+    s.OrderEmail = fitWidth(emailField, 120);
+    if (s.QueryEmail.empty()) s.QueryEmail = s.OrderEmail;
+    if (s.OrderEmail.empty()) s.OrderEmail = s.QueryEmail;
+}
+
+ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& columns,
+                                   bool mismatchAccepted) {
+    if (s.OrderEmail.empty() && s.QueryEmail.empty())
+        return {ListSaveStep::EmailMissing,
+                {"An E_mail address for receiving the order is missing. Please type it in and "
+                 "press 'Save' again.",
+                 "E_Mail address missing", kOkCancelStop}};
+    const std::size_t names = lineCount(columns.names);
+    if (!mismatchAccepted && (lineCount(columns.catalogNumbers) != names ||
+                              lineCount(columns.prices) != names))
+        return {ListSaveStep::CountMismatch,
+                {"Discrepancy in the number of product names, catalog numbers and price.Potential "
+                 "for trouble.\n\n Continue ?",
+                 "Products, price and cat.no. mismatch", kYesNoInfo}};
+    if (columns.names.empty() || static_cast<unsigned char>(columns.names.front()) < 32)
+        return {ListSaveStep::NoList, {}};
+    return {ListSaveStep::WriteList, {}};
+}
+
+namespace {
+
+// The listing format; a value the Listing Options never store is taken as separate items
+// in a table, the default.
+int listingFormat(const Settings& s) {
+    return s.dispFormat >= 0 && s.dispFormat <= 3 ? s.dispFormat : 1;
+}
+
+void writeListScript(Emitter& e, const std::vector<ProductRow>& rows, const std::string& base) {
+    e.block(R"~(
+<SCRIPT LANGUAGE="JavaScript">
+<!--
+function D_S_List%{D}(form, form_productItem, form_productItemQty)
+{
+   var productDetails = new Array 
+   (
+)~",
+            {{"D", base}});
+    for (const ProductRow& row : rows) {
+        if (row.empty()) continue;
+        e.block(R"~(
+       "%{price},%{name},%{catNo}",
+)~",
+                {{"price", row.price}, {"name", row.name}, {"catNo", row.catalogNumber}});
+    }
+    e.block(R"~(
+       ""
+   );
+
+   var qty = Math.abs(form_productItemQty.value);
+   var productName = productDetails[form_productItem.selectedIndex];
+   var len = productName.length;
+
+   //Get the price
+   var m = 0;
+   var n = productName.indexOf (",");
+   var price = parseFloat (productName.substring (m,n));
+
+   //Get the name
+   productName = productName.substring (n+1,len);
+   m = 0;
+   n = productName.indexOf (",");
+   var name = productName.substring (m,n);
+
+   //Get the catNo
+   var catNo = productName.substring (n+1,len);
+   CheckTheProduct (qty, price, name, catNo);
+   PrepareProductsList (form);
+}
+//-->
+</SCRIPT>
+)~");
+}
+
+}  // namespace
+
+void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s) {
+    Emitter e(out);
+    const int format = listingFormat(s);
+    const bool inTable = s.dispInTable != 0;
+    const bool showCatNo = s.hideCatNoDisplay == '0';
+    const std::string base = std::to_string(s.currentTime);
+    long long n = s.currentTime;
+
+    if (format == 2 || format == 3) writeListScript(e, rows, base);
+
+    if (format != 1 && inTable)
+        e.block(R"~(
+<CENTER>
+<TABLE Border WIDTH="70%" CELLSPACING=2 CELLPADDING=2>
+<TH Colspan=3 bgColor=#800000><FONT SIZE=+2 Color=White><B>Product</B></FONT>
+<TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Quantity</B></FONT><TR>
+<Td Colspan=3 Align=Center bgColor=#C0DCC0>
+)~");
+    if (format == 3)
+        e.block(R"~(
+    <SELECT NAME=DSL%{D} Size=5 onChange="D_S_List%{D}(this.form, this.form.DSL%{D}, this.form.DSQ%{D})">
+)~",
+                {{"D", base}});
+    if (format == 2)
+        e.block(R"~(
+    <SELECT NAME=DDL%{D} onChange="D_S_List%{D}(this.form, this.form.DDL%{D}, this.form.DDQ%{D})">
+)~",
+                {{"D", base}});
+    if (format == 1) {
+        e.block(R"~(
+<CENTER>
+<TABLE Border WIDTH="70%" CELLSPACING=2 CELLPADDING=2>
+   <TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Product</B></FONT>
+   <TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Quantity</B></FONT>
+   <TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Price</B></FONT>
+)~");
+        if (showCatNo)
+            e.line("   <TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Cat. No.</B></FONT>");
+        e.block(R"~(
+   <TR>
+
+)~");
+    }
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ProductRow& row = rows[i];
+        if (row.empty()) continue;
+        const std::string quantityField = std::to_string(n + 1);
+        const std::string detailsField = std::to_string(n + 2);
+        const std::initializer_list<Field> fields = {
+            {"qty", quantityField},    {"details", detailsField},
+            {"price", row.price},      {"name", row.name},
+            {"catNo", row.catalogNumber}, {"currency", s.currencySymbol}};
+        switch (format) {
+        case 1:
+            n += 2;
+            e.block(R"~(
+   <TD bgColor=#C0DCC0>%{name}
+   <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
+   <TD bgColor=#C0DCC0 Align=Right>%{currency}%{price}
+)~",
+                    fields);
+            if (showCatNo) e.block("   <TD bgColor=#C0DCC0 Align=Right>%{catNo}\n", fields);
+            e.block(R"~(
+      <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
+<TR>
+
+)~",
+                    fields);
+            break;
+        case 0:
+            n += 2;
+            e.block(R"~(
+   <INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10
+      onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
+   %{name} %{currency}%{price}<BR>
+   <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
+
+)~",
+                    fields);
+            break;
+        default:
+            if (format == 3 && i == 0)
+                e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\" SELECTED>%{name}\n",
+                        fields);
+            else
+                e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\">%{name}\n", fields);
+            break;
+        }
+    }
+
+    if (format == 2 || format == 3) {
+        e.line("   </SELECT>");
+        if (inTable) e.line("<Td Align=Center bgColor=#C0DCC0>");
+    }
+    if (format == 2)
+        e.block(R"~(
+   <INPUT TYPE=Text NAME=DDQ%{D} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List%{D}(this.form, this.form.DDL%{D}, this.form.DDQ%{D})">
+)~",
+                {{"D", base}});
+    if (format == 3)
+        e.block(R"~(
+   <INPUT TYPE=Text NAME=DSQ%{D} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List%{D}(this.form, this.form.DSL%{D}, this.form.DSQ%{D})">
+)~",
+                {{"D", base}});
+    if ((format == 2 || format == 3) && inTable) e.line("<TR>");
+    if (inTable) e.block(R"~(
+</TABLE>
+</CENTER>
+)~");
+}
+
+std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
+                                            const fs::path& file, long long now) {
+    s.currentTime = now;
+    if (!rows.empty()) s.price = rows.back().price;
+    const Message failure{"Unable to write the temp file, zqv1.tmp", "File Write Error", kOkInfo};
+    std::ofstream out(file, std::ios::out | std::ios::trunc);
+    if (!out) return failure;
+    WriteProductList(out, rows, s);
+    out.close();
+    if (!out) return failure;
+    return std::nullopt;
+}
+
+}  // namespace trolvane::catalogue
