@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "emitter.h"
+#include "encoding.h"
 #include "product_list.h"
 #include "text_lines.h"
 
@@ -111,7 +112,7 @@ ExistingPage readExistingPage(const fs::path& file) {
     std::error_code ec;
     std::ifstream in;
     if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!in.is_open()) {
         ExistingPage page;
         page.failure = Message{"Unable to open the file for reading.", "File Read Error.", kOkStop};
         return page;
@@ -436,7 +437,7 @@ void copyLines(Emitter& e, std::string_view text) {
 bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const Settings& s,
                        std::string_view productList) {
     Emitter e(out);
-    const std::vector<std::string_view> lines = splitLines(pageText);
+    const std::vector<std::string_view> lines = fileLines(pageText);
     bool listPlaced = false;
     std::size_t next = 0;
     // Passes over a block's old contents, its End marker included.
@@ -520,7 +521,9 @@ CatalogueSave saveOnePageCatalogue(Settings& s, const OnePageFields& fields,
     }
     const bool listPlaced = WriteOutCatalogue(page, pageText, s, productList);
     page.close();
-    const std::string fullPath = fs::absolute(pageFile).string();
+    // The path as the program's text, for the message.
+    const std::u8string native = fs::absolute(pageFile).u8string();
+    const std::string fullPath = utf8ToCp1252(std::string(native.begin(), native.end()));
     if (!page) return writeError("Unable to write the file " + fullPath + ".");
     // The list is consumed only once the page holding it is safely written.
     std::error_code ec;

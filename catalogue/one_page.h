@@ -69,7 +69,8 @@ struct ExistingPage {
 ExistingPage readExistingPage(const std::filesystem::path& file);
 ExistingPage readExistingPage(std::istream& in);
 
-// Writes the catalogue page from the editor's text (lines separated by "\n" or "\r\n"):
+// Writes the catalogue page from the editor's text (lines ended by "\n" or "\r\n"; the
+// last line's line end is optional):
 // every line stripped of trailing blanks and control characters, the JavaScript, owner
 // details, form declaration and display table blocks regenerated from the settings, and
 // `productList` (the fragment text, may be empty) copied in just above the first Display

@@ -78,8 +78,8 @@ ProductFile readProductFile(const fs::path& path) {
     std::ifstream in;
     if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
     std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
+    if (in.is_open()) bytes << in.rdbuf();
+    if (!in.is_open() || in.bad()) {
         const std::string notFound = "File not found.";
         return {.columns = {notFound, notFound, notFound}, .opened = false, .truncated = false};
     }

@@ -1,0 +1,264 @@
+#include "product_list.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "catalogue_test_support.h"
+
+using namespace trolvane;
+using namespace trolvane::catalogue;
+using catalogue_test::TempDir;
+
+namespace {
+
+std::string fragment(const std::vector<ProductRow>& rows, const Settings& s) {
+    std::ostringstream out;
+    WriteProductList(out, rows, s);
+    return out.str();
+}
+
+Settings listing(int format, bool inTable, bool showCatNo) {
+    Settings s;
+    s.dispFormat = format;
+    s.dispInTable = inTable ? 1 : 0;
+    s.hideCatNoDisplay = showCatNo ? '0' : '1';
+    s.currentTime = 1000;
+    s.currencySymbol = "\xA3";  // the pound sign, one byte
+    return s;
+}
+
+// Every listing format with and without a table, catalogue numbers shown and hidden,
+// over the same two products; each whole output is a reviewed golden file.
+TEST(ProductListFragment, EveryListingAsAWhole) {
+    const auto rows = productRows({"A-100\nB-7\n", "12.50\n3\n", "Blue mug\nTea pot\n"});
+    const char* formats[] = {"items", "table", "dropdown", "simple"};
+    for (int format = 0; format < 4; ++format)
+        for (bool inTable : {true, false})
+            for (bool showCatNo : {true, false}) {
+                const std::string name = std::string("fragment/") + formats[format] +
+                                         (inTable ? "-intable" : "-notable") +
+                                         (showCatNo ? "-catno" : "-nocatno") + ".html";
+                SCOPED_TRACE(name);
+                catalogue_test::expectGolden(name, fragment(rows, listing(format, inTable, showCatNo)));
+            }
+}
+
+// Rows that the writer must skip or clean, each checked in every format it touches.
+TEST(ProductListFragment, RowsThatNeedCare) {
+    struct Case {
+        const char* what;
+        ProductColumns columns;
+        int format;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"quotes and apostrophes become spaces everywhere",
+         {"Q1\n", "2\n", "Tom's \"best\" mug\n"}, 1,
+         {"<TD bgColor=#C0DCC0>Tom s  best  mug\n",
+          "D_M_Table(this.form, this.form.T1001, '2', 'Tom s  best  mug', 'Q1')",
+          "Value=\"2,Tom s  best  mug,Q1\""},
+         {"'s", "\"best"}},
+        {"quotes in a dropdown list", {"Q1\n", "2\n", "Tom's \"best\" mug\n"}, 2,
+         {"       \"2,Tom s  best  mug,Q1\",\n",
+          "       <OPTION VALUE=\"2,Tom s  best  mug,Q1\">Tom s  best  mug\n"},
+         {"'s"}},
+        {"an all-empty middle row takes no field numbers", {"A\n\nC\n", "1\n\n3\n", "a\n  \nc\n"}, 1,
+         {"NAME=T1001 ", "Name=T1002 ", "NAME=T1003 ", "Name=T1004 "},
+         {"T1005", "<TD bgColor=#C0DCC0>\n"}},
+        {"an all-empty middle row without a table", {"A\n\nC\n", "1\n\n3\n", "a\n\nc\n"}, 0,
+         {"NAME=T1001 ", "Name=T1002 ", "NAME=T1003 ", "Name=T1004 "},
+         {"T1005"}},
+        {"a simple list whose row 0 is empty preselects nothing", {"\nB\n", "\n2\n", "\nb\n"}, 3,
+         {"       <OPTION VALUE=\"2,b,B\">b\n"},
+         {"SELECTED", "\"\n       \"\""}},
+        {"a simple list preselects row 0", {"A\nB\n", "1\n2\n", "a\nb\n"}, 3,
+         {"       <OPTION VALUE=\"1,a,A\" SELECTED>a\n", "       <OPTION VALUE=\"2,b,B\">b\n"}, {}},
+        {"a dropdown list preselects nothing", {"A\nB\n", "1\n2\n", "a\nb\n"}, 2, {}, {"SELECTED"}},
+        {"fewer prices than names leave the last price empty", {"A\nB\nC\n", "1\n2\n", "a\nb\nc\n"}, 1,
+         {"D_M_Table(this.form, this.form.T1005, '', 'c', 'C')", "Value=\",c,C\""}, {}},
+        {"more catalogue numbers than names are not listed", {"A\nB\nC\n", "1\n", "a"}, 1,
+         {"'1', 'a', 'A'"}, {"'B'", "T1003"}},
+        {"cells are cut to their widths and trimmed",
+         {std::string(40, 'c') + "\n", "123456789\n", std::string(300, 'n') + "  \t\n"}, 1,
+         {"'1234567', '" + std::string(255, 'n') + "', '" + std::string(31, 'c') + "'"}, {"12345678"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings s = listing(c.format, true, true);
+        s.currencySymbol = "$";
+        const std::string out = fragment(productRows(c.columns), s);
+        for (const std::string& text : c.present) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+        for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
+    }
+}
+
+TEST(ProductListFragment, DifferentSavesGiveDifferentNames) {
+    const auto rows = productRows({"A\nB\nC\n", "1\n2\n3\n", "a\nb\nc\n"});
+    Settings first = listing(2, true, true), second = listing(2, true, true);
+    second.currentTime = 1001;
+    const std::string a = fragment(rows, first), b = fragment(rows, second);
+    EXPECT_NE(a.find("function D_S_List1000("), std::string::npos);
+    EXPECT_NE(b.find("function D_S_List1001("), std::string::npos);
+    // Three products in a table take T(D+1) to T(D+6).
+    const std::string table = fragment(rows, listing(1, true, true));
+    EXPECT_NE(table.find("Name=T1006 "), std::string::npos);
+    EXPECT_EQ(table.find("T1007"), std::string::npos);
+}
+
+TEST(ProductListFile, WritesTheFragmentAndKeepsTheLastPrice) {
+    TempDir dir;
+    Settings s = listing(1, true, true);
+    const auto rows = productRows({"A\nB", "1\n2.50", "a\nb"});
+    EXPECT_EQ(writeProductListFile(s, rows, dir / kProductListFile, 4242), std::nullopt);
+    EXPECT_EQ(s.currentTime, 4242);
+    EXPECT_EQ(s.price, "2.50");
+    EXPECT_EQ(catalogue_test::readFile(dir / kProductListFile), fragment(rows, s));
+}
+
+TEST(ProductListFile, FailuresToCreateOrWriteAreReported) {
+    TempDir dir;
+    const Message failure{"Unable to write the temp file, zqv1.tmp", "File Write Error", kOkInfo};
+    const auto rows = productRows({"A\n", "1\n", "a\n"});
+    Settings s = listing(1, true, true);
+    EXPECT_EQ(writeProductListFile(s, rows, dir / "missing" / kProductListFile, 1), failure);
+    if (std::filesystem::exists("/dev/full")) {  // every write there fails with "no space"
+        EXPECT_EQ(writeProductListFile(s, rows, "/dev/full", 1), failure);
+    }
+}
+
+TEST(ProductListSave, ChecksInTheirOrder) {
+    struct Case {
+        const char* what;
+        std::string emailField, queryEmail;
+        ProductColumns columns;
+        bool mismatchAccepted;
+        ListSaveStep step;
+    };
+    const ProductColumns two{"A\nB\n", "1\n2\n", "a\nb\n"};
+    const ProductColumns shortPrices{"A\nB\nC\n", "1\n2\n", "a\nb\nc\n"};
+    const Case cases[] = {
+        {"no address at all comes before the count check", "", "", shortPrices, false,
+         ListSaveStep::EmailMissing},
+        {"an enquiry address will do", "", "q@x", two, false, ListSaveStep::WriteList},
+        {"fewer prices than names", "o@x", "", shortPrices, false, ListSaveStep::CountMismatch},
+        {"more catalogue numbers than names", "o@x", "", {"A\nB\nC\n", "1\n2\n", "a\nb\n"}, false,
+         ListSaveStep::CountMismatch},
+        {"a mismatch answered Yes", "o@x", "", shortPrices, true, ListSaveStep::WriteList},
+        {"empty columns", "o@x", "", {"", "", ""}, false, ListSaveStep::NoList},
+        {"a first name line that is empty", "o@x", "", {"A\nB\n", "1\n2\n", "\nb\n"}, false,
+         ListSaveStep::NoList},
+        {"a first name line that begins with a tab", "o@x", "", {"A\n", "1\n", "\ta\n"}, false,
+         ListSaveStep::NoList},
+        {"a first name line that begins with a blank", "o@x", "", {"A\n", "1\n", " a\n"}, false,
+         ListSaveStep::WriteList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings s;
+        s.QueryEmail = c.queryEmail;
+        takeOrderEmail(s, c.emailField);
+        EXPECT_EQ(checkProductListSave(s, c.columns, c.mismatchAccepted).step, c.step);
+    }
+}
+
+TEST(ProductListSave, MessagesAreThoseTheFormShows) {
+    Settings s;
+    EXPECT_EQ(checkProductListSave(s, {"", "", "a"}).message,
+              (Message{"An E_mail address for receiving the order is missing. Please type it in "
+                       "and press 'Save' again.",
+                       "E_Mail address missing", 17}));
+    s.OrderEmail = "o@x";
+    EXPECT_EQ(checkProductListSave(s, {"A\n", "", "a\n"}).message,
+              (Message{"Discrepancy in the number of product names, catalog numbers and "
+                       "price.Potential for trouble.\n\n Continue ?",
+                       "Products, price and cat.no. mismatch", 68}));
+    EXPECT_EQ(checkProductListSave(s, {"A\n", "1\n", "a\n"}).message, Message{});
+}
+
+TEST(ProductListSave, EmailExchange) {
+    struct Case {
+        std::string field, queryBefore, order, query;
+    };
+    const Case cases[] = {
+        {"o@x", "", "o@x", "o@x"},
+        {"", "q@x", "q@x", "q@x"},
+        {"o@x", "q@x", "o@x", "q@x"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.OrderEmail = "earlier@x";
+        s.QueryEmail = c.queryBefore;
+        takeOrderEmail(s, c.field);
+        EXPECT_EQ(s.OrderEmail, c.order) << c.field << "/" << c.queryBefore;
+        EXPECT_EQ(s.QueryEmail, c.query) << c.field << "/" << c.queryBefore;
+    }
+}
+
+TEST(ProductFileReading, TokensAndLines) {
+    struct Case {
+        const char* what;
+        std::string file;
+        ProductColumns columns;
+    };
+    const Case cases[] = {
+        {"spaces", "A-100 12.50 Blue mug\n", {"A-100\n", "12.50\n", "Blue mug\n"}},
+        {"commas, no line end at the end", "A-100,12.50,Blue mug", {"A-100\n", "12.50\n", "Blue mug\n"}},
+        {"tabs and CR LF", "A-100\t12.50\tBlue mug\r\nB\t2\tTea\r\n",
+         {"A-100\nB\n", "12.50\n2\n", "Blue mug\nTea\n"}},
+        {"runs of separators before a token; the name keeps blanks after the first",
+         "  A-100 ,, 12.50   Blue  mug\n", {"A-100\n", "12.50\n", "  Blue  mug\n"}},
+        {"an empty line is skipped and a missing name adds no name line", "A1 5 Pen\n\nB2 7\n",
+         {"A1\nB2\n", "5\n7\n", "Pen\n"}},
+        {"a line of one token", "A1\n", {"A1\n", "", ""}},
+        {"a line of separators only", " ,\t\nA 1 a\n", {"A\n", "1\n", "a\n"}},
+        {"UTF-8 text is taken into the code page", "A 2 Caf\xC3\xA9 \xE2\x82\xAC\n",
+         {"A\n", "2\n", "Caf\xE9 \x80\n"}},
+        {"Windows-1252 bytes are kept", "A 2 Caf\xE9\n", {"A\n", "2\n", "Caf\xE9\n"}},
+        {"a line longer than a record is read as two",
+         "A 1 " + std::string(507, 'n') + "B 2 b\n", {"A\nB\n", "1\n2\n", std::string(507, 'n') + "\nb\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProductFile read = readProductText(c.file);
+        EXPECT_TRUE(read.opened);
+        EXPECT_FALSE(read.truncated);
+        EXPECT_EQ(read.columns.catalogNumbers, c.columns.catalogNumbers);
+        EXPECT_EQ(read.columns.prices, c.columns.prices);
+        EXPECT_EQ(read.columns.names, c.columns.names);
+    }
+}
+
+TEST(ProductFileReading, AFileThatCannotBeOpened) {
+    TempDir dir;
+    for (const auto& path : {dir / "nosuch.txt", dir.path()}) {
+        const ProductFile read = readProductFile(path);
+        EXPECT_FALSE(read.opened);
+        EXPECT_EQ(read.columns, (ProductColumns{"File not found.", "File not found.", "File not found."}));
+    }
+}
+
+TEST(ProductFileReading, ReadsAFileFromDisk) {
+    TempDir dir;
+    catalogue_test::writeFile(dir / "p.txt", "A1 5 Pen\r\n\r\nB2 7\r\n");
+    const ProductFile read = readProductFile(dir / "p.txt");
+    EXPECT_EQ(read.columns, (ProductColumns{"A1\nB2\n", "5\n7\n", "Pen\n"}));
+    // The next Save asks the mismatch question.
+    Settings s;
+    s.OrderEmail = "o@x";
+    EXPECT_EQ(checkProductListSave(s, read.columns).step, ListSaveStep::CountMismatch);
+}
+
+TEST(ProductFileReading, StopsBeforeARecordThatOverflowsAColumn) {
+    // Each name line takes 500 characters: the 33rd does not fit 16,384.
+    std::string file;
+    for (int i = 0; i < 40; ++i) file += "C" + std::to_string(i) + " 1 " + std::string(499, 'n') + "\n";
+    const ProductFile read = readProductText(file);
+    EXPECT_TRUE(read.truncated);
+    EXPECT_EQ(read.columns.names.size(), 32u * 500u);
+    EXPECT_EQ(productRows(read.columns).size(), 33u);  // 32 and the empty line after them
+    EXPECT_EQ(read.columns.catalogNumbers.substr(read.columns.catalogNumbers.size() - 4), "C31\n");
+}
+
+}  // namespace
