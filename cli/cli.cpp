@@ -30,6 +30,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "the per-user configuration directory");
 
     addSettingsCommand(app, context);
+    addCatalogueCommand(app, context);
 
     try {
         app.parse(argc, argv);

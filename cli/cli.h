@@ -37,6 +37,7 @@ std::string fromTerminal(const std::string& text);
 std::string toTerminal(const std::string& bytes);
 
 void addSettingsCommand(CLI::App& app, Context& context);
+void addCatalogueCommand(CLI::App& app, Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
