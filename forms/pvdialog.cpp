@@ -122,4 +122,25 @@ std::string boxText(const std::vector<std::string>& entries) {
     return text;
 }
 
+std::string entriesBoxText(const EntryArray& entries) {
+    std::vector<std::string> shown;
+    for (const auto& e : entries) {
+        if (e.empty()) break;
+        shown.push_back(e);
+    }
+    return boxText(shown);
+}
+
+std::string storeListBox(const std::string& boxText, EntryArray& entries, std::size_t width) {
+    auto lines = boxLines(boxText, width);
+    if (lines.size() > entries.size()) lines.resize(entries.size());
+    std::string listLine;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        entries[i] = lines[i];
+        listLine += lines[i] + '|';
+    }
+    if (lines.size() < entries.size()) entries[lines.size()].clear();
+    return listLine + '\n';
+}
+
 }  // namespace trolvane

@@ -118,5 +118,12 @@ private:
 std::vector<std::string> boxLines(const std::string& text, std::size_t width = 512);
 // Entries shown in a multi-line box, each followed by a line break.
 std::string boxText(const std::vector<std::string>& entries);
+// A list array shown in a box: its entries up to the first empty one.
+std::string entriesBoxText(const EntryArray& entries);
+// Stores the lines of a list box, at most ten, as entries of `width` - 1
+// characters, empties the entry after the last, and returns the list line:
+// every stored line, an empty one included, followed by a bar, then a newline.
+std::string storeListBox(const std::string& boxText, EntryArray& entries,
+                         std::size_t width = kNameWidth);
 
 }  // namespace trolvane

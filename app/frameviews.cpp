@@ -1,0 +1,133 @@
+#include "frameviews.h"
+
+#include "Choosebu.h"
+#include "catoptn.h"
+#include "options.h"
+
+namespace trolvane {
+
+namespace {
+
+// Opens a modal form with `parent` as its owner and waits until it closes.
+template <class Form, class... Args>
+void runModal(FormContext& context, PVDialog* parent, Args&&... args) {
+    Form form(context, parent, std::forward<Args>(args)...);
+    form.Execute();
+}
+
+}  // namespace
+
+PVtoptoolbarDlg::PVtoptoolbarDlg(FormContext& context, std::function<void()> exitProgram)
+    : PVDialog(context, nullptr, 100), exitProgram_(std::move(exitProgram)) {
+    onCommand(202, [this] { Cmidc_bitmap2(); });
+    onCommand(203, [this] { Cmidc_bitmap3(); });
+    onCommand(221, [this] { Cmidc_pvbitmap1(); });
+    onCommand(222, [this] { Cmidc_pvbitmap2(); });
+}
+
+const FormLayout& PVtoptoolbarDlg::layout() const {
+    static const FormLayout l{100, "TopToolbar", "",
+                              {
+                                  {202, ControlKind::Button, "Exit", 0, "Exit the program", true, true, {}, Icon::Exit},
+                                  {203, ControlKind::Button, "About", 0, "About Trolvane", true, true, {}, Icon::About},
+                                  {221, ControlKind::Button, "Help", 0, "Main help contents", true, true, {}, Icon::Help},
+                                  {222, ControlKind::Button, "Hints", 0, "Quick help on initial use", true, true, {}, Icon::Hints},
+                              }};
+    return l;
+}
+
+void PVtoptoolbarDlg::Cmidc_bitmap2() {
+    WriteIniFile(settings());
+    exitProgram_();
+}
+
+void PVtoptoolbarDlg::Cmidc_bitmap3() { runModal<PVabouttrolvaneDlg>(context(), this); }
+void PVtoptoolbarDlg::Cmidc_pvbitmap1() { help(1701); }
+void PVtoptoolbarDlg::Cmidc_pvbitmap2() { runModal<PVhintsDlg>(context(), this); }
+
+const FormLayout& PVstatuslineDlg::layout() const {
+    static const FormLayout l{200, "", "",
+                              {
+                                  {701, ControlKind::StatusField, "", 420},
+                                  {702, ControlKind::StatusField, "", 80},
+                                  {703, ControlKind::StatusField, "", 80},
+                                  {704, ControlKind::StatusField, "", 80},
+                              }};
+    return l;
+}
+
+PVlefttoolbarDlg::PVlefttoolbarDlg(FormContext& context) : PVDialog(context, nullptr, 400) {
+    onCommand(201, [this] { Cmidc_bitmap1(); });
+    onCommand(221, [this] { Cmidc_pvbitmap1(); });
+    onCommand(222, [this] { Cmidc_pvbitmap2(); });
+}
+
+const FormLayout& PVlefttoolbarDlg::layout() const {
+    static const FormLayout l{
+        400, "LeftToolbar", "",
+        {
+            {201, ControlKind::Button, "Catalogs", 0, "Build your product catalogues", true, true, {}, Icon::Catalogue},
+            {221, ControlKind::Button, "Options", 0, "Set the optional parameters for building catalogs", true, true, {}, Icon::Options},
+            {222, ControlKind::Button, "CGI", 0, "Create the shopping cart CGI", true, true, {}, Icon::Script},
+            // Created hidden and disabled; nothing shows it.
+            {223, ControlKind::Button, "Admin", 0, "Create sales management tools", false, false, {}, Icon::Admin},
+        }};
+    return l;
+}
+
+void PVlefttoolbarDlg::Cmidc_bitmap1() { runModal<PVchoosebuildcatDlg>(context(), this); }
+void PVlefttoolbarDlg::Cmidc_pvbitmap1() { runModal<PVcatoptnDlg>(context(), this); }
+void PVlefttoolbarDlg::Cmidc_pvbitmap2() { }
+
+const FormLayout& PVrighttoolbarDlg::layout() const {
+    static const FormLayout l{500, "RightToolbar", "", {}};
+    return l;
+}
+
+PVabouttrolvaneDlg::PVabouttrolvaneDlg(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 300) {
+    onCommand(201, [this] { CloseWindow(0); });  // Close
+    onCommand(202, [] {});                       // the picture does nothing
+}
+
+const FormLayout& PVabouttrolvaneDlg::layout() const {
+    static const FormLayout l{300, "AboutTrolvane", "",
+                              {
+                                  {901, ControlKind::Heading, "About Trolvane"},
+                                  {202, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
+                                  {902, ControlKind::Label, "Version 2.9"},
+                                  {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
+                              }};
+    return l;
+}
+
+PVhintsDlg::PVhintsDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1400) {
+    onCommand(201, [this] { CloseWindow(0); });  // Close
+    onCommand(205, [this] { help(1706); });      // the build-catalogues picture
+    onCommand(221, [] {});
+    onCommand(222, [] {});
+}
+
+const FormLayout& PVhintsDlg::layout() const {
+    static const FormLayout l{
+        1400, "Hints", "Hints on using Trolvane",
+        {
+            {901, ControlKind::Heading, "Hints"},
+            {902, ControlKind::Label, "Brief descriptions of the buttons. "},
+            {205, ControlKind::Button, "", 0, "Build the catalogs", true, true, "Catalogs", Icon::Catalogue},
+            {751, ControlKind::Label, "Build the shopping catalogs.", 0, {}, true, true, "Catalogs"},
+            {752, ControlKind::Label, "This opens a window where you choose the type of catalogs. ", 0, {}, true, true, "Catalogs"},
+            {753, ControlKind::Label, "1. Single Page - All items on one page", 0, {}, true, true, "Catalogs"},
+            {754, ControlKind::Label, "2. Multiple pages - A page each for every product", 0, {}, true, true, "Catalogs"},
+            {755, ControlKind::Label, "3. Your own page - Insert the shopping cart CGI into your own page(s)", 0, {}, true, true, "Catalogs"},
+            {222, ControlKind::Button, "", 0, "Configure the options for catalogs", true, true, "Options", Icon::Options},
+            {756, ControlKind::Label, "Optional parameters for building the catalogs", 0, {}, true, true, "Options"},
+            {221, ControlKind::Button, "", 0, "Create the CGI for your catalogs", true, true, "CGI", Icon::Script},
+            {757, ControlKind::Label, "Build the shopping cart CGI", 0, {}, true, true, "CGI"},
+            {758, ControlKind::Label, "Specify the parameters for CGI and create it.", 0, {}, true, true, "CGI"},
+            {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
+        }};
+    return l;
+}
+
+}  // namespace trolvane

@@ -1,0 +1,26 @@
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include "sdiframe.h"
+#include "settings.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trolvane"));
+
+    trolvane::Settings settings;
+    trolvane::ReadIniFile(settings);
+
+    const QString installedHelp =
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../help/zqvbasic.html"));
+    trolvane::QtViewManager views(QDir::cleanPath(installedHelp));
+    try {
+        trolvane::SDIFrame frame(settings, views);
+        frame.showMaximized();
+        return QApplication::exec();
+    } catch (const trolvane::WindowException& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Trolvane"), QString::fromStdString(e.what()));
+        return 1;
+    }
+}

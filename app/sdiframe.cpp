@@ -1,0 +1,64 @@
+#include "sdiframe.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace trolvane {
+
+SDIFrame::SDIFrame(Settings& settings, QtViewManager& views) : context_{views, settings} {
+    setWindowTitle(QStringLiteral("Trolvane"));
+    setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setAutoFillBackground(true);
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, QColor(0, 64, 0));
+    client->setPalette(palette);
+    setCentralWidget(client);
+
+    topToolbar_ = std::make_unique<PVtoptoolbarDlg>(context_, [] { QApplication::exit(0); });
+    statusLine_ = std::make_unique<PVstatuslineDlg>(context_);
+    leftToolbar_ = std::make_unique<PVlefttoolbarDlg>(context_);
+    rightToolbar_ = std::make_unique<PVrighttoolbarDlg>(context_);
+
+    topToolbar_->Create();
+    dock(*topToolbar_, Qt::TopToolBarArea);
+    statusLine_->Create();
+    QtViewManager::setOrientation(statusLine_->view(), Qt::Horizontal);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->addWidget(QtViewManager::widget(statusLine_->view()), 1);
+    leftToolbar_->Create();
+    dock(*leftToolbar_, Qt::LeftToolBarArea);
+    rightToolbar_->Create();
+    dock(*rightToolbar_, Qt::RightToolBarArea);
+}
+
+SDIFrame::~SDIFrame() = default;
+
+void SDIFrame::dock(PVDialog& view, Qt::ToolBarArea area) {
+    auto* bar = new QToolBar;
+    bar->setObjectName(QString::fromStdString(view.formLayout().viewName));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setMinimumWidth(area == Qt::RightToolBarArea ? 24 : 0);
+    const bool across = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+    QtViewManager::setOrientation(view.view(), across ? Qt::Horizontal : Qt::Vertical);
+    bar->addWidget(QtViewManager::widget(view.view()));
+    addToolBar(area, bar);
+}
+
+bool SDIFrame::event(QEvent* e) {
+    // Hints of every control, from the tool bars and from modal forms, show in
+    // the status line's wide field.
+    if (e->type() == QEvent::StatusTip) {
+        statusLine_->view().setText(kHintField, fromQt(static_cast<QStatusTipEvent*>(e)->tip()));
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+}  // namespace trolvane

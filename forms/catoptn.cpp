@@ -1,0 +1,171 @@
+#include "catoptn.h"
+
+namespace trolvane {
+
+namespace {
+
+enum : int {
+    kSeparateItems = 301, kDropdown = 302, kSimpleList = 303, kInTable = 309, kHideCatNo = 310,
+    kCalcTax = 313, kTaxNames = 453, kTaxRates = 454, kShowDelivery = 312, kDeliveryNames = 451,
+    kDeliveryCharges = 452, kPayments = 455, kCards = 456, kOrderEmail = 463, kQueryEmail = 464,
+    kPhone = 465, kFax = 466, kAddress = 462, kCurrency = 461,
+};
+
+// Box lines as list entries: at most ten, each cut to the entry width.
+std::vector<std::string> entryLines(const std::string& boxText, std::size_t width) {
+    auto lines = boxLines(boxText, width);
+    if (lines.size() > kListEntries) lines.resize(kListEntries);
+    return lines;
+}
+
+}  // namespace
+
+PVcatoptnDlg::PVcatoptnDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1220) {
+    onCommand(201, [this] { Cmidc_bitmap1(); });
+    onCommand(202, [this] { Cmidc_bitmap2(); });
+    onCommand(203, [this] { Cmidc_bitmap3(); });
+}
+
+const FormLayout& PVcatoptnDlg::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        1220, "CatalogOptions", "",
+        {
+            {901, K::Heading, "Listing Options"},
+            {kSeparateItems, K::Radio, "Separate items (allows images next to each item)", 0, {}, true, true, "Product listing as..."},
+            {kDropdown, K::Radio, "Dropdown list (compact listing)", 0, {}, true, true, "Product listing as..."},
+            {kSimpleList, K::Radio, "Simple list (select one item at a time)", 0, {}, true, true, "Product listing as..."},
+            {kInTable, K::CheckBox, "Display in a table", 0, {}, true, true, "Product listing as..."},
+            {kHideCatNo, K::CheckBox, "Hide catalogue number from user", 0, {}, true, true, "Product listing as..."},
+            {kCalcTax, K::CheckBox, "Calculate Tax", 0, {}, true, true, "Tax"},
+            {kTaxNames, K::MultiLine, "Category/Area", 80, {}, true, true, "Tax"},
+            {kTaxRates, K::MultiLine, "Rate (%)", 80, {}, true, true, "Tax"},
+            {kShowDelivery, K::CheckBox, "Show delivery methods", 0, {}, true, true, "Delivery"},
+            {kDeliveryNames, K::MultiLine, "Methods", 80, {}, true, true, "Delivery"},
+            {kDeliveryCharges, K::MultiLine, "Charge", 80, {}, true, true, "Delivery"},
+            {kPayments, K::MultiLine, "Methods", 80, {}, true, true, "Payment Methods"},
+            {kCards, K::MultiLine, "Cards", 80, {}, true, true, "Payment Methods"},
+            {kOrderEmail, K::Text, "Order E_mail :", 80, {}, true, true, "Contacts"},
+            {kQueryEmail, K::Text, "Query E_mail :", 80, {}, true, true, "Contacts"},
+            {kPhone, K::Text, "Phone :", 80, {}, true, true, "Contacts"},
+            {kFax, K::Text, "Fax :", 80, {}, true, true, "Contacts"},
+            {kAddress, K::MultiLine, "Your Organization's Name and Address", 80, {}, true, true, "Contacts"},
+            {kCurrency, K::Text, "Currency symbol", 80, {}, true, true, "Contacts"},
+            {201, K::Button, "Help", 0, {}, true, true, {}, Icon::Help},
+            {202, K::Button, "Save", 0, {}, true, true, {}, Icon::Save},
+            {203, K::Button, "Cancel", 0, {}, true, true, {}, Icon::Cancel},
+        }};
+    return l;
+}
+
+void PVcatoptnDlg::SetupWindow() {
+    attachDataIfNone<PVcatoptnData>();
+    PVDialog::SetupWindow();
+    View& v = view();
+    Settings& s = settings();
+
+    for (int box : {kDeliveryNames, kDeliveryCharges, kTaxNames, kTaxRates, kPayments, kCards})
+        v.setLimit(box, 512);
+    v.setLimit(kAddress, 128);
+
+    v.setChecked(s.dispFormat == 2 ? kDropdown : s.dispFormat == 3 ? kSimpleList : kSeparateItems,
+                 true);
+    v.setChecked(kInTable, s.dispInTable != 0);
+    v.setChecked(kShowDelivery, s.showDelivery == "1");
+    v.setChecked(kCalcTax, s.calcTax == "1");
+    v.setChecked(kHideCatNo, s.hideCatNoDisplay != '0');
+
+    v.setText(kCurrency, s.currencySymbol);
+    v.setText(kAddress, boxText(splitListFields(s.Owner_name_address)));
+    v.setText(kOrderEmail, s.OrderEmail);
+    v.setText(kQueryEmail, s.QueryEmail);
+    v.setText(kPhone, s.QueryPhone);
+    v.setText(kFax, s.QueryFax);
+
+    splitAllLists(s);
+    v.setText(kDeliveryNames, entriesBoxText(s.deliveryMethods));
+    v.setText(kDeliveryCharges, entriesBoxText(s.deliveryCharges));
+    v.setText(kTaxNames, entriesBoxText(s.taxCategories));
+    v.setText(kTaxRates, entriesBoxText(s.taxCharges));
+    v.setText(kPayments, entriesBoxText(s.paymentMethods));
+    v.setText(kCards, entriesBoxText(s.cardTypes));
+}
+
+void PVcatoptnDlg::Cmidc_bitmap1() { help(1708); }
+void PVcatoptnDlg::Cmidc_bitmap3() { CloseWindow(0); }
+
+bool PVcatoptnDlg::storePairs(int namesBox, int chargesBox, EntryArray& names, EntryArray& charges,
+                              std::string& listLine, const char* disparity, const char* caption) {
+    const auto nameLines = entryLines(view().text(namesBox), kNameWidth);
+    const auto chargeLines = entryLines(view().text(chargesBox), kChargeWidth);
+    if (nameLines.size() != chargeLines.size() &&
+        messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL)
+        return false;
+
+    const std::size_t n = nameLines.size();
+    for (std::size_t i = 0; i < n; ++i) names[i] = nameLines[i];
+    // Charges beyond the charge box's lines keep what they held before.
+    for (std::size_t i = 0; i < chargeLines.size(); ++i) charges[i] = chargeLines[i];
+    if (n < names.size()) {
+        names[n].clear();
+        charges[n].clear();
+    }
+    listLine.clear();
+    for (std::size_t i = 0; i < n; ++i) listLine += names[i] + '|' + charges[i] + '|';
+    listLine += '\n';
+    return true;
+}
+
+void PVcatoptnDlg::Cmidc_bitmap2() {
+    View& v = view();
+    Settings& s = settings();
+
+    s.dispInTable = v.checked(kInTable) ? 1 : 0;
+    s.showDelivery = v.checked(kShowDelivery) ? "1" : "0";
+    s.calcTax = v.checked(kCalcTax) ? "1" : "0";
+    s.dispFormat = 0;
+    if (v.checked(kInTable) && v.checked(kSeparateItems)) s.dispFormat = 1;
+    if (v.checked(kDropdown)) s.dispFormat = 2;
+    if (v.checked(kSimpleList)) s.dispFormat = 3;
+    s.hideCatNoDisplay = v.checked(kHideCatNo) ? '1' : '0';
+
+    std::string address;
+    for (const auto& line : boxLines(v.text(kAddress), 129))
+        if (!line.empty()) address += line + '|';
+    s.Owner_name_address = fitWidth(address, 128);
+
+    s.OrderEmail = fitWidth(v.text(kOrderEmail), 120);
+    s.QueryEmail = fitWidth(v.text(kQueryEmail), 120);
+    s.QueryPhone = fitWidth(v.text(kPhone), 120);
+    s.QueryFax = fitWidth(v.text(kFax), 120);
+    s.currencySymbol = fitWidth(v.text(kCurrency), 8);
+
+    if (s.OrderEmail.empty() && s.QueryEmail.empty()) {
+        if (messageBox("Both the order and enquiry E_mail addresses are missing. You must provide "
+                       "at least one address.",
+                       "E_Mail address(es) missing", MB_OKCANCEL_STOP) == IDCANCEL)
+            CloseWindow(0);
+        return;
+    }
+    if (s.QueryEmail.empty()) s.QueryEmail = s.OrderEmail;
+    if (s.OrderEmail.empty()) s.OrderEmail = s.QueryEmail;
+
+    if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryMethods, s.deliveryCharges,
+                    s.saveDeliveryMethodsAndCharges,
+                    "Disparity in numbers of lines in delivery methods versus charges. Potential "
+                    "trouble ahead. \n\n Continue ?",
+                    "Error in delivery methods"))
+        return;
+    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges,
+                    s.saveTaxMethodsAndCharges,
+                    "Disparity in numbers of lines in Tax methods versus charges. Potential "
+                    "trouble ahead. \n\n Continue ?",
+                    "Error in Tax methods"))
+        return;
+    s.savePaymentMethods = storeListBox(v.text(kPayments), s.paymentMethods);
+    s.saveCardTypes = storeListBox(v.text(kCards), s.cardTypes);
+    s.creditCards = s.cardTypes[0].empty() ? 0 : 1;
+    CloseWindow(0);
+}
+
+}  // namespace trolvane

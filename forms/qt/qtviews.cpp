@@ -1,0 +1,479 @@
+#include "qtviews.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QValidator>
+#include <map>
+
+#include "encoding.h"
+#include "pvdialog.h"
+
+namespace trolvane {
+
+QString toQt(const std::string& bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
+std::string fromQt(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+
+QString qtFilter(const std::string& filterList) {
+    QStringList parts = toQt(filterList).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+QIcon iconFor(Icon icon) {
+    static const std::map<Icon, QStyle::StandardPixmap> pixmaps = {
+        {Icon::Exit, QStyle::SP_DialogCloseButton},
+        {Icon::About, QStyle::SP_MessageBoxInformation},
+        {Icon::Help, QStyle::SP_DialogHelpButton},
+        {Icon::Hints, QStyle::SP_MessageBoxQuestion},
+        {Icon::Catalogue, QStyle::SP_FileDialogContentsView},
+        {Icon::Options, QStyle::SP_FileDialogDetailedView},
+        {Icon::Script, QStyle::SP_ComputerIcon},
+        {Icon::Admin, QStyle::SP_DriveNetIcon},
+        {Icon::Save, QStyle::SP_DialogSaveButton},
+        {Icon::Cancel, QStyle::SP_DialogCancelButton},
+        {Icon::Open, QStyle::SP_DialogOpenButton},
+        {Icon::New, QStyle::SP_FileIcon},
+        {Icon::Close, QStyle::SP_DialogCloseButton},
+        {Icon::Page, QStyle::SP_FileIcon},
+        {Icon::Pages, QStyle::SP_DirIcon},
+        {Icon::OwnPage, QStyle::SP_DirHomeIcon},
+    };
+    auto it = pixmaps.find(icon);
+    return it == pixmaps.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+}
+
+// Lets a person type up to `limit` characters; a longer text put there by the
+// program stays and may only shrink.
+class TypedLimit : public QValidator {
+public:
+    TypedLimit(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() <= limit_ || input.size() < edit_->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* edit_;
+    int limit_;
+};
+
+// The window of a form. Status tips of its controls go on to the main window,
+// which shows them in the status line; Qt does not pass them across windows.
+class FormWindow : public QDialog {
+public:
+    FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), form_(form) {}
+
+    void reject() override { form_.EvClose(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (!closing_) form_.EvClose();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::StatusTip && parentWidget()) {
+            QStatusTipEvent copy(static_cast<QStatusTipEvent*>(e)->tip());
+            QApplication::sendEvent(parentWidget()->window(), &copy);
+            return true;
+        }
+        return QDialog::event(e);
+    }
+
+public:
+    bool closing_ = false;
+
+private:
+    PVDialog& form_;
+};
+
+class QtView : public View {
+public:
+    QtView(PVDialog& form, const FormLayout& layout, QWidget* parent)
+        : form_(form), layout_(layout) {
+        window_ = new FormWindow(form, parent);
+        if (!form.isModal()) window_->setWindowFlags(Qt::Widget);
+        window_->setObjectName(QString::fromStdString(layout.viewName));
+        window_->setWindowTitle(toQt(layout.caption));
+        build();
+    }
+    ~QtView() override { delete window_.data(); }
+
+    QWidget* window() const { return window_; }
+
+    int runModal() override {
+        window_->setWindowModality(Qt::ApplicationModal);
+        const int result = window_->exec();
+        window_->hide();
+        return result;
+    }
+    void endModal(int result) override { window_->done(result); }
+    bool show() override {
+        window_->show();
+        return true;
+    }
+    void close() override {
+        window_->closing_ = true;
+        window_->hide();
+    }
+    void setTitle(const std::string& title) override { window_->setWindowTitle(toQt(title)); }
+    std::string title() const override { return fromQt(window_->windowTitle()); }
+
+    std::string text(int id) const override {
+        QWidget* w = widget(id);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->text());
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return fromQt(e->toPlainText());
+        if (auto* c = qobject_cast<QComboBox*>(w)) return fromQt(c->currentText());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
+        if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
+        return {};
+    }
+    void setText(int id, const std::string& text) override {
+        QWidget* w = widget(id);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(toQt(text));
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(toQt(text).replace("\r\n", "\n"));
+        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(toQt(text));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(toQt(text));
+        else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(toQt(text));
+    }
+    bool checked(int id) const override {
+        auto* b = qobject_cast<QAbstractButton*>(widget(id));
+        return b && b->isChecked();
+    }
+    void setChecked(int id, bool on) override {
+        if (auto* b = qobject_cast<QAbstractButton*>(widget(id))) b->setChecked(on);
+    }
+    void setItems(int id, const std::vector<std::string>& items) override {
+        auto* c = qobject_cast<QComboBox*>(widget(id));
+        if (!c) return;
+        const QString shown = c->currentText();
+        c->clear();
+        for (const auto& item : items) c->addItem(toQt(item));
+        c->setCurrentIndex(-1);
+        if (c->isEditable()) c->setEditText(shown);
+    }
+    std::vector<std::string> items(int id) const override {
+        std::vector<std::string> result;
+        if (auto* c = qobject_cast<QComboBox*>(widget(id)))
+            for (int i = 0; i < c->count(); ++i) result.push_back(fromQt(c->itemText(i)));
+        return result;
+    }
+    int selectedIndex(int id) const override {
+        auto* c = qobject_cast<QComboBox*>(widget(id));
+        return c ? c->currentIndex() : -1;
+    }
+    void setSelectedIndex(int id, int index) override {
+        if (auto* c = qobject_cast<QComboBox*>(widget(id))) c->setCurrentIndex(index);
+    }
+    void setLimit(int id, int characters) override {
+        QWidget* w = widget(id);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setValidator(new TypedLimit(e, characters));
+        else if (qobject_cast<QPlainTextEdit*>(w)) limits_[id] = characters;
+    }
+    void setVisible(int id, bool visible) override {
+        widget(id)->setVisible(visible);
+        if (auto it = labels_.find(id); it != labels_.end()) it->second->setVisible(visible);
+    }
+    void setEnabled(int id, bool enabled) override { widget(id)->setEnabled(enabled); }
+
+private:
+    QWidget* widget(int id) const {
+        auto it = widgets_.find(id);
+        return it == widgets_.end() ? nullptr : it->second;
+    }
+
+    QWidget* makeControl(const ControlSpec& c) {
+        const QString label = toQt(c.label);
+        switch (c.kind) {
+            case ControlKind::Heading: {
+                auto* l = new QLabel(label);
+                QFont f = l->font();
+                f.setPointSizeF(f.pointSizeF() * 1.6);
+                f.setBold(true);
+                l->setFont(f);
+                l->setAlignment(Qt::AlignCenter);
+                l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+                return l;
+            }
+            case ControlKind::Label: {
+                auto* l = new QLabel(label);
+                l->setWordWrap(true);
+                return l;
+            }
+            case ControlKind::Picture: {
+                auto* l = new QLabel;
+                l->setPixmap(iconFor(c.icon).pixmap(48, 48));
+                return l;
+            }
+            case ControlKind::Button: {
+                auto* b = new QToolButton;
+                b->setText(label);
+                b->setIcon(iconFor(c.icon));
+                b->setIconSize(QSize(32, 32));
+                b->setToolButtonStyle(c.icon == Icon::None ? Qt::ToolButtonTextOnly
+                                                           : Qt::ToolButtonTextUnderIcon);
+                b->setAutoRaise(false);
+                b->setMinimumWidth(64);
+                const int id = c.id;
+                QObject::connect(b, &QToolButton::clicked, window_, [this, id] { form_.command(id); });
+                return b;
+            }
+            case ControlKind::Text: {
+                auto* e = new QLineEdit;
+                e->setValidator(new TypedLimit(e, c.capacity));
+                return e;
+            }
+            case ControlKind::MultiLine: {
+                auto* p = new QPlainTextEdit;
+                p->setMinimumHeight(90);
+                limits_[c.id] = c.capacity;
+                const int id = c.id;
+                QObject::connect(p, &QPlainTextEdit::textChanged, window_, [this, p, id] {
+                    const QString now = p->toPlainText();
+                    QString& last = lastTexts_[id];
+                    if (now.size() > limits_[id] && now.size() > last.size()) {
+                        const QSignalBlocker block(p);
+                        p->setPlainText(last);
+                        p->moveCursor(QTextCursor::End);
+                        return;
+                    }
+                    last = now;
+                });
+                return p;
+            }
+            case ControlKind::CheckBox: return new QCheckBox(label);
+            case ControlKind::Radio: return new QRadioButton(label);
+            case ControlKind::Combo:
+            case ControlKind::DropList: {
+                auto* box = new QComboBox;
+                box->setEditable(c.kind == ControlKind::Combo);
+                box->setMinimumContentsLength(20);
+                if (auto* e = box->lineEdit()) e->setValidator(new TypedLimit(e, c.capacity));
+                return box;
+            }
+            case ControlKind::StatusField: {
+                auto* l = new QLabel;
+                l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                l->setMinimumWidth(c.capacity);
+                return l;
+            }
+        }
+        return new QWidget;
+    }
+
+    // Builds the window: headings on top, boxes with their labels in frames,
+    // buttons in one row at the bottom. A docked view lines its controls up
+    // along its bar instead.
+    void build() {
+        if (!form_.isModal()) {
+            buildBar();
+            return;
+        }
+        window_->setMinimumWidth(520);
+        auto* outer = new QVBoxLayout(window_);
+        auto* body = new QVBoxLayout;
+        auto* buttons = new QHBoxLayout;
+        outer->addLayout(body, 1);
+
+        QFormLayout* rows = nullptr;
+        QHBoxLayout* columns = nullptr;
+        std::string frameName;
+        auto startFrame = [&](const std::string& name) {
+            frameName = name;
+            rows = new QFormLayout;
+            columns = nullptr;
+            if (name.empty()) {
+                body->addLayout(rows);
+            } else {
+                auto* frame = new QGroupBox(toQt(name));
+                auto* inner = new QVBoxLayout(frame);
+                inner->addLayout(rows);
+                body->addWidget(frame);
+            }
+        };
+        startFrame({});
+
+        for (const auto& c : layout_.controls) {
+            QWidget* w = addControl(c);
+            if (c.kind == ControlKind::Button && c.group.empty()) {
+                buttons->addWidget(w);
+                continue;
+            }
+            if (c.kind == ControlKind::Heading) {
+                body->insertWidget(0, w);
+                continue;
+            }
+            if (c.group != frameName) startFrame(c.group);
+            const bool labelled = c.kind == ControlKind::Text || c.kind == ControlKind::Combo ||
+                                  c.kind == ControlKind::DropList;
+            if (c.kind == ControlKind::MultiLine) {
+                // Multi-line boxes of one frame stand side by side, labels on top.
+                if (!columns) {
+                    columns = new QHBoxLayout;
+                    rows->addRow(columns);
+                }
+                auto* column = new QVBoxLayout;
+                column->addWidget(addLabel(c));
+                column->addWidget(w);
+                columns->addLayout(column);
+            } else if (labelled) {
+                rows->addRow(addLabel(c), w);
+            } else {
+                rows->addRow(w);
+            }
+        }
+        buttons->addStretch();
+        outer->addLayout(buttons);
+    }
+
+    void buildBar() {
+        bar_ = new QBoxLayout(QBoxLayout::TopToBottom, window_);
+        bar_->setContentsMargins(2, 2, 2, 2);
+        for (const auto& c : layout_.controls) {
+            QWidget* w = addControl(c);
+            const bool wide = c.kind == ControlKind::StatusField && c.capacity > 200;
+            bar_->addWidget(w, wide ? 1 : 0);
+        }
+        bar_->addStretch();
+    }
+
+    QWidget* addControl(const ControlSpec& c) {
+        QWidget* w = makeControl(c);
+        widgets_[c.id] = w;
+        w->setObjectName(QStringLiteral("control%1").arg(c.id));
+        if (!c.hint.empty()) w->setStatusTip(toQt(c.hint));
+        w->setEnabled(c.enabled);
+        w->setVisible(c.visible);
+        return w;
+    }
+
+    QLabel* addLabel(const ControlSpec& c) {
+        auto* l = new QLabel(toQt(c.label));
+        labels_[c.id] = l;
+        l->setVisible(c.visible);
+        return l;
+    }
+
+public:
+    void setOrientation(Qt::Orientation orientation) {
+        if (bar_)
+            bar_->setDirection(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
+                                                             : QBoxLayout::TopToBottom);
+    }
+
+private:
+    PVDialog& form_;
+    const FormLayout& layout_;
+    QPointer<FormWindow> window_;
+    std::map<int, QWidget*> widgets_;
+    std::map<int, QLabel*> labels_;
+    std::map<int, int> limits_;
+    std::map<int, QString> lastTexts_;
+    QBoxLayout* bar_ = nullptr;
+
+    friend class trolvane::QtViewManager;
+};
+
+QWidget* ownerWidget(View* owner) {
+    return owner ? QtViewManager::widget(*owner) : QApplication::activeWindow();
+}
+
+}  // namespace
+
+QWidget* QtViewManager::widget(View& view) { return static_cast<QtView&>(view).window(); }
+
+void QtViewManager::setOrientation(View& view, Qt::Orientation orientation) {
+    static_cast<QtView&>(view).setOrientation(orientation);
+}
+
+std::unique_ptr<View> QtViewManager::createView(PVDialog& form, const FormLayout& layout,
+                                                View* parent) {
+    QWidget* parentWidget = parent ? widget(*parent) : nullptr;
+    if (!parentWidget) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top)) parentWidget = top;
+    }
+    return std::make_unique<QtView>(form, layout, parentWidget);
+}
+
+int QtViewManager::messageBox(View* owner, const std::string& text, const std::string& caption,
+                              int code) {
+    QMessageBox box(ownerWidget(owner));
+    box.setText(toQt(text));
+    box.setWindowTitle(toQt(caption));
+    const bool stop = code < MB_OK_INFO;
+    box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
+    switch (code) {
+        case MB_OKCANCEL_STOP:
+        case MB_OKCANCEL_INFO: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MB_YESNO_STOP:
+        case MB_YESNO_INFO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MB_YESNOCANCEL_INFO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        default: box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        default: return IDCANCEL;
+    }
+}
+
+std::optional<std::string> QtViewManager::fileDialog(View* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(ownerWidget(owner));
+    dialog.setNameFilter(qtFilter(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(toQt(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!request.initialName.empty()) dialog.selectFile(toQt(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return fromQt(dialog.selectedFiles().front());
+}
+
+bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
+    QString file = QString::fromStdString(helpFile);
+    if (!QFile::exists(file)) file = installedHelp_;
+    if (!QFile::exists(file)) return false;
+    QDialog window(ownerWidget(owner));
+    window.setObjectName(QStringLiteral("HelpWindow"));
+    window.setWindowTitle(QStringLiteral("Trolvane Help"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* browser = new QTextBrowser;
+    browser->setOpenExternalLinks(false);
+    browser->setSource(QUrl::fromLocalFile(file));
+    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
+    layout->addWidget(browser);
+    window.resize(640, 520);
+    window.exec();
+    return true;
+}
+
+}  // namespace trolvane

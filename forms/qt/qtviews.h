@@ -1,0 +1,40 @@
+// The view manager with real Qt windows: a QDialog per modal form, a plain
+// widget for a docked view, tool buttons with icons for bitmap buttons, the
+// hints as status tips, QMessageBox and QFileDialog.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "view.h"
+
+namespace trolvane {
+
+QString toQt(const std::string& bytes);
+std::string fromQt(const QString& text);
+
+// "HTML Files|*.htm*|All Files|*.*||" as a QFileDialog filter.
+QString qtFilter(const std::string& filterList);
+
+class QtViewManager : public ViewManager {
+public:
+    // `installedHelp` is the help file shown when the settings' help file is missing.
+    explicit QtViewManager(QString installedHelp) : installedHelp_(std::move(installedHelp)) {}
+
+    std::unique_ptr<View> createView(PVDialog& form, const FormLayout& layout,
+                                     View* parent) override;
+    int messageBox(View* owner, const std::string& text, const std::string& caption,
+                   int code) override;
+    std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
+    bool showHelp(View* owner, const std::string& helpFile, int topic) override;
+
+    // The window of a view, for docking and for tests.
+    static QWidget* widget(View& view);
+    // Lines up a docked view's controls along its bar.
+    static void setOrientation(View& view, Qt::Orientation orientation);
+
+private:
+    QString installedHelp_;
+};
+
+}  // namespace trolvane

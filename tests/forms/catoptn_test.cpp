@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "catoptn.h"
+#include "headless.h"
+
+using namespace trolvane;
+
+namespace {
+
+class ListingOptions : public testing::Test {
+protected:
+    // Runs the form once with `steps`; the form is closed by its close box if
+    // the steps leave it open.
+    int run(std::function<void(HeadlessView&)> steps) {
+        views.whenOpened(1220, std::move(steps));
+        PVcatoptnDlg form(context, nullptr);
+        return form.Execute();
+    }
+    HeadlessViewManager views;
+    Settings s = [] {
+        Settings d;
+        d.OrderEmail = "orders@shop.test";
+        return d;
+    }();
+    FormContext context{views, s};
+};
+
+TEST_F(ListingOptions, SavingWithoutChangeKeepsEveryList) {
+    EXPECT_EQ(run([](HeadlessView& v) { v.click(202); }), 0);
+    EXPECT_TRUE(views.messages().empty());
+    EXPECT_EQ(s.saveDeliveryMethodsAndCharges,
+              "Free Delivery|0|Charge to be calculated later|-1|||\n");
+    EXPECT_EQ(s.saveTaxMethodsAndCharges, "Tax Exempt|0|Tax to be calculated later|-1|||\n");
+    EXPECT_EQ(s.saveCardTypes, "Amex|VISA|Master Card||\n");
+    EXPECT_EQ(s.creditCards, 1);
+
+    EntryArray methods, charges;
+    splitPairList(s.saveDeliveryMethodsAndCharges, methods, charges);
+    EXPECT_EQ(methods[1], "Charge to be calculated later");
+    EXPECT_EQ(charges[1], "-1");
+    EXPECT_EQ(methods[2], "");
+    EXPECT_EQ(s.QueryEmail, "orders@shop.test") << "the enquiry address takes the order address";
+}
+
+TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
+    struct Case {
+        int radio;
+        bool table;
+        int dispFormat;
+    };
+    for (const Case c : {Case{301, false, 0}, Case{301, true, 1}, Case{302, true, 2},
+                         Case{303, false, 3}}) {
+        run([&](HeadlessView& v) {
+            v.check(c.radio);
+            v.check(309, c.table);
+            v.click(202);
+        });
+        EXPECT_EQ(s.dispFormat, c.dispFormat);
+        EXPECT_EQ(s.dispInTable, c.table ? 1 : 0);
+        bool separateShown = false;
+        run([&](HeadlessView& v) { separateShown = v.checked(301); });
+        EXPECT_EQ(separateShown, c.radio == 301) << "dispFormat " << c.dispFormat;
+    }
+}
+
+TEST_F(ListingOptions, OneAddressServesForBoth) {
+    run([](HeadlessView& v) {
+        v.type(463, "");
+        v.type(464, "ask@shop.test");
+        v.click(202);
+    });
+    EXPECT_EQ(s.OrderEmail, "ask@shop.test");
+    EXPECT_EQ(s.QueryEmail, "ask@shop.test");
+}
+
+TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
+    bool stayedOpen = false;
+    views.answerMessage(IDOK);
+    run([&](HeadlessView& v) {
+        v.type(463, "");
+        v.check(313);
+        v.type(461, "\xA3");
+        v.type(455, "Cash\r\n");
+        v.click(202);
+        stayedOpen = v.isOpen();
+        v.click(203);  // Cancel afterwards stores nothing more
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].text,
+              "Both the order and enquiry E_mail addresses are missing. You must provide at "
+              "least one address.");
+    EXPECT_EQ(views.messages()[0].caption, "E_Mail address(es) missing");
+    EXPECT_EQ(views.messages()[0].code, 17);
+    EXPECT_EQ(s.calcTax, "1");
+    EXPECT_EQ(s.currencySymbol, "\xA3");
+    EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods) << "lists are not stored";
+
+    views.answerMessage(IDCANCEL);
+    EXPECT_EQ(run([](HeadlessView& v) {
+                  v.type(463, "");
+                  v.type(464, "");
+                  v.click(202);
+              }),
+              0)
+        << "Cancel in the message closes the form";
+}
+
+TEST_F(ListingOptions, FewerChargesThanMethodsKeepsTheOldChargeAfterOk) {
+    s.saveDeliveryMethodsAndCharges = "Post|3|Courier|9|Van|25|\n";
+    views.answerMessage(IDOK);
+    run([](HeadlessView& v) {
+        v.type(451, "Post\r\nCourier\r\nPigeon");
+        v.type(452, "4\r\n10");
+        v.click(202);
+    });
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].caption, "Error in delivery methods");
+    EXPECT_EQ(views.messages()[0].code, 65);
+    EXPECT_EQ(views.messages()[0].text,
+              "Disparity in numbers of lines in delivery methods versus charges. Potential "
+              "trouble ahead. \n\n Continue ?");
+    EXPECT_EQ(s.saveDeliveryMethodsAndCharges, "Post|4|Courier|10|Pigeon|25|\n");
+}
+
+TEST_F(ListingOptions, CancelInATaxDisparityStoresNoLaterList) {
+    views.answerMessage(IDCANCEL);
+    bool stayedOpen = false;
+    run([&](HeadlessView& v) {
+        v.type(453, "North\r\nSouth");
+        v.type(454, "5");
+        v.type(456, "");
+        v.click(202);
+        stayedOpen = v.isOpen();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(views.messages().at(0).caption, "Error in Tax methods");
+    EXPECT_EQ(s.saveTaxMethodsAndCharges, Settings{}.saveTaxMethodsAndCharges);
+    EXPECT_EQ(s.saveCardTypes, Settings{}.saveCardTypes);
+    EXPECT_EQ(s.creditCards, 1);
+}
+
+TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
+    run([](HeadlessView& v) {
+        v.type(451, std::string(40, 'm') + "\r\nShop \xA3  ");
+        v.type(452, "1234567890\r\n0");
+        v.type(462, "Tea & Co\r\n\r\n1 High St\r\n");
+        v.type(456, "");
+        v.click(202);
+    });
+    EXPECT_EQ(s.deliveryMethods[0], std::string(31, 'm'));
+    EXPECT_EQ(s.deliveryMethods[1], "Shop \xA3");
+    EXPECT_EQ(s.deliveryCharges[0], "1234567");
+    EXPECT_EQ(s.Owner_name_address, "Tea & Co|1 High St|");
+    EXPECT_EQ(s.saveCardTypes, "|\n");
+    EXPECT_EQ(s.creditCards, 0);
+}
+
+TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
+    run([](HeadlessView& v) {
+        v.check(313);
+        v.click(203);
+    });
+    run([](HeadlessView& v) { v.check(312); });
+    EXPECT_EQ(s.calcTax, "0");
+    EXPECT_EQ(s.showDelivery, "0");
+}
+
+}  // namespace

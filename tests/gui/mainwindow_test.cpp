@@ -1,0 +1,139 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "sdiframe.h"
+
+using namespace trolvane;
+
+namespace {
+
+// Runs `inside` on the next modal window to open, then lets the caller go on.
+void whenModalOpens(std::function<void(QWidget*)> inside) {
+    QTimer::singleShot(0, [inside] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        inside(modal);
+    });
+}
+
+QAbstractButton* button(QWidget* parent, int id) {
+    return parent->findChild<QAbstractButton*>(QStringLiteral("control%1").arg(id));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QCursor::setPos(5000, 5000);
+        settings = Settings{};
+        settings.IniFile = QDir(dir.path()).filePath("trolvane.ini").toStdString();
+        frame = std::make_unique<SDIFrame>(settings, views);
+        frame->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void cleanup() {
+        frame.reset();
+        QFile::remove(QString::fromStdString(settings.IniFile));
+    }
+
+    void startsWithItsFourDockedViews() {
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Trolvane"));
+        QVERIFY(frame->isMaximized());
+        for (const auto& [name, area] :
+             {std::pair{"TopToolbar", Qt::TopToolBarArea}, std::pair{"LeftToolbar", Qt::LeftToolBarArea},
+              std::pair{"RightToolbar", Qt::RightToolBarArea}}) {
+            auto* bar = frame->findChild<QToolBar*>(QString::fromLatin1(name));
+            QVERIFY2(bar, name);
+            QCOMPARE(frame->toolBarArea(bar), area);
+        }
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        int visible = 0;
+        for (int id : {201, 221, 222, 223}) visible += button(left, id)->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 3);
+        QVERIFY(!button(left, 223)->isEnabled());
+        auto* hintField = frame->findChild<QLabel*>(QStringLiteral("control701"));
+        QVERIFY(hintField && hintField->isVisible());
+        QCOMPARE(frame->centralWidget()->palette().color(QPalette::Window), QColor(0, 64, 0));
+        frame->grab().save(QStringLiteral("mainwindow.png"));
+    }
+
+    void pointingAtExitShowsItsHint() {
+        QWidget* top = QtViewManager::widget(frame->topToolbar().view());
+        QTest::mouseMove(frame->windowHandle(), QPoint(1, 1));
+        QAbstractButton* exitButton = button(top, 202);
+        QTest::mouseMove(frame->windowHandle(), exitButton->mapTo(frame.get(), exitButton->rect().center()));
+        QTRY_COMPARE(frame->statusLine().view().text(kHintField), std::string("Exit the program"));
+    }
+
+    void hintsInsideAModalFormReachTheStatusLine() {
+        std::string shown;
+        whenModalOpens([&](QWidget* about) {
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QAbstractButton* close = button(about, 201);
+            close->setStatusTip(QStringLiteral("Close the About window"));
+            QTest::mouseMove(about->windowHandle(), QPoint(1, 1));
+            QTest::mouseMove(about->windowHandle(), close->mapTo(about, close->rect().center()));
+            QTRY_VERIFY(!frame->statusLine().view().text(kHintField).empty());
+            shown = frame->statusLine().view().text(kHintField);
+            close->click();
+        });
+        button(QtViewManager::widget(frame->topToolbar().view()), 203)->click();
+        QCOMPARE(shown, std::string("Close the About window"));
+    }
+
+    void aboutAndHintsOpenAndClose() {
+        struct Window {
+            int button;
+            QString heading, text, screenshot;
+        };
+        for (const Window& w :
+             {Window{203, "About Trolvane", "Version 2.9", "about.png"},
+              Window{222, "Hints", "Brief descriptions of the buttons. ", "hints.png"}}) {
+            bool seen = false;
+            whenModalOpens([&](QWidget* modal) {
+                QVERIFY(QTest::qWaitForWindowExposed(modal));
+                QCOMPARE(modal->findChild<QLabel*>("control901")->text(), w.heading);
+                QCOMPARE(modal->findChild<QLabel*>("control902")->text(), w.text);
+                modal->grab().save(w.screenshot);
+                seen = true;
+                button(modal, 201)->click();
+            });
+            button(QtViewManager::widget(frame->topToolbar().view()), w.button)->click();
+            QVERIFY(seen);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+    }
+
+    void exitWritesTheSettingsFile() {
+        settings.currencySymbol = "\xA3";
+        button(QtViewManager::widget(frame->topToolbar().view()), 202)->click();
+        QFile file(QString::fromStdString(settings.IniFile));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));
+    }
+
+    void closingTheWindowWritesNothing() {
+        settings.currencySymbol = "\xA3";
+        frame->close();
+        QVERIFY(!QFile::exists(QString::fromStdString(settings.IniFile)));
+    }
+
+private:
+    QTemporaryDir dir;
+    Settings settings;
+    QtViewManager views{QString()};
+    std::unique_ptr<SDIFrame> frame;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
