@@ -1,0 +1,155 @@
+// Routines the cart script carries but no request reaches: the order status
+// query (its dispatch line is a comment) and the checks of the directories.
+#include "cart_writer.h"
+
+namespace trolvane::cart {
+
+void writeUnreachedRoutines(const Writer& w) {
+    auto& e = w.e;
+    const auto& t = w.t;
+    e.block(R"PL(
+sub Fail_exit {
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+{{orderNotTraced}}
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# The order record of $orderNo, split into its fields.
+sub Fetch_DatabaseInfo {
+    &Fail_exit if $orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./;
+    my $file = "$ordersDir/$orderNo";
+    $file =~ s/\/\//\//g;
+    open(DBS, "<", $file) or &Fail_exit;
+    my $line = <DBS>;
+    close(DBS);
+    $line =~ s/[\r\n]//g;
+    @orderRecord = split(/\|/, $line, -1);
+}
+
+sub Get_StatusCookieValue {
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
+        if ($piece =~ /VelquistShoppingCartOrder/) {
+            ($orderNo, $User_name, $User_email) = split(/\|/, &BetweenEquals($piece));
+        }
+    }
+}
+
+sub Order_status {
+)PL",
+            {{"orderNotTraced", t.orderNotTraced}});
+    if (t.statusReadsCookie)
+        e.block(R"PL(
+    &Get_StatusCookieValue if $orderNo eq "";
+)PL");
+    e.block(R"PL(
+    &Fetch_DatabaseInfo;
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print "Content-type: text/html\n\n";
+    if (!$vendor && $orderRecord[2] ne $User_email) {
+        print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+{{orderMismatch}}
+</Body>
+</Html>
+EOT
+        return;
+    }
+    my ($date_html, $status_html, $products_html) = map { &HtmlEscape($_) } @orderRecord[3 .. 5];
+    $products_html =~ s/;/<br>/g;
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><h1>{{reportFor}} <Font Color=Green>$orderNo_html</Font></h1></Center>
+<Center>
+<Table Border Width=70% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#008080><Font Color=White>{{date}}</Font><Th bgColor=#008080><Font Color=White>{{status}}</Font><Th bgColor=#008080><Font Color=White>{{products}}</Font><Tr>
+<Td bgColor=#C0DCC0>$date_html<Td bgColor=#C0DCC0>$status_html<Td bgColor=#C0DCC0>$products_html<Tr>
+</Table><p>
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE=hidden NAME=sc_action VALUE=ordr_status>
+{{anotherOrder}}
+</Form>
+</Center>
+</Body>
+</Html>
+EOT
+}
+
+sub noOrdersDir {
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+{{ordersDirMissing}}
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+sub CreateOrdersDir {
+    mkdir($ordersDir, 0755);
+}
+
+sub noTmpDir {
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+{{tmpDirMissing}}
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# Whether a file can be written in a directory.
+sub CanWriteIn {
+    my ($dir) = @_;
+    my $test = "$dir/test.txt";
+    return 0 unless open(TEST, ">", $test);
+    close(TEST);
+    unlink($test);
+    return 1;
+}
+
+sub GetDirs {
+    if (!&CanWriteIn($ordersDir)) {
+        &CreateOrdersDir;
+        &noOrdersDir unless &CanWriteIn($ordersDir);
+    }
+)PL",
+            {{"orderMismatch", t.orderMismatch},
+             {"reportFor", t.statusReportFor},
+             {"date", t.statusDate},
+             {"status", t.statusStatus},
+             {"products", t.statusProducts},
+             {"cgi", w.cgi},
+             {"anotherOrder", t.statusAnotherOrder},
+             {"ordersDirMissing", t.ordersDirMissing},
+             {"tmpDirMissing", t.tmpDirMissing}});
+    if (t.dirChecksTestTmpDir)
+        e.block(R"PL(
+    if (!&CanWriteIn($tmpDir)) {
+        mkdir($tmpDir, 0755);
+        &noTmpDir unless &CanWriteIn($tmpDir);
+    }
+)PL");
+    e.block(R"PL(
+}
+
+)PL");
+}
+
+}  // namespace trolvane::cart

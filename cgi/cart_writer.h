@@ -1,0 +1,42 @@
+// What the parts of the cart script writer share. Each write… function writes
+// a run of the script's routines, in the order in which the script holds them.
+#pragma once
+
+#include <string>
+
+#include "cart_texts.h"
+#include "perl_quote.h"
+#include "script_emitter.h"
+#include "settings.h"
+
+namespace trolvane::cart {
+
+struct Writer {
+    ScriptEmitter& e;
+    const Settings& s;
+    const CartTexts& t;
+    std::string cgi;  // cgiFileName, quoted for the script's form lines
+
+    bool unix() const { return s.UNIX_CGI != 0; }
+    bool nt() const { return s.NT_CGI != 0; }
+    bool showCatNo() const { return s.hideCatNoDisplay == '0'; }
+    bool calcTax() const { return s.calcTax == "1"; }
+    bool showDelivery() const { return s.showDelivery == "1"; }
+};
+
+// reformat … Make_NewCookieToUpdate: reading the request and the cart.
+void writeRequestRoutines(const Writer& w);
+// Set_NewCookie … Monify and HtmlEscape: keeping the cart, formatting.
+void writeCartRoutines(const Writer& w);
+// Display_Table: the cart page.
+void writeCartPage(const Writer& w);
+// Add_to_sc, Disp_sc, Reset_sc, Update_sc.
+void writeShoppingActions(const Writer& w);
+// MakeOrderNumber … Send_order: taking, mailing and acknowledging an order.
+void writeOrderRoutines(const Writer& w);
+// Display_OrderForm and Prep_order: the payment desk.
+void writeOrderForm(const Writer& w);
+// The status query and the directory checks, which no request reaches.
+void writeUnreachedRoutines(const Writer& w);
+
+}  // namespace trolvane::cart

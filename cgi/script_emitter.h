@@ -1,0 +1,32 @@
+// A small emitter for generated scripts: whole blocks of lines with named
+// placeholders "{{name}}", a syntax that Perl's "$" and "@" never clash with.
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+#include <string_view>
+
+namespace trolvane {
+
+struct Placeholder {
+    std::string_view name;
+    std::string_view value;
+};
+
+class ScriptEmitter {
+  public:
+    explicit ScriptEmitter(std::ostream& out) : m_out(out) {}
+
+    // Writes `text` with every {{name}} replaced by its value. One newline right
+    // at the start (the one after a raw string's opening) is skipped, so a block
+    // reads in the source as the lines it writes. A name that `values` does not
+    // hold is a bug in the writer and throws std::logic_error.
+    void block(std::string_view text, std::initializer_list<Placeholder> values = {});
+    // Writes one line and its line end.
+    void line(std::string_view text, std::initializer_list<Placeholder> values = {});
+
+  private:
+    std::ostream& m_out;
+};
+
+}  // namespace trolvane
