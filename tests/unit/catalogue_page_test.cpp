@@ -1,0 +1,441 @@
+#include "one_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "catalogue_test_support.h"
+#include "product_list.h"
+
+using namespace trolvane;
+using namespace trolvane::catalogue;
+using catalogue_test::readFile;
+using catalogue_test::TempDir;
+using catalogue_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+Settings shop(bool tax, bool delivery) {
+    Settings s;
+    s.catalogTitle = "Acme mugs";
+    s.Owner_name = "Acme Ltd";
+    s.Owner_name_address = "Acme Ltd|1 High St||Town|";
+    s.OrderEmail = "orders@acme.test";
+    s.QueryEmail = "help@acme.test";
+    s.QueryPhone = "555 1234";
+    s.QueryFax = "555 9876";
+    s.cgiFileName = "/cgi-bin/shop.cgi";
+    s.calcTax = tax ? "1" : "0";
+    s.showDelivery = delivery ? "1" : "0";
+    s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
+    s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|Collect|-1|\n";
+    splitAllLists(s);
+    return s;
+}
+
+std::string listFragment(int format, long long base, const ProductColumns& columns) {
+    Settings s;
+    s.dispFormat = format;
+    s.currentTime = base;
+    std::ostringstream out;
+    WriteProductList(out, productRows(columns), s);
+    return out.str();
+}
+
+const ProductColumns kMugs{"A-100\nB-7\n", "12.50\n3\n", "Blue mug\nTom's tea pot\n"};
+
+std::string written(std::string_view page, const Settings& s, std::string_view list = {}) {
+    std::ostringstream out;
+    WriteOutCatalogue(out, page, s, list);
+    return out.str();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The one-page form's Save of `page` into `dir`/page.html with the fields from `s`.
+CatalogueSave save(Settings& s, std::string_view page, const TempDir& dir) {
+    return saveOnePageCatalogue(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, page,
+                                dir / "page.html", dir.path());
+}
+
+TEST(OnePageTemplate, IsTheFreshPage) {
+    catalogue_test::expectGolden("page/template.html", onePageTemplate(shop(false, false)));
+}
+
+// Whole pages as Save writes them, reviewed as golden files.
+TEST(OnePageSave, FreshTemplateWithAndWithoutAList) {
+    struct Case {
+        const char* golden;
+        bool tax, delivery;
+        int listFormat;  // -1: no list waiting
+    };
+    const Case cases[] = {
+        {"page/fresh-no-list.html", false, false, -1},
+        {"page/fresh-table-list.html", true, true, 1},
+        {"page/fresh-dropdown-list.html", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        TempDir dir;
+        Settings s = shop(c.tax, c.delivery);
+        s.productsList = 1;
+        if (c.listFormat >= 0)
+            writeFile(dir / kProductListFile, listFragment(c.listFormat, 1000, kMugs));
+        const CatalogueSave result = save(s, onePageTemplate(s), dir);
+        ASSERT_TRUE(result.saved) << result.message.text;
+        const std::string path = fs::absolute(dir / "page.html").string();
+        EXPECT_EQ(result.message,
+                  (Message{"The following file has been created. Transfer it in ASCII mode to your "
+                           "webserver.\n\n   Catalog file, " + path +
+                               ".\n   You must generate a CGI if not already done so.",
+                           "Catalog created", 64}));
+        EXPECT_EQ(s.productsList, 0);
+        EXPECT_FALSE(fs::exists(dir / kProductListFile)) << "the list is consumed";
+        catalogue_test::expectGolden(c.golden, readFile(dir / "page.html"));
+        catalogue_test::expectGolden("page/ordrstat.html", readFile(dir / kOrderStatusFile));
+    }
+}
+
+TEST(OnePageSave, SavingTwiceInsertsTheListOnce) {
+    TempDir dir;
+    Settings s = shop(true, true);
+    writeFile(dir / kProductListFile, listFragment(2, 1000, kMugs));
+    ASSERT_TRUE(save(s, onePageTemplate(s), dir).saved);
+    const std::string first = readFile(dir / "page.html");
+
+    // The saved page saved again without a new list: the blocks come out the same and the
+    // list stays once; only the trailing blank that Save trims differs.
+    ASSERT_TRUE(save(s, first, dir).saved);
+    const std::string second = readFile(dir / "page.html");
+    EXPECT_EQ(second, std::regex_replace(first, std::regex(" +\n"), "\n"));
+    EXPECT_EQ(occurrences(second, "<SELECT NAME=DDL1000 "), 1u);
+    EXPECT_EQ(occurrences(second, "function D_S_List1000("), 1u);
+    EXPECT_EQ(occurrences(second, "function Monify("), 1u);
+
+    // Read back as the existing-page flow does: the empty lines go, nothing else changes.
+    const ExistingPage earlier = readExistingPage(dir / "page.html");
+    ASSERT_FALSE(earlier.failure || earlier.tooBig);
+    EXPECT_EQ(earlier.text, std::regex_replace(second, std::regex("\n\n+"), "\n"));
+
+    // A new list goes below the earlier one, just above the display table.
+    writeFile(dir / kProductListFile, listFragment(3, 2000, kMugs));
+    ASSERT_TRUE(save(s, earlier.text, dir).saved);
+    const std::string third = readFile(dir / "page.html");
+    const auto earlierList = third.find("<SELECT NAME=DDL1000 ");
+    const auto newList = third.find("<SELECT NAME=DSL2000 ");
+    const auto displayTable = third.find(std::string(marker::kDisplayTableBegin));
+    EXPECT_LT(earlierList, newList);
+    EXPECT_LT(newList, displayTable);
+    EXPECT_EQ(third.find("</TABLE>\n</CENTER>\n" + std::string(marker::kDisplayTableBegin)) +
+                  std::string("</TABLE>\n</CENTER>\n").size(),
+              displayTable)
+        << "the list ends right above the display table";
+}
+
+TEST(OnePageSave, MarkersAreWholeLinesInTheirOwnCase) {
+    const std::string begin(marker::kFormDeclarationBegin), end(marker::kFormDeclarationEnd);
+    struct Case {
+        const char* what;
+        std::string beginLine;
+        bool regenerated;
+    };
+    const Case cases[] = {
+        {"exact", begin, true},
+        {"trailing blanks and a tab", begin + "   \t", true},
+        {"CR LF line end", begin + "\r", true},
+        {"leading blank", " " + begin, false},
+        {"other case", "<!-- ZQV Form Declaration - Begin; DO NOT ALTER -->", false},
+    };
+    const Settings s = shop(false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = written("before\n" + c.beginLine + "\nOLD FORM\n" + end + "\nafter\n", s);
+        if (c.regenerated)
+            EXPECT_EQ(out, "before\n" + begin + R"~(
+<!-- ZQV Code - Begin; DO NOT ALTER -->
+<FORM METHOD=POST ACTION=/cgi-bin/shop.cgi>
+<INPUT TYPE=hidden NAME=sc_action VALUE=add_to_sc>
+<INPUT TYPE=hidden NAME=turn VALUE=0>
+<INPUT TYPE=hidden NAME=Owner_email VALUE=orders@acme.test>
+<!-- ZQV Code - End; DO NOT ALTER -->
+<!-- ZQV Form declaration - End; DO NOT ALTER -->
+after
+)~");
+        else
+            EXPECT_EQ(out, "before\n" + c.beginLine + "\nOLD FORM\n" + end + "\nafter\n");
+    }
+}
+
+TEST(OnePageSave, ABeginMarkerWithoutEndDropsTheRestOfThePage) {
+    const Settings s = shop(false, false);
+    const std::string out =
+        written("top\n" + std::string(marker::kOwnerDetailsBegin) + "\nold\n</BODY>\n</HTML>\n", s,
+                "LIST\n");
+    EXPECT_TRUE(out.starts_with("top\n" + std::string(marker::kOwnerDetailsBegin) + "\n<Center>\n"));
+    EXPECT_TRUE(out.ends_with(std::string(marker::kOwnerDetailsEnd) + "\n"));
+    EXPECT_EQ(out.find("old"), std::string::npos);
+    EXPECT_EQ(out.find("</HTML>"), std::string::npos);
+    EXPECT_EQ(out.find("LIST"), std::string::npos) << "no display table, so no list";
+}
+
+TEST(OnePageSave, LinesLoseTrailingBlanksAndKeepTheirBytes) {
+    EXPECT_EQ(written("a  \t\r\n  b\n\nCaf\xE9 \xA3\n", shop(false, false)), "a\n  b\n\nCaf\xE9 \xA3\n");
+}
+
+// The tax and delivery switches, each giving its script lines, heading and choice cells.
+TEST(OnePageSave, TaxAndDeliveryChoices) {
+    const std::string taxArray = "taxCharges = new Array (\"8\",\"-1\",\"\");\n";
+    const std::string deliveryArray = "deliveryCharges = new Array (\"5\",\"10\",\"-1\",\"\");\n";
+    const std::string taxScript =
+        "   var tax = parseInt (taxCharges[form.taxRate.selectedIndex]);\n"
+        "   if (tax < 0) { tax = 0; }\n";
+    const std::string deliveryScript =
+        "   var delivery = parseInt (deliveryCharges[form.delivery.selectedIndex]);\n"
+        "\n"
+        "   if (delivery < 0) { delivery = 0; }\n";
+    const std::string taxHeading =
+        "<Th Align=Center bgColor=\"#008080\"><FONT Color=Cyan>Tax rate(%)</FONT>\n";
+    const std::string deliveryHeading =
+        "<Th Align=Center bgColor=\"#008080\"><FONT Color=Cyan>Delivery method</FONT>\n";
+    const std::string taxChoice = R"~(<Td Align=Center bgColor="#A6CAF0">
+   <SELECT NAME=taxRate onChange="PrepareProductsList(this.form)">
+      <OPTION VALUE=8>Standard (8%)
+      <OPTION VALUE=-1>Exempt
+   </SELECT>
+)~";
+    const std::string deliveryChoice = R"~(<Td Align=Center bgColor="#A6CAF0">
+   <SELECT NAME=delivery onChange="PrepareProductsList(this.form)">
+      <OPTION VALUE=5>Post ($5)
+      <OPTION VALUE=10>Courier ($10)
+      <OPTION VALUE=-1>Collect
+   </SELECT>
+)~";
+    const std::string emptyHeading = "<Th Align=Center bgColor=\"#008080\"><Pre> </Pre>\n";
+    const std::string emptyChoice = "<TD bgColor=\"#A6CAF0\"><Pre> </Pre>\n";
+
+    for (bool tax : {false, true})
+        for (bool delivery : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tax " << tax << ", delivery " << delivery);
+            const std::string page = written(onePageTemplate(shop(tax, delivery)), shop(tax, delivery));
+            const std::string arrays = "theCatNo      = new Array ();\n" +
+                                       (delivery ? deliveryArray : "") + (tax ? taxArray : "") +
+                                       "\ntotalItemsInArray = 0;\n";
+            EXPECT_NE(page.find(arrays), std::string::npos);
+            const std::string script =
+                "// Do not add the tax or delivery if the sub total is 0\n" +
+                (delivery ? deliveryScript : "   delivery = 0;\n") +
+                (tax ? taxScript : "   tax = 0;\n") + "   if (sub > 0)";
+            EXPECT_NE(page.find(script), std::string::npos);
+            const std::string headings = "(" + std::string("$") + ")</FONT>\n" +
+                                         (tax ? taxHeading : emptyHeading) +
+                                         (delivery ? deliveryHeading : emptyHeading) +
+                                         "<Th Align=Center bgColor=\"#008080\"><FONT Color=Cyan>Sub total";
+            EXPECT_NE(page.find(headings), std::string::npos);
+            const std::string choices = "NAME=\"total\" VALUE=\"0\" SIZE=10>\n" +
+                                        (tax ? taxChoice : emptyChoice) +
+                                        (delivery ? deliveryChoice : emptyChoice) +
+                                        "<Td Align=Center bgColor=\"#A6CAF0\"> <INPUT TYPE=\"text\" NAME=\"subTotal\"";
+            EXPECT_NE(page.find(choices), std::string::npos) << page;
+        }
+}
+
+TEST(OnePageSave, OwnerDetailsWithNothingToShow) {
+    Settings s = shop(false, false);
+    s.Owner_name_address.clear();
+    s.QueryPhone.clear();
+    s.QueryFax = "\t";  // begins with a control character: counts as empty
+    s.QueryEmail.clear();
+    const std::string begin(marker::kOwnerDetailsBegin);
+    EXPECT_EQ(written(begin + "\n" + std::string(marker::kOwnerDetailsEnd) + "\n", s), begin + R"~(
+<Center>
+<H1>Acme mugs</H1>
+</Center>
+<!-- ZQV Code - Begin; DO NOT ALTER -->
+<HR Size=4>
+<Table Width=100%>
+<TD Align=Left Valign=Top>
+<TD Align=Right Valign=Top>
+<TR>
+</Table>
+<HR Size=4>
+<!-- ZQV Code - End; DO NOT ALTER -->
+<!-- ZQV Owner details - End; DO NOT ALTER -->
+)~");
+}
+
+TEST(OnePageSave, OwnerDetailsWithSomeContacts) {
+    Settings s = shop(false, false);
+    s.QueryPhone.clear();
+    const std::string page = written(onePageTemplate(s), s);
+    EXPECT_NE(page.find(R"~(<TD Align=Left Valign=Top>
+<Font Color=Green><B>Our address:</B></Font><BR>
+<Small>
+Acme Ltd<BR>
+1 High St<BR>
+Town<BR>
+</Small>
+<TD Align=Right Valign=Top>
+<Font Color=Green><B>Contact details:</B></Font><BR>
+<Small>
+<B>Fax:</B>555 9876<BR>
+<B>E_mail:</B><A Href=mailto:help@acme.test>help@acme.test</A>
+</Small>
+<TR>
+)~"),
+              std::string::npos);
+}
+
+TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
+    const std::string page = onePageTemplate(shop(false, false));
+    const std::string list = listFragment(1, 1000, kMugs);
+    {
+        SCOPED_TRACE("page not created: nothing written, settings untouched");
+        TempDir dir;
+        writeFile(dir / kProductListFile, list);
+        Settings s = shop(false, false);
+        const CatalogueSave r =
+            saveOnePageCatalogue(s, {"new.cgi", "New", "new@x"}, page, dir / "no" / "page.html", dir.path());
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.message, (Message{"Unable to open the file for writing.", "File Write Error.", 16}));
+        EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi");
+        EXPECT_TRUE(fs::exists(dir / kProductListFile));
+    }
+    if (fs::exists("/dev/full")) {
+        SCOPED_TRACE("page not written: the list waits for the next save");
+        TempDir dir;
+        writeFile(dir / kProductListFile, list);
+        Settings s = shop(false, false);
+        const CatalogueSave r = saveOnePageCatalogue(s, {"a", "b", "c"}, page, "/dev/full", dir.path());
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.message, (Message{"Unable to write the file /dev/full.", "File Write Error.", 16}));
+        EXPECT_EQ(readFile(dir / kProductListFile), list);
+        EXPECT_FALSE(fs::exists(dir / kOrderStatusFile));
+    }
+    {
+        SCOPED_TRACE("ordrstat.html not created: the page is written and the list consumed");
+        TempDir dir;
+        writeFile(dir / kProductListFile, list);
+        fs::create_directory(dir / kOrderStatusFile);
+        Settings s = shop(false, false);
+        s.productsList = 1;
+        const CatalogueSave r = save(s, page, dir);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.message, (Message{"Unable to open the file, ordrstat.html, for writing.",
+                                      "File Write Error.", 16}));
+        EXPECT_NE(readFile(dir / "page.html").find("NAME=T1001 "), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / kProductListFile));
+        EXPECT_EQ(s.productsList, 1);
+    }
+}
+
+TEST(OnePageSave, TakesTheFieldsIntoTheSettings) {
+    TempDir dir;
+    Settings s = shop(false, false);
+    ASSERT_TRUE(saveOnePageCatalogue(s, {"/cgi/new.cgi", "New title", "new@acme.test"},
+                                     onePageTemplate(s), dir / "page.html", dir.path())
+                    .saved);
+    EXPECT_EQ(s.cgiFileName, "/cgi/new.cgi");
+    EXPECT_EQ(s.catalogTitle, "New title");
+    EXPECT_EQ(s.OrderEmail, "new@acme.test");
+    const std::string written = readFile(dir / "page.html");
+    EXPECT_NE(written.find("<FORM METHOD=POST ACTION=/cgi/new.cgi>\n"), std::string::npos);
+    EXPECT_NE(written.find("<H1>New title</H1>"), std::string::npos);
+    EXPECT_NE(written.find("\"|new@acme.test,\"+theQty[i]"), std::string::npos);
+    EXPECT_NE(readFile(dir / kOrderStatusFile).find("Action=\"/cgi/new.cgi\">"), std::string::npos);
+}
+
+TEST(OnePageSave, APageWithoutDisplayTableLeavesTheListWaiting) {
+    TempDir dir;
+    Settings s = shop(false, false);
+    writeFile(dir / kProductListFile, "LIST\n");
+    ASSERT_TRUE(save(s, "<HTML>\n</HTML>\n", dir).saved);
+    EXPECT_EQ(readFile(dir / "page.html"), "<HTML>\n</HTML>\n");
+    EXPECT_TRUE(fs::exists(dir / kProductListFile));
+}
+
+TEST(ExistingPage, ReadingAnEarlierPage) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        bool tooBig;
+    };
+    const std::string line(99, 'x');  // 100 bytes with its line end
+    std::string big, bigKept;
+    for (int i = 0; i < 400; ++i) {  // 39,600 characters counted
+        big += line + "\r\n";
+        if (i < 323) bigKept += line + "\n";  // 323 lines count 31,977; the 324th passes 31,999
+    }
+    std::string exact;  // 31,999 counted characters: not too big
+    for (int i = 0; i < 319; ++i) exact += line + "\n";
+    exact += std::string(31999 - 319 * 99, 'y') + "\n";
+    const Case cases[] = {
+        {"CR LF and empty lines", "<HTML>\r\n\r\n  <BODY>  \r\n\n</HTML>", "<HTML>\n  <BODY>  \n</HTML>\n", false},
+        {"bytes kept as they are", "Caf\xC3\xA9 \xA3\n", "Caf\xC3\xA9 \xA3\n", false},
+        {"a page of 40,000 characters", big, bigKept, true},
+        {"a page of exactly 31,999", exact, exact, false},
+        {"a long line is not broken", std::string(1200, 'z') + "\n", std::string(1200, 'z') + "\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.file);
+        const ExistingPage page = readExistingPage(in);
+        EXPECT_EQ(page.text, c.text);
+        EXPECT_FALSE(page.failure);
+        EXPECT_EQ(page.tooBig.has_value(), c.tooBig);
+        if (c.tooBig) {
+            EXPECT_EQ(*page.tooBig,
+                      (Message{"File too big (> 32KB) to be read completely.Proceeding with "
+                               "inserting a new list may create an error.Suggestion: Start with a "
+                               "file containing a smaller list of products and add to it instead "
+                               "of trying to add to a file containing a larger list.",
+                               "File Read Error.", 17}));
+        }
+    }
+}
+
+TEST(ExistingPage, AFileThatCannotBeRead) {
+    TempDir dir;
+    for (const fs::path& path : {dir / "nosuch.html", dir.path()}) {
+        const ExistingPage page = readExistingPage(path);
+        ASSERT_TRUE(page.failure);
+        EXPECT_EQ(*page.failure, (Message{"Unable to open the file for reading.", "File Read Error.", 16}));
+    }
+}
+
+// The page's scripts and event handlers must at least parse: every SCRIPT block, and every
+// handler attribute as a function body, go through `node --check`.
+TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
+    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    TempDir dir;
+    Settings s = shop(true, true);
+    std::string page = onePageTemplate(s);
+    for (int format : {0, 1, 2, 3}) {
+        writeFile(dir / kProductListFile, listFragment(format, 1000 * (format + 1), kMugs));
+        ASSERT_TRUE(save(s, page, dir).saved);
+        page = readFile(dir / "page.html");
+    }
+    std::string script;
+    const std::regex block(R"(<SCRIPT LANGUAGE="JavaScript">([\s\S]*?)</SCRIPT>)");
+    std::size_t blocks = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), block), end; it != end; ++it, ++blocks)
+        script += (*it)[1].str() + "\n";
+    EXPECT_EQ(blocks, 3u) << "the page's script and the two list scripts";
+    const std::regex handler(R"#(on(?:Change|Click)="([^"]*)")#");
+    std::size_t handlers = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), handler), end; it != end; ++it, ++handlers)
+        script += "function handler" + std::to_string(handlers) + "() { " + (*it)[1].str() + " }\n";
+    EXPECT_GT(handlers, 10u);
+    writeFile(dir / "page.js", script);
+    const std::string command = "node --check '" + (dir / "page.js").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << script;
+}
+
+}  // namespace
