@@ -1,0 +1,164 @@
+#include "cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "catalogue_test_support.h"
+#include "settings.h"
+
+using catalogue_test::readFile;
+using catalogue_test::TempDir;
+using catalogue_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+class CatalogueCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        trolvane::Settings s;
+        s.OrderEmail = "orders@acme.test";
+        s.cgiFileName = "/cgi-bin/shop.cgi";
+        s.catalogTitle = "Acme mugs";
+        writeSettings(s);
+        writeFile(dir / "products.txt", "A-100 12.50 Blue mug\nB-7,3,Caf\xC3\xA9 pot\n");
+    }
+
+    void writeSettings(const trolvane::Settings& s) {
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+
+    CliRun catalogue(std::vector<std::string> args) {
+        args.insert(args.begin(), {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "catalogue"});
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int code = trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    std::string products() const { return (dir / "products.txt").string(); }
+    std::string page() const { return (dir / "page.html").string(); }
+
+    TempDir dir;
+};
+
+TEST_F(CatalogueCommand, WritesThePageAndTheOrderStatusPage) {
+    const CliRun r = catalogue({"--products", products(), "-o", page()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "The following file has been created. Transfer it in ASCII mode to your "
+                     "webserver.\n\n   Catalog file, " + fs::absolute(page()).string() +
+                         ".\n   You must generate a CGI if not already done so.\n");
+    const std::string html = readFile(page());
+    EXPECT_TRUE(html.starts_with("<HTML>\n<HEAD>\n<TITLE>Acme mugs</TITLE>\n"));
+    EXPECT_NE(html.find("<FORM METHOD=POST ACTION=/cgi-bin/shop.cgi>\n"), std::string::npos);
+    EXPECT_NE(html.find("Value=\"12.50,Blue mug,A-100\""), std::string::npos);
+    // The UTF-8 product file is taken into the code page the pages are written in.
+    EXPECT_NE(html.find("Value=\"3,Caf\xE9 pot,B-7\""), std::string::npos);
+    EXPECT_LT(html.find("Blue mug"), html.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
+    EXPECT_NE(readFile(dir / "ordrstat.html").find("<Form Method=Post Action=\"/cgi-bin/shop.cgi\">"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
+}
+
+// The format flags choose the listing as the Listing Options would store it.
+TEST_F(CatalogueCommand, FormatFlags) {
+    const std::string tableHead = "<CENTER>\n<TABLE Border WIDTH=\"70%\" CELLSPACING=2 CELLPADDING=2>\n   <TH";
+    const std::string listTableHead = "<TH Colspan=3 bgColor=#800000>";
+    const std::string catNoHead = "<B>Cat. No.</B>";
+    const std::string separateItem = "\n   <INPUT TYPE=text NAME=T";
+    struct Case {
+        std::vector<std::string> flags;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {{}, {tableHead, catNoHead}, {listTableHead}},
+        {{"--format", "table", "--hide-catno"}, {tableHead}, {catNoHead}},
+        {{"--format", "items"}, {separateItem}, {tableHead, listTableHead, "</TABLE>\n</CENTER>\n<!-- ZQV Display"}},
+        {{"--format", "table", "--no-table"}, {separateItem}, {tableHead, listTableHead}},
+        {{"--format", "dropdown"}, {"<SELECT NAME=DDL", listTableHead}, {"<SELECT NAME=DSL"}},
+        {{"--format", "simple", "--no-table"}, {"<SELECT NAME=DSL", "\" SELECTED>Blue mug"}, {listTableHead}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--products", products(), "-o", page()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        SCOPED_TRACE(testing::PrintToString(c.flags));
+        const CliRun r = catalogue(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string html = readFile(page());
+        for (const auto& text : c.present) EXPECT_NE(html.find(text), std::string::npos) << text;
+        for (const auto& text : c.absent) EXPECT_EQ(html.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(CatalogueCommand, AddsAListToAnEarlierPage) {
+    ASSERT_EQ(catalogue({"--products", products(), "-o", page(), "--format", "dropdown"}).code, 0);
+    writeFile(dir / "more.txt", "C-1 9.99 Tea cosy\n");
+    const std::string second = (dir / "second.html").string();
+    const CliRun r = catalogue({"--products", (dir / "more.txt").string(), "-o", second,
+                                "--existing", page(), "--format", "simple"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string html = readFile(second);
+    const auto first = html.find("<SELECT NAME=DDL"), added = html.find("<SELECT NAME=DSL");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(added, std::string::npos);
+    EXPECT_LT(first, added);
+    EXPECT_LT(added, html.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
+    EXPECT_EQ(html.find("<SELECT NAME=DDL", first + 1), std::string::npos) << "the earlier list once";
+    EXPECT_EQ(html.find("function Monify", html.find("function Monify") + 1), std::string::npos);
+}
+
+TEST_F(CatalogueCommand, FailuresAreReported) {
+    writeFile(dir / "mismatch.txt", "A1 5 Pen\n\nB2 7\n");
+    writeFile(dir / "plain.html", "<HTML>\n</HTML>\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+        bool pageWritten;
+    };
+    const Case cases[] = {
+        {"no product file", {"--products", (dir / "nosuch.txt").string(), "-o", page()},
+         "cannot open the product file", false},
+        {"columns of different lengths", {"--products", (dir / "mismatch.txt").string(), "-o", page()},
+         "has 2 catalogue numbers, 2 prices and 1 names", false},
+        {"an output directory that does not exist",
+         {"--products", products(), "-o", (dir / "no" / "page.html").string()},
+         "Unable to write the temp file, zqv1.tmp", false},
+        {"an earlier page that is not there",
+         {"--products", products(), "-o", page(), "--existing", (dir / "nosuch.html").string()},
+         "cannot read the page", false},
+        {"an earlier page without a display table",
+         {"--products", products(), "-o", page(), "--existing", (dir / "plain.html").string()},
+         "has no display table marker", true},
+        {"an unknown format", {"--products", products(), "-o", page(), "--format", "grid"}, "grid", false},
+        {"no output", {"--products", products()}, "--output", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(page());
+        fs::remove(dir / "zqv1.tmp");
+        const CliRun r = catalogue(c.args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(fs::exists(page()), c.pageWritten);
+    }
+}
+
+TEST_F(CatalogueCommand, NeedsAnOrderAddress) {
+    writeSettings(trolvane::Settings{});
+    const CliRun r = catalogue({"--products", products(), "-o", page()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no order e-mail address"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(page()));
+}
+
+}  // namespace
