@@ -5,10 +5,13 @@
 
 namespace trolvane::catalogue {
 
-void Emitter::line(std::string_view text) { m_out << text << '\n'; }
+void Emitter::line(std::string_view text) {
+    m_out << text << '\n';
+}
 
 void Emitter::block(std::string_view text, std::initializer_list<Field> fields) {
-    if (text.starts_with('\n')) text.remove_prefix(1);
+    if (text.starts_with('\n'))
+        text.remove_prefix(1);
     if (!text.empty() && !text.ends_with('\n'))
         throw std::logic_error("a block must end with a line end");
     std::size_t pos = 0;
@@ -25,8 +28,10 @@ void Emitter::block(std::string_view text, std::initializer_list<Field> fields) 
         const std::string_view name = text.substr(open + 2, close - open - 2);
         const Field* field = nullptr;
         for (const Field& f : fields)
-            if (f.name == name) field = &f;
-        if (!field) throw std::logic_error("no value for placeholder %{" + std::string(name) + "}");
+            if (f.name == name)
+                field = &f;
+        if (!field)
+            throw std::logic_error("no value for placeholder %{" + std::string(name) + "}");
         m_out << field->value;
         pos = close + 1;
     }

@@ -14,7 +14,7 @@ struct Field {
 };
 
 class Emitter {
-public:
+  public:
     explicit Emitter(std::ostream& out) : m_out(out) {}
 
     // One line and its line end.
@@ -26,7 +26,7 @@ public:
     // error and throws std::logic_error.
     void block(std::string_view text, std::initializer_list<Field> fields = {});
 
-private:
+  private:
     std::ostream& m_out;
 };
 

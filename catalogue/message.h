@@ -12,9 +12,9 @@ inline constexpr int kOkInfo = 64;
 inline constexpr int kYesNoInfo = 68;
 
 struct Message {
-    std::string text;     // Windows-1252 bytes; "\n" is a line break
+    std::string text;  // Windows-1252 bytes; "\n" is a line break
     std::string caption;
-    int code = 0;         // one of the codes above
+    int code = 0;  // one of the codes above
 
     bool operator==(const Message&) const = default;
 };

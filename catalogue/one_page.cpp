@@ -24,7 +24,8 @@ bool given(const std::string& value) {
 std::string chargeArray(std::string_view name, const EntryArray& charges) {
     std::string line = std::string(name) + " = new Array (";
     for (const std::string& charge : charges) {
-        if (charge.empty()) break;
+        if (charge.empty())
+            break;
         line += '"' + charge + "\",";
     }
     return line + "\"\");";
@@ -83,11 +84,13 @@ ExistingPage readExistingPage(std::istream& in) {
     std::size_t total = 0;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.ends_with('\r')) line.pop_back();
+        if (line.ends_with('\r'))
+            line.pop_back();
         for (std::size_t at = 0; at < line.size(); at += kRecordLength) {
             std::size_t count = 0;
             for (std::size_t i = at; i < std::min(line.size(), at + kRecordLength); ++i, ++count)
-                if (static_cast<unsigned char>(line[i]) < 32) break;
+                if (static_cast<unsigned char>(line[i]) < 32)
+                    break;
             total += count;
         }
         if (total > kExistingPageLimit || page.text.size() + line.size() + 1 > kPageCapacity) {
@@ -99,7 +102,8 @@ ExistingPage readExistingPage(std::istream& in) {
                 "File Read Error.", kOkCancelStop};
             return page;
         }
-        if (!line.empty()) page.text.append(line).append("\n");
+        if (!line.empty())
+            page.text.append(line).append("\n");
     }
     if (in.bad()) {
         page.text.clear();
@@ -111,7 +115,8 @@ ExistingPage readExistingPage(std::istream& in) {
 ExistingPage readExistingPage(const fs::path& file) {
     std::error_code ec;
     std::ifstream in;
-    if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
+    if (!fs::is_directory(file, ec))
+        in.open(file, std::ios::binary);
     if (!in.is_open()) {
         ExistingPage page;
         page.failure = Message{"Unable to open the file for reading.", "File Read Error.", kOkStop};
@@ -138,8 +143,10 @@ thePrice      = new Array ();
 theName       = new Array ();
 theCatNo      = new Array ();
 )~");
-    if (s.showDelivery == "1") e.line(chargeArray("deliveryCharges", s.deliveryCharges));
-    if (s.calcTax == "1") e.line(chargeArray("taxCharges", s.taxCharges));
+    if (s.showDelivery == "1")
+        e.line(chargeArray("deliveryCharges", s.deliveryCharges));
+    if (s.calcTax == "1")
+        e.line(chargeArray("taxCharges", s.taxCharges));
     e.block(R"~(
 
 totalItemsInArray = 0;
@@ -300,12 +307,14 @@ void writeOwnerDetails(Emitter& e, const Settings& s) {
 <Font Color=Green><B>Contact details:</B></Font><BR>
 <Small>
 )~");
-    if (given(s.QueryPhone)) e.block("<B>Phone:</B>%{phone}<BR>\n", {{"phone", s.QueryPhone}});
-    if (given(s.QueryFax)) e.block("<B>Fax:</B>%{fax}<BR>\n", {{"fax", s.QueryFax}});
+    if (given(s.QueryPhone))
+        e.block("<B>Phone:</B>%{phone}<BR>\n", {{"phone", s.QueryPhone}});
+    if (given(s.QueryFax))
+        e.block("<B>Fax:</B>%{fax}<BR>\n", {{"fax", s.QueryFax}});
     if (given(s.QueryEmail))
-        e.block("<B>E_mail:</B><A Href=mailto:%{email}>%{email}</A>\n",
-                {{"email", s.QueryEmail}});
-    if (contacts) e.line("</Small>");
+        e.block("<B>E_mail:</B><A Href=mailto:%{email}>%{email}</A>\n", {{"email", s.QueryEmail}});
+    if (contacts)
+        e.line("</Small>");
     e.block(R"~(
 <TR>
 </Table>
@@ -448,7 +457,8 @@ bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const Setti
     while (next < lines.size()) {
         const std::string_view line = trimTrailing(lines[next++]);
         if (line == marker::kDisplayTableBegin) {
-            if (!listPlaced) copyLines(e, productList);
+            if (!listPlaced)
+                copyLines(e, productList);
             listPlaced = true;
             e.line(line);
             passBlock(marker::kDisplayTableEnd);
@@ -504,7 +514,8 @@ CatalogueSave saveOnePageCatalogue(Settings& s, const OnePageFields& fields,
         return CatalogueSave{false, {std::move(text), "File Write Error.", kOkStop}};
     };
     std::ofstream page(pageFile, std::ios::out | std::ios::trunc);
-    if (!page) return writeError("Unable to open the file for writing.");
+    if (!page)
+        return writeError("Unable to open the file for writing.");
     s.cgiFileName = fitWidth(fields.cgiFileName, 128);
     s.catalogTitle = fitWidth(fields.catalogTitle, 128);
     s.OrderEmail = fitWidth(fields.OrderEmail, 120);
@@ -524,17 +535,20 @@ CatalogueSave saveOnePageCatalogue(Settings& s, const OnePageFields& fields,
     // The path as the program's text, for the message.
     const std::u8string native = fs::absolute(pageFile).u8string();
     const std::string fullPath = utf8ToCp1252(std::string(native.begin(), native.end()));
-    if (!page) return writeError("Unable to write the file " + fullPath + ".");
+    if (!page)
+        return writeError("Unable to write the file " + fullPath + ".");
     // The list is consumed only once the page holding it is safely written.
     std::error_code ec;
-    if (haveList && listPlaced) fs::remove(listFile, ec);
+    if (haveList && listPlaced)
+        fs::remove(listFile, ec);
 
     std::ofstream status(workDir / kOrderStatusFile, std::ios::out | std::ios::trunc);
     if (status) {
         WriteOrderStatusPage(status, s);
         status.close();
     }
-    if (!status) return writeError("Unable to open the file, ordrstat.html, for writing.");
+    if (!status)
+        return writeError("Unable to open the file, ordrstat.html, for writing.");
 
     s.productsList = 0;
     return {true,

@@ -108,8 +108,7 @@ struct CatalogueSave {
 //   success:           "The following file has been created. ..." / "Catalog created",
 //                      kOkInfo, naming the page's full path
 CatalogueSave saveOnePageCatalogue(Settings& s, const OnePageFields& fields,
-                                   std::string_view pageText,
-                                   const std::filesystem::path& pageFile,
+                                   std::string_view pageText, const std::filesystem::path& pageFile,
                                    const std::filesystem::path& workDir);
 
 }  // namespace trolvane::catalogue

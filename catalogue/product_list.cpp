@@ -16,7 +16,9 @@ namespace {
 // Longest record read from a product file at once; a longer line is read as several.
 constexpr std::size_t kRecordLength = 511;
 
-bool isSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+bool isSeparator(char c) {
+    return c == ' ' || c == ',' || c == '\t';
+}
 
 // The pieces of one product file record; a missing token is not set.
 struct Record {
@@ -28,20 +30,25 @@ Record tokenise(std::string_view record) {
     std::size_t pos = 0;
     auto nextToken = [&]() -> std::optional<std::string_view> {
         while (pos < record.size() && isSeparator(record[pos])) ++pos;
-        if (pos == record.size()) return std::nullopt;
+        if (pos == record.size())
+            return std::nullopt;
         const std::size_t start = pos;
         while (pos < record.size() && !isSeparator(record[pos])) ++pos;
         return record.substr(start, pos - start);
     };
     r.catalogNumber = nextToken();
-    if (!r.catalogNumber) return r;
+    if (!r.catalogNumber)
+        return r;
     r.price = nextToken();
     // The name is everything after the one character that ended the price.
-    if (r.price && pos + 1 < record.size()) r.name = record.substr(pos + 1);
+    if (r.price && pos + 1 < record.size())
+        r.name = record.substr(pos + 1);
     return r;
 }
 
-std::size_t lineCount(std::string_view text) { return splitLines(text).size(); }
+std::size_t lineCount(std::string_view text) {
+    return splitLines(text).size();
+}
 
 std::string prepareCell(std::string_view line, std::size_t width) {
     return std::string(trimTrailing(line.substr(0, width - 1)));
@@ -60,14 +67,16 @@ ProductFile readProductText(std::string_view fileText) {
                 return !piece || column.size() + piece->size() + 1 <= capacity;
             };
             if (!fits(c.catalogNumbers, r.catalogNumber, kCatalogNumberCapacity) ||
-                !fits(c.prices, r.price, kPriceCapacity) ||
-                !fits(c.names, r.name, kNameCapacity)) {
+                !fits(c.prices, r.price, kPriceCapacity) || !fits(c.names, r.name, kNameCapacity)) {
                 file.truncated = true;
                 return file;
             }
-            if (r.catalogNumber) c.catalogNumbers.append(*r.catalogNumber).append("\n");
-            if (r.price) c.prices.append(*r.price).append("\n");
-            if (r.name) c.names.append(*r.name).append("\n");
+            if (r.catalogNumber)
+                c.catalogNumbers.append(*r.catalogNumber).append("\n");
+            if (r.price)
+                c.prices.append(*r.price).append("\n");
+            if (r.name)
+                c.names.append(*r.name).append("\n");
         }
     }
     return file;
@@ -76,9 +85,11 @@ ProductFile readProductText(std::string_view fileText) {
 ProductFile readProductFile(const fs::path& path) {
     std::error_code ec;
     std::ifstream in;
-    if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!fs::is_directory(path, ec))
+        in.open(path, std::ios::binary);
     std::ostringstream bytes;
-    if (in.is_open()) bytes << in.rdbuf();
+    if (in.is_open())
+        bytes << in.rdbuf();
     if (!in.is_open() || in.bad()) {
         const std::string notFound = "File not found.";
         return {.columns = {notFound, notFound, notFound}, .opened = false, .truncated = false};
@@ -103,7 +114,8 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         ProductRow row{cell(catalogNumbers, i), cell(prices, i), names[i]};
         for (char& ch : row.name)
-            if (ch == '"' || ch == '\'') ch = ' ';
+            if (ch == '"' || ch == '\'')
+                ch = ' ';
         rows.push_back(std::move(row));
     }
     return rows;
@@ -111,8 +123,10 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
 
 void takeOrderEmail(Settings& s, std::string_view emailField) {
     s.OrderEmail = fitWidth(emailField, 120);
-    if (s.QueryEmail.empty()) s.QueryEmail = s.OrderEmail;
-    if (s.OrderEmail.empty()) s.OrderEmail = s.QueryEmail;
+    if (s.QueryEmail.empty())
+        s.QueryEmail = s.OrderEmail;
+    if (s.OrderEmail.empty())
+        s.OrderEmail = s.QueryEmail;
 }
 
 ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& columns,
@@ -123,8 +137,8 @@ ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& colu
                  "press 'Save' again.",
                  "E_Mail address missing", kOkCancelStop}};
     const std::size_t names = lineCount(columns.names);
-    if (!mismatchAccepted && (lineCount(columns.catalogNumbers) != names ||
-                              lineCount(columns.prices) != names))
+    if (!mismatchAccepted &&
+        (lineCount(columns.catalogNumbers) != names || lineCount(columns.prices) != names))
         return {ListSaveStep::CountMismatch,
                 {"Discrepancy in the number of product names, catalog numbers and price.Potential "
                  "for trouble.\n\n Continue ?",
@@ -153,7 +167,8 @@ function D_S_List%{D}(form, form_productItem, form_productItemQty)
 )~",
             {{"D", base}});
     for (const ProductRow& row : rows) {
-        if (row.empty()) continue;
+        if (row.empty())
+            continue;
         e.block(R"~(
        "%{price},%{name},%{catNo}",
 )~",
@@ -198,7 +213,8 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
     const std::string base = std::to_string(s.currentTime);
     long long n = s.currentTime;
 
-    if (format == 2 || format == 3) writeListScript(e, rows, base);
+    if (format == 2 || format == 3)
+        writeListScript(e, rows, base);
 
     if (format != 1 && inTable)
         e.block(R"~(
@@ -236,54 +252,56 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ProductRow& row = rows[i];
-        if (row.empty()) continue;
+        if (row.empty())
+            continue;
         const std::string quantityField = std::to_string(n + 1);
         const std::string detailsField = std::to_string(n + 2);
         const std::initializer_list<Field> fields = {
-            {"qty", quantityField},    {"details", detailsField},
-            {"price", row.price},      {"name", row.name},
-            {"catNo", row.catalogNumber}, {"currency", s.currencySymbol}};
+            {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
+            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", s.currencySymbol}};
         switch (format) {
-        case 1:
-            n += 2;
-            e.block(R"~(
+            case 1:
+                n += 2;
+                e.block(R"~(
    <TD bgColor=#C0DCC0>%{name}
    <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
    <TD bgColor=#C0DCC0 Align=Right>%{currency}%{price}
 )~",
-                    fields);
-            if (showCatNo) e.block("   <TD bgColor=#C0DCC0 Align=Right>%{catNo}\n", fields);
-            e.block(R"~(
+                        fields);
+                if (showCatNo)
+                    e.block("   <TD bgColor=#C0DCC0 Align=Right>%{catNo}\n", fields);
+                e.block(R"~(
       <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
 <TR>
 
 )~",
-                    fields);
-            break;
-        case 0:
-            n += 2;
-            e.block(R"~(
+                        fields);
+                break;
+            case 0:
+                n += 2;
+                e.block(R"~(
    <INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10
       onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
    %{name} %{currency}%{price}<BR>
    <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
 
 )~",
-                    fields);
-            break;
-        default:
-            if (format == 3 && i == 0)
-                e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\" SELECTED>%{name}\n",
                         fields);
-            else
-                e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\">%{name}\n", fields);
-            break;
+                break;
+            default:
+                if (format == 3 && i == 0)
+                    e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\" SELECTED>%{name}\n",
+                            fields);
+                else
+                    e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\">%{name}\n", fields);
+                break;
         }
     }
 
     if (format == 2 || format == 3) {
         e.line("   </SELECT>");
-        if (inTable) e.line("<Td Align=Center bgColor=#C0DCC0>");
+        if (inTable)
+            e.line("<Td Align=Center bgColor=#C0DCC0>");
     }
     if (format == 2)
         e.block(R"~(
@@ -295,8 +313,10 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
    <INPUT TYPE=Text NAME=DSQ%{D} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List%{D}(this.form, this.form.DSL%{D}, this.form.DSQ%{D})">
 )~",
                 {{"D", base}});
-    if ((format == 2 || format == 3) && inTable) e.line("<TR>");
-    if (inTable) e.block(R"~(
+    if ((format == 2 || format == 3) && inTable)
+        e.line("<TR>");
+    if (inTable)
+        e.block(R"~(
 </TABLE>
 </CENTER>
 )~");
@@ -305,13 +325,16 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
                                             const fs::path& file, long long now) {
     s.currentTime = now;
-    if (!rows.empty()) s.price = rows.back().price;
+    if (!rows.empty())
+        s.price = rows.back().price;
     const Message failure{"Unable to write the temp file, zqv1.tmp", "File Write Error", kOkInfo};
     std::ofstream out(file, std::ios::out | std::ios::trunc);
-    if (!out) return failure;
+    if (!out)
+        return failure;
     WriteProductList(out, rows, s);
     out.close();
-    if (!out) return failure;
+    if (!out)
+        return failure;
     return std::nullopt;
 }
 

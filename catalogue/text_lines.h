@@ -20,10 +20,13 @@ inline std::vector<std::string_view> splitLines(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (end != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
         lines.push_back(line);
-        if (end == std::string_view::npos) return lines;
+        if (end == std::string_view::npos)
+            return lines;
         start = end + 1;
     }
 }
@@ -31,9 +34,12 @@ inline std::vector<std::string_view> splitLines(std::string_view text) {
 // The lines of a file's text: like splitLines, but a line end at the very end of the text
 // closes the last line rather than starting an empty one.
 inline std::vector<std::string_view> fileLines(std::string_view text) {
-    if (text.empty()) return {};
-    if (text.ends_with('\n')) text.remove_suffix(1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (text.empty())
+        return {};
+    if (text.ends_with('\n'))
+        text.remove_suffix(1);
+    if (text.ends_with('\r'))
+        text.remove_suffix(1);
     return splitLines(text);
 }
 

@@ -27,7 +27,8 @@ struct CatalogueOptions {
 // and check boxes: separate items are in a table only when the table box is checked.
 void applyListing(Settings& s, const CatalogueOptions& o) {
     std::string format = o.format;
-    if (format.empty()) format = s.dispFormat == 2 ? "dropdown" : s.dispFormat == 3 ? "simple" : "table";
+    if (format.empty())
+        format = s.dispFormat == 2 ? "dropdown" : s.dispFormat == 3 ? "simple" : "table";
     const bool inTable = format != "items" && !o.noTable;
     s.dispInTable = inTable ? 1 : 0;
     s.dispFormat = format == "dropdown" ? 2 : format == "simple" ? 3 : inTable ? 1 : 0;
@@ -42,27 +43,29 @@ std::string entries(const std::string& column) {
 // The product list's Save, without its questions: a failing check is an error.
 void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& listFile) {
     const cat::ProductFile file = cat::readProductFile(o.products);
-    if (!file.opened) throw Error("cannot open the product file " + o.products);
+    if (!file.opened)
+        throw Error("cannot open the product file " + o.products);
     if (file.truncated)
         throw Error("the product file " + o.products +
                     " holds more than the product list's columns can take");
     cat::takeOrderEmail(s, s.OrderEmail);
     const cat::ListSaveCheck check = cat::checkProductListSave(s, file.columns);
     switch (check.step) {
-    case cat::ListSaveStep::EmailMissing:
-        throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
-    case cat::ListSaveStep::CountMismatch:
-        throw Error("the product file " + o.products + " has " +
-                    entries(file.columns.catalogNumbers) + " catalogue numbers, " +
-                    entries(file.columns.prices) + " prices and " + entries(file.columns.names) +
-                    " names: every line needs all three");
-    case cat::ListSaveStep::NoList:
-        return;
-    case cat::ListSaveStep::WriteList:
-        if (const auto failure = cat::writeProductListFile(s, cat::productRows(file.columns), listFile,
-                                                           static_cast<long long>(std::time(nullptr))))
-            throw Error(toTerminal(failure->text) + " in " + listFile.parent_path().string());
-        return;
+        case cat::ListSaveStep::EmailMissing:
+            throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
+        case cat::ListSaveStep::CountMismatch:
+            throw Error("the product file " + o.products + " has " +
+                        entries(file.columns.catalogNumbers) + " catalogue numbers, " +
+                        entries(file.columns.prices) + " prices and " +
+                        entries(file.columns.names) + " names: every line needs all three");
+        case cat::ListSaveStep::NoList:
+            return;
+        case cat::ListSaveStep::WriteList:
+            if (const auto failure =
+                    cat::writeProductListFile(s, cat::productRows(file.columns), listFile,
+                                              static_cast<long long>(std::time(nullptr))))
+                throw Error(toTerminal(failure->text) + " in " + listFile.parent_path().string());
+            return;
     }
 }
 
@@ -73,7 +76,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     applyListing(s, o);
 
     fs::path workDir = fs::path(o.page).parent_path();
-    if (workDir.empty()) workDir = ".";
+    if (workDir.empty())
+        workDir = ".";
     const fs::path listFile = workDir / cat::kProductListFile;
     writeProductList(s, o, listFile);
 
@@ -82,20 +86,24 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
         pageText = cat::onePageTemplate(s);
     } else {
         const cat::ExistingPage earlier = cat::readExistingPage(o.existing);
-        if (earlier.failure) throw Error("cannot read the page " + o.existing);
-        if (earlier.tooBig) throw Error(toTerminal(earlier.tooBig->text));
+        if (earlier.failure)
+            throw Error("cannot read the page " + o.existing);
+        if (earlier.tooBig)
+            throw Error(toTerminal(earlier.tooBig->text));
         pageText = earlier.text;
     }
 
     const cat::CatalogueSave saved = cat::saveOnePageCatalogue(
         s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, pageText, o.page, workDir);
-    if (!saved.saved) throw Error(toTerminal(saved.message.text));
+    if (!saved.saved)
+        throw Error(toTerminal(saved.message.text));
     context.out << toTerminal(saved.message.text) << '\n';
     std::error_code ec;
     if (fs::exists(listFile, ec))
         throw Error("the page " + o.page +
                     " has no display table marker, so the product list was not inserted; it "
-                    "waits in " + listFile.string());
+                    "waits in " +
+                    listFile.string());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct CliRun {
 };
 
 class CatalogueCommand : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         trolvane::Settings s;
         s.OrderEmail = "orders@acme.test";
@@ -37,11 +37,13 @@ protected:
     }
 
     CliRun catalogue(std::vector<std::string> args) {
-        args.insert(args.begin(), {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "catalogue"});
+        args.insert(args.begin(),
+                    {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "catalogue"});
         std::vector<const char*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
         std::ostringstream out, err;
-        const int code = trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        const int code =
+            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
         return {code, out.str(), err.str()};
     }
 
@@ -54,9 +56,11 @@ protected:
 TEST_F(CatalogueCommand, WritesThePageAndTheOrderStatusPage) {
     const CliRun r = catalogue({"--products", products(), "-o", page()});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "The following file has been created. Transfer it in ASCII mode to your "
-                     "webserver.\n\n   Catalog file, " + fs::absolute(page()).string() +
-                         ".\n   You must generate a CGI if not already done so.\n");
+    EXPECT_EQ(r.out,
+              "The following file has been created. Transfer it in ASCII mode to your "
+              "webserver.\n\n   Catalog file, " +
+                  fs::absolute(page()).string() +
+                  ".\n   You must generate a CGI if not already done so.\n");
     const std::string html = readFile(page());
     EXPECT_TRUE(html.starts_with("<HTML>\n<HEAD>\n<TITLE>Acme mugs</TITLE>\n"));
     EXPECT_NE(html.find("<FORM METHOD=POST ACTION=/cgi-bin/shop.cgi>\n"), std::string::npos);
@@ -64,14 +68,16 @@ TEST_F(CatalogueCommand, WritesThePageAndTheOrderStatusPage) {
     // The UTF-8 product file is taken into the code page the pages are written in.
     EXPECT_NE(html.find("Value=\"3,Caf\xE9 pot,B-7\""), std::string::npos);
     EXPECT_LT(html.find("Blue mug"), html.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
-    EXPECT_NE(readFile(dir / "ordrstat.html").find("<Form Method=Post Action=\"/cgi-bin/shop.cgi\">"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(dir / "ordrstat.html").find("<Form Method=Post Action=\"/cgi-bin/shop.cgi\">"),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
 }
 
 // The format flags choose the listing as the Listing Options would store it.
 TEST_F(CatalogueCommand, FormatFlags) {
-    const std::string tableHead = "<CENTER>\n<TABLE Border WIDTH=\"70%\" CELLSPACING=2 CELLPADDING=2>\n   <TH";
+    const std::string tableHead =
+        "<CENTER>\n<TABLE Border WIDTH=\"70%\" CELLSPACING=2 CELLPADDING=2>\n   <TH";
     const std::string listTableHead = "<TH Colspan=3 bgColor=#800000>";
     const std::string catNoHead = "<B>Cat. No.</B>";
     const std::string separateItem = "\n   <INPUT TYPE=text NAME=T";
@@ -82,10 +88,14 @@ TEST_F(CatalogueCommand, FormatFlags) {
     const Case cases[] = {
         {{}, {tableHead, catNoHead}, {listTableHead}},
         {{"--format", "table", "--hide-catno"}, {tableHead}, {catNoHead}},
-        {{"--format", "items"}, {separateItem}, {tableHead, listTableHead, "</TABLE>\n</CENTER>\n<!-- ZQV Display"}},
+        {{"--format", "items"},
+         {separateItem},
+         {tableHead, listTableHead, "</TABLE>\n</CENTER>\n<!-- ZQV Display"}},
         {{"--format", "table", "--no-table"}, {separateItem}, {tableHead, listTableHead}},
         {{"--format", "dropdown"}, {"<SELECT NAME=DDL", listTableHead}, {"<SELECT NAME=DSL"}},
-        {{"--format", "simple", "--no-table"}, {"<SELECT NAME=DSL", "\" SELECTED>Blue mug"}, {listTableHead}},
+        {{"--format", "simple", "--no-table"},
+         {"<SELECT NAME=DSL", "\" SELECTED>Blue mug"},
+         {listTableHead}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--products", products(), "-o", page()};
@@ -112,7 +122,8 @@ TEST_F(CatalogueCommand, AddsAListToAnEarlierPage) {
     ASSERT_NE(added, std::string::npos);
     EXPECT_LT(first, added);
     EXPECT_LT(added, html.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
-    EXPECT_EQ(html.find("<SELECT NAME=DDL", first + 1), std::string::npos) << "the earlier list once";
+    EXPECT_EQ(html.find("<SELECT NAME=DDL", first + 1), std::string::npos)
+        << "the earlier list once";
     EXPECT_EQ(html.find("function Monify", html.find("function Monify") + 1), std::string::npos);
 }
 
@@ -126,20 +137,30 @@ TEST_F(CatalogueCommand, FailuresAreReported) {
         bool pageWritten;
     };
     const Case cases[] = {
-        {"no product file", {"--products", (dir / "nosuch.txt").string(), "-o", page()},
-         "cannot open the product file", false},
-        {"columns of different lengths", {"--products", (dir / "mismatch.txt").string(), "-o", page()},
-         "has 2 catalogue numbers, 2 prices and 1 names", false},
+        {"no product file",
+         {"--products", (dir / "nosuch.txt").string(), "-o", page()},
+         "cannot open the product file",
+         false},
+        {"columns of different lengths",
+         {"--products", (dir / "mismatch.txt").string(), "-o", page()},
+         "has 2 catalogue numbers, 2 prices and 1 names",
+         false},
         {"an output directory that does not exist",
          {"--products", products(), "-o", (dir / "no" / "page.html").string()},
-         "Unable to write the temp file, zqv1.tmp", false},
+         "Unable to write the temp file, zqv1.tmp",
+         false},
         {"an earlier page that is not there",
          {"--products", products(), "-o", page(), "--existing", (dir / "nosuch.html").string()},
-         "cannot read the page", false},
+         "cannot read the page",
+         false},
         {"an earlier page without a display table",
          {"--products", products(), "-o", page(), "--existing", (dir / "plain.html").string()},
-         "has no display table marker", true},
-        {"an unknown format", {"--products", products(), "-o", page(), "--format", "grid"}, "grid", false},
+         "has no display table marker",
+         true},
+        {"an unknown format",
+         {"--products", products(), "-o", page(), "--format", "grid"},
+         "grid",
+         false},
         {"no output", {"--products", products()}, "--output", false},
     };
     for (const Case& c : cases) {

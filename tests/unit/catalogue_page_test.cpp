@@ -93,8 +93,8 @@ TEST(OnePageSave, FreshTemplateWithAndWithoutAList) {
         const std::string path = fs::absolute(dir / "page.html").string();
         EXPECT_EQ(result.message,
                   (Message{"The following file has been created. Transfer it in ASCII mode to your "
-                           "webserver.\n\n   Catalog file, " + path +
-                               ".\n   You must generate a CGI if not already done so.",
+                           "webserver.\n\n   Catalog file, " +
+                               path + ".\n   You must generate a CGI if not already done so.",
                            "Catalog created", 64}));
         EXPECT_EQ(s.productsList, 0);
         EXPECT_FALSE(fs::exists(dir / kProductListFile)) << "the list is consumed";
@@ -156,7 +156,8 @@ TEST(OnePageSave, MarkersAreWholeLinesInTheirOwnCase) {
     const Settings s = shop(false, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string out = written("before\n" + c.beginLine + "\nOLD FORM\n" + end + "\nafter\n", s);
+        const std::string out =
+            written("before\n" + c.beginLine + "\nOLD FORM\n" + end + "\nafter\n", s);
         if (c.regenerated)
             EXPECT_EQ(out, "before\n" + begin + R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
@@ -178,7 +179,8 @@ TEST(OnePageSave, ABeginMarkerWithoutEndDropsTheRestOfThePage) {
     const std::string out =
         written("top\n" + std::string(marker::kOwnerDetailsBegin) + "\nold\n</BODY>\n</HTML>\n", s,
                 "LIST\n");
-    EXPECT_TRUE(out.starts_with("top\n" + std::string(marker::kOwnerDetailsBegin) + "\n<Center>\n"));
+    EXPECT_TRUE(
+        out.starts_with("top\n" + std::string(marker::kOwnerDetailsBegin) + "\n<Center>\n"));
     EXPECT_TRUE(out.ends_with(std::string(marker::kOwnerDetailsEnd) + "\n"));
     EXPECT_EQ(out.find("old"), std::string::npos);
     EXPECT_EQ(out.find("</HTML>"), std::string::npos);
@@ -186,7 +188,8 @@ TEST(OnePageSave, ABeginMarkerWithoutEndDropsTheRestOfThePage) {
 }
 
 TEST(OnePageSave, LinesLoseTrailingBlanksAndKeepTheirBytes) {
-    EXPECT_EQ(written("a  \t\r\n  b\n\nCaf\xE9 \xA3\n", shop(false, false)), "a\n  b\n\nCaf\xE9 \xA3\n");
+    EXPECT_EQ(written("a  \t\r\n  b\n\nCaf\xE9 \xA3\n", shop(false, false)),
+              "a\n  b\n\nCaf\xE9 \xA3\n");
 }
 
 // The tax and delivery switches, each giving its script lines, heading and choice cells.
@@ -223,25 +226,25 @@ TEST(OnePageSave, TaxAndDeliveryChoices) {
     for (bool tax : {false, true})
         for (bool delivery : {false, true}) {
             SCOPED_TRACE(testing::Message() << "tax " << tax << ", delivery " << delivery);
-            const std::string page = written(onePageTemplate(shop(tax, delivery)), shop(tax, delivery));
+            const std::string page =
+                written(onePageTemplate(shop(tax, delivery)), shop(tax, delivery));
             const std::string arrays = "theCatNo      = new Array ();\n" +
                                        (delivery ? deliveryArray : "") + (tax ? taxArray : "") +
                                        "\ntotalItemsInArray = 0;\n";
             EXPECT_NE(page.find(arrays), std::string::npos);
-            const std::string script =
-                "// Do not add the tax or delivery if the sub total is 0\n" +
-                (delivery ? deliveryScript : "   delivery = 0;\n") +
-                (tax ? taxScript : "   tax = 0;\n") + "   if (sub > 0)";
+            const std::string script = "// Do not add the tax or delivery if the sub total is 0\n" +
+                                       (delivery ? deliveryScript : "   delivery = 0;\n") +
+                                       (tax ? taxScript : "   tax = 0;\n") + "   if (sub > 0)";
             EXPECT_NE(page.find(script), std::string::npos);
-            const std::string headings = "(" + std::string("$") + ")</FONT>\n" +
-                                         (tax ? taxHeading : emptyHeading) +
-                                         (delivery ? deliveryHeading : emptyHeading) +
-                                         "<Th Align=Center bgColor=\"#008080\"><FONT Color=Cyan>Sub total";
+            const std::string headings =
+                "(" + std::string("$") + ")</FONT>\n" + (tax ? taxHeading : emptyHeading) +
+                (delivery ? deliveryHeading : emptyHeading) +
+                "<Th Align=Center bgColor=\"#008080\"><FONT Color=Cyan>Sub total";
             EXPECT_NE(page.find(headings), std::string::npos);
-            const std::string choices = "NAME=\"total\" VALUE=\"0\" SIZE=10>\n" +
-                                        (tax ? taxChoice : emptyChoice) +
-                                        (delivery ? deliveryChoice : emptyChoice) +
-                                        "<Td Align=Center bgColor=\"#A6CAF0\"> <INPUT TYPE=\"text\" NAME=\"subTotal\"";
+            const std::string choices =
+                "NAME=\"total\" VALUE=\"0\" SIZE=10>\n" + (tax ? taxChoice : emptyChoice) +
+                (delivery ? deliveryChoice : emptyChoice) +
+                "<Td Align=Center bgColor=\"#A6CAF0\"> <INPUT TYPE=\"text\" NAME=\"subTotal\"";
             EXPECT_NE(page.find(choices), std::string::npos) << page;
         }
 }
@@ -300,10 +303,11 @@ TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
         TempDir dir;
         writeFile(dir / kProductListFile, list);
         Settings s = shop(false, false);
-        const CatalogueSave r =
-            saveOnePageCatalogue(s, {"new.cgi", "New", "new@x"}, page, dir / "no" / "page.html", dir.path());
+        const CatalogueSave r = saveOnePageCatalogue(s, {"new.cgi", "New", "new@x"}, page,
+                                                     dir / "no" / "page.html", dir.path());
         EXPECT_FALSE(r.saved);
-        EXPECT_EQ(r.message, (Message{"Unable to open the file for writing.", "File Write Error.", 16}));
+        EXPECT_EQ(r.message,
+                  (Message{"Unable to open the file for writing.", "File Write Error.", 16}));
         EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi");
         EXPECT_TRUE(fs::exists(dir / kProductListFile));
     }
@@ -312,9 +316,11 @@ TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
         TempDir dir;
         writeFile(dir / kProductListFile, list);
         Settings s = shop(false, false);
-        const CatalogueSave r = saveOnePageCatalogue(s, {"a", "b", "c"}, page, "/dev/full", dir.path());
+        const CatalogueSave r =
+            saveOnePageCatalogue(s, {"a", "b", "c"}, page, "/dev/full", dir.path());
         EXPECT_FALSE(r.saved);
-        EXPECT_EQ(r.message, (Message{"Unable to write the file /dev/full.", "File Write Error.", 16}));
+        EXPECT_EQ(r.message,
+                  (Message{"Unable to write the file /dev/full.", "File Write Error.", 16}));
         EXPECT_EQ(readFile(dir / kProductListFile), list);
         EXPECT_FALSE(fs::exists(dir / kOrderStatusFile));
     }
@@ -371,17 +377,20 @@ TEST(ExistingPage, ReadingAnEarlierPage) {
     std::string big, bigKept;
     for (int i = 0; i < 400; ++i) {  // 39,600 characters counted
         big += line + "\r\n";
-        if (i < 323) bigKept += line + "\n";  // 323 lines count 31,977; the 324th passes 31,999
+        if (i < 323)
+            bigKept += line + "\n";  // 323 lines count 31,977; the 324th passes 31,999
     }
     std::string exact;  // 31,999 counted characters: not too big
     for (int i = 0; i < 319; ++i) exact += line + "\n";
     exact += std::string(31999 - 319 * 99, 'y') + "\n";
     const Case cases[] = {
-        {"CR LF and empty lines", "<HTML>\r\n\r\n  <BODY>  \r\n\n</HTML>", "<HTML>\n  <BODY>  \n</HTML>\n", false},
+        {"CR LF and empty lines", "<HTML>\r\n\r\n  <BODY>  \r\n\n</HTML>",
+         "<HTML>\n  <BODY>  \n</HTML>\n", false},
         {"bytes kept as they are", "Caf\xC3\xA9 \xA3\n", "Caf\xC3\xA9 \xA3\n", false},
         {"a page of 40,000 characters", big, bigKept, true},
         {"a page of exactly 31,999", exact, exact, false},
-        {"a long line is not broken", std::string(1200, 'z') + "\n", std::string(1200, 'z') + "\n", false},
+        {"a long line is not broken", std::string(1200, 'z') + "\n", std::string(1200, 'z') + "\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,14 +415,16 @@ TEST(ExistingPage, AFileThatCannotBeRead) {
     for (const fs::path& path : {dir / "nosuch.html", dir.path()}) {
         const ExistingPage page = readExistingPage(path);
         ASSERT_TRUE(page.failure);
-        EXPECT_EQ(*page.failure, (Message{"Unable to open the file for reading.", "File Read Error.", 16}));
+        EXPECT_EQ(*page.failure,
+                  (Message{"Unable to open the file for reading.", "File Read Error.", 16}));
     }
 }
 
 // The page's scripts and event handlers must at least parse: every SCRIPT block, and every
 // handler attribute as a function body, go through `node --check`.
 TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
-    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    if (std::system("node --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
     std::string page = onePageTemplate(s);
@@ -430,7 +441,8 @@ TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
     EXPECT_EQ(blocks, 3u) << "the page's script and the two list scripts";
     const std::regex handler(R"#(on(?:Change|Click)="([^"]*)")#");
     std::size_t handlers = 0;
-    for (std::sregex_iterator it(page.begin(), page.end(), handler), end; it != end; ++it, ++handlers)
+    for (std::sregex_iterator it(page.begin(), page.end(), handler), end; it != end;
+         ++it, ++handlers)
         script += "function handler" + std::to_string(handlers) + "() { " + (*it)[1].str() + " }\n";
     EXPECT_GT(handlers, 10u);
     writeFile(dir / "page.js", script);

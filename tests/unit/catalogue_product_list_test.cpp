@@ -40,7 +40,8 @@ TEST(ProductListFragment, EveryListingAsAWhole) {
                                          (inTable ? "-intable" : "-notable") +
                                          (showCatNo ? "-catno" : "-nocatno") + ".html";
                 SCOPED_TRACE(name);
-                catalogue_test::expectGolden(name, fragment(rows, listing(format, inTable, showCatNo)));
+                catalogue_test::expectGolden(name,
+                                             fragment(rows, listing(format, inTable, showCatNo)));
             }
 }
 
@@ -54,42 +55,64 @@ TEST(ProductListFragment, RowsThatNeedCare) {
     };
     const Case cases[] = {
         {"quotes and apostrophes become spaces everywhere",
-         {"Q1\n", "2\n", "Tom's \"best\" mug\n"}, 1,
+         {"Q1\n", "2\n", "Tom's \"best\" mug\n"},
+         1,
          {"<TD bgColor=#C0DCC0>Tom s  best  mug\n",
           "D_M_Table(this.form, this.form.T1001, '2', 'Tom s  best  mug', 'Q1')",
           "Value=\"2,Tom s  best  mug,Q1\""},
          {"'s", "\"best"}},
-        {"quotes in a dropdown list", {"Q1\n", "2\n", "Tom's \"best\" mug\n"}, 2,
+        {"quotes in a dropdown list",
+         {"Q1\n", "2\n", "Tom's \"best\" mug\n"},
+         2,
          {"       \"2,Tom s  best  mug,Q1\",\n",
           "       <OPTION VALUE=\"2,Tom s  best  mug,Q1\">Tom s  best  mug\n"},
          {"'s"}},
-        {"an all-empty middle row takes no field numbers", {"A\n\nC\n", "1\n\n3\n", "a\n  \nc\n"}, 1,
+        {"an all-empty middle row takes no field numbers",
+         {"A\n\nC\n", "1\n\n3\n", "a\n  \nc\n"},
+         1,
          {"NAME=T1001 ", "Name=T1002 ", "NAME=T1003 ", "Name=T1004 "},
          {"T1005", "<TD bgColor=#C0DCC0>\n"}},
-        {"an all-empty middle row without a table", {"A\n\nC\n", "1\n\n3\n", "a\n\nc\n"}, 0,
+        {"an all-empty middle row without a table",
+         {"A\n\nC\n", "1\n\n3\n", "a\n\nc\n"},
+         0,
          {"NAME=T1001 ", "Name=T1002 ", "NAME=T1003 ", "Name=T1004 "},
          {"T1005"}},
-        {"a simple list whose row 0 is empty preselects nothing", {"\nB\n", "\n2\n", "\nb\n"}, 3,
+        {"a simple list whose row 0 is empty preselects nothing",
+         {"\nB\n", "\n2\n", "\nb\n"},
+         3,
          {"       <OPTION VALUE=\"2,b,B\">b\n"},
          {"SELECTED", "\"\n       \"\""}},
-        {"a simple list preselects row 0", {"A\nB\n", "1\n2\n", "a\nb\n"}, 3,
-         {"       <OPTION VALUE=\"1,a,A\" SELECTED>a\n", "       <OPTION VALUE=\"2,b,B\">b\n"}, {}},
+        {"a simple list preselects row 0",
+         {"A\nB\n", "1\n2\n", "a\nb\n"},
+         3,
+         {"       <OPTION VALUE=\"1,a,A\" SELECTED>a\n", "       <OPTION VALUE=\"2,b,B\">b\n"},
+         {}},
         {"a dropdown list preselects nothing", {"A\nB\n", "1\n2\n", "a\nb\n"}, 2, {}, {"SELECTED"}},
-        {"fewer prices than names leave the last price empty", {"A\nB\nC\n", "1\n2\n", "a\nb\nc\n"}, 1,
-         {"D_M_Table(this.form, this.form.T1005, '', 'c', 'C')", "Value=\",c,C\""}, {}},
-        {"more catalogue numbers than names are not listed", {"A\nB\nC\n", "1\n", "a"}, 1,
-         {"'1', 'a', 'A'"}, {"'B'", "T1003"}},
+        {"fewer prices than names leave the last price empty",
+         {"A\nB\nC\n", "1\n2\n", "a\nb\nc\n"},
+         1,
+         {"D_M_Table(this.form, this.form.T1005, '', 'c', 'C')", "Value=\",c,C\""},
+         {}},
+        {"more catalogue numbers than names are not listed",
+         {"A\nB\nC\n", "1\n", "a"},
+         1,
+         {"'1', 'a', 'A'"},
+         {"'B'", "T1003"}},
         {"cells are cut to their widths and trimmed",
-         {std::string(40, 'c') + "\n", "123456789\n", std::string(300, 'n') + "  \t\n"}, 1,
-         {"'1234567', '" + std::string(255, 'n') + "', '" + std::string(31, 'c') + "'"}, {"12345678"}},
+         {std::string(40, 'c') + "\n", "123456789\n", std::string(300, 'n') + "  \t\n"},
+         1,
+         {"'1234567', '" + std::string(255, 'n') + "', '" + std::string(31, 'c') + "'"},
+         {"12345678"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Settings s = listing(c.format, true, true);
         s.currencySymbol = "$";
         const std::string out = fragment(productRows(c.columns), s);
-        for (const std::string& text : c.present) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
-        for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
+        for (const std::string& text : c.present)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
     }
 }
 
@@ -142,15 +165,31 @@ TEST(ProductListSave, ChecksInTheirOrder) {
          ListSaveStep::EmailMissing},
         {"an enquiry address will do", "", "q@x", two, false, ListSaveStep::WriteList},
         {"fewer prices than names", "o@x", "", shortPrices, false, ListSaveStep::CountMismatch},
-        {"more catalogue numbers than names", "o@x", "", {"A\nB\nC\n", "1\n2\n", "a\nb\n"}, false,
+        {"more catalogue numbers than names",
+         "o@x",
+         "",
+         {"A\nB\nC\n", "1\n2\n", "a\nb\n"},
+         false,
          ListSaveStep::CountMismatch},
         {"a mismatch answered Yes", "o@x", "", shortPrices, true, ListSaveStep::WriteList},
         {"empty columns", "o@x", "", {"", "", ""}, false, ListSaveStep::NoList},
-        {"a first name line that is empty", "o@x", "", {"A\nB\n", "1\n2\n", "\nb\n"}, false,
+        {"a first name line that is empty",
+         "o@x",
+         "",
+         {"A\nB\n", "1\n2\n", "\nb\n"},
+         false,
          ListSaveStep::NoList},
-        {"a first name line that begins with a tab", "o@x", "", {"A\n", "1\n", "\ta\n"}, false,
+        {"a first name line that begins with a tab",
+         "o@x",
+         "",
+         {"A\n", "1\n", "\ta\n"},
+         false,
          ListSaveStep::NoList},
-        {"a first name line that begins with a blank", "o@x", "", {"A\n", "1\n", " a\n"}, false,
+        {"a first name line that begins with a blank",
+         "o@x",
+         "",
+         {"A\n", "1\n", " a\n"},
+         false,
          ListSaveStep::WriteList},
     };
     for (const Case& c : cases) {
@@ -204,20 +243,27 @@ TEST(ProductFileReading, TokensAndLines) {
     };
     const Case cases[] = {
         {"spaces", "A-100 12.50 Blue mug\n", {"A-100\n", "12.50\n", "Blue mug\n"}},
-        {"commas, no line end at the end", "A-100,12.50,Blue mug", {"A-100\n", "12.50\n", "Blue mug\n"}},
-        {"tabs and CR LF", "A-100\t12.50\tBlue mug\r\nB\t2\tTea\r\n",
+        {"commas, no line end at the end",
+         "A-100,12.50,Blue mug",
+         {"A-100\n", "12.50\n", "Blue mug\n"}},
+        {"tabs and CR LF",
+         "A-100\t12.50\tBlue mug\r\nB\t2\tTea\r\n",
          {"A-100\nB\n", "12.50\n2\n", "Blue mug\nTea\n"}},
         {"runs of separators before a token; the name keeps blanks after the first",
-         "  A-100 ,, 12.50   Blue  mug\n", {"A-100\n", "12.50\n", "  Blue  mug\n"}},
-        {"an empty line is skipped and a missing name adds no name line", "A1 5 Pen\n\nB2 7\n",
+         "  A-100 ,, 12.50   Blue  mug\n",
+         {"A-100\n", "12.50\n", "  Blue  mug\n"}},
+        {"an empty line is skipped and a missing name adds no name line",
+         "A1 5 Pen\n\nB2 7\n",
          {"A1\nB2\n", "5\n7\n", "Pen\n"}},
         {"a line of one token", "A1\n", {"A1\n", "", ""}},
         {"a line of separators only", " ,\t\nA 1 a\n", {"A\n", "1\n", "a\n"}},
-        {"UTF-8 text is taken into the code page", "A 2 Caf\xC3\xA9 \xE2\x82\xAC\n",
+        {"UTF-8 text is taken into the code page",
+         "A 2 Caf\xC3\xA9 \xE2\x82\xAC\n",
          {"A\n", "2\n", "Caf\xE9 \x80\n"}},
         {"Windows-1252 bytes are kept", "A 2 Caf\xE9\n", {"A\n", "2\n", "Caf\xE9\n"}},
         {"a line longer than a record is read as two",
-         "A 1 " + std::string(507, 'n') + "B 2 b\n", {"A\nB\n", "1\n2\n", std::string(507, 'n') + "\nb\n"}},
+         "A 1 " + std::string(507, 'n') + "B 2 b\n",
+         {"A\nB\n", "1\n2\n", std::string(507, 'n') + "\nb\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +281,8 @@ TEST(ProductFileReading, AFileThatCannotBeOpened) {
     for (const auto& path : {dir / "nosuch.txt", dir.path()}) {
         const ProductFile read = readProductFile(path);
         EXPECT_FALSE(read.opened);
-        EXPECT_EQ(read.columns, (ProductColumns{"File not found.", "File not found.", "File not found."}));
+        EXPECT_EQ(read.columns,
+                  (ProductColumns{"File not found.", "File not found.", "File not found."}));
     }
 }
 
@@ -253,7 +300,8 @@ TEST(ProductFileReading, ReadsAFileFromDisk) {
 TEST(ProductFileReading, StopsBeforeARecordThatOverflowsAColumn) {
     // Each name line takes 500 characters: the 33rd does not fit 16,384.
     std::string file;
-    for (int i = 0; i < 40; ++i) file += "C" + std::to_string(i) + " 1 " + std::string(499, 'n') + "\n";
+    for (int i = 0; i < 40; ++i)
+        file += "C" + std::to_string(i) + " 1 " + std::string(499, 'n') + "\n";
     const ProductFile read = readProductText(file);
     EXPECT_TRUE(read.truncated);
     EXPECT_EQ(read.columns.names.size(), 32u * 500u);

@@ -28,12 +28,13 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
 
 // A fresh directory named after the running test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("trolvane-") + info->test_suite_name() + "-" + info->name();
         for (char& c : name)
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         m_path = fs::temp_directory_path() / name;
         fs::remove_all(m_path);
         fs::create_directories(m_path);
@@ -42,7 +43,7 @@ public:
     const fs::path& path() const { return m_path; }
     fs::path operator/(const std::string& name) const { return m_path / name; }
 
-private:
+  private:
     fs::path m_path;
 };
 
