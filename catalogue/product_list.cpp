@@ -50,6 +50,15 @@ std::size_t lineCount(std::string_view text) {
     return splitLines(text).size();
 }
 
+// Quotes end the page's attribute values and script strings; a comma, bar or equals sign
+// splits or cuts a cart item ("|vendor,quantity,price,name,number|") in the cart script.
+std::string blankOut(std::string cell) {
+    for (char& c : cell)
+        if (c == '"' || c == '\'' || c == ',' || c == '|' || c == '=')
+            c = ' ';
+    return cell;
+}
+
 std::string prepareCell(std::string_view line, std::size_t width) {
     return std::string(trimTrailing(line.substr(0, width - 1)));
 }
@@ -112,11 +121,8 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
     };
     std::vector<ProductRow> rows;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ProductRow row{cell(catalogNumbers, i), cell(prices, i), names[i]};
-        for (char& ch : row.name)
-            if (ch == '"' || ch == '\'')
-                ch = ' ';
-        rows.push_back(std::move(row));
+        rows.push_back(
+            {blankOut(cell(catalogNumbers, i)), blankOut(cell(prices, i)), blankOut(names[i])});
     }
     return rows;
 }

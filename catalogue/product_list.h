@@ -65,7 +65,9 @@ ProductFile readProductText(std::string_view fileText);
 std::vector<std::string> boxLines(std::string_view boxText, std::size_t width);
 
 // One product row, its cells prepared: cut to their widths, trailing blanks and control
-// characters removed, double quotes and apostrophes in the name turned into spaces.
+// characters removed, and every character that would break the page's script and markup or
+// the cart item posted to the cart script (double quote, apostrophe, comma, vertical bar,
+// equals sign) turned into a space.
 struct ProductRow {
     std::string catalogNumber;
     std::string price;  // kept as text, never parsed
