@@ -77,7 +77,7 @@ const FormLayout& PVlefttoolbarDlg::layout() const {
 
 void PVlefttoolbarDlg::Cmidc_bitmap1() { runModal<PVchoosebuildcatDlg>(context(), this); }
 void PVlefttoolbarDlg::Cmidc_pvbitmap1() { runModal<PVcatoptnDlg>(context(), this); }
-void PVlefttoolbarDlg::Cmidc_pvbitmap2() { }
+void PVlefttoolbarDlg::Cmidc_pvbitmap2() { runModal<PVoptionsDlg>(context(), this); }
 
 const FormLayout& PVrighttoolbarDlg::layout() const {
     static const FormLayout l{500, "RightToolbar", "", {}};

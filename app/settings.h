@@ -87,6 +87,9 @@ struct Settings {
     std::string bottomLinkBar;
     long long currentTime = 0;
 
+    // The page text shared by the Product List and one-page catalogue forms.
+    std::string temp;
+
     // Paths.
     std::string currentDirName;
     std::string IniFile;

@@ -1,5 +1,8 @@
 #include "Choosebu.h"
 
+#include "makecata.h"
+#include "product.h"
+
 namespace trolvane {
 
 PVchoosebuildcatDlg::PVchoosebuildcatDlg(FormContext& context, PVDialog* parent)
@@ -36,7 +39,16 @@ void PVchoosebuildcatDlg::SetupWindow() {
     PVDialog::SetupWindow();
 }
 
-void PVchoosebuildcatDlg::Cmidc_bitmap5() { notAvailableYet("The one-page catalogue"); }
+void PVchoosebuildcatDlg::Cmidc_bitmap5() {
+    Settings& s = settings();
+    s.productsList = 0;
+    PVproductsDlg list(context(), this);
+    list.Execute();
+    if (s.productsList != 0) {
+        PVmakecatalogDlg page(context(), this);
+        page.Execute();
+    }
+}
 void PVchoosebuildcatDlg::Cmidc_pvbitmap1() { notAvailableYet("Building a page for each product"); }
 void PVchoosebuildcatDlg::Cmidc_pvbitmap2() { notAvailableYet("Inserting cart buttons into your own page"); }
 void PVchoosebuildcatDlg::Cmidc_bitmap1() { help(1706); }

@@ -93,6 +93,11 @@ protected:
     Settings& settings() { return context_.settings; }
 
     int messageBox(const std::string& text, const std::string& caption, int code);
+    // A message a writer returned: anything with a text, a caption and a code.
+    template <class Message>
+    int messageBox(const Message& m) {
+        return messageBox(m.text, m.caption, m.code);
+    }
     // Asks for a file; choosing one makes its directory the working directory.
     std::optional<std::string> chooseFile(const FileDialogRequest& request);
     // Opens the help file at a topic; a missing help file is reported.

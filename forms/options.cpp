@@ -1,0 +1,202 @@
+#include "options.h"
+
+#include <fstream>
+
+#include "cart_script.h"
+
+namespace trolvane {
+
+namespace {
+
+enum : int {
+    kAckCheck = 306, kAckText = 454, kMailContents = 302, kThanksCheck = 304, kThanksFile = 458,
+    kCgiName = 466, kSubjectUser = 462, kSubjectOwner = 463, kOrganisation = 453,
+    kQueryEmail = 460, kRefreshCheck = 307, kRefreshUrl = 457, kUnix = 303, kNT = 309,
+    kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
+    kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
+    kOrderEmail = 455,
+};
+
+const std::vector<std::string> kLanguages = {"English", "German", "Spanish"};
+
+}  // namespace
+
+PVoptionsDlg::PVoptionsDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 801) {
+    onCommand(201, [this] { Cmidc_bitmap1(); });
+    onCommand(202, [this] { Cmidc_bitmap2(); });
+    onCommand(203, [this] { Cmidc_bitmap3(); });
+}
+
+const FormLayout& PVoptionsDlg::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        801, "Options", "Create a CGI for your shopping cart system",
+        {
+            {903, K::Heading, "Create CGI"},
+            {kAckCheck, K::CheckBox, "Display an acknowledgement:", 0, "The text below will be displayed in a new window", true, true, "After an order"},
+            {kAckText, K::Text, "", 80, {}, true, true, "After an order"},
+            {kMailContents, K::CheckBox, "Display mail contents to user", 0, {}, true, true, "After an order"},
+            {kThanksCheck, K::CheckBox, "Mail this thank you note :", 0, {}, true, true, "After an order"},
+            {kThanksFile, K::Text, "", 80, {}, true, true, "After an order"},
+            {kRefreshCheck, K::CheckBox, "Page Refresh to this URL :", 0, {}, true, true, "After an order"},
+            {kRefreshUrl, K::Text, "", 80, {}, true, true, "After an order"},
+            {kCollectCheck, K::CheckBox, "Collect form input in file:", 0, {}, false, true, "After an order"},
+            {kCollectFile, K::Text, "", 80, {}, false, true, "After an order"},
+            {kCgiName, K::Text, "CGI:", 80, {}, true, true, "Shop"},
+            {kSubjectUser, K::Text, "Mail subject to user", 80, {}, true, true, "Shop"},
+            {kSubjectOwner, K::Text, "Mail subject to owner", 80, {}, true, true, "Shop"},
+            {kOrganisation, K::Text, "Your Organization", 80, {}, true, true, "Shop"},
+            {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
+            {kOrdersDir, K::Text, "Directory for orders' records", 80, {}, false, true, "Shop"},
+            {kOrderEmail, K::Text, "E_mail the order to", 80, {}, false, true, "Shop"},
+            {kUnix, K::Radio, "UNIX", 0, {}, true, true, "Web Server:"},
+            {kNT, K::Radio, "Windows NT", 0, {}, true, true, "Web Server:"},
+            {kPerl, K::Text, "UNIX Perl ", 80, {}, true, true, "Web Server:"},
+            {kUnixMail, K::Text, "UNIX Mail ", 80, {}, true, true, "Web Server:"},
+            {kNTMail, K::Combo, "NT Mail ", 80, {}, true, true, "Web Server:"},
+            {kNTMailServer, K::Text, "NT MailServer", 80, {}, true, true, "Web Server:"},
+            {kPayments, K::MultiLine, "Payment Methods", 80, {}, true, true, "Payment"},
+            {kCards, K::MultiLine, "Credit Cards", 80, {}, true, true, "Payment"},
+            {kLanguage, K::DropList, "Language:", 80, {}, true, true, "Language"},
+            {201, K::Button, "Help", 0, "Help on creating your own CGI", true, true, {}, Icon::Help},
+            {202, K::Button, "Save", 0, "Write the CGI file", true, true, {}, Icon::Save},
+            {203, K::Button, "Cancel", 0, "Discard input and close window", true, true, {}, Icon::Cancel},
+        }};
+    return l;
+}
+
+void PVoptionsDlg::SetupWindow() {
+    attachDataIfNone<PVoptionsData>();
+    PVDialog::SetupWindow();
+    View& v = view();
+    Settings& s = settings();
+
+    v.setItems(kLanguage, kLanguages);
+    v.setLimit(kPayments, 512);
+    v.setLimit(kCards, 512);
+
+    // A check box and the text under it: the setting's text when the box opens
+    // checked, else a fixed default.
+    auto checkWithText = [&](int check, const std::string& flag, int box, const std::string& value,
+                             const char* fallback) {
+        v.setChecked(check, flag == "1");
+        v.setText(box, flag == "1" ? value : fallback);
+    };
+    checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement,
+                  "<h2>Thank you for your order.</h2><h3>We will contact you ASAP.</h3>");
+    v.setChecked(kMailContents, s.displayMailContents == "1");
+    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, "thanks.msg");
+    checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, "forminp.txt");
+    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, "/");
+
+    if (!s.NTMailProgram.empty() && s.NTMailProgram != "postmail") {
+        v.setItems(kNTMail, {"postmail", "blat"});
+        v.setText(kNTMail, s.NTMailProgram);
+    } else {
+        v.setItems(kNTMail, {"blat"});
+        v.setText(kNTMail, "postmail");
+    }
+
+    v.setText(kUnixMail, s.UnixMailProgram);
+    v.setText(kPerl, s.PerlProgram);
+    v.setText(kNTMailServer, s.SMTPMail_Server);
+    v.setText(kOrganisation, s.Owner_name);
+    v.setText(kOrderEmail, s.OrderEmail);
+    v.setText(kQueryEmail, s.QueryEmail);
+    v.setText(kOrdersDir, s.ordersDir);
+    v.setText(kSubjectUser, s.Form_subject_user);
+    v.setText(kSubjectOwner, s.Form_subject_owner);
+    v.setText(kCgiName, s.cgiFileName);
+
+    splitList(s.savePaymentMethods, s.paymentMethods);
+    splitList(s.saveCardTypes, s.cardTypes);
+    v.setText(kPayments, entriesBoxText(s.paymentMethods));
+    v.setText(kCards, entriesBoxText(s.cardTypes));
+
+    v.setChecked(kUnix, s.UNIX_CGI != 0);
+    v.setChecked(kNT, s.NT_CGI != 0);
+}
+
+void PVoptionsDlg::Cmidc_bitmap1() { help(1705); }
+
+void PVoptionsDlg::Cmidc_bitmap3() { CloseWindow(kClosedByCancel); }
+
+void PVoptionsDlg::copyFieldsToSettings() {
+    View& v = view();
+    Settings& s = settings();
+    auto flag = [&](int check) { return std::string(v.checked(check) ? "1" : "0"); };
+    auto text = [&](int box, std::size_t width) { return fitWidth(v.text(box), width); };
+    // A text under a check box is taken only while the box is checked.
+    auto checkWithText = [&](int check, std::string& setting, int box, std::string& value,
+                             std::size_t width) {
+        setting = flag(check);
+        if (v.checked(check)) value = text(box, width);
+    };
+
+    checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement, 512);
+    s.displayMailContents = flag(kMailContents);
+    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, 128);
+    checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, 128);
+    s.PerlProgram = text(kPerl, 60);
+    s.UnixMailProgram = text(kUnixMail, 256);
+    s.SMTPMail_Server = text(kNTMailServer, 60);
+    s.Owner_name = text(kOrganisation, 120);
+    s.OrderEmail = text(kOrderEmail, 120);
+    s.QueryEmail = text(kQueryEmail, 120);
+    s.ordersDir = text(kOrdersDir, 128);
+    s.Form_subject_user = text(kSubjectUser, 128);
+    s.Form_subject_owner = text(kSubjectOwner, 128);
+    s.cgiFileName = text(kCgiName, 128);
+    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, 128);
+    s.NTMailProgram = text(kNTMail, 256);
+    const std::string language = text(kLanguage, 32);
+    s.language = language.empty() ? "English" : language;
+}
+
+void PVoptionsDlg::Cmidc_bitmap2() {
+    Settings& s = settings();
+    if (view().checked(kUnix)) {
+        s.UNIX_CGI = 1;
+        s.NT_CGI = 0;
+    } else if (view().checked(kNT)) {
+        s.UNIX_CGI = 0;
+        s.NT_CGI = 1;
+    }
+    copyFieldsToSettings();
+
+    const auto file = chooseFile({.save = true,
+                                  .filter = "CGI Files|*.cgi|All Files|*.*||",
+                                  .defaultExtension = "cgi",
+                                  .confirmOverwrite = true});
+    if (!file) return;
+    if (s.language != "English") {
+        messageBox("The " + s.language + " cart script is not available in this version. "
+                   "Please choose English.",
+                   "CGI file not created", MB_OK_INFO);
+        return;
+    }
+    std::ofstream out(*file, std::ios::trunc);
+    if (!out) {
+        messageBox("Unable to open the file for Writing.", "File Write Error.", MB_OK_STOP);
+        return;
+    }
+
+    s.savePaymentMethods = storeListBox(view().text(kPayments), s.paymentMethods);
+    s.saveCardTypes = storeListBox(view().text(kCards), s.cardTypes);
+    s.creditCards = s.cardTypes[0].empty() ? 0 : 1;
+
+    const bool written = WriteTheCGIEnglish(out, s);
+    out.close();
+    if (!written || !out) {
+        messageBox("The CGI file could not be written completely. Please check the disk and "
+                   "try again.",
+                   "File Write Error.", MB_OK_STOP);
+        return;
+    }
+    messageBox("The CGI file has been written. Please transfer it to your webserver in ASCII mode "
+               "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.",
+               "CGI file created", MB_OK_INFO);
+    CloseWindow(kClosedByCancel);
+}
+
+}  // namespace trolvane

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Choosebu.h"
+#include "headless.h"
+
+namespace fs = std::filesystem;
+using namespace trolvane;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The one-page route from the chooser, in a fresh working directory.
+class OnePageRoute : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("trolvane-route-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        saved = fs::current_path();
+        fs::current_path(dir);
+        s.OrderEmail = "orders@shop.test";
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    void runChooser(std::function<void(HeadlessView&)> inChooser) {
+        views.whenOpened(1250, std::move(inChooser));
+        PVchoosebuildcatDlg chooser(context, nullptr);
+        chooser.Execute();
+    }
+    fs::path dir, saved;
+    HeadlessViewManager views;
+    Settings s;
+    FormContext context{views, s};
+};
+
+TEST_F(OnePageRoute, CancellingTheListReturnsToTheChooser) {
+    s.productsList = 1;  // left over from an earlier route
+    views.whenOpened(1410, [](HeadlessView& v) { v.click(203); });
+    runChooser([](HeadlessView& v) {
+        v.click(205);
+        v.click(206);
+    });
+    EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410}));
+    EXPECT_EQ(s.productsList, 0);
+}
+
+TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
+    s.calcTax = "1";
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(452, "A1\r\nB2");
+        v.type(453, "5.00\r\n7.50");
+        v.type(451, "Pen\r\nTom's \"best\" mug");
+        v.type(454, "Stationery");
+        v.click(202);
+    });
+    views.answerFile((dir / "shop.html").string());
+    views.whenOpened(800, [](HeadlessView& v) {
+        EXPECT_NE(v.text(451).find("<TITLE>Stationery</TITLE>"), std::string::npos);
+        v.click(205);
+    });
+    runChooser([](HeadlessView& v) {
+        v.click(205);
+        v.click(206);
+    });
+
+    EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410, 800}));
+    const std::string page = slurp(dir / "shop.html");
+    EXPECT_NE(page.find("Tom s  best  mug"), std::string::npos);
+    EXPECT_LT(page.find("Tom s  best  mug"), page.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
+    EXPECT_NE(page.find("<SELECT NAME=taxRate"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "zqv1.tmp")) << "the list is consumed";
+    EXPECT_TRUE(fs::exists(dir / "ordrstat.html"));
+    EXPECT_EQ(s.productsList, 0);
+    EXPECT_EQ(s.catalogTitle, "Stationery");
+    ASSERT_FALSE(views.messages().empty());
+    EXPECT_EQ(views.messages().back().caption, "Catalog created");
+    EXPECT_EQ(views.fileRequests().back().filter, "HTML Files|*.htm*|All Files|*.*||");
+    EXPECT_TRUE(views.fileRequests().back().confirmOverwrite);
+}
+
+TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
+    s.OrderEmail.clear();
+    views.answerMessage(IDOK);  // the address message: stay
+    views.answerMessage(IDNO);  // the mismatch question: stay
+    views.answerMessage(IDYES); // ... and again: go on
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(451, "Pen\r\nInk\r\nPad");
+        v.type(453, "1\r\n2");
+        v.type(452, "A\r\nB\r\nC");
+        v.click(202);
+        ASSERT_TRUE(v.isOpen());
+        v.type(455, "me@shop.test");
+        v.click(202);
+        ASSERT_TRUE(v.isOpen());
+        v.click(202);
+    });
+    views.whenOpened(800, [](HeadlessView& v) { v.click(206); });
+    runChooser([](HeadlessView& v) { v.click(205); });
+
+    ASSERT_EQ(views.messages().size(), 3u);
+    EXPECT_EQ(views.messages()[0].caption, "E_Mail address missing");
+    EXPECT_EQ(views.messages()[1].caption, "Products, price and cat.no. mismatch");
+    EXPECT_EQ(s.QueryEmail, "me@shop.test");
+    EXPECT_TRUE(fs::exists(dir / "zqv1.tmp")) << "closing the page form keeps the list waiting";
+    EXPECT_EQ(s.price, "") << "the third row has no price";
+}
+
+TEST_F(OnePageRoute, OpenFileFillsTheColumnsAndChangesDirectory) {
+    fs::create_directories(dir / "lists");
+    std::ofstream(dir / "lists" / "products.txt") << "A1 5 Pen\n\nB2 7\n";
+    views.answerFile((dir / "lists" / "products.txt").string());
+    views.answerFile((dir / "nowhere" / "missing.txt").string());
+    std::vector<std::string> columns;
+    views.whenOpened(1410, [&](HeadlessView& v) {
+        v.click(204);
+        columns = {v.text(452), v.text(453), v.text(451)};
+        v.click(204);
+        columns.push_back(v.text(451));
+        v.click(203);
+    });
+    runChooser([](HeadlessView& v) { v.click(205); });
+    EXPECT_EQ(columns[0], "A1\nB2\n");
+    EXPECT_EQ(columns[1], "5\n7\n");
+    EXPECT_EQ(columns[2], "Pen\n");
+    EXPECT_EQ(columns[3].rfind("File not found.", 0), 0u);
+    EXPECT_EQ(fs::current_path(), dir / "lists");
+}
+
+TEST_F(OnePageRoute, ExistingPageGetsTheNewListAboveTheDisplayTable) {
+    // A page written earlier, with one list already in it.
+    std::ofstream(dir / "old.html") << "<HTML>\n<!-- ZQV Display table - Begin; DO NOT ALTER -->\n"
+                                       "old table\n<!-- ZQV Display table - End; DO NOT ALTER -->\n"
+                                       "</HTML>\n";
+    views.answerMessage(IDOK);
+    views.answerFile((dir / "old.html").string());
+    views.answerFile((dir / "new.html").string());
+    views.whenOpened(1410, [](HeadlessView& v) { v.click(221); });
+    views.whenOpened(800, [](HeadlessView& v) {
+        EXPECT_NE(v.text(451).find("old table"), std::string::npos);
+        v.click(221);  // New List
+        v.click(205);
+    });
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(451, "Kettle");
+        v.type(453, "20");
+        v.type(452, "K1");
+        v.click(202);
+    });
+    runChooser([](HeadlessView& v) { v.click(205); });
+
+    const std::string page = slurp(dir / "new.html");
+    EXPECT_LT(page.find("Kettle"), page.find("<!-- ZQV Display table - Begin"));
+    EXPECT_EQ(page.find("old table"), std::string::npos) << "the block is regenerated";
+    EXPECT_EQ(s.preExisitingPage, 0);
+}
+
+}  // namespace

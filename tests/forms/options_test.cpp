@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "headless.h"
+#include "options.h"
+
+namespace fs = std::filesystem;
+using namespace trolvane;
+
+namespace {
+
+class CreateCgi : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("trolvane-options-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        saved = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    int run(std::function<void(HeadlessView&)> steps) {
+        views.whenOpened(801, std::move(steps));
+        PVoptionsDlg form(context, nullptr);
+        return form.Execute();
+    }
+    fs::path dir, saved;
+    HeadlessViewManager views;
+    Settings s;
+    FormContext context{views, s};
+};
+
+TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
+    struct Case {
+        std::string setting, shown;
+        std::vector<std::string> offered;
+    };
+    for (const Case& c : {Case{"", "postmail", {"blat"}}, Case{"postmail", "postmail", {"blat"}},
+                          Case{"blat", "blat", {"postmail", "blat"}},
+                          Case{"C:\\mail\\send.exe", "C:\\mail\\send.exe", {"postmail", "blat"}}}) {
+        s.NTMailProgram = c.setting;
+        s.language = "German";
+        run([&](HeadlessView& v) {
+            EXPECT_EQ(v.text(401), c.shown);
+            EXPECT_EQ(v.items(401), c.offered);
+            EXPECT_EQ(v.selectedIndex(402), -1);
+            EXPECT_EQ(v.items(402), (std::vector<std::string>{"English", "German", "Spanish"}));
+            EXPECT_EQ(v.text(465), "Amex\r\nVISA\r\nMaster Card\r\n");
+            EXPECT_TRUE(v.checked(303));
+            EXPECT_FALSE(v.isVisible(305));
+            v.click(203);
+        });
+    }
+}
+
+TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
+    s.mailThankYouNote = "0";
+    s.ackMsgFileName = "note.txt";
+    views.answerFile(std::nullopt);
+    run([](HeadlessView& v) {
+        EXPECT_EQ(v.text(458), "thanks.msg");
+        v.type(458, "edited.msg");
+        v.check(306, false);
+        v.type(466, "/cgi-bin/shop.cgi");
+        v.click(202);
+        EXPECT_TRUE(v.isOpen()) << "cancelling the file dialog leaves the form open";
+        v.click(203);
+    });
+    EXPECT_EQ(s.ackMsgFileName, "note.txt");
+    EXPECT_EQ(s.displayAckScreen, "0");
+    EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi") << "fields are stored before the dialog";
+    EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods)
+        << "lists change only once the file is open";
+    EXPECT_EQ(views.fileRequests().at(0).filter, "CGI Files|*.cgi|All Files|*.*||");
+    EXPECT_EQ(views.fileRequests().at(0).defaultExtension, "cgi");
+    EXPECT_TRUE(views.fileRequests().at(0).confirmOverwrite);
+    EXPECT_TRUE(views.messages().empty());
+}
+
+TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
+    const fs::path script = dir / "shop.cgi";
+    views.answerFile(script.string());
+    std::string payments;
+    for (int i = 1; i <= 11; ++i) payments += "Method " + std::to_string(i) + "\r\n";
+    payments.replace(0, 8, std::string(40, 'P'));
+    const int result = run([&](HeadlessView& v) {
+        v.check(309);
+        v.type(464, payments);
+        v.type(465, "");
+        v.choose(402, 0);
+        v.click(202);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(s.UNIX_CGI, 0);
+    EXPECT_EQ(s.NT_CGI, 1);
+    EXPECT_EQ(s.paymentMethods[0], std::string(31, 'P'));
+    EXPECT_EQ(s.paymentMethods[9], "Method 10");
+    EXPECT_EQ(s.savePaymentMethods.find("Method 11"), std::string::npos);
+    EXPECT_EQ(s.saveCardTypes, "|\n");
+    EXPECT_EQ(s.creditCards, 0);
+    EXPECT_EQ(fs::current_path(), dir) << "the chosen file's directory becomes the working one";
+
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Method 10"), std::string::npos);
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].caption, "CGI file created");
+    EXPECT_EQ(views.messages()[0].text,
+              "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
+              "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.");
+    EXPECT_EQ(views.messages()[0].code, 64);
+}
+
+TEST_F(CreateCgi, NeitherServerCheckedKeepsTheServerType) {
+    s.UNIX_CGI = 0;
+    s.NT_CGI = 0;
+    views.answerFile(std::nullopt);
+    run([](HeadlessView& v) { v.click(202); });
+    EXPECT_EQ(s.UNIX_CGI, 0);
+    EXPECT_EQ(s.NT_CGI, 0);
+    EXPECT_EQ(s.language, "English");
+}
+
+TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
+    views.answerFile((dir / "no-such-dir" / "shop.cgi").string());
+    bool open = false;
+    run([&](HeadlessView& v) {
+        v.type(465, "");
+        v.click(202);
+        open = v.isOpen();
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].text, "Unable to open the file for Writing.");
+    EXPECT_EQ(views.messages()[0].caption, "File Write Error.");
+    EXPECT_EQ(views.messages()[0].code, 16);
+    EXPECT_EQ(s.creditCards, 1);
+}
+
+}  // namespace
