@@ -1,5 +1,6 @@
 #include "product_list.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -328,6 +329,27 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 )~");
 }
 
+long long unusedRowBase(std::string_view pageText, long long now) {
+    long long base = now;
+    for (std::string_view name : {"D_S_List", "NAME=T", "Name=T"}) {
+        for (auto at = pageText.find(name); at != std::string_view::npos;
+             at = pageText.find(name, at + 1)) {
+            const std::size_t start = at + name.size();
+            std::size_t end = start;
+            while (end < pageText.size() && std::isdigit(static_cast<unsigned char>(pageText[end])))
+                ++end;
+            // A run of more than 12 digits is no time in seconds (and would overflow).
+            if (end == start || end - start > 12)
+                continue;
+            long long number = 0;
+            for (std::size_t i = start; i < end; ++i) number = number * 10 + (pageText[i] - '0');
+            if (number >= base)
+                base = number + 1;
+        }
+    }
+    return base;
+}
+
 std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
                                             const fs::path& file, long long now) {
     s.currentTime = now;
@@ -339,8 +361,13 @@ std::optional<Message> writeProductListFile(Settings& s, const std::vector<Produ
         return failure;
     WriteProductList(out, rows, s);
     out.close();
-    if (!out)
+    if (!out) {
+        // A half-written list must not find its way into a page.
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec))
+            fs::remove(file, ec);
         return failure;
+    }
     return std::nullopt;
 }
 

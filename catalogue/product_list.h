@@ -116,6 +116,11 @@ ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& colu
 // Errors show in the stream's state.
 void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s);
 
+// The row number base for a list to be added to `pageText`: `now`, unless lists already in
+// the page use that number or later ones for their function and field names (two lists made
+// within one second), in which case the first number after them.
+long long unusedRowBase(std::string_view pageText, long long now);
+
 // The rest of Save once the checks passed: sets `currentTime` to `now` and `price` to the
 // last row's price, then creates `file` (normally kProductListFile in the working
 // directory) and writes the fragment to it. Returns the message to show when the file

@@ -40,8 +40,10 @@ std::string entries(const std::string& column) {
     return std::to_string(std::count(column.begin(), column.end(), '\n'));
 }
 
-// The product list's Save, without its questions: a failing check is an error.
-void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& listFile) {
+// The product list's Save, without its questions: a failing check is an error. The list's
+// function and field names are numbered from `rowBase`.
+void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& listFile,
+                      long long rowBase) {
     const cat::ProductFile file = cat::readProductFile(o.products);
     if (!file.opened)
         throw Error("cannot open the product file " + o.products);
@@ -62,8 +64,7 @@ void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& li
             return;
         case cat::ListSaveStep::WriteList:
             if (const auto failure =
-                    cat::writeProductListFile(s, cat::productRows(file.columns), listFile,
-                                              static_cast<long long>(std::time(nullptr))))
+                    cat::writeProductListFile(s, cat::productRows(file.columns), listFile, rowBase))
                 throw Error(toTerminal(failure->text) + " in " + listFile.parent_path().string());
             return;
     }
@@ -79,7 +80,6 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     if (workDir.empty())
         workDir = ".";
     const fs::path listFile = workDir / cat::kProductListFile;
-    writeProductList(s, o, listFile);
 
     std::string pageText;
     if (o.existing.empty()) {
@@ -92,6 +92,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
             throw Error(toTerminal(earlier.tooBig->text));
         pageText = earlier.text;
     }
+    writeProductList(s, o, listFile,
+                     cat::unusedRowBase(pageText, static_cast<long long>(std::time(nullptr))));
 
     const cat::CatalogueSave saved = cat::saveOnePageCatalogue(
         s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, pageText, o.page, workDir);

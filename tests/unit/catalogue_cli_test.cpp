@@ -125,6 +125,12 @@ TEST_F(CatalogueCommand, AddsAListToAnEarlierPage) {
     EXPECT_EQ(html.find("<SELECT NAME=DDL", first + 1), std::string::npos)
         << "the earlier list once";
     EXPECT_EQ(html.find("function Monify", html.find("function Monify") + 1), std::string::npos);
+    // Made within one second, the two lists still get names of their own.
+    const auto names = [&](const std::string& prefix) {
+        const auto at = html.find(prefix) + prefix.size();
+        return html.substr(at, html.find(' ', at) - at);
+    };
+    EXPECT_NE(names("<SELECT NAME=DDL"), names("<SELECT NAME=DSL"));
 }
 
 TEST_F(CatalogueCommand, FailuresAreReported) {

@@ -140,6 +140,22 @@ TEST(ProductListFragment, DifferentSavesGiveDifferentNames) {
     EXPECT_EQ(table.find("T1007"), std::string::npos);
 }
 
+TEST(ProductListFragment, ARowBaseNotUsedByThePage) {
+    struct Case {
+        const char* what;
+        std::string page;
+        long long base;
+    };
+    const Case cases[] = {
+        {"no lists", "<HTML>\n", 5000},
+        {"older lists", "function D_S_List4000(form\nNAME=T4001 Name=T4002\n", 5000},
+        {"a list of this second", "function D_S_List5000(form, f, q)\n", 5001},
+        {"items of this second", "NAME=T5001 x Name=T5002 NAME=T5003 Name=T5004 \n", 5005},
+        {"a number too long to be a time", "NAME=T" + std::string(30, '9') + "\n", 5000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unusedRowBase(c.page, 5000), c.base) << c.what;
+}
+
 TEST(ProductListFile, WritesTheFragmentAndKeepsTheLastPrice) {
     TempDir dir;
     Settings s = listing(1, true, true);
