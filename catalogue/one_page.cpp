@@ -436,9 +436,10 @@ If not JS-enabled it simply resets the form.
             {{"cgi", s.cgiFileName}});
 }
 
-// Copies a text's lines, each with its line end, into the page.
-void copyLines(Emitter& e, std::string_view text) {
-    for (std::string_view line : fileLines(text)) e.line(line);
+// Copies the saved product list into the page line by line, unchanged; the caller consumes
+// "zqv1.tmp" once the page is written.
+void InsertList(Emitter& e, std::string_view productList) {
+    for (std::string_view line : fileLines(productList)) e.line(line);
 }
 
 }  // namespace
@@ -458,7 +459,7 @@ bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const Setti
         const std::string_view line = trimTrailing(lines[next++]);
         if (line == marker::kDisplayTableBegin) {
             if (!listPlaced)
-                copyLines(e, productList);
+                InsertList(e, productList);
             listPlaced = true;
             e.line(line);
             passBlock(marker::kDisplayTableEnd);
