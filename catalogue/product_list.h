@@ -112,7 +112,8 @@ ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& colu
 
 // Writes the product-list fragment of `rows` for the listing chosen by `dispFormat`,
 // `dispInTable` and `hideCatNoDisplay`; `currentTime` is the row number base of its
-// function and field names. All-empty rows are skipped and consume no field number.
+// function and field names. All-empty rows are skipped and consume no field number. A
+// `dispFormat` outside 0 to 3 (only from a hand-made settings file) lists as 1.
 // Errors show in the stream's state.
 void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s);
 
@@ -125,7 +126,8 @@ long long unusedRowBase(std::string_view pageText, long long now);
 // last row's price, then creates `file` (normally kProductListFile in the working
 // directory) and writes the fragment to it. Returns the message to show when the file
 // could not be created or written ("Unable to write the temp file, zqv1.tmp" /
-// "File Write Error", kOkInfo); nothing when it was written. On success the form sets
+// "File Write Error", kOkInfo; a half-written file is removed); nothing when it was
+// written. On success the form sets
 // `productsList` to 1 and closes.
 std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
                                             const std::filesystem::path& file, long long now);
