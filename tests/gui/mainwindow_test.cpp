@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -112,6 +115,76 @@ private slots:
             QVERIFY(seen);
             QVERIFY(!QApplication::activeModalWidget());
         }
+    }
+
+    void everyFormOpensFromTheToolbarsAndTheChooser() {
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        QStringList opened;
+        auto screenshotThenClose = [&](QString name, int closeButton) {
+            return [&, name, closeButton](QWidget* form) {
+                QVERIFY(QTest::qWaitForWindowExposed(form));
+                opened << form->objectName();
+                form->grab().save(name);
+                button(form, closeButton)->click();
+            };
+        };
+        // The chooser, and from it the Product List.
+        whenModalOpens([&](QWidget* chooser) {
+            QVERIFY(QTest::qWaitForWindowExposed(chooser));
+            opened << chooser->objectName();
+            chooser->grab().save("chooser.png");
+            whenModalOpens(screenshotThenClose("productlist.png", 203));
+            button(chooser, 205)->click();
+            button(chooser, 206)->click();
+        });
+        button(left, 201)->click();
+        whenModalOpens(screenshotThenClose("listingoptions.png", 203));
+        button(left, 221)->click();
+        whenModalOpens([&](QWidget* form) {
+            auto* language = form->findChild<QComboBox*>("control402");
+            QCOMPARE(language->currentIndex(), -1);
+            QCOMPARE(form->windowTitle(), QStringLiteral("Create a CGI for your shopping cart system"));
+            screenshotThenClose("createcgi.png", 203)(form);
+        });
+        button(left, 222)->click();
+        QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "CatalogOptions", "Options"}));
+    }
+
+    void textCrossesTheWidgetBoundaryAsWindows1252() {
+        settings.currencySymbol = "\xA3";
+        settings.Owner_name_address = "Caf\xE9 \x80 Ltd|";
+        whenModalOpens([&](QWidget* form) {
+            auto* currency = form->findChild<QLineEdit*>("control461");
+            QCOMPARE(currency->text(), QString::fromUtf8("\u00a3"));
+            currency->setText(QString::fromUtf8("\u20ac\u0394"));  // the euro sign, and a Greek letter the code page lacks
+            auto* email = form->findChild<QLineEdit*>("control463");
+            email->setText("orders@shop.test");
+            button(form, 202)->click();
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), 221)->click();
+        QCOMPARE(settings.currencySymbol, std::string("\x80?"));
+    }
+
+    void helpOpensAtItsTopicAndAMissingFileIsReported() {
+        QString source;
+        whenModalOpens([&](QWidget* help) {
+            source = help->findChild<QTextBrowser*>()->source().toString();
+            help->close();
+        });
+        QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
+        FormContext context{withHelp, settings};
+        PVtoptoolbarDlg bar(context, [] {});
+        bar.Create();
+        button(QtViewManager::widget(bar.view()), 221)->click();
+        QVERIFY2(source.endsWith("zqvbasic.html"), qPrintable(source));
+
+        QString reported;
+        whenModalOpens([&](QWidget* box) {
+            reported = box->findChild<QLabel*>("qt_msgbox_label")->text();
+            box->close();
+        });
+        button(QtViewManager::widget(frame->topToolbar().view()), 221)->click();
+        QVERIFY2(reported.startsWith("The help file could not be opened."), qPrintable(reported));
     }
 
     void exitWritesTheSettingsFile() {
