@@ -1,0 +1,153 @@
+#!/usr/bin/perl
+# A whole shopping session against a cart script written by `trolvane-cli cart`
+# and served by lighttpd: add, show, add again, update, prepare and send, the
+# way a browser posts the pages' own forms, with the mails captured.
+#
+#   cart_session_test.pl TROLVANE_CLI CGI_SERVER
+use strict;
+use warnings;
+use File::Temp qw(tempdir);
+use HTTP::Tiny;
+use Test::More;
+
+my ($cli, $server) = @ARGV;
+die "usage: $0 TROLVANE_CLI CGI_SERVER\n" unless $cli && $server;
+
+my $tmp = tempdir("trolvane-session-XXXXXX", TMPDIR => 1, CLEANUP => 0);
+my ($www, $run, $mails) = ("$tmp/www", "$tmp/run", "$tmp/mails");
+mkdir($_) or die "$_: $!" for $www, $mails;
+my $vendor = 'sales@shop.example';
+
+sub run_ok {
+    my ($what, @command) = @_;
+    my $output = qx{@{[ join(' ', map { quotemeta } @command) ]} 2>&1};
+    is($?, 0, $what) or diag($output);
+}
+
+# The shop: a settings file, a stand-in mail program and the script.
+run_ok("stand-in mail program", $server, "mailer", "$tmp/bin/sendmail", "--record", $mails);
+my $ini = "$tmp/trolvane.ini";
+run_ok("settings", $cli, "--settings", $ini, "settings", "set",
+    "UnixMailProgram=$tmp/bin/sendmail", "OrderEmail=$vendor", 'QueryEmail=info@shop.example',
+    "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1", "cumulTextFile=$tmp/forminp.txt",
+    "saveTaxMethodsAndCharges=No tax|0|VAT|10|", "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|");
+run_ok("cart script", $cli, "--settings", $ini, "cart", "-o", "$www/trolvane.cgi", "--server", "unix");
+open(my $page, ">", "$www/cat.html") or die $!;
+print $page "<html><body>Catalogue</body></html>\n";
+close($page);
+
+my $base = `$server start --root $www --run $run`;
+chomp($base);
+ok($base =~ m{^http://127\.0\.0\.1:\d+/$}, "server started at $base") or BAIL_OUT("no server");
+END { system($server, "stop", "--run", $run) if -f "$run/pid"; }
+
+my $http = HTTP::Tiny->new(timeout => 20);
+my %cookies;
+my $catalogue = "${base}cat.html";
+
+# Posts fields in their order with the browser's cookies and referring page.
+sub post {
+    my (@fields) = @_;
+    my $response = $http->request("POST", "${base}trolvane.cgi", {
+        headers => {
+            "content-type" => "application/x-www-form-urlencoded",
+            "referer" => $catalogue,
+            (%cookies ? (cookie => join("; ", map { "$_=$cookies{$_}" } sort keys %cookies)) : ()),
+        },
+        content => $http->www_form_urlencode(\@fields),
+    });
+    my $set = $response->{headers}{"set-cookie"};
+    for my $line (ref $set ? @$set : defined $set ? ($set) : ()) {
+        $cookies{$1} = $2 if $line =~ /^([^=]+)=([^;]*)/;
+    }
+    return $response;
+}
+
+sub unescape {
+    my ($text) = @_;
+    $text =~ s/&quot;/"/g;
+    $text =~ s/&#39;/'/g;
+    $text =~ s/&lt;/</g;
+    $text =~ s/&gt;/>/g;
+    $text =~ s/&amp;/&/g;
+    return $text;
+}
+
+# The fields a browser would post from the form of `page` whose sc_action is
+# `action`: its inputs in order, the first option of each list unless `chosen`
+# names a value, and the values given in `typed`.
+sub form_fields {
+    my ($page, $action, %typed) = @_;
+    my ($form) = $page =~ /(<Form[^>]*>\s*<INPUT TYPE=hidden NAME=sc_action VALUE=\Q$action\E>.*?<\/Form>)/is
+        or return ();
+    my @fields;
+    while ($form =~ /<(input|select|textarea)\b([^>]*)>/gis) {
+        my ($tag, $attributes, $inner) = (lc $1, $2, "");
+        $inner = $1 if $tag ne "input" && $form =~ /\G(.*?)<\/$tag>/gcis;
+        my %a;
+        while ($attributes =~ /(\w+)=("([^"]*)"|(\S+))/g) { $a{lc $1} = defined $3 ? $3 : $4; }
+        my $name = $a{name} or next;
+        next if ($a{type} || "") =~ /^(submit|reset)$/i;
+        next if ($a{type} || "") =~ /^radio$/i && !exists $typed{$name};
+        my $value = $tag eq "select" ? ($inner =~ /<option value=(\S+?)>/i)[0] : $a{value};
+        $value = exists $typed{$name} ? delete $typed{$name} : unescape(defined $value ? $value : "");
+        push(@fields, $name, $value);
+    }
+    push(@fields, %typed);
+    return @fields;
+}
+
+my $r = post(sc_action => "add_to_sc", orderproducts => "|$vendor,2,12.50,Blue mug,A-100|",
+    taxRate => 10, delivery => 0);
+is($r->{status}, 200, "add answers");
+is($cookies{ShoppingBasket}, "|$vendor,2,12.50,Blue mug,A-100|", "the cart is in the cookie");
+like($r->{content}, qr/NAME=product1 value="Blue mug">/, "the cart page lists the mug");
+
+$r = post(sc_action => "disp_sc");
+like($r->{content}, qr/<A Href="\Q$catalogue\E">Return to Catalog<\/A>/, "show links back to the catalogue");
+
+$r = post(sc_action => "add_to_sc", orderproducts => "|$vendor,1,4.00,Green tea,C-9|",
+    taxRate => 10, delivery => 0);
+is($cookies{ShoppingBasket}, "|$vendor,2,12.50,Blue mug,A-100||$vendor,1,4.00,Green tea,C-9|",
+    "a second add appends to the cart");
+
+$r = post(form_fields($r->{content}, "update_sc", qty1 => 0, qty2 => 3));
+is($cookies{ShoppingBasket}, "|$vendor,3,4.00,Green tea,C-9|", "update drops the zero quantity");
+like($r->{content}, qr/Align=right>\$ 12\.00<TD/, "the updated cart's grand total");
+
+$r = post(form_fields($r->{content}, "prep_order", taxRate => 10, delivery => "4.50"));
+like($r->{content}, qr/<h1>Order Form <\/h1>/, "prepare shows the order form");
+like($r->{content}, qr/Sales Tax \(10%\) <Td bgColor=#C0DCC0 Align=right>\$1\.20<Tr>/, "tax on the order form");
+like($r->{content}, qr/<Font Color=Red>\$17\.70<\/Font>/, "total payable with tax and delivery");
+
+$r = post(form_fields($r->{content}, "send_order", User_name => "Jane Doe",
+    User_email => 'jane.doe@example.org', PayMethod => "Check via mail", Comments => "Leave at the door"));
+like($r->{content}, qr/<H2><Font Color="#800040">Mail has been sent\.<\/Font><\/H2>/, "the order is acknowledged");
+like($r->{content}, qr/<Font Color=Red>jane\.doe\d+<\/Font>/, "with its order number");
+is($cookies{ShoppingBasket}, "", "the cart is emptied");
+like($cookies{VelquistShoppingCartOrder} || "", qr/^jane\.doe\d+\|Jane Doe\|jane\.doe\@example\.org\|$/,
+    "the status cookie names the order");
+
+my @calls = sort { $a <=> $b } map { /(\d+)\.call$/ } glob("$mails/*.call");
+is(scalar(@calls), 2, "two mails were handed over");
+sub slurp { local (@ARGV, $/) = @_; return <> }
+is(slurp("$mails/1.call"), "$tmp/bin/sendmail\n$vendor\n", "the first to the vendor");
+is(slurp("$mails/2.call"), "$tmp/bin/sendmail\njane.doe\@example.org\n", "the second to the customer");
+my $vendor_mail = slurp("$mails/1.msg");
+like($vendor_mail, qr/\AFrom: Jane Doe <jane\.doe\@example\.org>\nReply-To: jane\.doe\@example\.org\n/,
+    "the vendor's mail comes from the customer");
+like($vendor_mail, qr/\n3   \$4\.00   \$12\.00   C-9   Green tea\n\n-{64}\nTotal   \t\$12\.00\nTax     \t\$1\.20\n/,
+    "and lists the order");
+like(slurp("$mails/2.msg"), qr/\nTotal Payable  \t=\t17\.70\n/, "the customer's mail has the total");
+
+$r = post(form_fields($r->{content}, "send_order"), sc_action => "send_order",
+    User_email => 'jane.doe@example.org', PayMethod => "Check via mail");
+like($r->{content}, qr/Your shopping cart is empty ! /, "a second send finds the cart empty");
+
+done_testing();
+system($server, "stop", "--run", $run);
+if (Test::More->builder->is_passing) {
+    system("rm", "-rf", $tmp);
+} else {
+    diag("kept $tmp; server log: " . (-f "$run/error.log" ? slurp("$run/error.log") : "none"));
+}

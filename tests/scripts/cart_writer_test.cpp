@@ -1,0 +1,303 @@
+// The writer's output as text: settings placed into the script, quoting, the
+// routines' order, and every variant of the script accepted by perl.
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <streambuf>
+
+#include "cart_script.h"
+#include "cgi_harness.h"
+#include "perl_quote.h"
+
+namespace trolvane::test {
+namespace {
+
+std::string scriptText(const Settings& s) {
+    std::ostringstream out;
+    EXPECT_TRUE(WriteTheCGIEnglish(out, s));
+    return out.str();
+}
+
+Settings shopSettings() {
+    Settings s;
+    s.OrderEmail = "sales@shop.example";
+    s.QueryEmail = "info@shop.example";
+    splitAllLists(s);
+    return s;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    const auto all = lines(text);
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+TEST(PerlQuoting, ValuesReadBackAsTyped) {
+    struct Case {
+        std::string typed, quoted;
+    };
+    const Case cases[] = {
+        {"Order from the web", "Order from the web"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"C:\\mail\\blat", "C:\\\\mail\\\\blat"},
+        {"US$ 5 @ home", "US\\$ 5 \\@ home"},
+        {"tab\there", "tab\\x09here"},
+        {"Caf\xE9", "Caf\xE9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(perlString(c.typed), c.quoted) << c.typed;
+}
+
+TEST(PerlQuoting, FirstSpecialRuleForCurrencyAndAddresses) {
+    struct Case {
+        std::string typed;
+        char special;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"$", '$', "\\$"},
+        {"US$ 5", '$', "US\\$"},
+        {"DM", '$', "DM"},
+        {"\\$", '$', "\\$"},  // already escaped: left as it is
+        {"sales@shop", '@', "sales\\@shop"},
+        {"sales@shop x", '@', "sales\\@shop"},
+        {"a\"b@c", '@', "a\\\"b\\@c"},  // a quote would end the string
+        {"x@y@z", '@', "x\\@y\\@z"},    // so would a second "@"
+        {"\xA3", '$', "\xA3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(perlStringFirstSpecial(c.typed, c.special), c.quoted) << c.typed;
+}
+
+TEST(CartScriptText, HeadOnUnixAndNt) {
+    Settings s = shopSettings();
+    auto text = lines(scriptText(s));
+    EXPECT_EQ(text.at(0), "#!/usr/local/bin/perl");
+    EXPECT_EQ(text.at(1), "# Start of the Perl script - Velquist Shopping Cart v 2.9 - English");
+    EXPECT_EQ(text.at(2), "");
+    s.UNIX_CGI = 0;
+    s.NT_CGI = 1;
+    text = lines(scriptText(s));
+    EXPECT_EQ(text.at(0), "# Start of the Perl script - Velquist Shopping Cart v 2.9 - English");
+}
+
+TEST(CartScriptText, SettingsBlockLines) {
+    struct Case {
+        std::string name;
+        std::function<void(Settings&)> change;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"defaults",
+         [](Settings&) {},
+         {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
+          "$currency = \"\\$\";",
+          "$mailprogram = \"/usr/lib/sendmail\";",
+          "$Enquiry_email=\"info\\@shop.example\";",
+          "$Owner_name = \"\";",
+          "$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
+          "shortly.</H3>\";",
+          "$mailAckMsgFile = \"thanks.msg\";",
+          "$cumulOrdersFile = \"/tmp/forminp.txt\";",
+          "$display_table_each_time = \"Yes\";",
+          "$RefreshHTML = \"/\";",
+          "$Form_subject_owner = \"Order from the web\";",
+          "$Form_subject_user = \"Copy of order via Internet\";",
+          "$DisplayMailContentToUser = \"Yes\";",
+          "@allowedVendors = (\"sales\\@shop.example\");  # further vendor addresses may be added "
+          "to this list",
+          "#$docRoot = $ENV{'DOCUMENT_ROOT'};",
+          "#$ordersDir = \"$docRoot/Zqv\";",
+          "#$ordersDir =~ s/\\/\\//\\//g;  # Remove any double slashes;",
+          "$tmpDir = \"/tmp\"; ",
+          "$|=1;",
+          "&do_main;",
+          "sleep(1);",
+          "# ***** End of the Perl Script file. *****"},
+         {"$processTime = \"Not available\";"}},
+        {"Windows NT server",
+         [](Settings& s) {
+             s.UNIX_CGI = 0;
+             s.NT_CGI = 1;
+         },
+         {"$processTime = \"Not available\";"},
+         {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
+          "$mailprogram = \"/usr/lib/sendmail\";"}},
+        {"currency DM, no enquiry address, own orders directory",
+         [](Settings& s) {
+             s.currencySymbol = "DM";
+             s.QueryEmail = "";
+             s.ordersDir = "/srv/orders";
+         },
+         {"$currency = \"DM\";", "#$ordersDir = \"/srv/orders\";"},
+         {"#$docRoot = $ENV{'DOCUMENT_ROOT'};"}},
+        {"enquiry address beginning with @",
+         [](Settings& s) { s.QueryEmail = "@shop.example"; },
+         {},
+         {"$Enquiry_email=\"\\@shop.example\";"}},
+        {"optional lines off",
+         [](Settings& s) {
+             s.displayAckScreen = s.mailThankYouNote = s.cumulText = "0";
+             s.pageRefresh = s.displayMailContents = s.display_table_each_time = "0";
+         },
+         {},
+         {"$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
+          "shortly.</H3>\";",
+          "$mailAckMsgFile = \"thanks.msg\";", "$cumulOrdersFile = \"/tmp/forminp.txt\";",
+          "$display_table_each_time = \"Yes\";", "$RefreshHTML = \"/\";",
+          "$DisplayMailContentToUser = \"Yes\";"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = shopSettings();
+        c.change(s);
+        const std::string text = scriptText(s);
+        for (const auto& line : c.present) EXPECT_TRUE(hasLine(text, line)) << line;
+        for (const auto& line : c.absent) EXPECT_FALSE(hasLine(text, line)) << line;
+        EXPECT_TRUE(text.ends_with("sleep(1);\n\n# ***** End of the Perl Script file. *****\n\n"));
+        EXPECT_FALSE(contains(text, "\r"));
+    }
+}
+
+TEST(CartScriptText, TaxAndDeliveryOptionLinesFixedAtWritingTime) {
+    Settings s = shopSettings();
+    s.saveTaxMethodsAndCharges = "Tax Exempt|0|Tax to be calculated later|-1|VAT|17.5|\n";
+    splitAllLists(s);
+    const std::string text = scriptText(s);
+    EXPECT_TRUE(contains(text,
+                         "<OPTION VALUE=0>Tax Exempt (0%)\n"
+                         "<OPTION VALUE=-1>Tax to be calculated later\n"
+                         "<OPTION VALUE=17.5>VAT (17.5%)\n"
+                         "</SELECT><p>\n"));
+    EXPECT_TRUE(contains(text,
+                         "<OPTION VALUE=0>Free Delivery (0)\n"
+                         "<OPTION VALUE=-1>Charge to be calculated later\n"
+                         "</SELECT><p>\n"));
+}
+
+TEST(CartScriptText, RoutinesInTheirOrder) {
+    const std::vector<std::string> expected = {"reformat",
+                                               "Get_fields",
+                                               "GetSponsorCookie",
+                                               "Get_CookieValue",
+                                               "MakeTheOrderproducts",
+                                               "Make_NewCookie",
+                                               "Make_NewCookieToUpdate",
+                                               "Set_NewCookie",
+                                               "DelCookieFile",
+                                               "DelCookie",
+                                               "Monify",
+                                               "Display_Table",
+                                               "Add_to_sc",
+                                               "Disp_sc",
+                                               "Reset_sc",
+                                               "Update_sc",
+                                               "MakeOrderNumber",
+                                               "ErrorExit",
+                                               "find_whereis",
+                                               "try_othermailers",
+                                               "FinishThisOrder",
+                                               "Make_Order",
+                                               "PutHeadersInMailFile",
+                                               "WriteOrderDetails",
+                                               "MailAckMsg",
+                                               "MailTheOrder",
+                                               "Display_SuccessMessage",
+                                               "MakeExpiryDate",
+                                               "MakePermCookie",
+                                               "Set_NewPermCookie",
+                                               "ErrorWritingDBS",
+                                               "RecordDatabase",
+                                               "ErrorSendOrder",
+                                               "Send_order",
+                                               "Display_OrderForm",
+                                               "Prep_order",
+                                               "Fail_exit",
+                                               "Fetch_DatabaseInfo",
+                                               "Get_StatusCookieValue",
+                                               "Order_status",
+                                               "noOrdersDir",
+                                               "CreateOrdersDir",
+                                               "noTmpDir",
+                                               "GetDirs",
+                                               "do_main"};
+    for (int server = 0; server < 2; ++server) {
+        Settings s = shopSettings();
+        s.UNIX_CGI = server == 0;
+        s.NT_CGI = server == 1;
+        std::vector<std::string> defined;
+        const std::regex sub(R"(^sub (\w+) \{$)");
+        for (const auto& line : lines(scriptText(s))) {
+            std::smatch m;
+            if (std::regex_match(line, m, sub))
+                defined.push_back(m[1]);
+        }
+        std::vector<std::string> listed;
+        for (const auto& name : defined)
+            if (std::find(expected.begin(), expected.end(), name) != expected.end())
+                listed.push_back(name);
+        auto want = expected;
+        if (server == 1)
+            std::erase_if(
+                want, [](const auto& n) { return n == "find_whereis" || n == "try_othermailers"; });
+        EXPECT_EQ(listed, want);
+    }
+}
+
+TEST(CartScriptText, OrderRecordingAndStatusQueryAreSwitchedOff) {
+    const auto text = lines(scriptText(shopSettings()));
+    for (const std::string line :
+         {"#   &RecordDatabase;", "#      &RecordDatabase;", "#   &GetDirs;",
+          "#   if ($sc_action eq \"ordr_status\")   { &Order_status; }"})
+        EXPECT_EQ(std::count(text.begin(), text.end(), line),
+                  line == "#      &RecordDatabase;" ? 2 : 1)
+            << line;
+}
+
+// Every combination of the choices that pick lines of the script.
+TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
+    const std::string checkDir =
+        (fs::temp_directory_path() / ("trolvane-variants-" + std::to_string(getpid()))).string();
+    fs::create_directories(checkDir);
+    const std::string mailers[] = {"postmail", "blat", "C:\\Mail\\mailer.exe"};
+    const std::string mailerNames[] = {"postmail", "blat", "other"};
+    for (int bits = 0; bits < 96; ++bits) {
+        Settings s = shopSettings();
+        const bool nt = bits & 1;
+        s.UNIX_CGI = !nt;
+        s.NT_CGI = nt;
+        s.calcTax = bits & 2 ? "1" : "0";
+        s.showDelivery = bits & 4 ? "1" : "0";
+        s.hideCatNoDisplay = bits & 8 ? '1' : '0';
+        if (bits & 16) {
+            s.saveCardTypes = "\n";
+            splitAllLists(s);
+            s.creditCards = 0;
+        }
+        s.NTMailProgram = mailers[bits >> 5];
+        const std::string name = std::string(nt ? "nt-" : "unix-") + mailerNames[bits >> 5] +
+                                 "-tax" + s.calcTax + "-delivery" + s.showDelivery + "-hide" +
+                                 s.hideCatNoDisplay + "-cards" + std::to_string(s.creditCards);
+        const fs::path file = fs::path(checkDir) / (name + ".cgi");
+        writeFile(file, scriptText(s));
+        const ProgramRun run =
+            runProgram({perlProgram(), "-c", file.string()}, {"PATH=/usr/bin:/bin"});
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, "syntax OK")) << name;
+    }
+    if (!testing::Test::HasFailure())
+        fs::remove_all(checkDir);
+}
+
+class FailingBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(CartScriptText, WriteFailureIsReported) {
+    FailingBuffer buffer;
+    std::ostream out(&buffer);
+    EXPECT_FALSE(WriteTheCGIEnglish(out, shopSettings()));
+}
+
+}  // namespace
+}  // namespace trolvane::test

@@ -1,0 +1,328 @@
+#include "cgi_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "cart_script.h"
+
+namespace trolvane::test {
+
+namespace {
+
+std::vector<char*> cStrings(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (const auto& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& input, const fs::path& cwd) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    auto args = cStrings(argv);
+    auto envp = cStrings(env);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+
+    ProgramRun run;
+    std::size_t written = 0;
+    int toChild = in[1];
+    if (input.empty()) {
+        close(toChild);
+        toChild = -1;
+    }
+    std::vector<pollfd> fds;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        fds.clear();
+        if (outOpen)
+            fds.push_back({out[0], POLLIN, 0});
+        if (errOpen)
+            fds.push_back({err[0], POLLIN, 0});
+        if (toChild >= 0)
+            fds.push_back({toChild, POLLOUT, 0});
+        if (poll(fds.data(), fds.size(), 20000) <= 0)
+            break;
+        for (const auto& p : fds) {
+            if (!p.revents)
+                continue;
+            if (p.fd == toChild) {
+                const ssize_t n = write(toChild, input.data() + written, input.size() - written);
+                if (n > 0)
+                    written += static_cast<std::size_t>(n);
+                if (n < 0 || written == input.size()) {
+                    close(toChild);
+                    toChild = -1;
+                }
+                continue;
+            }
+            char buffer[8192];
+            const ssize_t n = read(p.fd, buffer, sizeof buffer);
+            std::string& target = p.fd == out[0] ? run.out : run.err;
+            if (n > 0) {
+                target.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                (p.fd == out[0] ? outOpen : errOpen) = false;
+            }
+        }
+    }
+    if (toChild >= 0)
+        close(toChild);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::vector<std::string> CgiResponse::setCookies() const {
+    std::vector<std::string> out;
+    for (const auto& h : headers)
+        if (h.starts_with("Set-Cookie: "))
+            out.push_back(h.substr(12));
+    return out;
+}
+
+std::optional<std::string> CgiResponse::cookie(const std::string& name) const {
+    std::optional<std::string> value;
+    for (const auto& c : setCookies()) {
+        if (!c.starts_with(name + "="))
+            continue;
+        const std::string rest = c.substr(name.size() + 1);
+        value = rest.substr(0, rest.find(';'));
+    }
+    return value;
+}
+
+CgiResponse parseCgiOutput(ProgramRun run) {
+    CgiResponse r;
+    r.status = run.status;
+    r.raw = std::move(run.out);
+    r.err = std::move(run.err);
+    const auto end = r.raw.find("\n\n");
+    const std::string head = r.raw.substr(0, end);
+    if (end != std::string::npos)
+        r.body = r.raw.substr(end + 2);
+    if (!head.empty())
+        r.headers = lines(head);
+    return r;
+}
+
+std::vector<MailCall> readMailCalls(const fs::path& recordDir) {
+    std::vector<MailCall> calls;
+    for (int n = 1; fs::exists(recordDir / (std::to_string(n) + ".call")); ++n) {
+        auto callLines = lines(fileText(recordDir / (std::to_string(n) + ".call")));
+        MailCall call;
+        call.program = callLines.empty() ? "" : callLines.front();
+        if (!callLines.empty())
+            call.args.assign(callLines.begin() + 1, callLines.end());
+        call.message = fileText(recordDir / (std::to_string(n) + ".msg"));
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+std::vector<std::string> MailMessage::headerNames() const {
+    std::vector<std::string> names;
+    for (const auto& h : headers) names.push_back(h.first);
+    return names;
+}
+
+std::string MailMessage::header(const std::string& name) const {
+    for (const auto& h : headers)
+        if (h.first == name)
+            return h.second;
+    return {};
+}
+
+MailMessage parseMail(const std::string& text) {
+    MailMessage m;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end == std::string::npos ? end : end - pos);
+        const auto colon = line.find(':');
+        const bool isHeader = colon != std::string::npos && colon > 0 &&
+                              std::all_of(line.begin(), line.begin() + static_cast<long>(colon),
+                                          [](char c) { return c > ' ' && c < 127; }) &&
+                              line.compare(colon, 2, ": ") == 0;
+        if (!isHeader) {
+            if (line.empty() && end != std::string::npos)
+                pos = end + 1;
+            break;
+        }
+        m.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    m.body = text.substr(std::min(pos, text.size()));
+    return m;
+}
+
+void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fail) {
+    writeFile(path, "#!/bin/sh\nTROLVANE_CAPTURE_DIR=" + shellQuoted(recordDir.string()) +
+                        " TROLVANE_CAPTURE_FAIL=" + (fail ? "1" : "0") +
+                        " TROLVANE_CAPTURE_AS=\"$0\" exec " + shellQuoted(perlProgram()) + " " +
+                        shellQuoted((sourceDir() / "tests/support/capture-mail").string()) +
+                        " \"$@\"\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+fs::path sourceDir() {
+    const char* dir = std::getenv("TROLVANE_SOURCE_DIR");
+    return dir ? fs::path(dir) : fs::path(TROLVANE_SOURCE_DIR_DEFAULT);
+}
+
+std::string perlProgram() {
+    return TROLVANE_PERL;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+void CartScriptTest::SetUp() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("trolvane-cart-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    mailDir = dir / "mails";
+    binDir = dir / "bin";
+    fs::create_directories(mailDir);
+    fs::create_directories(binDir);
+    writeCaptureMailer(binDir / "mailer", mailDir, false);
+    writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
+
+    settings = Settings{};
+    settings.UnixMailProgram = (binDir / "mailer").string();
+    settings.PerlProgram = perlProgram();
+    settings.Owner_name = "Trolvane Teas";
+    settings.OrderEmail = "sales@shop.example";
+    settings.QueryEmail = "info@shop.example";
+    settings.QueryPhone = "555 0100";
+    settings.cumulTextFile = (dir / "forminp.txt").string();
+    splitAllLists(settings);
+    script = dir / "trolvane.cgi";
+}
+
+void CartScriptTest::TearDown() {
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+fs::path CartScriptTest::writeScript() {
+    std::ostringstream out;
+    if (!WriteTheCGIEnglish(out, settings))
+        throw std::runtime_error("writer failed");
+    std::string text = out.str();
+    for (const auto& [from, to] : scriptEdits) {
+        const auto at = text.find(from);
+        if (at == std::string::npos)
+            throw std::runtime_error("script holds no '" + from + "'");
+        text.replace(at, from.size(), to);
+    }
+    writeFile(script, text);
+    return script;
+}
+
+namespace {
+
+std::vector<std::string> baseEnvironment(const std::string& extraPath) {
+    return {"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
+            "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
+            "PERL5OPT=-MFixedClock",
+            "GATEWAY_INTERFACE=CGI/1.1",
+            "SERVER_PROTOCOL=HTTP/1.1",
+            "REQUEST_METHOD=POST",
+            "SCRIPT_NAME=/trolvane.cgi",
+            "LANG=C"};
+}
+
+}  // namespace
+
+CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& request) {
+    writeScript();
+    auto env = baseEnvironment(request.path);
+    env.push_back("CONTENT_TYPE=application/x-www-form-urlencoded");
+    const std::string length = request.contentLength.value_or(std::to_string(body.size()));
+    if (!length.empty())
+        env.push_back("CONTENT_LENGTH=" + length);
+    if (!request.cookie.empty())
+        env.push_back("HTTP_COOKIE=" + request.cookie);
+    if (!request.referer.empty())
+        env.push_back("HTTP_REFERER=" + request.referer);
+    if (request.remoteHost)
+        env.push_back("REMOTE_HOST=" + *request.remoteHost);
+    env.push_back("REMOTE_ADDR=127.0.0.1");
+    if (request.time)
+        env.push_back("TROLVANE_TEST_TIME=" + *request.time);
+    if (request.date)
+        env.push_back("TROLVANE_TEST_DATE=" + *request.date);
+    return parseCgiOutput(runProgram({perlProgram(), script.string()}, env, body, dir));
+}
+
+ProgramRun CartScriptTest::evalInScript(const std::string& code,
+                                        const std::vector<std::string>& args) {
+    writeScript();
+    std::vector<std::string> argv = {
+        perlProgram(), "-e", "do $ARGV[0]; die $@ if $@; shift @ARGV; " + code, script.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, baseEnvironment({}), {}, dir);
+}
+
+}  // namespace trolvane::test

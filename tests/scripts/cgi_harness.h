@@ -1,0 +1,112 @@
+// Running generated cart scripts the way a CGI server does (environment and
+// standard input), with capture programs in place of the mail program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings.h"
+
+namespace trolvane::test {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] (a full path) with exactly `env` as its environment, `input` on
+// its standard input, in `cwd` when given.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& input = {}, const fs::path& cwd = {});
+
+// What a CGI program printed: its header lines and the page after the empty line.
+struct CgiResponse {
+    int status = -1;
+    std::string raw;
+    std::string err;
+    std::vector<std::string> headers;
+    std::string body;
+
+    // The Set-Cookie header lines, in order.
+    std::vector<std::string> setCookies() const;
+    // The value a Set-Cookie line gives cookie `name`, up to its ";".
+    std::optional<std::string> cookie(const std::string& name) const;
+};
+CgiResponse parseCgiOutput(ProgramRun run);
+
+// One call of a capture program: its name, its arguments and the message.
+struct MailCall {
+    std::string program;
+    std::vector<std::string> args;
+    std::string message;
+};
+std::vector<MailCall> readMailCalls(const fs::path& recordDir);
+
+// A mail message split as a mail transfer agent splits it: header lines
+// ("Name: value") up to the first line that is not one, then the body.
+struct MailMessage {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::vector<std::string> headerNames() const;
+    std::string header(const std::string& name) const;
+};
+MailMessage parseMail(const std::string& text);
+
+// Writes a shell wrapper at `path` that runs the capture program, recording into
+// `recordDir`, and fails after recording when `fail` is set.
+void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fail);
+
+fs::path sourceDir();
+std::string perlProgram();
+std::string fileText(const fs::path& path);
+void writeFile(const fs::path& path, const std::string& text);
+// Lines of `text` without their line ends.
+std::vector<std::string> lines(const std::string& text);
+bool contains(const std::string& text, const std::string& part);
+
+// Extra request details; the body's length is CONTENT_LENGTH unless given.
+struct CgiRequest {
+    std::string cookie;   // HTTP_COOKIE, left out when empty
+    std::string referer;  // HTTP_REFERER, left out when empty
+    std::optional<std::string> remoteHost;
+    std::optional<std::string> contentLength;
+    std::optional<std::string> time;  // the script's clock (seconds since 1970)
+    std::optional<std::string> date;  // what /bin/date prints for it
+    std::string path;                 // PATH before /usr/bin:/bin
+};
+
+// A temporary shop: settings as a small business would have them, a capture
+// program as the UNIX mail program, and the script written from the settings
+// before every request.
+class CartScriptTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the script from `settings`, applying `scriptEdits` (exact text
+    // replacements a test makes on purpose), and returns its path.
+    fs::path writeScript();
+    CgiResponse post(const std::string& body, const CgiRequest& request = {});
+    // Runs Perl code after loading the script without a request; `code` sees the
+    // script's routines and constants.
+    ProgramRun evalInScript(const std::string& code, const std::vector<std::string>& args = {});
+    std::vector<MailCall> mailCalls() const { return readMailCalls(mailDir); }
+
+    Settings settings;
+    std::vector<std::pair<std::string, std::string>> scriptEdits;
+    fs::path dir;      // the script's working directory
+    fs::path mailDir;  // capture records
+    fs::path binDir;   // capture programs
+    fs::path script;
+};
+
+}  // namespace trolvane::test
