@@ -1,11 +1,11 @@
-// Line handling shared by the catalogue readers and writers.
+// Line handling shared by the readers, the writers and the forms' multi-line boxes.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace trolvane::catalogue {
+namespace trolvane {
 
 // `text` without its trailing characters of codes 0 to 32 (blanks and control characters).
 inline std::string_view trimTrailing(std::string_view text) {
@@ -43,4 +43,14 @@ inline std::vector<std::string_view> fileLines(std::string_view text) {
     return splitLines(text);
 }
 
-}  // namespace trolvane::catalogue
+// The lines of a multi-line box as the forms read them: each line cut to `width` - 1
+// characters and stripped of its trailing characters of codes 0 to 32; text ending in a
+// line break has one more, empty, line, and an empty box is one empty line.
+inline std::vector<std::string> boxLines(std::string_view boxText, std::size_t width = 512) {
+    std::vector<std::string> lines;
+    for (std::string_view line : splitLines(boxText))
+        lines.emplace_back(trimTrailing(line.substr(0, width - 1)));
+    return lines;
+}
+
+}  // namespace trolvane

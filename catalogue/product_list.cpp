@@ -60,10 +60,6 @@ std::string blankOut(std::string cell) {
     return cell;
 }
 
-std::string prepareCell(std::string_view line, std::size_t width) {
-    return std::string(trimTrailing(line.substr(0, width - 1)));
-}
-
 }  // namespace
 
 ProductFile readProductText(std::string_view fileText) {
@@ -105,12 +101,6 @@ ProductFile readProductFile(const fs::path& path) {
         return {.columns = {notFound, notFound, notFound}, .opened = false, .truncated = false};
     }
     return readProductText(bytes.str());
-}
-
-std::vector<std::string> boxLines(std::string_view boxText, std::size_t width) {
-    std::vector<std::string> lines;
-    for (std::string_view line : splitLines(boxText)) lines.push_back(prepareCell(line, width));
-    return lines;
 }
 
 std::vector<ProductRow> productRows(const ProductColumns& columns) {

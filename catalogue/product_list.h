@@ -59,11 +59,6 @@ ProductFile readProductFile(const std::filesystem::path& file);
 // The same over a file's bytes.
 ProductFile readProductText(std::string_view fileText);
 
-// The lines of a multi-line box: each cut to `width` - 1 characters and stripped of
-// trailing characters of codes 0 to 32; text ending in a line break has one more,
-// empty, line, and an empty box is one empty line.
-std::vector<std::string> boxLines(std::string_view boxText, std::size_t width);
-
 // One product row, its cells prepared: cut to their widths, trailing blanks and control
 // characters removed, and every character that would break the page's script and markup or
 // the cart item posted to the cart script (double quote, apostrophe, comma, vertical bar,

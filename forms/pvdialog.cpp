@@ -100,22 +100,6 @@ void PVDialog::help(int topic) {
                    "Help", MB_OK_STOP);
 }
 
-std::vector<std::string> boxLines(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos
-                                                                       : end - start);
-        line = fitWidth(line, width);
-        while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.pop_back();
-        lines.push_back(std::move(line));
-        if (end == std::string::npos) break;
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
 std::string boxText(const std::vector<std::string>& entries) {
     std::string text;
     for (const auto& e : entries) text += e + "\r\n";

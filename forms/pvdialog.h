@@ -14,6 +14,7 @@
 
 #include "layout.h"
 #include "settings.h"
+#include "text_lines.h"
 #include "view.h"
 
 namespace trolvane {
@@ -117,10 +118,6 @@ private:
     std::map<int, std::function<void()>> commands_;
 };
 
-// Lines of a multi-line box as the forms read them: a text ending in a line
-// break has one more, empty line, an empty box is one line, and each line is
-// cut to `width` - 1 characters with trailing characters 0 to 32 removed.
-std::vector<std::string> boxLines(const std::string& text, std::size_t width = 512);
 // Entries shown in a multi-line box, each followed by a line break.
 std::string boxText(const std::vector<std::string>& entries);
 // A list array shown in a box: its entries up to the first empty one.
