@@ -1,0 +1,405 @@
+'use strict';
+// A shopper's session on a one-page catalogue in headless Chromium: the page and the
+// cart script are written by trolvane-cli into a fresh document root and served by
+// lighttpd on 127.0.0.1, with a capture program standing in for the mail program.
+//
+//   node one_page_catalogue_test.js TROLVANE_CLI SOURCE_DIR WORK_DIR SCREENSHOT_DIR
+//
+// Needs /usr/bin/chromium (or TROLVANE_CHROMIUM), lighttpd (LIGHTTPD or on the PATH)
+// and playwright-core in tests/e2e/node_modules; scripts/install-deps.sh installs all
+// three. A missing one fails the run: it is never skipped.
+
+const { test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const [cli, sourceDir, workDir, screenshotDir] = process.argv.slice(2);
+if (!cli || !sourceDir || !workDir || !screenshotDir) {
+  throw new Error('usage: node one_page_catalogue_test.js TROLVANE_CLI SOURCE_DIR WORK_DIR SCREENSHOT_DIR');
+}
+
+// --- What the run needs, checked before anything starts -------------------------------
+
+let chromium;
+try {
+  ({ chromium } = require('playwright-core'));
+} catch (error) {
+  throw new Error(`playwright-core cannot be loaded from ${__dirname}/node_modules ` +
+                  `(run scripts/install-deps.sh): ${error.message}`);
+}
+const chromiumPath = process.env.TROLVANE_CHROMIUM || '/usr/bin/chromium';
+try {
+  fs.accessSync(chromiumPath, fs.constants.X_OK);
+} catch {
+  throw new Error(`Chromium is not installed at ${chromiumPath} (run scripts/install-deps.sh)`);
+}
+fs.accessSync(cli, fs.constants.X_OK);
+const cgiServer = path.join(sourceDir, 'tests', 'support', 'cgi-server');
+fs.accessSync(cgiServer, fs.constants.X_OK);
+
+fs.mkdirSync(workDir, { recursive: true });
+fs.mkdirSync(screenshotDir, { recursive: true });
+
+const launchArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// --- The shop ---------------------------------------------------------------------------
+
+const vendor = 'sales@shop.example';
+const shopper = { name: 'Jane Doe', email: 'jane.doe@example.com' };
+
+// Four products with prices of every size: two digits before the point, one, none, and
+// a price below ten cents.
+const productFile = [
+  'A-100 12.50 Blue mug',
+  'B-200 3.99 Green tea',
+  'C-300 0.35 Tea bag',
+  'D-400 0.05 Sticker',
+].join('\n') + '\n';
+
+const settings = [
+  `OrderEmail=${vendor}`,
+  'QueryEmail=info@shop.example',
+  'Owner_name=Trolvane Teas',
+  'catalogTitle=Trolvane Teas',
+  'cgiFileName=/shop.cgi',
+  'PerlProgram=/usr/bin/perl',
+  'currencySymbol=$',
+  'calcTax=1',
+  'showDelivery=1',
+  'saveTaxMethodsAndCharges=No tax|0|VAT|10|Later|-1|',
+  'saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|Courier|12|',
+  'savePaymentMethods=Credit card via E_mail|Invoice me|',
+  'saveCardTypes=VISA|',
+  'pageRefresh=0',
+];
+
+function run(program, args, options = {}) {
+  try {
+    return execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  } catch (error) {
+    throw new Error(`${path.basename(program)} ${args.join(' ')} failed (${error.status}):\n` +
+                    `${error.stdout || ''}${error.stderr || ''}`);
+  }
+}
+
+const servers = new Set();
+
+function stopServer(runDir) {
+  if (!fs.existsSync(path.join(runDir, 'pid'))) return;
+  run(cgiServer, ['stop', '--run', runDir]);
+  servers.delete(runDir);
+}
+
+// Every server started is stopped however the run ends; one left by an earlier run that
+// was killed is stopped before its folder is laid anew.
+after(() => { for (const runDir of [...servers]) stopServer(runDir); });
+process.on('exit', () => {
+  for (const runDir of servers) {
+    try { execFileSync(cgiServer, ['stop', '--run', runDir], { stdio: 'ignore' }); } catch { /* exiting */ }
+  }
+});
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+
+// Writes the shop into WORK_DIR/NAME (settings, mail program, cart script, catalogue
+// page), serves it, and returns its places and base URL.
+function openShop(name, format) {
+  const dir = path.join(workDir, name);
+  const shop = {
+    dir, www: path.join(dir, 'www'), runDir: path.join(dir, 'run'), mails: path.join(dir, 'mails'),
+    ini: path.join(dir, 'trolvane.ini'),
+  };
+  if (fs.existsSync(path.join(shop.runDir, 'pid'))) run(cgiServer, ['stop', '--run', shop.runDir]);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(shop.www, { recursive: true });
+  fs.mkdirSync(shop.mails);
+
+  const mailer = path.join(dir, 'bin', 'sendmail');
+  run(cgiServer, ['mailer', mailer, '--record', shop.mails]);
+  const cliIn = (...args) => run(cli, ['--settings', shop.ini, ...args], { cwd: dir });
+  cliIn('settings', 'set', ...settings, `UnixMailProgram=${mailer}`,
+        `cumulTextFile=${path.join(dir, 'orders.txt')}`);
+  fs.writeFileSync(path.join(dir, 'products.txt'), productFile);
+  cliIn('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix');
+  cliIn('catalogue', '--products', path.join(dir, 'products.txt'),
+        '-o', path.join(shop.www, 'catalogue.html'), '--format', format);
+
+  servers.add(shop.runDir);
+  shop.base = run(cgiServer, ['start', '--root', shop.www, '--run', shop.runDir,
+                              '--env', 'PATH=/usr/bin:/bin']).trim();
+  assert.match(shop.base, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  shop.catalogue = `${shop.base}catalogue.html`;
+  return shop;
+}
+
+async function withBrowser(name, options, body) {
+  const profile = path.join(workDir, `${name}-profile`);
+  fs.rmSync(profile, { recursive: true, force: true });
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath, headless: true, args: launchArgs, ...options,
+  });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    page.setDefaultTimeout(20000);
+    page.setDefaultNavigationTimeout(30000);
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
+    page.on('dialog', (dialog) => { problems.push(`dialog: ${dialog.message()}`); dialog.dismiss(); });
+    await body(page);
+    assert.deepEqual(problems, [], 'the pages raised no script errors or dialogs');
+  } finally {
+    await context.close();
+  }
+}
+
+// --- Pages --------------------------------------------------------------------------------
+
+// Clicks a submit button and waits for the page the server answers with.
+async function submit(page, buttonName, within = page) {
+  const [response] = await Promise.all([
+    page.waitForNavigation({ waitUntil: 'load' }),
+    within.getByRole('button', { name: buttonName, exact: true }).click(),
+  ]);
+  assert.ok(response, `"${buttonName}" led to a page`);
+  assert.equal(response.status(), 200, `"${buttonName}" answered ${response.status()}`);
+  return response;
+}
+
+async function bodyText(page) {
+  return (await page.innerText('body')).replace(/\s+/g, ' ');
+}
+
+async function typeQuantity(page, field, quantity) {
+  await field.fill(String(quantity));
+  await field.press('Tab');  // the field's onChange fires when it loses the focus
+}
+
+// The cart page's update form: one entry per item, from its hidden fields, in order.
+async function cartItems(page) {
+  return page.evaluate(() => {
+    const items = [];
+    for (let i = 1; document.getElementsByName(`qty${i}`).length; i++) {
+      const value = (field) => document.getElementsByName(`${field}${i}`)[0].value;
+      items.push({ qty: value('qty'), price: value('price'), catNo: value('catNo'), product: value('product') });
+    }
+    return items;
+  });
+}
+
+// The rows of the order form's "Items to be ordered" table, as "qty price total catNo product".
+async function orderFormRows(page) {
+  const rows = await page.locator('table').first().locator('tr').allInnerTexts();
+  return rows.map((row) => row.replace(/\s+/g, ' ').trim()).filter((row) => /^\d/.test(row));
+}
+
+function mailsIn(dir) {
+  const count = fs.readdirSync(dir).filter((file) => file.endsWith('.call')).length;
+  const mails = [];
+  for (let n = 1; n <= count; n++) {
+    const [program, ...args] = fs.readFileSync(path.join(dir, `${n}.call`), 'latin1').trimEnd().split('\n');
+    mails.push({ program, args, text: fs.readFileSync(path.join(dir, `${n}.msg`), 'latin1') });
+  }
+  return mails;
+}
+
+// --- Listing formats --------------------------------------------------------------------
+
+// Each step changes one thing on the page and gives the "total" and "subTotal" the
+// page's script shows after it. Its figures are the script's own: prices as typed,
+// the tax rate and the delivery charge as their whole-number parts (the "Post" charge
+// of 4.50 counts 4 on this page), a negative entry ("Later") as 0.
+const formats = [
+  {
+    name: 'separate items in a table',
+    format: 'table',
+    steps: [
+      { qty: ['Blue mug', 3], total: '37.50', subTotal: '37.50' },
+      { qty: ['Green tea', 2], total: '45.48', subTotal: '45.48' },
+      { qty: ['Sticker', 4], total: '45.68', subTotal: '45.68' },
+      { qty: ['Tea bag', 7], total: '48.13', subTotal: '48.13' },
+      { tax: 'VAT (10%)', total: '48.13', subTotal: '52.94' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
+      { tax: 'Later', total: '48.13', subTotal: '52.13' },
+      { delivery: 'Courier ($12)', total: '48.13', subTotal: '60.13' },
+      // A quantity of 0 empties the entry but keeps its place for when it comes back.
+      { qty: ['Green tea', 0], total: '40.15', subTotal: '52.15' },
+      { qty: ['Green tea', 2], total: '48.13', subTotal: '60.13' },
+      { tax: 'VAT (10%)', total: '48.13', subTotal: '64.94' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
+    ],
+    cart: ['Blue mug', 'Green tea', 'Sticker', 'Tea bag'],
+  },
+  {
+    name: 'dropdown list',
+    format: 'dropdown',
+    // Choosing a product adds it with the quantity in the box; a new quantity then
+    // changes the product chosen.
+    steps: [
+      { choose: 'Green tea', total: '3.99', subTotal: '3.99' },
+      { listQty: 2, total: '7.98', subTotal: '7.98' },
+      { choose: 'Blue mug', total: '32.98', subTotal: '32.98' },
+      { listQty: 3, total: '45.48', subTotal: '45.48' },
+      { choose: 'Sticker', total: '45.63', subTotal: '45.63' },
+      { listQty: 4, total: '45.68', subTotal: '45.68' },
+      { choose: 'Tea bag', total: '47.08', subTotal: '47.08' },
+      { listQty: 7, total: '48.13', subTotal: '48.13' },
+      { tax: 'VAT (10%)', total: '48.13', subTotal: '52.94' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
+    ],
+    cart: ['Green tea', 'Blue mug', 'Sticker', 'Tea bag'],
+  },
+];
+
+const catalogue = {
+  'Blue mug': { qty: '3', price: '12.50', catNo: 'A-100', value: '37.50' },
+  'Green tea': { qty: '2', price: '3.99', catNo: 'B-200', value: '7.98' },
+  'Tea bag': { qty: '7', price: '0.35', catNo: 'C-300', value: '2.45' },
+  'Sticker': { qty: '4', price: '0.05', catNo: 'D-400', value: '0.20' },
+};
+const cartItem = (product) => ({ qty: catalogue[product].qty, price: catalogue[product].price,
+                                 catNo: catalogue[product].catNo, product });
+const orderLine = (product) => {
+  const { qty, price, catNo, value } = catalogue[product];
+  return `${qty}   $${price}   $${value}   ${catNo}   ${product}`;
+};
+
+async function takeStep(page, step) {
+  if (step.qty) {
+    const [product, quantity] = step.qty;
+    await typeQuantity(page, page.locator(`input[onchange*="'${product}'"]`), quantity);
+  } else if (step.choose) {
+    await page.locator('select[name^="DDL"]').selectOption({ label: step.choose });
+  } else if (step.listQty !== undefined) {
+    await typeQuantity(page, page.locator('input[name^="DDQ"]'), step.listQty);
+  } else if (step.tax) {
+    await page.locator('select[name="taxRate"]').selectOption({ label: step.tax });
+  } else if (step.delivery) {
+    await page.locator('select[name="delivery"]').selectOption({ label: step.delivery });
+  }
+}
+
+for (const listing of formats) {
+  test(`${listing.name}: running totals, cart, payment desk and order with mails`, { timeout: 180000 }, async () => {
+    const shop = openShop(listing.format, listing.format);
+    await withBrowser(listing.format, {}, async (page) => {
+      const shot = (what) => page.screenshot({ path: path.join(screenshotDir, `${listing.format}-${what}.png`),
+                                               fullPage: true });
+
+      // The catalogue page keeps its running totals.
+      await page.goto(shop.catalogue);
+      for (const [n, step] of listing.steps.entries()) {
+        await takeStep(page, step);
+        assert.deepEqual(
+          { total: await page.inputValue('input[name="total"]'),
+            subTotal: await page.inputValue('input[name="subTotal"]') },
+          { total: step.total, subTotal: step.subTotal }, `after step ${n + 1}: ${JSON.stringify(step)}`);
+      }
+      assert.equal(await page.inputValue('textarea[name="displayProducts"]'),
+                   listing.cart.map((p) => `${p} - ${catalogue[p].qty} x ${catalogue[p].price}\r\n`).join(''));
+      await shot('catalogue');
+
+      // "Add to shopping cart" shows the cart with the same items, tax and delivery.
+      await submit(page, 'Add to shopping cart');
+      assert.deepEqual(await cartItems(page), listing.cart.map(cartItem));
+      let text = await bodyText(page);
+      assert.match(text, /Contents of your shopping cart/);
+      assert.match(text, /Grand Total \$ 48\.13/);
+      assert.match(text, /Total price \$ 48\.13 Sales Tax \(10%\) \$ 4\.81 Delivery \$ 4\.50 Total payable \$ 57\.44/);
+      await shot('cart');
+
+      // A quantity of 0 removes the item; tax and delivery stay as chosen.
+      const teaBag = listing.cart.indexOf('Tea bag') + 1;
+      await page.locator(`input[name="qty${teaBag}"]`).fill('0');
+      await submit(page, 'Update the display');
+      const left = listing.cart.filter((p) => p !== 'Tea bag');
+      assert.deepEqual(await cartItems(page), left.map(cartItem));
+      text = await bodyText(page);
+      assert.match(text, /Total price \$ 45\.68 Sales Tax \(10%\) \$ 4\.57 Delivery \$ 4\.50 Total payable \$ 54\.75/);
+
+      // Back on the catalogue (the cart's link), "Payment Desk" shows the order form
+      // with the cart's items; it posts no tax or delivery.
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+                         page.getByRole('link', { name: 'Return to Catalog' }).click()]);
+      assert.equal(page.url(), shop.catalogue);
+      await submit(page, 'Payment Desk');
+      assert.match(await bodyText(page), /Order Form/);
+      const itemRows = left.map((p) => {
+        const { qty, price, catNo, value } = catalogue[p];
+        return `${qty} ${price} ${value} ${catNo} ${p}`;
+      });
+      assert.deepEqual(await orderFormRows(page), itemRows);
+      assert.match(await bodyText(page), /Total price \$45\.68 .*Total payable \$45\.68/);
+
+      // The cart shown from the catalogue, with tax and delivery chosen on it, prepares
+      // the order that is sent.
+      await page.goBack({ waitUntil: 'load' });
+      await submit(page, 'Show contents of cart');
+      assert.deepEqual(await cartItems(page), left.map(cartItem));
+      await page.locator('select[name="taxRate"]').last().selectOption({ label: 'VAT (10%)' });
+      await page.locator('select[name="delivery"]').last().selectOption({ label: 'Post (4.50)' });
+      await submit(page, 'Prepare the order');
+      assert.deepEqual(await orderFormRows(page), itemRows);
+      assert.match(await bodyText(page),
+                   /Total price \$45\.68 Sales Tax \(10%\) \$4\.57 Delivery \$4\.50 Total payable \$54\.75/);
+
+      await page.locator('input[name="User_name"]').fill(shopper.name);
+      await page.locator('input[name="User_email"]').fill(shopper.email);
+      await page.locator('input[name="PayMethod"][value="Invoice me"]').check();
+      await submit(page, 'Send the order');
+      text = await bodyText(page);
+      assert.match(text, /Acknowledgement Dear Jane Doe,/);
+      assert.match(text, /Mail has been sent\./);
+      const orderNo = text.match(/Please make a note of this order number: (jane\.doe\d{9,})/)?.[1];
+      assert.ok(orderNo, `an order number on the acknowledgement page: ${text}`);
+      assert.equal(await page.getByRole('link', { name: 'Continue Shopping' }).getAttribute('href'), shop.catalogue);
+
+      // One mail to the vendor, then one to the customer, both with the items and totals.
+      const mails = mailsIn(shop.mails);
+      assert.deepEqual(mails.map((m) => m.args), [[vendor], [shopper.email]], 'mail recipients');
+      const [toVendor, toCustomer] = mails.map((m) => m.text);
+      assert.match(toVendor, new RegExp(`^From: Jane Doe <${shopper.email}>\\n`));
+      assert.match(toVendor, new RegExp(`^To: ${vendor}$`, 'm'));
+      assert.match(toVendor, new RegExp(`^Order Number\\t=\\t${orderNo}$`, 'm'));
+      assert.match(toCustomer, new RegExp(`^To: ${shopper.email}$`, 'm'));
+      assert.match(toCustomer, /^Hi Jane Doe,$/m);
+      assert.match(toCustomer, new RegExp(`^Order Number   =   ${orderNo}$`, 'm'));
+      for (const mail of [toVendor, toCustomer]) {
+        const lines = mail.split('\n');
+        const ordered = lines.filter((line) => /^\d+   \$/.test(line));
+        assert.deepEqual(ordered.sort(), left.map(orderLine).sort(), 'the order lines');
+      }
+      for (const line of ['Total   \t$45.68', 'Tax     \t$4.57', 'Delivery\t$4.50', 'Payable \t$54.75']) {
+        assert.ok(toVendor.split('\n').includes(line), `vendor mail has "${line}":\n${toVendor}`);
+      }
+      for (const line of ['Total Price    \t=\t45.68', 'Tax on purchase\t=\t4.57',
+                          'Delivery Charge\t=\t4.50', 'Total Payable  \t=\t54.75']) {
+        assert.ok(toCustomer.split('\n').includes(line), `customer mail has "${line}":\n${toCustomer}`);
+      }
+    });
+  });
+}
+
+// --- Without JavaScript -------------------------------------------------------------------
+
+// With no script running, the page posts its fields as they stand and the cart script
+// reads the products by position.
+test('separate items without JavaScript reach the cart by position', { timeout: 120000 }, async () => {
+  const shop = openShop('table-nojs', 'table');
+  await withBrowser('table-nojs', { javaScriptEnabled: false }, async (page) => {
+    await page.goto(shop.catalogue);
+    await page.locator(`input[onchange*="'Blue mug'"]`).fill('3');
+    await page.locator(`input[onchange*="'Sticker'"]`).fill('4');
+    await page.locator('select[name="taxRate"]').selectOption({ label: 'VAT (10%)' });
+    await page.locator('select[name="delivery"]').selectOption({ label: 'Post ($4.50)' });
+    assert.equal(await page.inputValue('input[name="total"]'), '0', 'no script updated the total');
+    await page.screenshot({ path: path.join(screenshotDir, 'table-nojs-catalogue.png'), fullPage: true });
+
+    await submit(page, 'Add to shopping cart');
+    assert.deepEqual(await cartItems(page), ['Blue mug', 'Sticker'].map(cartItem));
+    assert.match(await bodyText(page),
+                 /Total price \$ 37\.70 Sales Tax \(10%\) \$ 3\.77 Delivery \$ 4\.50 Total payable \$ 45\.97/);
+    await page.screenshot({ path: path.join(screenshotDir, 'table-nojs-cart.png'), fullPage: true });
+  });
+});
