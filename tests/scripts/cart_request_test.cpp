@@ -444,6 +444,8 @@ TEST_F(CartCopy, BrowserWithoutCookiesKeepsItsCartOnTheServer) {
 TEST_F(CartCopy, NoCopyForAnUnusableRemoteHost) {
     const std::string add = form({{"sc_action", "add_to_sc"},
                                   {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
+    // A private directory: keeping a copy would also change its mode.
+    ::chmod(tmp.c_str(), 0700);
     for (const std::optional<std::string>& host :
          {std::optional<std::string>{}, std::optional<std::string>{""},
           std::optional<std::string>{"../escape"}, std::optional<std::string>{".hidden"},
@@ -451,6 +453,7 @@ TEST_F(CartCopy, NoCopyForAnUnusableRemoteHost) {
         const CgiResponse r = post(add, {.remoteHost = host});
         EXPECT_TRUE(r.cookie("ShoppingBasket").has_value()) << host.value_or("(unset)");
         EXPECT_TRUE(fs::is_empty(tmp)) << host.value_or("(unset)");
+        EXPECT_EQ(mode(tmp), 0700u) << host.value_or("(unset)");
     }
     EXPECT_FALSE(fs::exists(dir / "escape"));
 }
