@@ -1,0 +1,108 @@
+// trolvane-cli cart: the script written from the settings file, and its refusals.
+#include <unistd.h>
+
+#include <sstream>
+
+#include "cgi_harness.h"
+#include "cli.h"
+
+namespace trolvane::test {
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+class CartCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("trolvane-cart-cli-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ini = dir / "trolvane.ini";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    CliRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"trolvane-cli", "--settings", ini.string()});
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int code = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    fs::path dir, ini;
+};
+
+TEST_F(CartCommand, WritesTheScriptFromTheSettingsFile) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::vector<std::string> flags;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        // No settings file: the default lists are offered, as the form shows them.
+        {{},
+         {},
+         {"#!/usr/local/bin/perl\n",
+          "<INPUT TYPE=radio NAME=PayMethod VALUE=\"Invoice me\">Invoice me\n",
+          "<INPUT TYPE=radio NAME=CardType VALUE=\"Amex\">Amex\n", "Catalog No."},
+         {"$processTime = \"Not available\";"}},
+        {{"PerlProgram=/usr/bin/perl", "saveCardTypes="},
+         {"--server", "nt", "--hide-catno"},
+         {"$processTime = \"Not available\";\n", "&RunMailProgram(\"postmail\", \"-H\""},
+         {"#!", "Credit Card Details", "Catalog No."}},
+        {{"PerlProgram=/usr/bin/perl", "calcTax=1"},
+         {"--server", "unix", "--language", "English"},
+         {"#!/usr/bin/perl\n", "Sales Tax ($taxRatePercent%)"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(ini);
+        if (!c.settings.empty()) {
+            std::vector<std::string> set = {"settings", "set"};
+            set.insert(set.end(), c.settings.begin(), c.settings.end());
+            ASSERT_EQ(run(set).code, 0);
+        }
+        std::vector<std::string> args = {"cart", "-o", (dir / "shop.cgi").string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "Wrote the cart script")) << r.out;
+        const std::string script = fileText(dir / "shop.cgi");
+        for (const auto& text : c.present) EXPECT_TRUE(contains(script, text)) << text;
+        for (const auto& text : c.absent) EXPECT_FALSE(contains(script, text)) << text;
+    }
+}
+
+TEST_F(CartCommand, RefusalsAndFailures) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::string out = (dir / "shop.cgi").string();
+    const Case cases[] = {
+        {{"cart", "-o", out, "--language", "German"}, 2, "only English is available for now"},
+        {{"cart", "-o", out, "--language", "Spanish"}, 2, "only English is available for now"},
+        {{"cart", "-o", out, "--language", "French"}, 2, "unknown language 'French'"},
+        {{"cart", "-o", (dir / "no/such/dir/shop.cgi").string()}, 1, "cannot open"},
+        {{"cart", "-o", "/dev/full"}, 1, "writing /dev/full failed"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back();
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(run({"cart", "-o", out, "--server", "mac"}).code, 0);
+    EXPECT_NE(run({"cart"}).code, 0);
+}
+
+}  // namespace
+}  // namespace trolvane::test
