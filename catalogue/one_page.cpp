@@ -127,6 +127,9 @@ ExistingPage readExistingPage(const fs::path& file) {
 
 namespace {
 
+// The page's script. Its Monify pads the cents to three digits before placing the point,
+// so that amounts under one unit keep their leading zero: without it 0.05 came out as
+// ".5", and a five-cent product went to the cart at fifty cents.
 void writeJavaScriptBlock(Emitter& e, const Settings& s) {
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
@@ -154,6 +157,7 @@ totalItemsInArray = 0;
 function Monify(value)
 {
   var str = "" + Math.round(value*100);
+  while (str.length < 3) { str = "0" + str; }
   var len = str.length;
   return (str=="0")?"0.00":(str.substring(0,len-2)+"."+str.substring(len-2,len));
 }

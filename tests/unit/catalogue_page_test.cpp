@@ -450,4 +450,34 @@ TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
     EXPECT_EQ(std::system(command.c_str()), 0) << script;
 }
 
+// The page's Monify, run under node, turns a price or a total into the money text that
+// the display, the totals and the posted cart string carry.
+TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
+    if (std::system("node --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node is not installed";
+    TempDir dir;
+    Settings s = shop(true, true);
+    ASSERT_TRUE(save(s, onePageTemplate(s), dir).saved);
+    const std::string page = readFile(dir / "page.html");
+    std::smatch monify;
+    ASSERT_TRUE(std::regex_search(page, monify, std::regex(R"(function Monify\(value\)\n\{[\s\S]*?\n\})")));
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"0", "0.00"},     {"0.004", "0.00"}, {"0.01", "0.01"},   {"0.05", "0.05"},
+        {"'0.05'", "0.05"}, {"0.35", "0.35"}, {"0.5", "0.50"},    {"2", "2.00"},
+        {"12.5", "12.50"}, {"1.05", "1.05"},  {"'3.99'", "3.99"}, {"1234.567", "1234.57"},
+    };
+    std::string script = monify.str() + "\n";
+    std::string expected;
+    for (const auto& [value, text] : cases) {
+        script += "console.log(Monify(" + value + "));\n";
+        expected += text + "\n";
+    }
+    writeFile(dir / "monify.js", script);
+    const std::string command = "node '" + (dir / "monify.js").string() + "' > '" +
+                                (dir / "monify.out").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir / "monify.out");
+    EXPECT_EQ(readFile(dir / "monify.out"), expected) << script;
+}
+
 }  // namespace
