@@ -26,13 +26,24 @@ PVtoptoolbarDlg::PVtoptoolbarDlg(FormContext& context, std::function<void()> exi
 }
 
 const FormLayout& PVtoptoolbarDlg::layout() const {
-    static const FormLayout l{100, "TopToolbar", "",
-                              {
-                                  {202, ControlKind::Button, "Exit", 0, "Exit the program", true, true, {}, Icon::Exit},
-                                  {203, ControlKind::Button, "About", 0, "About Trolvane", true, true, {}, Icon::About},
-                                  {221, ControlKind::Button, "Help", 0, "Main help contents", true, true, {}, Icon::Help},
-                                  {222, ControlKind::Button, "Hints", 0, "Quick help on initial use", true, true, {}, Icon::Hints},
-                              }};
+    static const FormLayout l{
+        100,
+        "TopToolbar",
+        "",
+        {
+            {202, ControlKind::Button, "Exit", 0, "Exit the program", true, true, {}, Icon::Exit},
+            {203, ControlKind::Button, "About", 0, "About Trolvane", true, true, {}, Icon::About},
+            {221, ControlKind::Button, "Help", 0, "Main help contents", true, true, {}, Icon::Help},
+            {222,
+             ControlKind::Button,
+             "Hints",
+             0,
+             "Quick help on initial use",
+             true,
+             true,
+             {},
+             Icon::Hints},
+        }};
     return l;
 }
 
@@ -41,12 +52,20 @@ void PVtoptoolbarDlg::Cmidc_bitmap2() {
     exitProgram_();
 }
 
-void PVtoptoolbarDlg::Cmidc_bitmap3() { runModal<PVabouttrolvaneDlg>(context(), this); }
-void PVtoptoolbarDlg::Cmidc_pvbitmap1() { help(1701); }
-void PVtoptoolbarDlg::Cmidc_pvbitmap2() { runModal<PVhintsDlg>(context(), this); }
+void PVtoptoolbarDlg::Cmidc_bitmap3() {
+    runModal<PVabouttrolvaneDlg>(context(), this);
+}
+void PVtoptoolbarDlg::Cmidc_pvbitmap1() {
+    help(1701);
+}
+void PVtoptoolbarDlg::Cmidc_pvbitmap2() {
+    runModal<PVhintsDlg>(context(), this);
+}
 
 const FormLayout& PVstatuslineDlg::layout() const {
-    static const FormLayout l{200, "", "",
+    static const FormLayout l{200,
+                              "",
+                              "",
                               {
                                   {701, ControlKind::StatusField, "", 420},
                                   {702, ControlKind::StatusField, "", 80},
@@ -63,21 +82,60 @@ PVlefttoolbarDlg::PVlefttoolbarDlg(FormContext& context) : PVDialog(context, nul
 }
 
 const FormLayout& PVlefttoolbarDlg::layout() const {
-    static const FormLayout l{
-        400, "LeftToolbar", "",
-        {
-            {201, ControlKind::Button, "Catalogs", 0, "Build your product catalogues", true, true, {}, Icon::Catalogue},
-            {221, ControlKind::Button, "Options", 0, "Set the optional parameters for building catalogs", true, true, {}, Icon::Options},
-            {222, ControlKind::Button, "CGI", 0, "Create the shopping cart CGI", true, true, {}, Icon::Script},
-            // Created hidden and disabled; nothing shows it.
-            {223, ControlKind::Button, "Admin", 0, "Create sales management tools", false, false, {}, Icon::Admin},
-        }};
+    static const FormLayout l{400,
+                              "LeftToolbar",
+                              "",
+                              {
+                                  {201,
+                                   ControlKind::Button,
+                                   "Catalogs",
+                                   0,
+                                   "Build your product catalogues",
+                                   true,
+                                   true,
+                                   {},
+                                   Icon::Catalogue},
+                                  {221,
+                                   ControlKind::Button,
+                                   "Options",
+                                   0,
+                                   "Set the optional parameters for building catalogs",
+                                   true,
+                                   true,
+                                   {},
+                                   Icon::Options},
+                                  {222,
+                                   ControlKind::Button,
+                                   "CGI",
+                                   0,
+                                   "Create the shopping cart CGI",
+                                   true,
+                                   true,
+                                   {},
+                                   Icon::Script},
+                                  // Created hidden and disabled; nothing shows it.
+                                  {223,
+                                   ControlKind::Button,
+                                   "Admin",
+                                   0,
+                                   "Create sales management tools",
+                                   false,
+                                   false,
+                                   {},
+                                   Icon::Admin},
+                              }};
     return l;
 }
 
-void PVlefttoolbarDlg::Cmidc_bitmap1() { runModal<PVchoosebuildcatDlg>(context(), this); }
-void PVlefttoolbarDlg::Cmidc_pvbitmap1() { runModal<PVcatoptnDlg>(context(), this); }
-void PVlefttoolbarDlg::Cmidc_pvbitmap2() { runModal<PVoptionsDlg>(context(), this); }
+void PVlefttoolbarDlg::Cmidc_bitmap1() {
+    runModal<PVchoosebuildcatDlg>(context(), this);
+}
+void PVlefttoolbarDlg::Cmidc_pvbitmap1() {
+    runModal<PVcatoptnDlg>(context(), this);
+}
+void PVlefttoolbarDlg::Cmidc_pvbitmap2() {
+    runModal<PVoptionsDlg>(context(), this);
+}
 
 const FormLayout& PVrighttoolbarDlg::layout() const {
     static const FormLayout l{500, "RightToolbar", "", {}};
@@ -91,13 +149,16 @@ PVabouttrolvaneDlg::PVabouttrolvaneDlg(FormContext& context, PVDialog* parent)
 }
 
 const FormLayout& PVabouttrolvaneDlg::layout() const {
-    static const FormLayout l{300, "AboutTrolvane", "",
-                              {
-                                  {901, ControlKind::Heading, "About Trolvane"},
-                                  {202, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
-                                  {902, ControlKind::Label, "Version 2.9"},
-                                  {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
-                              }};
+    static const FormLayout l{
+        300,
+        "AboutTrolvane",
+        "",
+        {
+            {901, ControlKind::Heading, "About Trolvane"},
+            {202, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
+            {902, ControlKind::Label, "Version 2.9"},
+            {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
+        }};
     return l;
 }
 
@@ -110,21 +171,75 @@ PVhintsDlg::PVhintsDlg(FormContext& context, PVDialog* parent) : PVDialog(contex
 
 const FormLayout& PVhintsDlg::layout() const {
     static const FormLayout l{
-        1400, "Hints", "Hints on using Trolvane",
+        1400,
+        "Hints",
+        "Hints on using Trolvane",
         {
             {901, ControlKind::Heading, "Hints"},
             {902, ControlKind::Label, "Brief descriptions of the buttons. "},
-            {205, ControlKind::Button, "", 0, "Build the catalogs", true, true, "Catalogs", Icon::Catalogue},
-            {751, ControlKind::Label, "Build the shopping catalogs.", 0, {}, true, true, "Catalogs"},
-            {752, ControlKind::Label, "This opens a window where you choose the type of catalogs. ", 0, {}, true, true, "Catalogs"},
-            {753, ControlKind::Label, "1. Single Page - All items on one page", 0, {}, true, true, "Catalogs"},
-            {754, ControlKind::Label, "2. Multiple pages - A page each for every product", 0, {}, true, true, "Catalogs"},
-            {755, ControlKind::Label, "3. Your own page - Insert the shopping cart CGI into your own page(s)", 0, {}, true, true, "Catalogs"},
-            {222, ControlKind::Button, "", 0, "Configure the options for catalogs", true, true, "Options", Icon::Options},
-            {756, ControlKind::Label, "Optional parameters for building the catalogs", 0, {}, true, true, "Options"},
-            {221, ControlKind::Button, "", 0, "Create the CGI for your catalogs", true, true, "CGI", Icon::Script},
+            {205, ControlKind::Button, "", 0, "Build the catalogs", true, true, "Catalogs",
+             Icon::Catalogue},
+            {751,
+             ControlKind::Label,
+             "Build the shopping catalogs.",
+             0,
+             {},
+             true,
+             true,
+             "Catalogs"},
+            {752,
+             ControlKind::Label,
+             "This opens a window where you choose the type of catalogs. ",
+             0,
+             {},
+             true,
+             true,
+             "Catalogs"},
+            {753,
+             ControlKind::Label,
+             "1. Single Page - All items on one page",
+             0,
+             {},
+             true,
+             true,
+             "Catalogs"},
+            {754,
+             ControlKind::Label,
+             "2. Multiple pages - A page each for every product",
+             0,
+             {},
+             true,
+             true,
+             "Catalogs"},
+            {755,
+             ControlKind::Label,
+             "3. Your own page - Insert the shopping cart CGI into your own page(s)",
+             0,
+             {},
+             true,
+             true,
+             "Catalogs"},
+            {222, ControlKind::Button, "", 0, "Configure the options for catalogs", true, true,
+             "Options", Icon::Options},
+            {756,
+             ControlKind::Label,
+             "Optional parameters for building the catalogs",
+             0,
+             {},
+             true,
+             true,
+             "Options"},
+            {221, ControlKind::Button, "", 0, "Create the CGI for your catalogs", true, true, "CGI",
+             Icon::Script},
             {757, ControlKind::Label, "Build the shopping cart CGI", 0, {}, true, true, "CGI"},
-            {758, ControlKind::Label, "Specify the parameters for CGI and create it.", 0, {}, true, true, "CGI"},
+            {758,
+             ControlKind::Label,
+             "Specify the parameters for CGI and create it.",
+             0,
+             {},
+             true,
+             true,
+             "CGI"},
             {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
         }};
     return l;

@@ -16,14 +16,14 @@ struct PVabouttrolvaneData : PVData {};
 struct PVhintsData : PVData {};
 
 class PVtoptoolbarDlg : public PVDialog {
-public:
+  public:
     // `exitProgram` ends the message loop once the settings file is written.
     PVtoptoolbarDlg(FormContext& context, std::function<void()> exitProgram);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 
-private:
+  private:
     void Cmidc_bitmap2();    // Exit
     void Cmidc_bitmap3();    // About
     void Cmidc_pvbitmap1();  // main help
@@ -32,47 +32,47 @@ private:
 };
 
 class PVstatuslineDlg : public PVDialog {
-public:
+  public:
     explicit PVstatuslineDlg(FormContext& context) : PVDialog(context, nullptr, 200) {}
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 };
 
 class PVlefttoolbarDlg : public PVDialog {
-public:
+  public:
     explicit PVlefttoolbarDlg(FormContext& context);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 
-private:
+  private:
     void Cmidc_bitmap1();    // catalogue chooser
     void Cmidc_pvbitmap1();  // Listing Options
     void Cmidc_pvbitmap2();  // Create-CGI
 };
 
 class PVrighttoolbarDlg : public PVDialog {
-public:
+  public:
     explicit PVrighttoolbarDlg(FormContext& context) : PVDialog(context, nullptr, 500) {}
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 };
 
 class PVabouttrolvaneDlg : public PVDialog {
-public:
+  public:
     PVabouttrolvaneDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 };
 
 class PVhintsDlg : public PVDialog {
-public:
+  public:
     PVhintsDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
 };
 

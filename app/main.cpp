@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         frame.showMaximized();
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Trolvane"), QString::fromStdString(e.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Trolvane"),
+                              QString::fromStdString(e.what()));
         return 1;
     }
 }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QStatusBar>
-#include <QStyle>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolBar>
 
 namespace trolvane {

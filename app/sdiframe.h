@@ -11,7 +11,7 @@
 namespace trolvane {
 
 class SDIFrame : public QMainWindow {
-public:
+  public:
     SDIFrame(Settings& settings, QtViewManager& views);
     ~SDIFrame() override;
 
@@ -19,10 +19,10 @@ public:
     PVtoptoolbarDlg& topToolbar() { return *topToolbar_; }
     PVlefttoolbarDlg& leftToolbar() { return *leftToolbar_; }
 
-protected:
+  protected:
     bool event(QEvent* e) override;
 
-private:
+  private:
     void dock(PVDialog& view, Qt::ToolBarArea area);
 
     FormContext context_;

@@ -67,8 +67,10 @@ std::vector<std::string> splitListFields(std::string_view line) {
     std::size_t start = 0;
     while (start <= line.size()) {
         std::size_t bar = line.find('|', start);
-        if (bar == std::string_view::npos) bar = line.size();
-        if (bar > start) fields.emplace_back(line.substr(start, bar - start));
+        if (bar == std::string_view::npos)
+            bar = line.size();
+        if (bar > start)
+            fields.emplace_back(line.substr(start, bar - start));
         start = bar + 1;
     }
     return fields;
@@ -104,7 +106,8 @@ void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges
 std::string joinList(const EntryArray& names) {
     std::string line;
     for (const auto& name : names) {
-        if (name.empty()) break;
+        if (name.empty())
+            break;
         line += name + '|';
     }
     return line + '\n';
@@ -132,7 +135,8 @@ fs::path configDirectory() {
 }
 
 fs::path locateIniFile(const fs::path& configDir) {
-    if (std::ifstream("trolvane.ini")) return "trolvane.ini";
+    if (std::ifstream("trolvane.ini"))
+        return "trolvane.ini";
     return configDir / "trolvane.ini";
 }
 
@@ -144,9 +148,11 @@ bool readLimitedLine(std::istream& in, std::size_t limit, std::string& line) {
     line.clear();
     while (line.size() < limit) {
         const int c = in.get();
-        if (c == std::char_traits<char>::eof()) return false;
+        if (c == std::char_traits<char>::eof())
+            return false;
         line += static_cast<char>(c);
-        if (c == '\n') break;
+        if (c == '\n')
+            break;
     }
     return true;
 }
@@ -155,10 +161,12 @@ bool readLimitedLine(std::istream& in, std::size_t limit, std::string& line) {
 // A line without "=" leaves the setting unchanged.
 bool keyLineValue(const std::string& line, std::string& value) {
     const auto eq = line.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     value.clear();
     for (std::size_t i = eq + 1; i < line.size(); ++i) {
-        if (static_cast<unsigned char>(line[i]) < 0x20) break;
+        if (static_cast<unsigned char>(line[i]) < 0x20)
+            break;
         value += line[i];
     }
     return true;
@@ -166,8 +174,10 @@ bool keyLineValue(const std::string& line, std::string& value) {
 
 // A list line as it is held in memory: its text followed by one newline.
 std::string normalisedListLine(std::string line) {
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return line + '\n';
 }
 
@@ -175,18 +185,22 @@ std::string normalisedListLine(std::string line) {
 
 void readSettings(std::istream& in, Settings& s) {
     std::string line;
-    if (!std::getline(in, line)) return;  // the warning line
+    if (!std::getline(in, line))
+        return;  // the warning line
     for (const auto& key : keySettings()) {
-        if (!readLimitedLine(in, kKeyLineMax, line)) return;
+        if (!readLimitedLine(in, kKeyLineMax, line))
+            return;
         std::string value;
-        if (keyLineValue(line, value)) s.*key.member = fitWidth(value, key.width);
+        if (keyLineValue(line, value))
+            s.*key.member = fitWidth(value, key.width);
     }
     for (const auto& list : listSettings()) {
         if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
             s.*list.member = normalisedListLine(line);
     }
     splitAllLists(s);
-    if (s.saveCardTypes[0] == '|' || s.saveCardTypes[0] == '\n') s.creditCards = 0;
+    if (s.saveCardTypes[0] == '|' || s.saveCardTypes[0] == '\n')
+        s.creditCards = 0;
 }
 
 void writeSettings(std::ostream& out, const Settings& s) {
@@ -200,20 +214,24 @@ void ReadIniFile(Settings& s) {
     std::error_code ec;
     s.currentDirName = fs::current_path(ec).string();
     s.helpFile = (fs::path(s.currentDirName) / "zqvbasic.hlp").string();
-    if (s.IniFile.empty()) s.IniFile = locateIniFile().string();
+    if (s.IniFile.empty())
+        s.IniFile = locateIniFile().string();
     std::ifstream in(s.IniFile, std::ios::binary);
-    if (in) readSettings(in, s);
+    if (in)
+        readSettings(in, s);
 }
 
 bool WriteIniFile(const Settings& s) {
     const fs::path target = s.IniFile.empty() ? locateIniFile() : fs::path(s.IniFile);
     std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
     fs::path temp = target;
     temp += ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         writeSettings(out, s);
         out.flush();
         if (!out) {
@@ -223,7 +241,8 @@ bool WriteIniFile(const Settings& s) {
         }
     }
     fs::rename(temp, target, ec);
-    if (!ec) return true;
+    if (!ec)
+        return true;
     fs::remove(temp, ec);
     return false;
 }

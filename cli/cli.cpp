@@ -15,13 +15,18 @@ void Context::saveSettings() {
         throw Error("cannot write the settings file " + toTerminal(settings.IniFile));
 }
 
-std::string fromTerminal(const std::string& text) { return utf8ToCp1252(text); }
-std::string toTerminal(const std::string& bytes) { return cp1252ToUtf8(bytes); }
+std::string fromTerminal(const std::string& text) {
+    return utf8ToCp1252(text);
+}
+std::string toTerminal(const std::string& bytes) {
+    return cp1252ToUtf8(bytes);
+}
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Trolvane command line: writes the shop's cart script and catalogue pages "
-                 "from the settings file.",
-                 "trolvane-cli"};
+    CLI::App app{
+        "Trolvane command line: writes the shop's cart script and catalogue pages "
+        "from the settings file.",
+        "trolvane-cli"};
     app.set_version_flag("--version", "trolvane-cli 2.9");
     app.require_subcommand(1);
     Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err};

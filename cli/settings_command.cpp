@@ -24,13 +24,15 @@ std::vector<NamedSetting> namedSettings() {
 
 const NamedSetting& findSetting(const std::vector<NamedSetting>& all, const std::string& key) {
     auto it = std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.key == key; });
-    if (it == all.end()) throw Error("no setting named '" + key + "'", 2);
+    if (it == all.end())
+        throw Error("no setting named '" + key + "'", 2);
     return *it;
 }
 
 std::string shownValue(const Settings& s, const NamedSetting& setting) {
     std::string value = s.*setting.member;
-    if (setting.list && !value.empty() && value.back() == '\n') value.pop_back();
+    if (setting.list && !value.empty() && value.back() == '\n')
+        value.pop_back();
     return toTerminal(value);
 }
 
@@ -76,7 +78,8 @@ void addSettingsCommand(CLI::App& app, Context& context) {
         const auto all = namedSettings();
         for (const auto& assignment : *assignments) {
             const auto eq = assignment.find('=');
-            if (eq == std::string::npos) throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
+            if (eq == std::string::npos)
+                throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
             assign(context.settings, findSetting(all, assignment.substr(0, eq)),
                    assignment.substr(eq + 1));
         }

@@ -17,17 +17,52 @@ PVchoosebuildcatDlg::PVchoosebuildcatDlg(FormContext& context, PVDialog* parent)
 const FormLayout& PVchoosebuildcatDlg::layout() const {
     using K = ControlKind;
     static const FormLayout l{
-        1250, "ChooseBuildCat", "",
+        1250,
+        "ChooseBuildCat",
+        "",
         {
             {901, K::Heading, "Build Catalogues"},
             {754, K::Label, "Choose how to build your catalogues. See Help for details."},
-            {205, K::Button, "One page", 0, "Create a page with the products in a list or table format", true, true, "Single page", Icon::Page},
-            {751, K::Label, "Create a new page with your products in table or list format. Includes JavaScript code to calculate totals.", 0, {}, true, true, "Single page"},
-            {221, K::Button, "Multiple pages", 0, "Generate a separate page for each product", true, true, "Multiple pages", Icon::Pages},
-            {752, K::Label, "Create separate pages in a uniform format for each of your products. ", 0, {}, true, true, "Multiple pages"},
-            {755, K::Label, "Use Velquist's set format or your own template for the pages.", 0, {}, true, true, "Multiple pages"},
-            {222, K::Button, "Own page", 0, "Insert the shopping cart CGI into your own page(s)", true, true, "Your own page", Icon::OwnPage},
-            {753, K::Label, "Insert the shopping cart buttons into your own, existing page.", 0, {}, true, true, "Your own page"},
+            {205, K::Button, "One page", 0,
+             "Create a page with the products in a list or table format", true, true, "Single page",
+             Icon::Page},
+            {751,
+             K::Label,
+             "Create a new page with your products in table or list format. Includes JavaScript "
+             "code to calculate totals.",
+             0,
+             {},
+             true,
+             true,
+             "Single page"},
+            {221, K::Button, "Multiple pages", 0, "Generate a separate page for each product", true,
+             true, "Multiple pages", Icon::Pages},
+            {752,
+             K::Label,
+             "Create separate pages in a uniform format for each of your products. ",
+             0,
+             {},
+             true,
+             true,
+             "Multiple pages"},
+            {755,
+             K::Label,
+             "Use Velquist's set format or your own template for the pages.",
+             0,
+             {},
+             true,
+             true,
+             "Multiple pages"},
+            {222, K::Button, "Own page", 0, "Insert the shopping cart CGI into your own page(s)",
+             true, true, "Your own page", Icon::OwnPage},
+            {753,
+             K::Label,
+             "Insert the shopping cart buttons into your own, existing page.",
+             0,
+             {},
+             true,
+             true,
+             "Your own page"},
             {201, K::Button, "Help", 0, "Help on building the catalog", true, true, {}, Icon::Help},
             {206, K::Button, "Close", 0, "Close this window", true, true, {}, Icon::Close},
         }};
@@ -49,10 +84,18 @@ void PVchoosebuildcatDlg::Cmidc_bitmap5() {
         page.Execute();
     }
 }
-void PVchoosebuildcatDlg::Cmidc_pvbitmap1() { notAvailableYet("Building a page for each product"); }
-void PVchoosebuildcatDlg::Cmidc_pvbitmap2() { notAvailableYet("Inserting cart buttons into your own page"); }
-void PVchoosebuildcatDlg::Cmidc_bitmap1() { help(1706); }
-void PVchoosebuildcatDlg::Cmidc_bitmap6() { CloseWindow(0); }
+void PVchoosebuildcatDlg::Cmidc_pvbitmap1() {
+    notAvailableYet("Building a page for each product");
+}
+void PVchoosebuildcatDlg::Cmidc_pvbitmap2() {
+    notAvailableYet("Inserting cart buttons into your own page");
+}
+void PVchoosebuildcatDlg::Cmidc_bitmap1() {
+    help(1706);
+}
+void PVchoosebuildcatDlg::Cmidc_bitmap6() {
+    CloseWindow(0);
+}
 
 void PVchoosebuildcatDlg::notAvailableYet(const std::string& route) {
     messageBox(route + " is not available yet in this version of Trolvane.", "Build Catalogues",

@@ -8,14 +8,14 @@ namespace trolvane {
 struct PVchoosebuildcatData : PVData {};
 
 class PVchoosebuildcatDlg : public PVDialog {
-public:
+  public:
     PVchoosebuildcatDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
-private:
+  private:
     void Cmidc_bitmap5();    // one-page catalogue
     void Cmidc_pvbitmap1();  // a page per product
     void Cmidc_pvbitmap2();  // cart buttons in an own page

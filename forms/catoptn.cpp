@@ -4,23 +4,27 @@ namespace trolvane {
 
 namespace {
 
+// clang-format off
 enum : int {
     kSeparateItems = 301, kDropdown = 302, kSimpleList = 303, kInTable = 309, kHideCatNo = 310,
     kCalcTax = 313, kTaxNames = 453, kTaxRates = 454, kShowDelivery = 312, kDeliveryNames = 451,
     kDeliveryCharges = 452, kPayments = 455, kCards = 456, kOrderEmail = 463, kQueryEmail = 464,
     kPhone = 465, kFax = 466, kAddress = 462, kCurrency = 461,
 };
+// clang-format on
 
 // Box lines as list entries: at most ten, each cut to the entry width.
 std::vector<std::string> entryLines(const std::string& boxText, std::size_t width) {
     auto lines = boxLines(boxText, width);
-    if (lines.size() > kListEntries) lines.resize(kListEntries);
+    if (lines.size() > kListEntries)
+        lines.resize(kListEntries);
     return lines;
 }
 
 }  // namespace
 
-PVcatoptnDlg::PVcatoptnDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1220) {
+PVcatoptnDlg::PVcatoptnDlg(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 1220) {
     onCommand(201, [this] { Cmidc_bitmap1(); });
     onCommand(202, [this] { Cmidc_bitmap2(); });
     onCommand(203, [this] { Cmidc_bitmap3(); });
@@ -29,14 +33,51 @@ PVcatoptnDlg::PVcatoptnDlg(FormContext& context, PVDialog* parent) : PVDialog(co
 const FormLayout& PVcatoptnDlg::layout() const {
     using K = ControlKind;
     static const FormLayout l{
-        1220, "CatalogOptions", "",
+        1220,
+        "CatalogOptions",
+        "",
         {
             {901, K::Heading, "Listing Options"},
-            {kSeparateItems, K::Radio, "Separate items (allows images next to each item)", 0, {}, true, true, "Product listing as..."},
-            {kDropdown, K::Radio, "Dropdown list (compact listing)", 0, {}, true, true, "Product listing as..."},
-            {kSimpleList, K::Radio, "Simple list (select one item at a time)", 0, {}, true, true, "Product listing as..."},
-            {kInTable, K::CheckBox, "Display in a table", 0, {}, true, true, "Product listing as..."},
-            {kHideCatNo, K::CheckBox, "Hide catalogue number from user", 0, {}, true, true, "Product listing as..."},
+            {kSeparateItems,
+             K::Radio,
+             "Separate items (allows images next to each item)",
+             0,
+             {},
+             true,
+             true,
+             "Product listing as..."},
+            {kDropdown,
+             K::Radio,
+             "Dropdown list (compact listing)",
+             0,
+             {},
+             true,
+             true,
+             "Product listing as..."},
+            {kSimpleList,
+             K::Radio,
+             "Simple list (select one item at a time)",
+             0,
+             {},
+             true,
+             true,
+             "Product listing as..."},
+            {kInTable,
+             K::CheckBox,
+             "Display in a table",
+             0,
+             {},
+             true,
+             true,
+             "Product listing as..."},
+            {kHideCatNo,
+             K::CheckBox,
+             "Hide catalogue number from user",
+             0,
+             {},
+             true,
+             true,
+             "Product listing as..."},
             {kCalcTax, K::CheckBox, "Calculate Tax", 0, {}, true, true, "Tax"},
             {kTaxNames, K::MultiLine, "Category/Area", 80, {}, true, true, "Tax"},
             {kTaxRates, K::MultiLine, "Rate (%)", 80, {}, true, true, "Tax"},
@@ -49,7 +90,14 @@ const FormLayout& PVcatoptnDlg::layout() const {
             {kQueryEmail, K::Text, "Query E_mail :", 80, {}, true, true, "Contacts"},
             {kPhone, K::Text, "Phone :", 80, {}, true, true, "Contacts"},
             {kFax, K::Text, "Fax :", 80, {}, true, true, "Contacts"},
-            {kAddress, K::MultiLine, "Your Organization's Name and Address", 80, {}, true, true, "Contacts"},
+            {kAddress,
+             K::MultiLine,
+             "Your Organization's Name and Address",
+             80,
+             {},
+             true,
+             true,
+             "Contacts"},
             {kCurrency, K::Text, "Currency symbol", 80, {}, true, true, "Contacts"},
             {201, K::Button, "Help", 0, {}, true, true, {}, Icon::Help},
             {202, K::Button, "Save", 0, {}, true, true, {}, Icon::Save},
@@ -68,7 +116,9 @@ void PVcatoptnDlg::SetupWindow() {
         v.setLimit(box, 512);
     v.setLimit(kAddress, 128);
 
-    v.setChecked(s.dispFormat == 2 ? kDropdown : s.dispFormat == 3 ? kSimpleList : kSeparateItems,
+    v.setChecked(s.dispFormat == 2   ? kDropdown
+                 : s.dispFormat == 3 ? kSimpleList
+                                     : kSeparateItems,
                  true);
     v.setChecked(kInTable, s.dispInTable != 0);
     v.setChecked(kShowDelivery, s.showDelivery == "1");
@@ -91,8 +141,12 @@ void PVcatoptnDlg::SetupWindow() {
     v.setText(kCards, entriesBoxText(s.cardTypes));
 }
 
-void PVcatoptnDlg::Cmidc_bitmap1() { help(1708); }
-void PVcatoptnDlg::Cmidc_bitmap3() { CloseWindow(0); }
+void PVcatoptnDlg::Cmidc_bitmap1() {
+    help(1708);
+}
+void PVcatoptnDlg::Cmidc_bitmap3() {
+    CloseWindow(0);
+}
 
 bool PVcatoptnDlg::storePairs(int namesBox, int chargesBox, EntryArray& names, EntryArray& charges,
                               std::string& listLine, const char* disparity, const char* caption) {
@@ -124,14 +178,18 @@ void PVcatoptnDlg::Cmidc_bitmap2() {
     s.showDelivery = v.checked(kShowDelivery) ? "1" : "0";
     s.calcTax = v.checked(kCalcTax) ? "1" : "0";
     s.dispFormat = 0;
-    if (v.checked(kInTable) && v.checked(kSeparateItems)) s.dispFormat = 1;
-    if (v.checked(kDropdown)) s.dispFormat = 2;
-    if (v.checked(kSimpleList)) s.dispFormat = 3;
+    if (v.checked(kInTable) && v.checked(kSeparateItems))
+        s.dispFormat = 1;
+    if (v.checked(kDropdown))
+        s.dispFormat = 2;
+    if (v.checked(kSimpleList))
+        s.dispFormat = 3;
     s.hideCatNoDisplay = v.checked(kHideCatNo) ? '1' : '0';
 
     std::string address;
     for (const auto& line : boxLines(v.text(kAddress), 129))
-        if (!line.empty()) address += line + '|';
+        if (!line.empty())
+            address += line + '|';
     s.Owner_name_address = fitWidth(address, 128);
 
     s.OrderEmail = fitWidth(v.text(kOrderEmail), 120);
@@ -147,8 +205,10 @@ void PVcatoptnDlg::Cmidc_bitmap2() {
             CloseWindow(0);
         return;
     }
-    if (s.QueryEmail.empty()) s.QueryEmail = s.OrderEmail;
-    if (s.OrderEmail.empty()) s.OrderEmail = s.QueryEmail;
+    if (s.QueryEmail.empty())
+        s.QueryEmail = s.OrderEmail;
+    if (s.OrderEmail.empty())
+        s.OrderEmail = s.QueryEmail;
 
     if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryMethods, s.deliveryCharges,
                     s.saveDeliveryMethodsAndCharges,
@@ -156,8 +216,7 @@ void PVcatoptnDlg::Cmidc_bitmap2() {
                     "trouble ahead. \n\n Continue ?",
                     "Error in delivery methods"))
         return;
-    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges,
-                    s.saveTaxMethodsAndCharges,
+    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges, s.saveTaxMethodsAndCharges,
                     "Disparity in numbers of lines in Tax methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
                     "Error in Tax methods"))

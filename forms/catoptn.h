@@ -9,14 +9,14 @@ namespace trolvane {
 struct PVcatoptnData : PVData {};
 
 class PVcatoptnDlg : public PVDialog {
-public:
+  public:
     PVcatoptnDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
-private:
+  private:
     void Cmidc_bitmap1();  // Help
     void Cmidc_bitmap2();  // Save
     void Cmidc_bitmap3();  // Cancel

@@ -8,12 +8,12 @@
 namespace trolvane {
 
 enum class ControlKind {
-    Heading,     // three-dimensional heading text
-    Label,       // static text
-    Picture,     // a picture (not a button)
-    Button,      // bitmap button; clicking sends its control id
-    Text,        // single-line text box
-    MultiLine,   // multi-line text box
+    Heading,    // three-dimensional heading text
+    Label,      // static text
+    Picture,    // a picture (not a button)
+    Button,     // bitmap button; clicking sends its control id
+    Text,       // single-line text box
+    MultiLine,  // multi-line text box
     CheckBox,
     Radio,       // radio buttons that share a `group` belong together
     Combo,       // combo box that also takes typed text
@@ -22,18 +22,35 @@ enum class ControlKind {
 };
 
 // The picture a bitmap button shows.
-enum class Icon { None, Exit, About, Help, Hints, Catalogue, Options, Script, Admin, Save, Cancel,
-                  Open, New, Close, Page, Pages, OwnPage };
+enum class Icon {
+    None,
+    Exit,
+    About,
+    Help,
+    Hints,
+    Catalogue,
+    Options,
+    Script,
+    Admin,
+    Save,
+    Cancel,
+    Open,
+    New,
+    Close,
+    Page,
+    Pages,
+    OwnPage
+};
 
 struct ControlSpec {
     int id = 0;
     ControlKind kind = ControlKind::Label;
-    std::string label;       // caption, or the text beside a box
-    int capacity = 80;       // characters a person may type
-    std::string hint;        // status-line hint while the pointer is over it
+    std::string label;  // caption, or the text beside a box
+    int capacity = 80;  // characters a person may type
+    std::string hint;   // status-line hint while the pointer is over it
     bool visible = true;
     bool enabled = true;
-    std::string group;       // frame caption, radio group, or the row a control sits in
+    std::string group;  // frame caption, radio group, or the row a control sits in
     Icon icon = Icon::None;
 };
 
@@ -45,7 +62,8 @@ struct FormLayout {
 
     const ControlSpec* control(int controlId) const {
         for (const auto& c : controls)
-            if (c.id == controlId) return &c;
+            if (c.id == controlId)
+                return &c;
         return nullptr;
     }
 };

@@ -9,14 +9,14 @@ namespace trolvane {
 struct PVmakecatalogData : PVData {};
 
 class PVmakecatalogDlg : public PVDialog {
-public:
+  public:
     PVmakecatalogDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
-private:
+  private:
     void Cmidc_bitmap1();    // Help
     void Cmidc_pvbitmap1();  // New List
     void Cmidc_bitmap5();    // Save

@@ -8,6 +8,7 @@ namespace trolvane {
 
 namespace {
 
+// clang-format off
 enum : int {
     kAckCheck = 306, kAckText = 454, kMailContents = 302, kThanksCheck = 304, kThanksFile = 458,
     kCgiName = 466, kSubjectUser = 462, kSubjectOwner = 463, kOrganisation = 453,
@@ -16,12 +17,14 @@ enum : int {
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
     kOrderEmail = 455,
 };
+// clang-format on
 
 const std::vector<std::string> kLanguages = {"English", "German", "Spanish"};
 
 }  // namespace
 
-PVoptionsDlg::PVoptionsDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 801) {
+PVoptionsDlg::PVoptionsDlg(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 801) {
     onCommand(201, [this] { Cmidc_bitmap1(); });
     onCommand(202, [this] { Cmidc_bitmap2(); });
     onCommand(203, [this] { Cmidc_bitmap3(); });
@@ -29,6 +32,7 @@ PVoptionsDlg::PVoptionsDlg(FormContext& context, PVDialog* parent) : PVDialog(co
 
 const FormLayout& PVoptionsDlg::layout() const {
     using K = ControlKind;
+    // clang-format off
     static const FormLayout l{
         801, "Options", "Create a CGI for your shopping cart system",
         {
@@ -82,6 +86,7 @@ void PVoptionsDlg::SetupWindow() {
         v.setChecked(check, flag == "1");
         v.setText(box, flag == "1" ? value : fallback);
     };
+    // clang-format on
     checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement,
                   "<h2>Thank you for your order.</h2><h3>We will contact you ASAP.</h3>");
     v.setChecked(kMailContents, s.displayMailContents == "1");
@@ -117,9 +122,13 @@ void PVoptionsDlg::SetupWindow() {
     v.setChecked(kNT, s.NT_CGI != 0);
 }
 
-void PVoptionsDlg::Cmidc_bitmap1() { help(1705); }
+void PVoptionsDlg::Cmidc_bitmap1() {
+    help(1705);
+}
 
-void PVoptionsDlg::Cmidc_bitmap3() { CloseWindow(kClosedByCancel); }
+void PVoptionsDlg::Cmidc_bitmap3() {
+    CloseWindow(kClosedByCancel);
+}
 
 void PVoptionsDlg::copyFieldsToSettings() {
     View& v = view();
@@ -130,7 +139,8 @@ void PVoptionsDlg::copyFieldsToSettings() {
     auto checkWithText = [&](int check, std::string& setting, int box, std::string& value,
                              std::size_t width) {
         setting = flag(check);
-        if (v.checked(check)) value = text(box, width);
+        if (v.checked(check))
+            value = text(box, width);
     };
 
     checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement, 512);
@@ -168,10 +178,12 @@ void PVoptionsDlg::Cmidc_bitmap2() {
                                   .filter = "CGI Files|*.cgi|All Files|*.*||",
                                   .defaultExtension = "cgi",
                                   .confirmOverwrite = true});
-    if (!file) return;
+    if (!file)
+        return;
     if (s.language != "English") {
-        messageBox("The " + s.language + " cart script is not available in this version. "
-                   "Please choose English.",
+        messageBox("The " + s.language +
+                       " cart script is not available in this version. "
+                       "Please choose English.",
                    "CGI file not created", MB_OK_INFO);
         return;
     }
@@ -188,14 +200,16 @@ void PVoptionsDlg::Cmidc_bitmap2() {
     const bool written = WriteTheCGIEnglish(out, s);
     out.close();
     if (!written || !out) {
-        messageBox("The CGI file could not be written completely. Please check the disk and "
-                   "try again.",
-                   "File Write Error.", MB_OK_STOP);
+        messageBox(
+            "The CGI file could not be written completely. Please check the disk and "
+            "try again.",
+            "File Write Error.", MB_OK_STOP);
         return;
     }
-    messageBox("The CGI file has been written. Please transfer it to your webserver in ASCII mode "
-               "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.",
-               "CGI file created", MB_OK_INFO);
+    messageBox(
+        "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
+        "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.",
+        "CGI file created", MB_OK_INFO);
     CloseWindow(kClosedByCancel);
 }
 

@@ -8,14 +8,14 @@ namespace trolvane {
 struct PVoptionsData : PVData {};
 
 class PVoptionsDlg : public PVDialog {
-public:
+  public:
     PVoptionsDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
-private:
+  private:
     void Cmidc_bitmap1();  // Help
     void Cmidc_bitmap2();  // Save
     void Cmidc_bitmap3();  // Cancel

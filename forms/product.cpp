@@ -15,7 +15,8 @@ enum : int { kCatalogNumbers = 452, kPrices = 453, kNames = 451, kTitle = 454, k
 
 }  // namespace
 
-PVproductsDlg::PVproductsDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1410) {
+PVproductsDlg::PVproductsDlg(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 1410) {
     onCommand(221, [this] { Cmidc_pvbitmap1(); });
     onCommand(201, [this] { Cmidc_bitmap1(); });
     onCommand(202, [this] { Cmidc_bitmap2(); });
@@ -27,22 +28,88 @@ PVproductsDlg::PVproductsDlg(FormContext& context, PVDialog* parent) : PVDialog(
 const FormLayout& PVproductsDlg::layout() const {
     using K = ControlKind;
     static const FormLayout l{
-        1410, "Products", "",
+        1410,
+        "Products",
+        "",
         {
             {901, K::Heading, "Product List"},
             {kCatalogNumbers, K::MultiLine, "Catalog No.", 4096, {}, true, true, "Products"},
             {kPrices, K::MultiLine, "Unit Price", 2048, {}, true, true, "Products"},
             {kNames, K::MultiLine, "Product Name", 16384, {}, true, true, "Products"},
-            {751, K::Label, "Note: Type in details above if the list is small. For long catalogues, read in a text file by clicking 'Open File'", 0, {}, true, true, "Products"},
-            {752, K::Label, "          Format of the records in file: Cat.No <space> Unit Price <space> Name <Line feed>", 0, {}, true, true, "Products"},
+            {751,
+             K::Label,
+             "Note: Type in details above if the list is small. For long catalogues, read in a "
+             "text file by clicking 'Open File'",
+             0,
+             {},
+             true,
+             true,
+             "Products"},
+            {752,
+             K::Label,
+             "          Format of the records in file: Cat.No <space> Unit Price <space> Name "
+             "<Line feed>",
+             0,
+             {},
+             true,
+             true,
+             "Products"},
             {kTitle, K::Text, "Title:", 80},
             {kEmail, K::Text, "E_mail :", 80, "Address to receive the order"},
-            {221, K::Button, "Existing page", 0, "Insert a new list into an existing page", true, true, {}, Icon::Page},
-            {201, K::Button, "Help", 0, "Help on building product catalogue", true, true, {}, Icon::Help},
-            {202, K::Button, "Save", 0, "Save and insert the product list in the HTML page", true, true, {}, Icon::Save},
-            {203, K::Button, "Cancel", 0, "Discard input and close this window", true, true, {}, Icon::Cancel},
-            {204, K::Button, "Open File", 0, "Open a text input file of products", true, true, {}, Icon::Open},
-            {205, K::Button, "Listing Options", 0, "Format of products' list and other options.", true, true, {}, Icon::Options},
+            {221,
+             K::Button,
+             "Existing page",
+             0,
+             "Insert a new list into an existing page",
+             true,
+             true,
+             {},
+             Icon::Page},
+            {201,
+             K::Button,
+             "Help",
+             0,
+             "Help on building product catalogue",
+             true,
+             true,
+             {},
+             Icon::Help},
+            {202,
+             K::Button,
+             "Save",
+             0,
+             "Save and insert the product list in the HTML page",
+             true,
+             true,
+             {},
+             Icon::Save},
+            {203,
+             K::Button,
+             "Cancel",
+             0,
+             "Discard input and close this window",
+             true,
+             true,
+             {},
+             Icon::Cancel},
+            {204,
+             K::Button,
+             "Open File",
+             0,
+             "Open a text input file of products",
+             true,
+             true,
+             {},
+             Icon::Open},
+            {205,
+             K::Button,
+             "Listing Options",
+             0,
+             "Format of products' list and other options.",
+             true,
+             true,
+             {},
+             Icon::Options},
         }};
     return l;
 }
@@ -54,7 +121,9 @@ void PVproductsDlg::SetupWindow() {
     view().setText(kEmail, settings().OrderEmail);
 }
 
-void PVproductsDlg::Cmidc_bitmap1() { help(1703); }
+void PVproductsDlg::Cmidc_bitmap1() {
+    help(1703);
+}
 
 void PVproductsDlg::Cmidc_bitmap2() {
     using namespace catalogue;
@@ -65,12 +134,14 @@ void PVproductsDlg::Cmidc_bitmap2() {
 
     ListSaveCheck check = checkProductListSave(s, columns);
     if (check.step == ListSaveStep::EmailMissing) {
-        if (messageBox(check.message) == IDCANCEL) CloseWindow(0);
+        if (messageBox(check.message) == IDCANCEL)
+            CloseWindow(0);
         return;
     }
     s.catalogTitle = fitWidth(v.text(kTitle), 128);
     if (check.step == ListSaveStep::CountMismatch) {
-        if (messageBox(check.message) != IDYES) return;
+        if (messageBox(check.message) != IDYES)
+            return;
         check = checkProductListSave(s, columns, true);
     }
     if (check.step == ListSaveStep::WriteList) {
@@ -90,16 +161,19 @@ void PVproductsDlg::Cmidc_bitmap3() {
 }
 
 void PVproductsDlg::Cmidc_bitmap4() {
-    const auto file = chooseFile({.filter = "Text Files|*.txt|All Files|*.*||", .defaultExtension = "txt"});
-    if (!file) return;
+    const auto file =
+        chooseFile({.filter = "Text Files|*.txt|All Files|*.*||", .defaultExtension = "txt"});
+    if (!file)
+        return;
     const catalogue::ProductFile products = catalogue::readProductFile(*file);
     view().setText(kCatalogNumbers, products.columns.catalogNumbers);
     view().setText(kPrices, products.columns.prices);
     view().setText(kNames, products.columns.names);
     if (products.truncated)
-        messageBox("The file holds more products than the columns can take. Only the products "
-                   "shown were read; please split the file into smaller lists.",
-                   "Open File", MB_OK_INFO);
+        messageBox(
+            "The file holds more products than the columns can take. Only the products "
+            "shown were read; please split the file into smaller lists.",
+            "Open File", MB_OK_INFO);
 }
 
 void PVproductsDlg::Cmidc_pvbitmap1() {
@@ -112,15 +186,18 @@ void PVproductsDlg::Cmidc_pvbitmap1() {
                    "template. The file so created can be used later to insert lists of products.",
                    "Insert a list into pre-existing page", MB_OKCANCEL_INFO) == IDCANCEL)
         return;
-    const auto file = chooseFile({.filter = "HTML Files|*.htm*|All Files|*.*||", .defaultExtension = "html"});
-    if (!file) return;
+    const auto file =
+        chooseFile({.filter = "HTML Files|*.htm*|All Files|*.*||", .defaultExtension = "html"});
+    if (!file)
+        return;
     const catalogue::ExistingPage page = catalogue::readExistingPage(*file);
     if (page.failure) {
         messageBox(*page.failure);
         return;
     }
     s.temp = page.text;
-    if (page.tooBig && messageBox(*page.tooBig) == IDCANCEL) return;
+    if (page.tooBig && messageBox(*page.tooBig) == IDCANCEL)
+        return;
 
     s.preExisitingPage = 1;
     {

@@ -9,14 +9,14 @@ namespace trolvane {
 struct PVproductsData : PVData {};
 
 class PVproductsDlg : public PVDialog {
-public:
+  public:
     PVproductsDlg(FormContext& context, PVDialog* parent);
 
-protected:
+  protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
-private:
+  private:
     void Cmidc_pvbitmap1();  // Existing page
     void Cmidc_bitmap1();    // Help
     void Cmidc_bitmap2();    // Save

@@ -26,7 +26,7 @@ struct PVData {
 
 // Raised when a form's window cannot be built or run.
 class WindowException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -37,7 +37,9 @@ struct FormContext {
 };
 
 // A numeric resource id passed where a text is expected, as SetCaption accepts.
-inline const char* MakeIntResource(std::uintptr_t id) { return reinterpret_cast<const char*>(id); }
+inline const char* MakeIntResource(std::uintptr_t id) {
+    return reinterpret_cast<const char*>(id);
+}
 
 // Close results.
 inline constexpr int kClosedByForm = 0;
@@ -45,7 +47,7 @@ inline constexpr int kClosedByOk = 1;
 inline constexpr int kClosedByCancel = 2;
 
 class PVDialog {
-public:
+  public:
     PVDialog(FormContext& context, PVDialog* parent, int resourceId);
     virtual ~PVDialog();
     PVDialog(const PVDialog&) = delete;
@@ -76,7 +78,7 @@ public:
     View& view() { return *view_; }
     const FormLayout& formLayout() const { return layout(); }
 
-protected:
+  protected:
     virtual const FormLayout& layout() const = 0;
     // Fills the controls once the window exists; concrete forms call the base first.
     virtual void SetupWindow();
@@ -84,7 +86,8 @@ protected:
     // Attaches an empty record of the form's own type unless one is attached.
     template <class Data>
     void attachDataIfNone() {
-        if (!data_) data_ = std::make_unique<Data>();
+        if (!data_)
+            data_ = std::make_unique<Data>();
     }
 
     // Binds a button's control id to its handler.
@@ -104,7 +107,7 @@ protected:
     // Opens the help file at a topic; a missing help file is reported.
     void help(int topic);
 
-private:
+  private:
     std::string windowTitle() const;
 
     FormContext& context_;

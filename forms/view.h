@@ -37,13 +37,13 @@ struct FileDialogRequest {
 // A form's window. Controls are addressed by id; texts are the program's
 // Windows-1252 bytes.
 class View {
-public:
+  public:
     virtual ~View() = default;
 
-    virtual int runModal() = 0;             // until endModal; -1 when it cannot run
+    virtual int runModal() = 0;  // until endModal; -1 when it cannot run
     virtual void endModal(int result) = 0;
-    virtual bool show() = 0;                // modeless; false when it cannot be shown
-    virtual void close() = 0;               // modeless close
+    virtual bool show() = 0;   // modeless; false when it cannot be shown
+    virtual void close() = 0;  // modeless close
     virtual void setTitle(const std::string& title) = 0;
     virtual std::string title() const = 0;
 
@@ -61,7 +61,7 @@ public:
 };
 
 class ViewManager {
-public:
+  public:
     virtual ~ViewManager() = default;
 
     // Builds the form's window from its layout; nullptr when it cannot.
@@ -70,7 +70,8 @@ public:
     virtual int messageBox(View* owner, const std::string& text, const std::string& caption,
                            int code) = 0;
     // The chosen file, or nothing when the person cancelled.
-    virtual std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> fileDialog(View* owner,
+                                                  const FileDialogRequest& request) = 0;
     // Shows the help file at a topic; false when there is no help to show.
     virtual bool showHelp(View* owner, const std::string& helpFile, int topic) = 0;
 };

@@ -27,9 +27,11 @@ int HeadlessViewManager::messageBox(View*, const std::string& text, const std::s
     return answer;
 }
 
-std::optional<std::string> HeadlessViewManager::fileDialog(View*, const FileDialogRequest& request) {
+std::optional<std::string> HeadlessViewManager::fileDialog(View*,
+                                                           const FileDialogRequest& request) {
     fileRequests_.push_back(request);
-    if (fileAnswers_.empty()) return std::nullopt;
+    if (fileAnswers_.empty())
+        return std::nullopt;
     auto answer = fileAnswers_.front();
     fileAnswers_.pop_front();
     return answer;
@@ -42,7 +44,8 @@ bool HeadlessViewManager::showHelp(View*, const std::string&, int topic) {
 
 std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formId) {
     auto it = steps_.find(formId);
-    if (it == steps_.end() || it->second.empty()) return std::nullopt;
+    if (it == steps_.end() || it->second.empty())
+        return std::nullopt;
     Step step = std::move(it->second.front());
     it->second.pop_front();
     return step;
@@ -72,7 +75,9 @@ const HeadlessView::Control& HeadlessView::control(int id) const {
     return const_cast<HeadlessView*>(this)->control(id);
 }
 
-std::string HeadlessView::hint(int id) const { return control(id).spec->hint; }
+std::string HeadlessView::hint(int id) const {
+    return control(id).spec->hint;
+}
 
 void HeadlessView::click(int id) {
     const Control& c = control(id);
@@ -105,17 +110,20 @@ void HeadlessView::setItems(int id, const std::vector<std::string>& items) {
 void HeadlessView::setSelectedIndex(int id, int index) {
     Control& c = control(id);
     c.selected = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
-    if (c.selected >= 0) c.text = c.items[static_cast<std::size_t>(c.selected)];
+    if (c.selected >= 0)
+        c.text = c.items[static_cast<std::size_t>(c.selected)];
 }
 
 int HeadlessView::runModal() {
     manager_.formsRun_.push_back(layout_.id);
     while (open_) {
         auto step = manager_.nextStep(layout_.id);
-        if (!step) break;
+        if (!step)
+            break;
         (*step)(*this);
     }
-    if (open_) closeBox();
+    if (open_)
+        closeBox();
     return result_.value_or(-1);
 }
 

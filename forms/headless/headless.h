@@ -18,7 +18,7 @@ namespace trolvane {
 class HeadlessView;
 
 class HeadlessViewManager : public ViewManager {
-public:
+  public:
     using Step = std::function<void(HeadlessView&)>;
 
     struct Message {
@@ -52,7 +52,7 @@ public:
     std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
     bool showHelp(View* owner, const std::string& helpFile, int topic) override;
 
-private:
+  private:
     friend class HeadlessView;
     std::optional<Step> nextStep(int formId);
 
@@ -67,15 +67,15 @@ private:
 };
 
 class HeadlessView : public View {
-public:
+  public:
     HeadlessView(HeadlessViewManager& manager, PVDialog& form, const FormLayout& layout);
 
     // What a person does.
-    void click(int id);                               // a button
-    void type(int id, const std::string& text);       // replaces the text, up to the limit
+    void click(int id);                          // a button
+    void type(int id, const std::string& text);  // replaces the text, up to the limit
     void check(int id, bool on = true) { setChecked(id, on); }
     void choose(int id, int index) { setSelectedIndex(id, index); }
-    void closeBox() { form_.EvClose(); }              // the title bar's close box
+    void closeBox() { form_.EvClose(); }  // the title bar's close box
 
     PVDialog& form() { return form_; }
     bool isOpen() const { return open_; }
@@ -102,7 +102,7 @@ public:
     void setVisible(int id, bool visible) override { control(id).visible = visible; }
     void setEnabled(int id, bool enabled) override { control(id).enabled = enabled; }
 
-private:
+  private:
     struct Control {
         const ControlSpec* spec = nullptr;
         std::string text;

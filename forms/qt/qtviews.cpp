@@ -30,14 +30,19 @@
 
 namespace trolvane {
 
-QString toQt(const std::string& bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
-std::string fromQt(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+QString toQt(const std::string& bytes) {
+    return QString::fromStdString(cp1252ToUtf8(bytes));
+}
+std::string fromQt(const QString& text) {
+    return utf8ToCp1252(text.toStdString());
+}
 
 QString qtFilter(const std::string& filterList) {
     QStringList parts = toQt(filterList).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break;
+        if (parts[i].isEmpty())
+            break;
         filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
     }
     return filters.join(QStringLiteral(";;"));
@@ -71,13 +76,13 @@ QIcon iconFor(Icon icon) {
 // Lets a person type up to `limit` characters; a longer text put there by the
 // program stays and may only shrink.
 class TypedLimit : public QValidator {
-public:
+  public:
     TypedLimit(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
     State validate(QString& input, int&) const override {
         return input.size() <= limit_ || input.size() < edit_->text().size() ? Acceptable : Invalid;
     }
 
-private:
+  private:
     QLineEdit* edit_;
     int limit_;
 };
@@ -85,15 +90,16 @@ private:
 // The window of a form. Status tips of its controls go on to the main window,
 // which shows them in the status line; Qt does not pass them across windows.
 class FormWindow : public QDialog {
-public:
+  public:
     FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), form_(form) {}
 
     void reject() override { form_.EvClose(); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (!closing_) form_.EvClose();
+        if (!closing_)
+            form_.EvClose();
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::StatusTip && parentWidget()) {
@@ -104,19 +110,20 @@ protected:
         return QDialog::event(e);
     }
 
-public:
+  public:
     bool closing_ = false;
 
-private:
+  private:
     PVDialog& form_;
 };
 
 class QtView : public View {
-public:
+  public:
     QtView(PVDialog& form, const FormLayout& layout, QWidget* parent)
         : form_(form), layout_(layout) {
         window_ = new FormWindow(form, parent);
-        if (!form.isModal()) window_->setWindowFlags(Qt::Widget);
+        if (!form.isModal())
+            window_->setWindowFlags(Qt::Widget);
         window_->setObjectName(QString::fromStdString(layout.viewName));
         window_->setWindowTitle(toQt(layout.caption));
         build();
@@ -145,36 +152,49 @@ public:
 
     std::string text(int id) const override {
         QWidget* w = widget(id);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->text());
-        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return fromQt(e->toPlainText());
-        if (auto* c = qobject_cast<QComboBox*>(w)) return fromQt(c->currentText());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
-        if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return fromQt(e->text());
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+            return fromQt(e->toPlainText());
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return fromQt(c->currentText());
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return fromQt(b->text());
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return fromQt(l->text());
         return {};
     }
     void setText(int id, const std::string& text) override {
         QWidget* w = widget(id);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(toQt(text));
-        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(toQt(text).replace("\r\n", "\n"));
-        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(toQt(text));
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(toQt(text));
-        else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(toQt(text));
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(toQt(text));
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            p->setPlainText(toQt(text).replace("\r\n", "\n"));
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setEditText(toQt(text));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(toQt(text));
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(toQt(text));
     }
     bool checked(int id) const override {
         auto* b = qobject_cast<QAbstractButton*>(widget(id));
         return b && b->isChecked();
     }
     void setChecked(int id, bool on) override {
-        if (auto* b = qobject_cast<QAbstractButton*>(widget(id))) b->setChecked(on);
+        if (auto* b = qobject_cast<QAbstractButton*>(widget(id)))
+            b->setChecked(on);
     }
     void setItems(int id, const std::vector<std::string>& items) override {
         auto* c = qobject_cast<QComboBox*>(widget(id));
-        if (!c) return;
+        if (!c)
+            return;
         const QString shown = c->currentText();
         c->clear();
         for (const auto& item : items) c->addItem(toQt(item));
         c->setCurrentIndex(-1);
-        if (c->isEditable()) c->setEditText(shown);
+        if (c->isEditable())
+            c->setEditText(shown);
     }
     std::vector<std::string> items(int id) const override {
         std::vector<std::string> result;
@@ -187,20 +207,24 @@ public:
         return c ? c->currentIndex() : -1;
     }
     void setSelectedIndex(int id, int index) override {
-        if (auto* c = qobject_cast<QComboBox*>(widget(id))) c->setCurrentIndex(index);
+        if (auto* c = qobject_cast<QComboBox*>(widget(id)))
+            c->setCurrentIndex(index);
     }
     void setLimit(int id, int characters) override {
         QWidget* w = widget(id);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setValidator(new TypedLimit(e, characters));
-        else if (qobject_cast<QPlainTextEdit*>(w)) limits_[id] = characters;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setValidator(new TypedLimit(e, characters));
+        else if (qobject_cast<QPlainTextEdit*>(w))
+            limits_[id] = characters;
     }
     void setVisible(int id, bool visible) override {
         widget(id)->setVisible(visible);
-        if (auto it = labels_.find(id); it != labels_.end()) it->second->setVisible(visible);
+        if (auto it = labels_.find(id); it != labels_.end())
+            it->second->setVisible(visible);
     }
     void setEnabled(int id, bool enabled) override { widget(id)->setEnabled(enabled); }
 
-private:
+  private:
     QWidget* widget(int id) const {
         auto it = widgets_.find(id);
         return it == widgets_.end() ? nullptr : it->second;
@@ -239,7 +263,8 @@ private:
                 b->setAutoRaise(false);
                 b->setMinimumWidth(64);
                 const int id = c.id;
-                QObject::connect(b, &QToolButton::clicked, window_, [this, id] { form_.command(id); });
+                QObject::connect(b, &QToolButton::clicked, window_,
+                                 [this, id] { form_.command(id); });
                 return b;
             }
             case ControlKind::Text: {
@@ -265,14 +290,17 @@ private:
                 });
                 return p;
             }
-            case ControlKind::CheckBox: return new QCheckBox(label);
-            case ControlKind::Radio: return new QRadioButton(label);
+            case ControlKind::CheckBox:
+                return new QCheckBox(label);
+            case ControlKind::Radio:
+                return new QRadioButton(label);
             case ControlKind::Combo:
             case ControlKind::DropList: {
                 auto* box = new QComboBox;
                 box->setEditable(c.kind == ControlKind::Combo);
                 box->setMinimumContentsLength(20);
-                if (auto* e = box->lineEdit()) e->setValidator(new TypedLimit(e, c.capacity));
+                if (auto* e = box->lineEdit())
+                    e->setValidator(new TypedLimit(e, c.capacity));
                 return box;
             }
             case ControlKind::StatusField: {
@@ -327,7 +355,8 @@ private:
                 body->insertWidget(0, w);
                 continue;
             }
-            if (c.group != frameName) startFrame(c.group);
+            if (c.group != frameName)
+                startFrame(c.group);
             const bool labelled = c.kind == ControlKind::Text || c.kind == ControlKind::Combo ||
                                   c.kind == ControlKind::DropList;
             if (c.kind == ControlKind::MultiLine) {
@@ -365,7 +394,8 @@ private:
         QWidget* w = makeControl(c);
         widgets_[c.id] = w;
         w->setObjectName(QStringLiteral("control%1").arg(c.id));
-        if (!c.hint.empty()) w->setStatusTip(toQt(c.hint));
+        if (!c.hint.empty())
+            w->setStatusTip(toQt(c.hint));
         w->setEnabled(c.enabled);
         w->setVisible(c.visible);
         return w;
@@ -378,14 +408,14 @@ private:
         return l;
     }
 
-public:
+  public:
     void setOrientation(Qt::Orientation orientation) {
         if (bar_)
             bar_->setDirection(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
                                                              : QBoxLayout::TopToBottom);
     }
 
-private:
+  private:
     PVDialog& form_;
     const FormLayout& layout_;
     QPointer<FormWindow> window_;
@@ -404,7 +434,9 @@ QWidget* ownerWidget(View* owner) {
 
 }  // namespace
 
-QWidget* QtViewManager::widget(View& view) { return static_cast<QtView&>(view).window(); }
+QWidget* QtViewManager::widget(View& view) {
+    return static_cast<QtView&>(view).window();
+}
 
 void QtViewManager::setOrientation(View& view, Qt::Orientation orientation) {
     static_cast<QtView&>(view).setOrientation(orientation);
@@ -415,7 +447,8 @@ std::unique_ptr<View> QtViewManager::createView(PVDialog& form, const FormLayout
     QWidget* parentWidget = parent ? widget(*parent) : nullptr;
     if (!parentWidget) {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QMainWindow*>(top)) parentWidget = top;
+            if (qobject_cast<QMainWindow*>(top))
+                parentWidget = top;
     }
     return std::make_unique<QtView>(form, layout, parentWidget);
 }
@@ -429,23 +462,33 @@ int QtViewManager::messageBox(View* owner, const std::string& text, const std::s
     box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
     switch (code) {
         case MB_OKCANCEL_STOP:
-        case MB_OKCANCEL_INFO: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MB_OKCANCEL_INFO:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
         case MB_YESNO_STOP:
-        case MB_YESNO_INFO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MB_YESNO_INFO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case MB_YESNOCANCEL_INFO:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
-        default: box.setStandardButtons(QMessageBox::Ok);
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        default: return IDCANCEL;
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
     }
 }
 
-std::optional<std::string> QtViewManager::fileDialog(View* owner, const FileDialogRequest& request) {
+std::optional<std::string> QtViewManager::fileDialog(View* owner,
+                                                     const FileDialogRequest& request) {
     QFileDialog dialog(ownerWidget(owner));
     dialog.setNameFilter(qtFilter(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -453,15 +496,19 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner, const FileDial
     dialog.setDefaultSuffix(toQt(request.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!request.initialName.empty()) dialog.selectFile(toQt(request.initialName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!request.initialName.empty())
+        dialog.selectFile(toQt(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     return fromQt(dialog.selectedFiles().front());
 }
 
 bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
     QString file = QString::fromStdString(helpFile);
-    if (!QFile::exists(file)) file = installedHelp_;
-    if (!QFile::exists(file)) return false;
+    if (!QFile::exists(file))
+        file = installedHelp_;
+    if (!QFile::exists(file))
+        return false;
     QDialog window(ownerWidget(owner));
     window.setObjectName(QStringLiteral("HelpWindow"));
     window.setWindowTitle(QStringLiteral("Trolvane Help"));

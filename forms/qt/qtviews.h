@@ -17,7 +17,7 @@ std::string fromQt(const QString& text);
 QString qtFilter(const std::string& filterList);
 
 class QtViewManager : public ViewManager {
-public:
+  public:
     // `installedHelp` is the help file shown when the settings' help file is missing.
     explicit QtViewManager(QString installedHelp) : installedHelp_(std::move(installedHelp)) {}
 
@@ -33,7 +33,7 @@ public:
     // Lines up a docked view's controls along its bar.
     static void setOrientation(View& view, Qt::Orientation orientation);
 
-private:
+  private:
     QString installedHelp_;
 };
 

@@ -8,7 +8,7 @@ using namespace trolvane;
 namespace {
 
 class ListingOptions : public testing::Test {
-protected:
+  protected:
     // Runs the form once with `steps`; the form is closed by its close box if
     // the steps leave it open.
     int run(std::function<void(HeadlessView&)> steps) {
@@ -48,8 +48,8 @@ TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
         bool table;
         int dispFormat;
     };
-    for (const Case c : {Case{301, false, 0}, Case{301, true, 1}, Case{302, true, 2},
-                         Case{303, false, 3}}) {
+    for (const Case c :
+         {Case{301, false, 0}, Case{301, true, 1}, Case{302, true, 2}, Case{303, false, 3}}) {
         run([&](HeadlessView& v) {
             v.check(c.radio);
             v.check(309, c.table);

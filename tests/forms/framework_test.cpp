@@ -15,7 +15,7 @@ struct RecordProbe : PVData {
 
 // A small form: a name box, Save (asks before saving an empty name), Close.
 class PVprobeDlg : public PVDialog {
-public:
+  public:
     PVprobeDlg(FormContext& context, bool allowClose = true)
         : PVDialog(context, nullptr, 4242), allowClose_(allowClose) {
         onCommand(202, [this] { Cmidc_bitmap2(); });
@@ -24,16 +24,18 @@ public:
     bool CanClose() override { return allowClose_; }
     std::string saved;
 
-protected:
+  protected:
     const FormLayout& layout() const override {
-        static const FormLayout l{4242, "Probe", "Probe form",
+        static const FormLayout l{4242,
+                                  "Probe",
+                                  "Probe form",
                                   {{401, ControlKind::Text, "Name", 10},
                                    {202, ControlKind::Button, "Save"},
                                    {203, ControlKind::Button, "Close"}}};
         return l;
     }
 
-private:
+  private:
     void Cmidc_bitmap2() {
         if (view().text(401).empty() &&
             messageBox("The name is empty. Save anyway?", "Check", MB_YESNO_INFO) == IDNO)
@@ -45,7 +47,7 @@ private:
 };
 
 class Framework : public testing::Test {
-protected:
+  protected:
     HeadlessViewManager views;
     Settings settings;
     FormContext context{views, settings};
@@ -126,7 +128,8 @@ TEST_F(Framework, SetCaptionIgnoresResourceIds) {
         v.click(203);
     });
     form.Execute();
-    EXPECT_EQ(titles, (std::vector<std::string>{"Probe form", "Probe form", "Probe form", "Renamed"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Probe form", "Probe form", "Probe form", "Renamed"}));
 }
 
 TEST_F(Framework, TransferRecordIsDeletedWithTheFormUnlessDetached) {

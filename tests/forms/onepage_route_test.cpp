@@ -21,10 +21,11 @@ std::string slurp(const fs::path& p) {
 
 // The one-page route from the chooser, in a fresh working directory.
 class OnePageRoute : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("trolvane-route-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("trolvane-route-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         saved = fs::current_path();
@@ -79,7 +80,8 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410, 800}));
     const std::string page = slurp(dir / "shop.html");
     EXPECT_NE(page.find("Tom s  best  mug"), std::string::npos);
-    EXPECT_LT(page.find("Tom s  best  mug"), page.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
+    EXPECT_LT(page.find("Tom s  best  mug"),
+              page.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
     EXPECT_NE(page.find("<SELECT NAME=taxRate"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "zqv1.tmp")) << "the list is consumed";
     EXPECT_TRUE(fs::exists(dir / "ordrstat.html"));
@@ -93,9 +95,9 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
 
 TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
     s.OrderEmail.clear();
-    views.answerMessage(IDOK);  // the address message: stay
-    views.answerMessage(IDNO);  // the mismatch question: stay
-    views.answerMessage(IDYES); // ... and again: go on
+    views.answerMessage(IDOK);   // the address message: stay
+    views.answerMessage(IDNO);   // the mismatch question: stay
+    views.answerMessage(IDYES);  // ... and again: go on
     views.whenOpened(1410, [](HeadlessView& v) {
         v.type(451, "Pen\r\nInk\r\nPad");
         v.type(453, "1\r\n2");

@@ -13,10 +13,11 @@ using namespace trolvane;
 namespace {
 
 class CreateCgi : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("trolvane-options-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("trolvane-options-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         saved = fs::current_path();

@@ -1,12 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -35,7 +35,7 @@ QAbstractButton* button(QWidget* parent, int id) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         QCursor::setPos(5000, 5000);
         settings = Settings{};
@@ -52,9 +52,9 @@ private slots:
     void startsWithItsFourDockedViews() {
         QCOMPARE(frame->windowTitle(), QStringLiteral("Trolvane"));
         QVERIFY(frame->isMaximized());
-        for (const auto& [name, area] :
-             {std::pair{"TopToolbar", Qt::TopToolBarArea}, std::pair{"LeftToolbar", Qt::LeftToolBarArea},
-              std::pair{"RightToolbar", Qt::RightToolBarArea}}) {
+        for (const auto& [name, area] : {std::pair{"TopToolbar", Qt::TopToolBarArea},
+                                         std::pair{"LeftToolbar", Qt::LeftToolBarArea},
+                                         std::pair{"RightToolbar", Qt::RightToolBarArea}}) {
             auto* bar = frame->findChild<QToolBar*>(QString::fromLatin1(name));
             QVERIFY2(bar, name);
             QCOMPARE(frame->toolBarArea(bar), area);
@@ -74,7 +74,8 @@ private slots:
         QWidget* top = QtViewManager::widget(frame->topToolbar().view());
         QTest::mouseMove(frame->windowHandle(), QPoint(1, 1));
         QAbstractButton* exitButton = button(top, 202);
-        QTest::mouseMove(frame->windowHandle(), exitButton->mapTo(frame.get(), exitButton->rect().center()));
+        QTest::mouseMove(frame->windowHandle(),
+                         exitButton->mapTo(frame.get(), exitButton->rect().center()));
         QTRY_COMPARE(frame->statusLine().view().text(kHintField), std::string("Exit the program"));
     }
 
@@ -143,7 +144,8 @@ private slots:
         whenModalOpens([&](QWidget* form) {
             auto* language = form->findChild<QComboBox*>("control402");
             QCOMPARE(language->currentIndex(), -1);
-            QCOMPARE(form->windowTitle(), QStringLiteral("Create a CGI for your shopping cart system"));
+            QCOMPARE(form->windowTitle(),
+                     QStringLiteral("Create a CGI for your shopping cart system"));
             screenshotThenClose("createcgi.png", 203)(form);
         });
         button(left, 222)->click();
@@ -156,7 +158,8 @@ private slots:
         whenModalOpens([&](QWidget* form) {
             auto* currency = form->findChild<QLineEdit*>("control461");
             QCOMPARE(currency->text(), QString::fromUtf8("\u00a3"));
-            currency->setText(QString::fromUtf8("\u20ac\u0394"));  // the euro sign, and a Greek letter the code page lacks
+            currency->setText(QString::fromUtf8(
+                "\u20ac\u0394"));  // the euro sign, and a Greek letter the code page lacks
             auto* email = form->findChild<QLineEdit*>("control463");
             email->setText("orders@shop.test");
             button(form, 202)->click();
@@ -201,7 +204,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(settings.IniFile)));
     }
 
-private:
+  private:
     QTemporaryDir dir;
     Settings settings;
     QtViewManager views{QString()};

@@ -32,10 +32,11 @@ std::string fileBytes(const fs::path& p) {
 }
 
 class SettingsCommand : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ini = fs::temp_directory_path() /
-              ("trolvane-cli-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini");
+              ("trolvane-cli-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini");
         fs::remove(ini);
     }
     void TearDown() override { fs::remove(ini); }

@@ -159,11 +159,15 @@ const ReadCase kReadCases[] = {
      }},
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadSettings : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadSettings, ReadsAsTheFileSays) { GetParam().check(readText(GetParam().file())); }
+TEST_P(ReadSettings, ReadsAsTheFileSays) {
+    GetParam().check(readText(GetParam().file()));
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSettings, testing::ValuesIn(kReadCases),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -184,9 +188,10 @@ TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
                          "UnixMailProgram=/usr/lib/sendmail\nNTMailProgram=\n",
                          0),
               0u);
-    EXPECT_TRUE(text.ends_with("VAT|17.5|Exempt|0|\n"
-                               "Credit card via E_mail|Credit card via FAX|Check via mail|"
-                               "Invoice me|\n\n\n"));
+    EXPECT_TRUE(
+        text.ends_with("VAT|17.5|Exempt|0|\n"
+                       "Credit card via E_mail|Credit card via FAX|Check via mail|"
+                       "Invoice me|\n\n\n"));
 
     Settings back = readText(text);
     std::ostringstream second;
@@ -212,11 +217,12 @@ TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
 
 // Runs each test in a fresh directory with a fresh per-user configuration directory.
 class IniLocation : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("trolvane-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            fs::temp_directory_path() /
+            ("trolvane-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "cwd");
         fs::create_directories(root / "config");
