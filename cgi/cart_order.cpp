@@ -244,8 +244,10 @@ sub Make_Order {
     &FinishThisOrder(1);
 }
 
-# Starts $buffer with the header lines of a mail. A carriage return or line
-# feed in a value would start a header line of its own, so none is kept.
+# Starts $buffer with the header lines of a mail and the empty line that ends
+# them. A carriage return or line feed in a value would start a header line of
+# its own, so none is kept; the empty line keeps a body line that looks like a
+# header (a posted name holding "Bcc: ...") out of the header.
 sub PutHeadersInMailFile {
     my ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) = @_;
     foreach my $value ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) {
@@ -259,7 +261,7 @@ sub PutHeadersInMailFile {
     $buffer .= "Reply-To: $Reply_email\n" if $Reply_email ne "";
     $buffer .= "Errors-To: $Error_email\n" if $Error_email ne "";
     $buffer .= "To: $To_mail\n";
-    $buffer .= "Subject: $subject\n";
+    $buffer .= "Subject: $subject\n\n";
 }
 
 )PL");

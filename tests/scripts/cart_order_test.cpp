@@ -552,6 +552,12 @@ TEST_F(CartOrder, HeaderValuesLoseTheirLineBreaks) {
     EXPECT_EQ(vendor.header("From"), "JaneBcc: all@example.org <jane.doe@example.org>");
     EXPECT_EQ(vendor.headerNames(),
               (std::vector<std::string>{"From", "Reply-To", "Errors-To", "To", "Subject"}));
+    // The customer's mail greets the name in its first body line.
+    const std::string customer = mailCalls().at(1).message;
+    EXPECT_NE(customer.find("Subject: Copy of order via Internet\n\nHi Jane\r\nBcc:"),
+              std::string::npos);
+    EXPECT_EQ(parseMail(customer).headerNames(),
+              (std::vector<std::string>{"From", "Reply-To", "Errors-To", "To", "Subject"}));
 }
 
 TEST_F(CartOrder, FirstUserEmailInTheBodyCounts) {
