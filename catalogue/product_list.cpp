@@ -157,7 +157,7 @@ void writeListScript(Emitter& e, const std::vector<ProductRow>& rows, const std:
     e.block(R"~(
 <SCRIPT LANGUAGE="JavaScript">
 <!--
-function D_S_List%{D}(form, form_productItem, form_productItemQty)
+function D_S_List{{D}}(form, form_productItem, form_productItemQty)
 {
    var productDetails = new Array 
    (
@@ -167,7 +167,7 @@ function D_S_List%{D}(form, form_productItem, form_productItemQty)
         if (row.empty())
             continue;
         e.block(R"~(
-       "%{price},%{name},%{catNo}",
+       "{{price}},{{name}},{{catNo}}",
 )~",
                 {{"price", row.price}, {"name", row.name}, {"catNo", row.catalogNumber}});
     }
@@ -223,12 +223,12 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 )~");
     if (format == 3)
         e.block(R"~(
-    <SELECT NAME=DSL%{D} Size=5 onChange="D_S_List%{D}(this.form, this.form.DSL%{D}, this.form.DSQ%{D})">
+    <SELECT NAME=DSL{{D}} Size=5 onChange="D_S_List{{D}}(this.form, this.form.DSL{{D}}, this.form.DSQ{{D}})">
 )~",
                 {{"D", base}});
     if (format == 2)
         e.block(R"~(
-    <SELECT NAME=DDL%{D} onChange="D_S_List%{D}(this.form, this.form.DDL%{D}, this.form.DDQ%{D})">
+    <SELECT NAME=DDL{{D}} onChange="D_S_List{{D}}(this.form, this.form.DDL{{D}}, this.form.DDQ{{D}})">
 )~",
                 {{"D", base}});
     if (format == 1) {
@@ -253,22 +253,22 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
             continue;
         const std::string quantityField = std::to_string(n + 1);
         const std::string detailsField = std::to_string(n + 2);
-        const std::initializer_list<Field> fields = {
+        const std::initializer_list<Placeholder> fields = {
             {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
             {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", s.currencySymbol}};
         switch (format) {
             case 1:
                 n += 2;
                 e.block(R"~(
-   <TD bgColor=#C0DCC0>%{name}
-   <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
-   <TD bgColor=#C0DCC0 Align=Right>%{currency}%{price}
+   <TD bgColor=#C0DCC0>{{name}}
+   <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   <TD bgColor=#C0DCC0 Align=Right>{{currency}}{{price}}
 )~",
                         fields);
                 if (showCatNo)
-                    e.block("   <TD bgColor=#C0DCC0 Align=Right>%{catNo}\n", fields);
+                    e.block("   <TD bgColor=#C0DCC0 Align=Right>{{catNo}}\n", fields);
                 e.block(R"~(
-      <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
+      <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
 <TR>
 
 )~",
@@ -277,20 +277,20 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
             case 0:
                 n += 2;
                 e.block(R"~(
-   <INPUT TYPE=text NAME=T%{qty} VALUE=0 SIZE=5 MAXLENGTH=10
-      onChange="D_M_Table(this.form, this.form.T%{qty}, '%{price}', '%{name}', '%{catNo}')">
-   %{name} %{currency}%{price}<BR>
-   <Input Type=Hidden Name=T%{details} Value="%{price},%{name},%{catNo}">
+   <INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10
+      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   {{name}} {{currency}}{{price}}<BR>
+   <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
 
 )~",
                         fields);
                 break;
             default:
                 if (format == 3 && i == 0)
-                    e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\" SELECTED>%{name}\n",
+                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\" SELECTED>{{name}}\n",
                             fields);
                 else
-                    e.block("       <OPTION VALUE=\"%{price},%{name},%{catNo}\">%{name}\n", fields);
+                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\">{{name}}\n", fields);
                 break;
         }
     }
@@ -302,12 +302,12 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
     }
     if (format == 2)
         e.block(R"~(
-   <INPUT TYPE=Text NAME=DDQ%{D} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List%{D}(this.form, this.form.DDL%{D}, this.form.DDQ%{D})">
+   <INPUT TYPE=Text NAME=DDQ{{D}} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List{{D}}(this.form, this.form.DDL{{D}}, this.form.DDQ{{D}})">
 )~",
                 {{"D", base}});
     if (format == 3)
         e.block(R"~(
-   <INPUT TYPE=Text NAME=DSQ%{D} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List%{D}(this.form, this.form.DSL%{D}, this.form.DSQ%{D})">
+   <INPUT TYPE=Text NAME=DSQ{{D}} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List{{D}}(this.form, this.form.DSL{{D}}, this.form.DSQ{{D}})">
 )~",
                 {{"D", base}});
     if ((format == 2 || format == 3) && inTable)

@@ -100,7 +100,7 @@ sleep(1);
 }  // namespace
 
 bool WriteCartScript(std::ostream& out, const Settings& s, const CartTexts& texts) {
-    ScriptEmitter emitter(out);
+    Emitter emitter(out);
     const Writer w{emitter, s, texts, perlString(s.cgiFileName)};
     writeHead(w);
     cart::writeRequestRoutines(w);

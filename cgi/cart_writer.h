@@ -6,13 +6,13 @@
 
 #include "cart_texts.h"
 #include "perl_quote.h"
-#include "script_emitter.h"
+#include "emitter.h"
 #include "settings.h"
 
 namespace trolvane::cart {
 
 struct Writer {
-    ScriptEmitter& e;
+    Emitter& e;
     const Settings& s;
     const CartTexts& t;
     std::string cgi;  // cgiFileName, quoted for the script's form lines

@@ -1,5 +1,5 @@
-// A small emitter for generated scripts: whole blocks of lines with named
-// placeholders "{{name}}", a syntax that Perl's "$" and "@" never clash with.
+// A small emitter for the writers: whole blocks of lines with named placeholders
+// "{{name}}", a syntax that Perl's "$" and "@" and the pages' JavaScript never clash with.
 #pragma once
 
 #include <initializer_list>
@@ -13,9 +13,9 @@ struct Placeholder {
     std::string_view value;
 };
 
-class ScriptEmitter {
+class Emitter {
   public:
-    explicit ScriptEmitter(std::ostream& out) : m_out(out) {}
+    explicit Emitter(std::ostream& out) : m_out(out) {}
 
     // Writes `text` with every {{name}} replaced by its value. One newline right
     // at the start (the one after a raw string's opening) is skipped, so a block

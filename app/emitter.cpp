@@ -1,11 +1,11 @@
-#include "script_emitter.h"
+#include "emitter.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace trolvane {
 
-void ScriptEmitter::block(std::string_view text, std::initializer_list<Placeholder> values) {
+void Emitter::block(std::string_view text, std::initializer_list<Placeholder> values) {
     if (text.starts_with('\n'))
         text.remove_prefix(1);
     std::string out;
@@ -33,7 +33,7 @@ void ScriptEmitter::block(std::string_view text, std::initializer_list<Placehold
     m_out << out;
 }
 
-void ScriptEmitter::line(std::string_view text, std::initializer_list<Placeholder> values) {
+void Emitter::line(std::string_view text, std::initializer_list<Placeholder> values) {
     block(text, values);
     m_out << '\n';
 }
