@@ -104,7 +104,16 @@ process.on('exit', () => {
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
 
 // Writes the shop into WORK_DIR/NAME (settings, mail program, cart script, catalogue
-// page), serves it, and returns its places and base URL.
+// page), serves it while `body` runs with its places and base URL, and stops serving.
+async function withShop(name, format, body) {
+  const shop = openShop(name, format);
+  try {
+    await body(shop);
+  } finally {
+    stopServer(shop.runDir);
+  }
+}
+
 function openShop(name, format) {
   const dir = path.join(workDir, name);
   const shop = {
@@ -157,10 +166,10 @@ async function withBrowser(name, options, body) {
 // --- Pages --------------------------------------------------------------------------------
 
 // Clicks a submit button and waits for the page the server answers with.
-async function submit(page, buttonName, within = page) {
+async function submit(page, buttonName) {
   const [response] = await Promise.all([
     page.waitForNavigation({ waitUntil: 'load' }),
-    within.getByRole('button', { name: buttonName, exact: true }).click(),
+    page.getByRole('button', { name: buttonName, exact: true }).click(),
   ]);
   assert.ok(response, `"${buttonName}" led to a page`);
   assert.equal(response.status(), 200, `"${buttonName}" answered ${response.status()}`);
@@ -281,9 +290,8 @@ async function takeStep(page, step) {
 }
 
 for (const listing of formats) {
-  test(`${listing.name}: running totals, cart, payment desk and order with mails`, { timeout: 180000 }, async () => {
-    const shop = openShop(listing.format, listing.format);
-    await withBrowser(listing.format, {}, async (page) => {
+  test(`${listing.name}: running totals, cart, payment desk and order with mails`, { timeout: 90000 }, async () => {
+    await withShop(listing.format, listing.format, (shop) => withBrowser(listing.format, {}, async (page) => {
       const shot = (what) => page.screenshot({ path: path.join(screenshotDir, `${listing.format}-${what}.png`),
                                                fullPage: true });
 
@@ -297,7 +305,7 @@ for (const listing of formats) {
           { total: step.total, subTotal: step.subTotal }, `after step ${n + 1}: ${JSON.stringify(step)}`);
       }
       assert.equal(await page.inputValue('textarea[name="displayProducts"]'),
-                   listing.cart.map((p) => `${p} - ${catalogue[p].qty} x ${catalogue[p].price}\r\n`).join(''));
+                   listing.cart.map((p) => `${p} - ${catalogue[p].qty} x ${catalogue[p].price}\n`).join(''));
       await shot('catalogue');
 
       // "Add to shopping cart" shows the cart with the same items, tax and delivery.
@@ -377,29 +385,45 @@ for (const listing of formats) {
                           'Delivery Charge\t=\t4.50', 'Total Payable  \t=\t54.75']) {
         assert.ok(toCustomer.split('\n').includes(line), `customer mail has "${line}":\n${toCustomer}`);
       }
-    });
+    }));
   });
 }
 
 // --- Without JavaScript -------------------------------------------------------------------
 
 // With no script running, the page posts its fields as they stand and the cart script
-// reads the products by position.
-test('separate items without JavaScript reach the cart by position', { timeout: 120000 }, async () => {
-  const shop = openShop('table-nojs', 'table');
-  await withBrowser('table-nojs', { javaScriptEnabled: false }, async (page) => {
-    await page.goto(shop.catalogue);
-    await page.locator(`input[onchange*="'Blue mug'"]`).fill('3');
-    await page.locator(`input[onchange*="'Sticker'"]`).fill('4');
-    await page.locator('select[name="taxRate"]').selectOption({ label: 'VAT (10%)' });
-    await page.locator('select[name="delivery"]').selectOption({ label: 'Post ($4.50)' });
-    assert.equal(await page.inputValue('input[name="total"]'), '0', 'no script updated the total');
-    await page.screenshot({ path: path.join(screenshotDir, 'table-nojs-catalogue.png'), fullPage: true });
+// reads the products by position: the pairs of quantity and hidden field of separate
+// items, or the one product chosen in a list with its quantity.
+const withoutScript = [
+  {
+    format: 'table',
+    steps: [{ qty: ['Blue mug', 3] }, { qty: ['Sticker', 4] }],
+    cart: ['Blue mug', 'Sticker'],
+    summary: /Total price \$ 37\.70 Sales Tax \(10%\) \$ 3\.77 Delivery \$ 4\.50 Total payable \$ 45\.97/,
+  },
+  {
+    format: 'dropdown',
+    steps: [{ choose: 'Green tea' }, { listQty: 2 }],
+    cart: ['Green tea'],
+    summary: /Total price \$ 7\.98 Sales Tax \(10%\) \$ 0\.80 Delivery \$ 4\.50 Total payable \$ 13\.28/,
+  },
+];
 
-    await submit(page, 'Add to shopping cart');
-    assert.deepEqual(await cartItems(page), ['Blue mug', 'Sticker'].map(cartItem));
-    assert.match(await bodyText(page),
-                 /Total price \$ 37\.70 Sales Tax \(10%\) \$ 3\.77 Delivery \$ 4\.50 Total payable \$ 45\.97/);
-    await page.screenshot({ path: path.join(screenshotDir, 'table-nojs-cart.png'), fullPage: true });
+for (const listing of withoutScript) {
+  const name = `${listing.format}-nojs`;
+  test(`${listing.format} page without JavaScript reaches the cart by position`, { timeout: 60000 }, async () => {
+    await withShop(name, listing.format, (shop) => withBrowser(name, { javaScriptEnabled: false }, async (page) => {
+      await page.goto(shop.catalogue);
+      for (const step of [...listing.steps, { tax: 'VAT (10%)' }, { delivery: 'Post ($4.50)' }]) {
+        await takeStep(page, step);
+      }
+      assert.equal(await page.inputValue('input[name="total"]'), '0', 'no script updated the total');
+      await page.screenshot({ path: path.join(screenshotDir, `${name}-catalogue.png`), fullPage: true });
+
+      await submit(page, 'Add to shopping cart');
+      assert.deepEqual(await cartItems(page), listing.cart.map(cartItem));
+      assert.match(await bodyText(page), listing.summary);
+      await page.screenshot({ path: path.join(screenshotDir, `${name}-cart.png`), fullPage: true });
+    }));
   });
-});
+}
