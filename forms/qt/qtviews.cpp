@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -134,6 +135,7 @@ class QtView : public View {
 
     int runModal() override {
         window_->setWindowModality(Qt::ApplicationModal);
+        window_->adjustSize();
         const int result = window_->exec();
         window_->hide();
         return result;
@@ -274,7 +276,12 @@ class QtView : public View {
             }
             case ControlKind::MultiLine: {
                 auto* p = new QPlainTextEdit;
+                p->setLineWrapMode(QPlainTextEdit::NoWrap);
                 p->setMinimumHeight(90);
+                if (c.capacity > 16384) {  // a page editor
+                    p->setMinimumSize(480, 320);
+                    p->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                }
                 limits_[c.id] = c.capacity;
                 const int id = c.id;
                 QObject::connect(p, &QPlainTextEdit::textChanged, window_, [this, p, id] {

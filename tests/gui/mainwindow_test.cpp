@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -136,9 +137,20 @@ class MainWindowTest : public QObject {
             chooser->grab().save("chooser.png");
             whenModalOpens(screenshotThenClose("productlist.png", 203));
             button(chooser, 205)->click();
+            // Saving a list goes on to the one-page catalogue form.
+            whenModalOpens([&](QWidget* list) {
+                list->findChild<QPlainTextEdit*>("control451")->setPlainText("Blue mug");
+                list->findChild<QPlainTextEdit*>("control453")->setPlainText("12.50");
+                list->findChild<QPlainTextEdit*>("control452")->setPlainText("A-100");
+                list->findChild<QLineEdit*>("control455")->setText("orders@shop.test");
+                whenModalOpens(screenshotThenClose("onepage.png", 206));
+                button(list, 202)->click();
+            });
+            button(chooser, 205)->click();
             button(chooser, 206)->click();
         });
         button(left, 201)->click();
+        QVERIFY(QFile::remove("zqv1.tmp"));
         whenModalOpens(screenshotThenClose("listingoptions.png", 203));
         button(left, 221)->click();
         whenModalOpens([&](QWidget* form) {
@@ -149,7 +161,7 @@ class MainWindowTest : public QObject {
             screenshotThenClose("createcgi.png", 203)(form);
         });
         button(left, 222)->click();
-        QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "CatalogOptions", "Options"}));
+        QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions", "Options"}));
     }
 
     void textCrossesTheWidgetBoundaryAsWindows1252() {
