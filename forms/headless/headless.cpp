@@ -53,13 +53,13 @@ std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formI
 
 HeadlessView::HeadlessView(HeadlessViewManager& manager, PVDialog& form, const FormLayout& layout)
     : manager_(manager), form_(form), layout_(layout), title_(layout.caption) {
-    for (const auto& spec : layout.controls) {
+    for (const auto& declared : layout.controls) {
         Control c;
-        c.spec = &spec;
-        c.limit = spec.capacity;
-        c.visible = spec.visible;
-        c.enabled = spec.enabled;
-        controls_[spec.id] = c;
+        c.declared = &declared;
+        c.limit = declared.capacity;
+        c.visible = declared.visible;
+        c.enabled = declared.enabled;
+        controls_[declared.id] = c;
     }
 }
 
@@ -76,7 +76,7 @@ const HeadlessView::Control& HeadlessView::control(int id) const {
 }
 
 std::string HeadlessView::hint(int id) const {
-    return control(id).spec->hint;
+    return control(id).declared->hint;
 }
 
 void HeadlessView::click(int id) {
@@ -94,10 +94,10 @@ void HeadlessView::type(int id, const std::string& text) {
 void HeadlessView::setChecked(int id, bool on) {
     Control& c = control(id);
     c.checked = on;
-    if (on && c.spec->kind == ControlKind::Radio)
+    if (on && c.declared->kind == ControlKind::Radio)
         for (auto& [otherId, other] : controls_)
-            if (otherId != id && other.spec->kind == ControlKind::Radio &&
-                other.spec->group == c.spec->group)
+            if (otherId != id && other.declared->kind == ControlKind::Radio &&
+                other.declared->group == c.declared->group)
                 other.checked = false;
 }
 

@@ -104,7 +104,7 @@ class HeadlessView : public View {
 
   private:
     struct Control {
-        const ControlSpec* spec = nullptr;
+        const ControlSpec* declared = nullptr;
         std::string text;
         bool checked = false;
         std::vector<std::string> items;
