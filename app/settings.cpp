@@ -103,23 +103,6 @@ void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges
     clearFrom(charges, i);
 }
 
-std::string joinList(const EntryArray& names) {
-    std::string line;
-    for (const auto& name : names) {
-        if (name.empty())
-            break;
-        line += name + '|';
-    }
-    return line + '\n';
-}
-
-std::string joinPairList(const EntryArray& names, const EntryArray& charges) {
-    std::string line;
-    for (std::size_t i = 0; i < names.size() && !names[i].empty(); ++i)
-        line += names[i] + '|' + charges[i] + '|';
-    return line + '\n';
-}
-
 void splitAllLists(Settings& s) {
     splitPairList(s.saveDeliveryMethodsAndCharges, s.deliveryMethods, s.deliveryCharges);
     splitPairList(s.saveTaxMethodsAndCharges, s.taxCategories, s.taxCharges);

@@ -119,9 +119,6 @@ std::string fitWidth(std::string_view value, std::size_t width);
 std::vector<std::string> splitListFields(std::string_view line);
 void splitList(std::string_view line, EntryArray& names);
 void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges);
-// Builds a list line from entries up to the first empty one: "a|b|\n".
-std::string joinList(const EntryArray& names);
-std::string joinPairList(const EntryArray& names, const EntryArray& charges);
 // Re-splits all four list lines into their arrays.
 void splitAllLists(Settings& s);
 

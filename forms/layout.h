@@ -60,12 +60,6 @@ struct FormLayout {
     std::string caption;  // window title; empty for none
     std::vector<ControlSpec> controls;
 
-    const ControlSpec* control(int controlId) const {
-        for (const auto& c : controls)
-            if (c.id == controlId)
-                return &c;
-        return nullptr;
-    }
 };
 
 }  // namespace trolvane

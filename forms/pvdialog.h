@@ -72,7 +72,6 @@ class PVDialog {
     // Called by the view manager when the button `controlId` is clicked.
     void command(int controlId);
 
-    int resourceId() const { return resourceId_; }
     bool isModal() const { return modal_; }
     bool hasWindow() const { return view_ != nullptr && open_; }
     View& view() { return *view_; }

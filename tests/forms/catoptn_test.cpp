@@ -26,7 +26,12 @@ class ListingOptions : public testing::Test {
 };
 
 TEST_F(ListingOptions, SavingWithoutChangeKeepsEveryList) {
-    EXPECT_EQ(run([](HeadlessView& v) { v.click(202); }), 0);
+    EXPECT_EQ(run([](HeadlessView& v) {
+                  EXPECT_EQ(v.limit(451), 512);
+                  EXPECT_EQ(v.limit(462), 128);
+                  v.click(202);
+              }),
+              0);
     EXPECT_TRUE(views.messages().empty());
     EXPECT_EQ(s.saveDeliveryMethodsAndCharges,
               "Free Delivery|0|Charge to be calculated later|-1|||\n");

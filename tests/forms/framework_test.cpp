@@ -104,6 +104,25 @@ TEST_F(Framework, SaveCheckAnsweredStayKeepsTheFormAndItsInput) {
     EXPECT_EQ(views.messages()[0].code, MB_YESNO_INFO);
 }
 
+TEST_F(Framework, MissingHelpIsReportedAndTheFormGoesOn) {
+    class PVhelpDlg : public PVprobeDlg {
+    public:
+        using PVprobeDlg::PVprobeDlg;
+        void showHelp() { help(1706); }
+    };
+    views.helpAvailable = false;
+    PVhelpDlg form(context);
+    views.whenOpened(4242, [&](HeadlessView& v) {
+        form.showHelp();
+        EXPECT_TRUE(v.isOpen());
+        v.click(203);
+    });
+    EXPECT_EQ(form.Execute(), 0);
+    EXPECT_EQ(views.helpTopics(), std::vector<int>{1706});
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].caption, "Help");
+}
+
 TEST_F(Framework, TypingStopsAtTheBoxLimit) {
     PVprobeDlg form(context);
     views.whenOpened(4242, [](HeadlessView& v) {

@@ -70,6 +70,7 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
     views.answerFile((dir / "shop.html").string());
     views.whenOpened(800, [](HeadlessView& v) {
         EXPECT_NE(v.text(451).find("<TITLE>Stationery</TITLE>"), std::string::npos);
+        EXPECT_FALSE(v.isEnabled(453)) << "the title is shown, not edited";
         v.click(205);
     });
     runChooser([](HeadlessView& v) {

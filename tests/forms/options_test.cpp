@@ -55,6 +55,8 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
             EXPECT_EQ(v.text(465), "Amex\r\nVISA\r\nMaster Card\r\n");
             EXPECT_TRUE(v.checked(303));
             EXPECT_FALSE(v.isVisible(305));
+            EXPECT_EQ(v.hint(306), "The text below will be displayed in a new window");
+            EXPECT_EQ(v.limit(464), 512);
             v.click(203);
         });
     }

@@ -212,7 +212,6 @@ TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
     for (int i = 0; i < 11; ++i) eleven += "m" + std::to_string(i) + "|";
     splitList(eleven, names);
     EXPECT_EQ(names[9], "m9");
-    EXPECT_EQ(joinList(names), "m0|m1|m2|m3|m4|m5|m6|m7|m8|m9|\n");
 }
 
 // Runs each test in a fresh directory with a fresh per-user configuration directory.
