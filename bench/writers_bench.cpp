@@ -1,0 +1,61 @@
+// How long the writers take for a large shop: the cart script, and a one-page
+// catalogue with a long product list inserted. Run: build/bench/writers_bench
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "cart_script.h"
+#include "one_page.h"
+#include "product_list.h"
+
+using namespace trolvane;
+
+namespace {
+
+Settings largeShop() {
+    Settings s;
+    s.OrderEmail = "orders@shop.example";
+    s.calcTax = "1";
+    s.showDelivery = "1";
+    s.saveTaxMethodsAndCharges = "Standard|20|Reduced|5|Exempt|0|Later|-1|\n";
+    s.saveDeliveryMethodsAndCharges = "Post|4.50|Courier|12|Collect|0|\n";
+    splitAllLists(s);
+    return s;
+}
+
+std::vector<catalogue::ProductRow> products(int count) {
+    std::vector<catalogue::ProductRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"C-" + std::to_string(i), std::to_string(i % 90 + 1) + ".99",
+                        "Product number " + std::to_string(i)});
+    return rows;
+}
+
+void cartScript(benchmark::State& state) {
+    const Settings s = largeShop();
+    for (auto _ : state) {
+        std::ostringstream out;
+        WriteTheCGIEnglish(out, s);
+        benchmark::DoNotOptimize(out.str());
+    }
+}
+BENCHMARK(cartScript);
+
+void pageWithProductList(benchmark::State& state) {
+    Settings s = largeShop();
+    const auto rows = products(static_cast<int>(state.range(0)));
+    std::ostringstream fragment;
+    catalogue::WriteProductList(fragment, rows, s);
+    const std::string page = catalogue::onePageTemplate(s);
+    for (auto _ : state) {
+        std::ostringstream out;
+        catalogue::WriteOutCatalogue(out, page, s, fragment.str());
+        benchmark::DoNotOptimize(out.str());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(pageWithProductList)->Arg(100)->Arg(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
