@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextBrowser>
@@ -135,7 +137,7 @@ class QtView : public View {
 
     int runModal() override {
         window_->setWindowModality(Qt::ApplicationModal);
-        window_->adjustSize();
+        fitToScreen();
         const int result = window_->exec();
         window_->hide();
         return result;
@@ -328,11 +330,19 @@ class QtView : public View {
             buildBar();
             return;
         }
-        window_->setMinimumWidth(520);
+        // The fields scroll when the screen is too small for them; the buttons
+        // stay in sight below.
         auto* outer = new QVBoxLayout(window_);
-        auto* body = new QVBoxLayout;
+        content_ = new QWidget;
+        content_->setMinimumWidth(520);
+        auto* body = new QVBoxLayout(content_);
+        body->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(content_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        outer->addWidget(scroll, 1);
         auto* buttons = new QHBoxLayout;
-        outer->addLayout(body, 1);
 
         QFormLayout* rows = nullptr;
         QHBoxLayout* columns = nullptr;
@@ -386,6 +396,18 @@ class QtView : public View {
         outer->addLayout(buttons);
     }
 
+    // As large as the fields want, but no larger than the screen.
+    void fitToScreen() {
+        if (!content_) return;
+        const QSize wanted = content_->sizeHint() + QSize(60, 110);
+        QSize size = wanted;
+        if (QScreen* screen = window_->screen()) {
+            const QSize room = screen->availableSize() * 9 / 10;
+            size = wanted.boundedTo(room);
+        }
+        window_->resize(size);
+    }
+
     void buildBar() {
         bar_ = new QBoxLayout(QBoxLayout::TopToBottom, window_);
         bar_->setContentsMargins(2, 2, 2, 2);
@@ -431,6 +453,7 @@ class QtView : public View {
     std::map<int, int> limits_;
     std::map<int, QString> lastTexts_;
     QBoxLayout* bar_ = nullptr;
+    QWidget* content_ = nullptr;
 
     friend class trolvane::QtViewManager;
 };
