@@ -649,20 +649,7 @@ EOT
             {{"orderFormEmpty", t.orderFormEmpty},
              {"summary", t.formSummary},
              {"totalPrice", t.formTotalPrice}});
-    if (w.calcTax())
-        e.block(R"PL(
-    $sales_tax = &Monify($gtot * $taxRate);
-    $taxRatePercent = $taxRate * 100;
-    print <<"EOT";
-<Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>$currency$sales_tax<Tr>
-EOT
-    $gtot += $sales_tax;
-)PL",
-                {{"salesTax", t.salesTax}});
-    else
-        e.block(R"PL(
-    $taxRatePercent = 0;
-)PL");
+    writeSalesTaxRow(w, "$currency");
     if (w.showDelivery())
         e.block(R"PL(
     $delivery = &Monify($delivery);

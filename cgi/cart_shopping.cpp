@@ -274,6 +274,23 @@ sub HtmlEscape {
 )PL");
 }
 
+void writeSalesTaxRow(const Writer& w, std::string_view amountPrefix) {
+    if (w.calcTax())
+        w.e.block(R"PL(
+    $sales_tax = &Monify($gtot * $taxRate);
+    $taxRatePercent = $taxRate * 100;
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>{{prefix}}$sales_tax<Tr>
+EOT
+    $gtot += $sales_tax;
+)PL",
+                  {{"salesTax", w.t.salesTax}, {"prefix", amountPrefix}});
+    else
+        w.e.block(R"PL(
+    $taxRatePercent = 0;
+)PL");
+}
+
 void writeCartPage(const Writer& w) {
     auto& e = w.e;
     const auto& t = w.t;
@@ -367,20 +384,7 @@ EOT
              {"returnToCatalogEmpty", t.returnToCatalogEmpty},
              {"summary", t.summary},
              {"totalPriceCell", t.totalPriceCell}});
-    if (w.calcTax())
-        e.block(R"PL(
-    $sales_tax = &Monify($gtot * $taxRate);
-    $taxRatePercent = $taxRate * 100;
-    print <<"EOT";
-<Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>$currency $sales_tax<Tr>
-EOT
-    $gtot += $sales_tax;
-)PL",
-                {{"salesTax", t.salesTax}});
-    else
-        e.block(R"PL(
-    $taxRatePercent = 0;
-)PL");
+    writeSalesTaxRow(w, "$currency ");
     if (w.showDelivery())
         e.block(R"PL(
     $deliveryToBeCalculated = "(Excl. delivery)" if $delivery == 0;

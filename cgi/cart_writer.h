@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cart_texts.h"
 #include "perl_quote.h"
@@ -28,6 +29,9 @@ struct Writer {
 void writeRequestRoutines(const Writer& w);
 // Set_NewCookie … Monify and HtmlEscape: keeping the cart, formatting.
 void writeCartRoutines(const Writer& w);
+// The summary's sales-tax row, shared by the cart page and the order form, which
+// differ only in what stands before the amount; adds the tax to $gtot.
+void writeSalesTaxRow(const Writer& w, std::string_view amountPrefix);
 // Display_Table: the cart page.
 void writeCartPage(const Writer& w);
 // Add_to_sc, Disp_sc, Reset_sc, Update_sc.
