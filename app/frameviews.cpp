@@ -1,8 +1,8 @@
-#include "frameviews.h"
+#include "app/frameviews.h"
 
-#include "Choosebu.h"
-#include "catoptn.h"
-#include "options.h"
+#include "forms/cart_script_form.h"
+#include "forms/catalogue_chooser.h"
+#include "forms/listing_options.h"
 
 namespace trolvane {
 
@@ -17,15 +17,15 @@ void runModal(FormContext& context, PVDialog* parent, Args&&... args) {
 
 }  // namespace
 
-PVtoptoolbarDlg::PVtoptoolbarDlg(FormContext& context, std::function<void()> exitProgram)
+TopToolbar::TopToolbar(FormContext& context, std::function<void()> exitProgram)
     : PVDialog(context, nullptr, 100), exitProgram_(std::move(exitProgram)) {
-    onCommand(202, [this] { Cmidc_bitmap2(); });
-    onCommand(203, [this] { Cmidc_bitmap3(); });
-    onCommand(221, [this] { Cmidc_pvbitmap1(); });
-    onCommand(222, [this] { Cmidc_pvbitmap2(); });
+    onCommand(202, [this] { onExit(); });
+    onCommand(203, [this] { onAbout(); });
+    onCommand(221, [this] { onHelp(); });
+    onCommand(222, [this] { onHints(); });
 }
 
-const FormLayout& PVtoptoolbarDlg::layout() const {
+const FormLayout& TopToolbar::layout() const {
     static const FormLayout l{
         100,
         "TopToolbar",
@@ -47,22 +47,22 @@ const FormLayout& PVtoptoolbarDlg::layout() const {
     return l;
 }
 
-void PVtoptoolbarDlg::Cmidc_bitmap2() {
+void TopToolbar::onExit() {
     WriteIniFile(settings());
     exitProgram_();
 }
 
-void PVtoptoolbarDlg::Cmidc_bitmap3() {
-    runModal<PVabouttrolvaneDlg>(context(), this);
+void TopToolbar::onAbout() {
+    runModal<AboutWindow>(context(), this);
 }
-void PVtoptoolbarDlg::Cmidc_pvbitmap1() {
+void TopToolbar::onHelp() {
     help(1701);
 }
-void PVtoptoolbarDlg::Cmidc_pvbitmap2() {
-    runModal<PVhintsDlg>(context(), this);
+void TopToolbar::onHints() {
+    runModal<HintsWindow>(context(), this);
 }
 
-const FormLayout& PVstatuslineDlg::layout() const {
+const FormLayout& StatusLine::layout() const {
     static const FormLayout l{200,
                               "",
                               "",
@@ -75,13 +75,13 @@ const FormLayout& PVstatuslineDlg::layout() const {
     return l;
 }
 
-PVlefttoolbarDlg::PVlefttoolbarDlg(FormContext& context) : PVDialog(context, nullptr, 400) {
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(221, [this] { Cmidc_pvbitmap1(); });
-    onCommand(222, [this] { Cmidc_pvbitmap2(); });
+LeftToolbar::LeftToolbar(FormContext& context) : PVDialog(context, nullptr, 400) {
+    onCommand(201, [this] { onCatalogues(); });
+    onCommand(221, [this] { onListingOptions(); });
+    onCommand(222, [this] { onCartScript(); });
 }
 
-const FormLayout& PVlefttoolbarDlg::layout() const {
+const FormLayout& LeftToolbar::layout() const {
     static const FormLayout l{400,
                               "LeftToolbar",
                               "",
@@ -127,28 +127,27 @@ const FormLayout& PVlefttoolbarDlg::layout() const {
     return l;
 }
 
-void PVlefttoolbarDlg::Cmidc_bitmap1() {
-    runModal<PVchoosebuildcatDlg>(context(), this);
+void LeftToolbar::onCatalogues() {
+    runModal<CatalogueChooser>(context(), this);
 }
-void PVlefttoolbarDlg::Cmidc_pvbitmap1() {
-    runModal<PVcatoptnDlg>(context(), this);
+void LeftToolbar::onListingOptions() {
+    runModal<ListingOptionsForm>(context(), this);
 }
-void PVlefttoolbarDlg::Cmidc_pvbitmap2() {
-    runModal<PVoptionsDlg>(context(), this);
+void LeftToolbar::onCartScript() {
+    runModal<CartScriptForm>(context(), this);
 }
 
-const FormLayout& PVrighttoolbarDlg::layout() const {
+const FormLayout& RightStrip::layout() const {
     static const FormLayout l{500, "RightToolbar", "", {}};
     return l;
 }
 
-PVabouttrolvaneDlg::PVabouttrolvaneDlg(FormContext& context, PVDialog* parent)
-    : PVDialog(context, parent, 300) {
+AboutWindow::AboutWindow(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 300) {
     onCommand(201, [this] { CloseWindow(0); });  // Close
     onCommand(202, [] {});                       // the picture does nothing
 }
 
-const FormLayout& PVabouttrolvaneDlg::layout() const {
+const FormLayout& AboutWindow::layout() const {
     static const FormLayout l{
         300,
         "AboutTrolvane",
@@ -162,14 +161,14 @@ const FormLayout& PVabouttrolvaneDlg::layout() const {
     return l;
 }
 
-PVhintsDlg::PVhintsDlg(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1400) {
+HintsWindow::HintsWindow(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1400) {
     onCommand(201, [this] { CloseWindow(0); });  // Close
     onCommand(205, [this] { help(1706); });      // the build-catalogues picture
     onCommand(221, [] {});
     onCommand(222, [] {});
 }
 
-const FormLayout& PVhintsDlg::layout() const {
+const FormLayout& HintsWindow::layout() const {
     static const FormLayout l{
         1400,
         "Hints",

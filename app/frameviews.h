@@ -4,73 +4,73 @@
 
 #include <functional>
 
-#include "pvdialog.h"
+#include "forms/pvdialog.h"
 
 namespace trolvane {
 
-struct PVtoptoolbarData : PVData {};
-struct PVstatuslineData : PVData {};
-struct PVlefttoolbarData : PVData {};
-struct PVrighttoolbarData : PVData {};
-struct PVabouttrolvaneData : PVData {};
-struct PVhintsData : PVData {};
+struct TopToolbarData : PVData {};
+struct StatusLineData : PVData {};
+struct LeftToolbarData : PVData {};
+struct RightStripData : PVData {};
+struct AboutWindowData : PVData {};
+struct HintsWindowData : PVData {};
 
-class PVtoptoolbarDlg : public PVDialog {
+class TopToolbar : public PVDialog {
   public:
     // `exitProgram` ends the message loop once the settings file is written.
-    PVtoptoolbarDlg(FormContext& context, std::function<void()> exitProgram);
+    TopToolbar(FormContext& context, std::function<void()> exitProgram);
 
   protected:
     const FormLayout& layout() const override;
 
   private:
-    void Cmidc_bitmap2();    // Exit
-    void Cmidc_bitmap3();    // About
-    void Cmidc_pvbitmap1();  // main help
-    void Cmidc_pvbitmap2();  // Hints
+    void onExit();
+    void onAbout();
+    void onHelp();
+    void onHints();
     std::function<void()> exitProgram_;
 };
 
-class PVstatuslineDlg : public PVDialog {
+class StatusLine : public PVDialog {
   public:
-    explicit PVstatuslineDlg(FormContext& context) : PVDialog(context, nullptr, 200) {}
+    explicit StatusLine(FormContext& context) : PVDialog(context, nullptr, 200) {}
 
   protected:
     const FormLayout& layout() const override;
 };
 
-class PVlefttoolbarDlg : public PVDialog {
+class LeftToolbar : public PVDialog {
   public:
-    explicit PVlefttoolbarDlg(FormContext& context);
+    explicit LeftToolbar(FormContext& context);
 
   protected:
     const FormLayout& layout() const override;
 
   private:
-    void Cmidc_bitmap1();    // catalogue chooser
-    void Cmidc_pvbitmap1();  // Listing Options
-    void Cmidc_pvbitmap2();  // Create-CGI
+    void onCatalogues();
+    void onListingOptions();
+    void onCartScript();
 };
 
-class PVrighttoolbarDlg : public PVDialog {
+class RightStrip : public PVDialog {
   public:
-    explicit PVrighttoolbarDlg(FormContext& context) : PVDialog(context, nullptr, 500) {}
+    explicit RightStrip(FormContext& context) : PVDialog(context, nullptr, 500) {}
 
   protected:
     const FormLayout& layout() const override;
 };
 
-class PVabouttrolvaneDlg : public PVDialog {
+class AboutWindow : public PVDialog {
   public:
-    PVabouttrolvaneDlg(FormContext& context, PVDialog* parent);
+    AboutWindow(FormContext& context, PVDialog* parent);
 
   protected:
     const FormLayout& layout() const override;
 };
 
-class PVhintsDlg : public PVDialog {
+class HintsWindow : public PVDialog {
   public:
-    PVhintsDlg(FormContext& context, PVDialog* parent);
+    HintsWindow(FormContext& context, PVDialog* parent);
 
   protected:
     const FormLayout& layout() const override;

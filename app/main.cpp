@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "sdiframe.h"
-#include "settings.h"
+#include "app/sdiframe.h"
+#include "core/settings.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

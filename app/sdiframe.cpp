@@ -1,4 +1,4 @@
-#include "sdiframe.h"
+#include "app/sdiframe.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -20,10 +20,10 @@ SDIFrame::SDIFrame(Settings& settings, QtViewManager& views) : context_{views, s
     client->setPalette(palette);
     setCentralWidget(client);
 
-    topToolbar_ = std::make_unique<PVtoptoolbarDlg>(context_, [] { QApplication::exit(0); });
-    statusLine_ = std::make_unique<PVstatuslineDlg>(context_);
-    leftToolbar_ = std::make_unique<PVlefttoolbarDlg>(context_);
-    rightToolbar_ = std::make_unique<PVrighttoolbarDlg>(context_);
+    topToolbar_ = std::make_unique<TopToolbar>(context_, [] { QApplication::exit(0); });
+    statusLine_ = std::make_unique<StatusLine>(context_);
+    leftToolbar_ = std::make_unique<LeftToolbar>(context_);
+    rightToolbar_ = std::make_unique<RightStrip>(context_);
 
     topToolbar_->Create();
     dock(*topToolbar_, Qt::TopToolBarArea);

@@ -5,8 +5,8 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "frameviews.h"
-#include "qtviews.h"
+#include "app/frameviews.h"
+#include "forms/qt/qtviews.h"
 
 namespace trolvane {
 
@@ -15,9 +15,9 @@ class SDIFrame : public QMainWindow {
     SDIFrame(Settings& settings, QtViewManager& views);
     ~SDIFrame() override;
 
-    PVstatuslineDlg& statusLine() { return *statusLine_; }
-    PVtoptoolbarDlg& topToolbar() { return *topToolbar_; }
-    PVlefttoolbarDlg& leftToolbar() { return *leftToolbar_; }
+    StatusLine& statusLine() { return *statusLine_; }
+    TopToolbar& topToolbar() { return *topToolbar_; }
+    LeftToolbar& leftToolbar() { return *leftToolbar_; }
 
   protected:
     bool event(QEvent* e) override;
@@ -26,10 +26,10 @@ class SDIFrame : public QMainWindow {
     void dock(PVDialog& view, Qt::ToolBarArea area);
 
     FormContext context_;
-    std::unique_ptr<PVtoptoolbarDlg> topToolbar_;
-    std::unique_ptr<PVstatuslineDlg> statusLine_;
-    std::unique_ptr<PVlefttoolbarDlg> leftToolbar_;
-    std::unique_ptr<PVrighttoolbarDlg> rightToolbar_;
+    std::unique_ptr<TopToolbar> topToolbar_;
+    std::unique_ptr<StatusLine> statusLine_;
+    std::unique_ptr<LeftToolbar> leftToolbar_;
+    std::unique_ptr<RightStrip> rightToolbar_;
 };
 
 }  // namespace trolvane

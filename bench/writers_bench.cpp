@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "cart_script.h"
-#include "one_page.h"
-#include "product_list.h"
+#include "catalogue/one_page.h"
+#include "catalogue/product_list.h"
+#include "cgi/cart_script.h"
 
 using namespace trolvane;
 

@@ -1,13 +1,13 @@
-#include "one_page.h"
+#include "catalogue/one_page.h"
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "emitter.h"
-#include "encoding.h"
-#include "product_list.h"
-#include "text_lines.h"
+#include "catalogue/product_list.h"
+#include "core/emitter.h"
+#include "core/encoding.h"
+#include "core/text_lines.h"
 
 namespace trolvane::catalogue {
 
@@ -316,7 +316,8 @@ void writeOwnerDetails(Emitter& e, const Settings& s) {
     if (given(s.QueryFax))
         e.block("<B>Fax:</B>{{fax}}<BR>\n", {{"fax", s.QueryFax}});
     if (given(s.QueryEmail))
-        e.block("<B>E_mail:</B><A Href=mailto:{{email}}>{{email}}</A>\n", {{"email", s.QueryEmail}});
+        e.block("<B>E_mail:</B><A Href=mailto:{{email}}>{{email}}</A>\n",
+                {{"email", s.QueryEmail}});
     if (contacts)
         e.line("</Small>");
     e.block(R"~(

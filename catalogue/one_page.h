@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "message.h"
-#include "settings.h"
+#include "catalogue/message.h"
+#include "core/settings.h"
 
 namespace trolvane::catalogue {
 

@@ -1,12 +1,12 @@
-#include "product_list.h"
+#include "catalogue/product_list.h"
 
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
-#include "emitter.h"
-#include "encoding.h"
-#include "text_lines.h"
+#include "core/emitter.h"
+#include "core/encoding.h"
+#include "core/text_lines.h"
 
 namespace trolvane::catalogue {
 
@@ -287,10 +287,12 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
                 break;
             default:
                 if (format == 3 && i == 0)
-                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\" SELECTED>{{name}}\n",
-                            fields);
+                    e.block(
+                        "       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\" SELECTED>{{name}}\n",
+                        fields);
                 else
-                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\">{{name}}\n", fields);
+                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\">{{name}}\n",
+                            fields);
                 break;
         }
     }

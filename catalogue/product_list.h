@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "message.h"
-#include "settings.h"
+#include "catalogue/message.h"
+#include "core/settings.h"
 
 namespace trolvane::catalogue {
 

@@ -3,7 +3,7 @@
 // page, the status cookie, and the payment desk.
 #include <string>
 
-#include "cart_writer.h"
+#include "cgi/cart_writer.h"
 
 namespace trolvane::cart {
 
@@ -780,7 +780,10 @@ EOT
 EOT
 }
 
+# The payment desk remembers the page it was reached from, so that its
+# "Return to Catalog" leads back there.
 sub Prep_order {
+    $referer = &SafeUrl($ENV{'HTTP_REFERER'}) if $referer eq "";
     &Get_CookieValue;
     print "Content-type: text/html\n\n";
     &Display_OrderForm;

@@ -1,6 +1,6 @@
-#include "cart_script.h"
+#include "cgi/cart_script.h"
 
-#include "cart_writer.h"
+#include "cgi/cart_writer.h"
 
 namespace trolvane {
 

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "cart_texts.h"
-#include "settings.h"
+#include "cgi/cart_texts.h"
+#include "core/settings.h"
 
 namespace trolvane {
 

@@ -2,7 +2,7 @@
 // its server-side copy, the cart page and the shopping actions.
 #include <string>
 
-#include "cart_writer.h"
+#include "cgi/cart_writer.h"
 
 namespace trolvane::cart {
 

@@ -1,6 +1,6 @@
 // Routines the cart script carries but no request reaches: the order status
 // query (its dispatch line is a comment) and the checks of the directories.
-#include "cart_writer.h"
+#include "cgi/cart_writer.h"
 
 namespace trolvane::cart {
 

@@ -1,4 +1,4 @@
-#include "cart_texts.h"
+#include "cgi/cart_texts.h"
 
 namespace trolvane {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "cart_texts.h"
-#include "perl_quote.h"
-#include "emitter.h"
-#include "settings.h"
+#include "cgi/cart_texts.h"
+#include "cgi/perl_quote.h"
+#include "core/emitter.h"
+#include "core/settings.h"
 
 namespace trolvane::cart {
 

@@ -1,4 +1,4 @@
-#include "perl_quote.h"
+#include "cgi/perl_quote.h"
 
 #include <cstdio>
 

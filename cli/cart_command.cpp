@@ -3,8 +3,8 @@
 #include <fstream>
 #include <memory>
 
-#include "cart_script.h"
-#include "cli.h"
+#include "cgi/cart_script.h"
+#include "cli/cli.h"
 
 namespace trolvane::cli {
 

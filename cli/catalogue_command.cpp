@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli.h"
-#include "one_page.h"
-#include "product_list.h"
+#include "catalogue/one_page.h"
+#include "catalogue/product_list.h"
+#include "cli/cli.h"
 
 namespace trolvane::cli {
 

@@ -1,6 +1,6 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "encoding.h"
+#include "core/encoding.h"
 
 namespace trolvane::cli {
 

@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "settings.h"
+#include "core/settings.h"
 
 namespace trolvane::cli {
 

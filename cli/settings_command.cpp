@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace trolvane::cli {
 

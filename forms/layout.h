@@ -59,7 +59,6 @@ struct FormLayout {
     std::string viewName;
     std::string caption;  // window title; empty for none
     std::vector<ControlSpec> controls;
-
 };
 
 }  // namespace trolvane

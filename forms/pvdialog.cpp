@@ -1,4 +1,4 @@
-#include "pvdialog.h"
+#include "forms/pvdialog.h"
 
 #include <filesystem>
 #include <system_error>

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "settings.h"
-#include "text_lines.h"
-#include "view.h"
+#include "core/settings.h"
+#include "core/text_lines.h"
+#include "forms/layout.h"
+#include "forms/view.h"
 
 namespace trolvane {
 

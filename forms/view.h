@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
+#include "forms/layout.h"
 
 namespace trolvane {
 

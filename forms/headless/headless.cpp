@@ -1,4 +1,4 @@
-#include "headless.h"
+#include "forms/headless/headless.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pvdialog.h"
-#include "view.h"
+#include "forms/pvdialog.h"
+#include "forms/view.h"
 
 namespace trolvane {
 

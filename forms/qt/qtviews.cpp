@@ -1,4 +1,4 @@
-#include "qtviews.h"
+#include "forms/qt/qtviews.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,8 +28,8 @@
 #include <QValidator>
 #include <map>
 
-#include "encoding.h"
-#include "pvdialog.h"
+#include "core/encoding.h"
+#include "forms/pvdialog.h"
 
 namespace trolvane {
 
@@ -398,7 +398,8 @@ class QtView : public View {
 
     // As large as the fields want, but no larger than the screen.
     void fitToScreen() {
-        if (!content_) return;
+        if (!content_)
+            return;
         const QSize wanted = content_->sizeHint() + QSize(60, 110);
         QSize size = wanted;
         if (QScreen* screen = window_->screen()) {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "view.h"
+#include "forms/view.h"
 
 namespace trolvane {
 

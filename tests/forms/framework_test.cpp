@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "headless.h"
-#include "pvdialog.h"
+#include "forms/headless/headless.h"
+#include "forms/pvdialog.h"
 
 using namespace trolvane;
 
@@ -106,7 +106,7 @@ TEST_F(Framework, SaveCheckAnsweredStayKeepsTheFormAndItsInput) {
 
 TEST_F(Framework, MissingHelpIsReportedAndTheFormGoesOn) {
     class PVhelpDlg : public PVprobeDlg {
-    public:
+      public:
         using PVprobeDlg::PVprobeDlg;
         void showHelp() { help(1706); }
     };

@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <functional>
 
-#include "sdiframe.h"
+#include "app/sdiframe.h"
 
 using namespace trolvane;
 
@@ -161,7 +161,8 @@ class MainWindowTest : public QObject {
             screenshotThenClose("createcgi.png", 203)(form);
         });
         button(left, 222)->click();
-        QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions", "Options"}));
+        QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
+                                      "Options"}));
     }
 
     void textCrossesTheWidgetBoundaryAsWindows1252() {
@@ -188,7 +189,7 @@ class MainWindowTest : public QObject {
         });
         QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
         FormContext context{withHelp, settings};
-        PVtoptoolbarDlg bar(context, [] {});
+        TopToolbar bar(context, [] {});
         bar.Create();
         button(QtViewManager::widget(bar.view()), 221)->click();
         QVERIFY2(source.endsWith("zqvbasic.html"), qPrintable(source));

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cgi_harness.h"
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace trolvane::test {
 namespace {

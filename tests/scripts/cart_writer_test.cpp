@@ -5,9 +5,9 @@
 #include <sstream>
 #include <streambuf>
 
-#include "cart_script.h"
+#include "cgi/cart_script.h"
+#include "cgi/perl_quote.h"
 #include "cgi_harness.h"
-#include "perl_quote.h"
 
 namespace trolvane::test {
 namespace {

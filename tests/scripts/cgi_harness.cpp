@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cart_script.h"
+#include "cgi/cart_script.h"
 
 namespace trolvane::test {
 

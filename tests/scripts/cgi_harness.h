@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings.h"
+#include "core/settings.h"
 
 namespace trolvane::test {
 

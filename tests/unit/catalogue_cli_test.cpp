@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "catalogue_test_support.h"
-#include "settings.h"
+#include "core/settings.h"
 
 using catalogue_test::readFile;
 using catalogue_test::TempDir;

@@ -1,4 +1,4 @@
-#include "one_page.h"
+#include "catalogue/one_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
+#include "catalogue/product_list.h"
 #include "catalogue_test_support.h"
-#include "product_list.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
@@ -460,12 +460,13 @@ TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
     ASSERT_TRUE(save(s, onePageTemplate(s), dir).saved);
     const std::string page = readFile(dir / "page.html");
     std::smatch monify;
-    ASSERT_TRUE(std::regex_search(page, monify, std::regex(R"(function Monify\(value\)\n\{[\s\S]*?\n\})")));
+    ASSERT_TRUE(
+        std::regex_search(page, monify, std::regex(R"(function Monify\(value\)\n\{[\s\S]*?\n\})")));
 
     const std::pair<std::string, std::string> cases[] = {
-        {"0", "0.00"},     {"0.004", "0.00"}, {"0.01", "0.01"},   {"0.05", "0.05"},
-        {"'0.05'", "0.05"}, {"0.35", "0.35"}, {"0.5", "0.50"},    {"2", "2.00"},
-        {"12.5", "12.50"}, {"1.05", "1.05"},  {"'3.99'", "3.99"}, {"1234.567", "1234.57"},
+        {"0", "0.00"},      {"0.004", "0.00"}, {"0.01", "0.01"},   {"0.05", "0.05"},
+        {"'0.05'", "0.05"}, {"0.35", "0.35"},  {"0.5", "0.50"},    {"2", "2.00"},
+        {"12.5", "12.50"},  {"1.05", "1.05"},  {"'3.99'", "3.99"}, {"1234.567", "1234.57"},
     };
     std::string script = monify.str() + "\n";
     std::string expected;

@@ -1,4 +1,4 @@
-#include "product_list.h"
+#include "catalogue/product_list.h"
 
 #include <gtest/gtest.h>
 

@@ -2,24 +2,24 @@
 // delivery, payment methods and cards, the contacts and the currency symbol.
 #pragma once
 
-#include "pvdialog.h"
+#include "forms/pvdialog.h"
 
 namespace trolvane {
 
-struct PVcatoptnData : PVData {};
+struct ListingOptionsData : PVData {};
 
-class PVcatoptnDlg : public PVDialog {
+class ListingOptionsForm : public PVDialog {
   public:
-    PVcatoptnDlg(FormContext& context, PVDialog* parent);
+    ListingOptionsForm(FormContext& context, PVDialog* parent);
 
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
   private:
-    void Cmidc_bitmap1();  // Help
-    void Cmidc_bitmap2();  // Save
-    void Cmidc_bitmap3();  // Cancel
+    void onHelp();
+    void onSave();
+    void onCancel();
 
     // Stores a name box and a charge box as a pair list after the line-count
     // check; false when the person chose to stay.

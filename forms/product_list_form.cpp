@@ -1,11 +1,11 @@
-#include "product.h"
+#include "forms/product_list_form.h"
 
 #include <ctime>
 
-#include "catoptn.h"
-#include "makecata.h"
-#include "one_page.h"
-#include "product_list.h"
+#include "catalogue/one_page.h"
+#include "catalogue/product_list.h"
+#include "forms/listing_options.h"
+#include "forms/one_page_form.h"
 
 namespace trolvane {
 
@@ -15,17 +15,17 @@ enum : int { kCatalogNumbers = 452, kPrices = 453, kNames = 451, kTitle = 454, k
 
 }  // namespace
 
-PVproductsDlg::PVproductsDlg(FormContext& context, PVDialog* parent)
+ProductListForm::ProductListForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1410) {
-    onCommand(221, [this] { Cmidc_pvbitmap1(); });
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(202, [this] { Cmidc_bitmap2(); });
-    onCommand(203, [this] { Cmidc_bitmap3(); });
-    onCommand(204, [this] { Cmidc_bitmap4(); });
-    onCommand(205, [this] { Cmidc_bitmap5(); });
+    onCommand(221, [this] { onExistingPage(); });
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onSave(); });
+    onCommand(203, [this] { onCancel(); });
+    onCommand(204, [this] { onOpenFile(); });
+    onCommand(205, [this] { onListingOptions(); });
 }
 
-const FormLayout& PVproductsDlg::layout() const {
+const FormLayout& ProductListForm::layout() const {
     using K = ControlKind;
     static const FormLayout l{
         1410,
@@ -114,18 +114,18 @@ const FormLayout& PVproductsDlg::layout() const {
     return l;
 }
 
-void PVproductsDlg::SetupWindow() {
-    attachDataIfNone<PVproductsData>();
+void ProductListForm::SetupWindow() {
+    attachDataIfNone<ProductListFormData>();
     PVDialog::SetupWindow();
     view().setText(kTitle, settings().catalogTitle);
     view().setText(kEmail, settings().OrderEmail);
 }
 
-void PVproductsDlg::Cmidc_bitmap1() {
+void ProductListForm::onHelp() {
     help(1703);
 }
 
-void PVproductsDlg::Cmidc_bitmap2() {
+void ProductListForm::onSave() {
     using namespace catalogue;
     Settings& s = settings();
     View& v = view();
@@ -155,12 +155,12 @@ void PVproductsDlg::Cmidc_bitmap2() {
     CloseWindow(0);
 }
 
-void PVproductsDlg::Cmidc_bitmap3() {
+void ProductListForm::onCancel() {
     settings().productsList = 0;
     CloseWindow(0);
 }
 
-void PVproductsDlg::Cmidc_bitmap4() {
+void ProductListForm::onOpenFile() {
     const auto file =
         chooseFile({.filter = "Text Files|*.txt|All Files|*.*||", .defaultExtension = "txt"});
     if (!file)
@@ -176,7 +176,7 @@ void PVproductsDlg::Cmidc_bitmap4() {
             "Open File", MB_OK_INFO);
 }
 
-void PVproductsDlg::Cmidc_pvbitmap1() {
+void ProductListForm::onExistingPage() {
     Settings& s = settings();
     if (messageBox("You can only insert a list into a page that has been created by the 'Single "
                    "page' option of Velquist Shopping Cart.If you press OK a dialog box will ask "
@@ -201,16 +201,16 @@ void PVproductsDlg::Cmidc_pvbitmap1() {
 
     s.preExisitingPage = 1;
     {
-        PVmakecatalogDlg catalogueForm(context(), this);
+        OnePageForm catalogueForm(context(), this);
         catalogueForm.Execute();
     }
     s.preExisitingPage = 0;
     CloseWindow(0);
 }
 
-void PVproductsDlg::Cmidc_bitmap5() {
+void ProductListForm::onListingOptions() {
     catalogue::takeOrderEmail(settings(), view().text(kEmail));
-    PVcatoptnDlg options(context(), this);
+    ListingOptionsForm options(context(), this);
     options.Execute();
 }
 

@@ -1,9 +1,9 @@
-#include "makecata.h"
+#include "forms/one_page_form.h"
 
 #include <filesystem>
 
-#include "one_page.h"
-#include "product.h"
+#include "catalogue/one_page.h"
+#include "forms/product_list_form.h"
 
 namespace trolvane {
 
@@ -13,15 +13,14 @@ enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 
 }  // namespace
 
-PVmakecatalogDlg::PVmakecatalogDlg(FormContext& context, PVDialog* parent)
-    : PVDialog(context, parent, 800) {
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(221, [this] { Cmidc_pvbitmap1(); });
-    onCommand(205, [this] { Cmidc_bitmap5(); });
-    onCommand(206, [this] { Cmidc_bitmap6(); });
+OnePageForm::OnePageForm(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 800) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(221, [this] { onNewList(); });
+    onCommand(205, [this] { onSave(); });
+    onCommand(206, [this] { onClose(); });
 }
 
-const FormLayout& PVmakecatalogDlg::layout() const {
+const FormLayout& OnePageForm::layout() const {
     using K = ControlKind;
     static const FormLayout l{
         800,
@@ -74,8 +73,8 @@ const FormLayout& PVmakecatalogDlg::layout() const {
     return l;
 }
 
-void PVmakecatalogDlg::SetupWindow() {
-    attachDataIfNone<PVmakecatalogData>();
+void OnePageForm::SetupWindow() {
+    attachDataIfNone<OnePageFormData>();
     PVDialog::SetupWindow();
     Settings& s = settings();
     View& v = view();
@@ -88,17 +87,17 @@ void PVmakecatalogDlg::SetupWindow() {
     v.setText(kEditor, s.temp);
 }
 
-void PVmakecatalogDlg::Cmidc_bitmap1() {
+void OnePageForm::onHelp() {
     help(1706);
 }
 
-void PVmakecatalogDlg::Cmidc_pvbitmap1() {
+void OnePageForm::onNewList() {
     settings().productsList = 0;
-    PVproductsDlg list(context(), this);
+    ProductListForm list(context(), this);
     list.Execute();
 }
 
-void PVmakecatalogDlg::Cmidc_bitmap5() {
+void OnePageForm::onSave() {
     const auto file = chooseFile({.save = true,
                                   .filter = "HTML Files|*.htm*|All Files|*.*||",
                                   .defaultExtension = "html",
@@ -115,7 +114,7 @@ void PVmakecatalogDlg::Cmidc_bitmap5() {
         CloseWindow(0);
 }
 
-void PVmakecatalogDlg::Cmidc_bitmap6() {
+void OnePageForm::onClose() {
     CloseWindow(0);
 }
 

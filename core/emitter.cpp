@@ -1,4 +1,4 @@
-#include "emitter.h"
+#include "core/emitter.h"
 
 #include <stdexcept>
 #include <string>

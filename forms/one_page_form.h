@@ -2,25 +2,25 @@
 // blocks regenerated and the waiting product list inserted.
 #pragma once
 
-#include "pvdialog.h"
+#include "forms/pvdialog.h"
 
 namespace trolvane {
 
-struct PVmakecatalogData : PVData {};
+struct OnePageFormData : PVData {};
 
-class PVmakecatalogDlg : public PVDialog {
+class OnePageForm : public PVDialog {
   public:
-    PVmakecatalogDlg(FormContext& context, PVDialog* parent);
+    OnePageForm(FormContext& context, PVDialog* parent);
 
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
   private:
-    void Cmidc_bitmap1();    // Help
-    void Cmidc_pvbitmap1();  // New List
-    void Cmidc_bitmap5();    // Save
-    void Cmidc_bitmap6();    // Close
+    void onHelp();
+    void onNewList();
+    void onSave();
+    void onClose();
 };
 
 }  // namespace trolvane

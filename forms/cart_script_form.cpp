@@ -1,8 +1,8 @@
-#include "options.h"
+#include "forms/cart_script_form.h"
 
 #include <fstream>
 
-#include "cart_script.h"
+#include "cgi/cart_script.h"
 
 namespace trolvane {
 
@@ -23,14 +23,14 @@ const std::vector<std::string> kLanguages = {"English", "German", "Spanish"};
 
 }  // namespace
 
-PVoptionsDlg::PVoptionsDlg(FormContext& context, PVDialog* parent)
+CartScriptForm::CartScriptForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 801) {
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(202, [this] { Cmidc_bitmap2(); });
-    onCommand(203, [this] { Cmidc_bitmap3(); });
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onSave(); });
+    onCommand(203, [this] { onCancel(); });
 }
 
-const FormLayout& PVoptionsDlg::layout() const {
+const FormLayout& CartScriptForm::layout() const {
     using K = ControlKind;
     // clang-format off
     static const FormLayout l{
@@ -69,8 +69,8 @@ const FormLayout& PVoptionsDlg::layout() const {
     return l;
 }
 
-void PVoptionsDlg::SetupWindow() {
-    attachDataIfNone<PVoptionsData>();
+void CartScriptForm::SetupWindow() {
+    attachDataIfNone<CartScriptFormData>();
     PVDialog::SetupWindow();
     View& v = view();
     Settings& s = settings();
@@ -122,15 +122,15 @@ void PVoptionsDlg::SetupWindow() {
     v.setChecked(kNT, s.NT_CGI != 0);
 }
 
-void PVoptionsDlg::Cmidc_bitmap1() {
+void CartScriptForm::onHelp() {
     help(1705);
 }
 
-void PVoptionsDlg::Cmidc_bitmap3() {
+void CartScriptForm::onCancel() {
     CloseWindow(kClosedByCancel);
 }
 
-void PVoptionsDlg::copyFieldsToSettings() {
+void CartScriptForm::copyFieldsToSettings() {
     View& v = view();
     Settings& s = settings();
     auto flag = [&](int check) { return std::string(v.checked(check) ? "1" : "0"); };
@@ -163,7 +163,7 @@ void PVoptionsDlg::copyFieldsToSettings() {
     s.language = language.empty() ? "English" : language;
 }
 
-void PVoptionsDlg::Cmidc_bitmap2() {
+void CartScriptForm::onSave() {
     Settings& s = settings();
     if (view().checked(kUnix)) {
         s.UNIX_CGI = 1;

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Choosebu.h"
-#include "headless.h"
+#include "forms/catalogue_chooser.h"
+#include "forms/headless/headless.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
@@ -38,7 +38,7 @@ class OnePageRoute : public testing::Test {
     }
     void runChooser(std::function<void(HeadlessView&)> inChooser) {
         views.whenOpened(1250, std::move(inChooser));
-        PVchoosebuildcatDlg chooser(context, nullptr);
+        CatalogueChooser chooser(context, nullptr);
         chooser.Execute();
     }
     fs::path dir, saved;

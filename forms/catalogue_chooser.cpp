@@ -1,20 +1,20 @@
-#include "Choosebu.h"
+#include "forms/catalogue_chooser.h"
 
-#include "makecata.h"
-#include "product.h"
+#include "forms/one_page_form.h"
+#include "forms/product_list_form.h"
 
 namespace trolvane {
 
-PVchoosebuildcatDlg::PVchoosebuildcatDlg(FormContext& context, PVDialog* parent)
+CatalogueChooser::CatalogueChooser(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1250) {
-    onCommand(205, [this] { Cmidc_bitmap5(); });
-    onCommand(221, [this] { Cmidc_pvbitmap1(); });
-    onCommand(222, [this] { Cmidc_pvbitmap2(); });
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(206, [this] { Cmidc_bitmap6(); });
+    onCommand(205, [this] { onOnePageCatalogue(); });
+    onCommand(221, [this] { onProductPages(); });
+    onCommand(222, [this] { onOwnPage(); });
+    onCommand(201, [this] { onHelp(); });
+    onCommand(206, [this] { onClose(); });
 }
 
-const FormLayout& PVchoosebuildcatDlg::layout() const {
+const FormLayout& CatalogueChooser::layout() const {
     using K = ControlKind;
     static const FormLayout l{
         1250,
@@ -69,35 +69,35 @@ const FormLayout& PVchoosebuildcatDlg::layout() const {
     return l;
 }
 
-void PVchoosebuildcatDlg::SetupWindow() {
-    attachDataIfNone<PVchoosebuildcatData>();
+void CatalogueChooser::SetupWindow() {
+    attachDataIfNone<CatalogueChooserData>();
     PVDialog::SetupWindow();
 }
 
-void PVchoosebuildcatDlg::Cmidc_bitmap5() {
+void CatalogueChooser::onOnePageCatalogue() {
     Settings& s = settings();
     s.productsList = 0;
-    PVproductsDlg list(context(), this);
+    ProductListForm list(context(), this);
     list.Execute();
     if (s.productsList != 0) {
-        PVmakecatalogDlg page(context(), this);
+        OnePageForm page(context(), this);
         page.Execute();
     }
 }
-void PVchoosebuildcatDlg::Cmidc_pvbitmap1() {
+void CatalogueChooser::onProductPages() {
     notAvailableYet("Building a page for each product");
 }
-void PVchoosebuildcatDlg::Cmidc_pvbitmap2() {
+void CatalogueChooser::onOwnPage() {
     notAvailableYet("Inserting cart buttons into your own page");
 }
-void PVchoosebuildcatDlg::Cmidc_bitmap1() {
+void CatalogueChooser::onHelp() {
     help(1706);
 }
-void PVchoosebuildcatDlg::Cmidc_bitmap6() {
+void CatalogueChooser::onClose() {
     CloseWindow(0);
 }
 
-void PVchoosebuildcatDlg::notAvailableYet(const std::string& route) {
+void CatalogueChooser::notAvailableYet(const std::string& route) {
     messageBox(route + " is not available yet in this version of Trolvane.", "Build Catalogues",
                MB_OK_INFO);
 }

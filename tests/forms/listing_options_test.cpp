@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catoptn.h"
-#include "headless.h"
+#include "forms/headless/headless.h"
+#include "forms/listing_options.h"
 
 using namespace trolvane;
 
@@ -13,7 +13,7 @@ class ListingOptions : public testing::Test {
     // the steps leave it open.
     int run(std::function<void(HeadlessView&)> steps) {
         views.whenOpened(1220, std::move(steps));
-        PVcatoptnDlg form(context, nullptr);
+        ListingOptionsForm form(context, nullptr);
         return form.Execute();
     }
     HeadlessViewManager views;

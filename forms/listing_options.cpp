@@ -1,4 +1,4 @@
-#include "catoptn.h"
+#include "forms/listing_options.h"
 
 namespace trolvane {
 
@@ -23,14 +23,14 @@ std::vector<std::string> entryLines(const std::string& boxText, std::size_t widt
 
 }  // namespace
 
-PVcatoptnDlg::PVcatoptnDlg(FormContext& context, PVDialog* parent)
+ListingOptionsForm::ListingOptionsForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1220) {
-    onCommand(201, [this] { Cmidc_bitmap1(); });
-    onCommand(202, [this] { Cmidc_bitmap2(); });
-    onCommand(203, [this] { Cmidc_bitmap3(); });
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onSave(); });
+    onCommand(203, [this] { onCancel(); });
 }
 
-const FormLayout& PVcatoptnDlg::layout() const {
+const FormLayout& ListingOptionsForm::layout() const {
     using K = ControlKind;
     static const FormLayout l{
         1220,
@@ -106,8 +106,8 @@ const FormLayout& PVcatoptnDlg::layout() const {
     return l;
 }
 
-void PVcatoptnDlg::SetupWindow() {
-    attachDataIfNone<PVcatoptnData>();
+void ListingOptionsForm::SetupWindow() {
+    attachDataIfNone<ListingOptionsData>();
     PVDialog::SetupWindow();
     View& v = view();
     Settings& s = settings();
@@ -141,15 +141,16 @@ void PVcatoptnDlg::SetupWindow() {
     v.setText(kCards, entriesBoxText(s.cardTypes));
 }
 
-void PVcatoptnDlg::Cmidc_bitmap1() {
+void ListingOptionsForm::onHelp() {
     help(1708);
 }
-void PVcatoptnDlg::Cmidc_bitmap3() {
+void ListingOptionsForm::onCancel() {
     CloseWindow(0);
 }
 
-bool PVcatoptnDlg::storePairs(int namesBox, int chargesBox, EntryArray& names, EntryArray& charges,
-                              std::string& listLine, const char* disparity, const char* caption) {
+bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, EntryArray& names,
+                                    EntryArray& charges, std::string& listLine,
+                                    const char* disparity, const char* caption) {
     const auto nameLines = entryLines(view().text(namesBox), kNameWidth);
     const auto chargeLines = entryLines(view().text(chargesBox), kChargeWidth);
     if (nameLines.size() != chargeLines.size() &&
@@ -170,7 +171,7 @@ bool PVcatoptnDlg::storePairs(int namesBox, int chargesBox, EntryArray& names, E
     return true;
 }
 
-void PVcatoptnDlg::Cmidc_bitmap2() {
+void ListingOptionsForm::onSave() {
     View& v = view();
     Settings& s = settings();
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "headless.h"
-#include "options.h"
+#include "forms/cart_script_form.h"
+#include "forms/headless/headless.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
@@ -28,7 +28,7 @@ class CreateCgi : public testing::Test {
     }
     int run(std::function<void(HeadlessView&)> steps) {
         views.whenOpened(801, std::move(steps));
-        PVoptionsDlg form(context, nullptr);
+        CartScriptForm form(context, nullptr);
         return form.Execute();
     }
     fs::path dir, saved;

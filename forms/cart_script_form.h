@@ -1,24 +1,24 @@
 // The Create-CGI form: the cart script's options, and Save, which writes the script.
 #pragma once
 
-#include "pvdialog.h"
+#include "forms/pvdialog.h"
 
 namespace trolvane {
 
-struct PVoptionsData : PVData {};
+struct CartScriptFormData : PVData {};
 
-class PVoptionsDlg : public PVDialog {
+class CartScriptForm : public PVDialog {
   public:
-    PVoptionsDlg(FormContext& context, PVDialog* parent);
+    CartScriptForm(FormContext& context, PVDialog* parent);
 
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
 
   private:
-    void Cmidc_bitmap1();  // Help
-    void Cmidc_bitmap2();  // Save
-    void Cmidc_bitmap3();  // Cancel
+    void onHelp();
+    void onSave();
+    void onCancel();
 
     void copyFieldsToSettings();
 };

@@ -1,0 +1,27 @@
+// The catalogue chooser: the entry to the three ways of building catalogue pages.
+#pragma once
+
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct CatalogueChooserData : PVData {};
+
+class CatalogueChooser : public PVDialog {
+  public:
+    CatalogueChooser(FormContext& context, PVDialog* parent);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onOnePageCatalogue();
+    void onProductPages();
+    void onOwnPage();
+    void onHelp();
+    void onClose();
+    void notAvailableYet(const std::string& route);
+};
+
+}  // namespace trolvane

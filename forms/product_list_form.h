@@ -1,0 +1,28 @@
+// The Product List form: the products of a one-page catalogue in three columns,
+// typed in or read from a file, saved as the product-list fragment.
+#pragma once
+
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct ProductListFormData : PVData {};
+
+class ProductListForm : public PVDialog {
+  public:
+    ProductListForm(FormContext& context, PVDialog* parent);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onExistingPage();
+    void onHelp();
+    void onSave();
+    void onCancel();
+    void onOpenFile();
+    void onListingOptions();
+};
+
+}  // namespace trolvane
