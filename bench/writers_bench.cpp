@@ -15,8 +15,8 @@ namespace {
 Settings largeShop() {
     Settings s;
     s.OrderEmail = "orders@shop.example";
-    s.calcTax = "1";
-    s.showDelivery = "1";
+    s.calcTax = true;
+    s.showDelivery = true;
     s.saveTaxMethodsAndCharges = "Standard|20|Reduced|5|Exempt|0|Later|-1|\n";
     s.saveDeliveryMethodsAndCharges = "Post|4.50|Courier|12|Collect|0|\n";
     splitAllLists(s);
@@ -42,14 +42,15 @@ void cartScript(benchmark::State& state) {
 BENCHMARK(cartScript);
 
 void pageWithProductList(benchmark::State& state) {
-    Settings s = largeShop();
+    const Settings s = largeShop();
+    const catalogue::OnePageOptions options = catalogue::onePageOptions(s);
     const auto rows = products(static_cast<int>(state.range(0)));
     std::ostringstream fragment;
-    catalogue::WriteProductList(fragment, rows, s);
-    const std::string page = catalogue::onePageTemplate(s);
+    catalogue::WriteProductList(fragment, rows, catalogue::listingOptions(s), 1000);
+    const std::string page = catalogue::onePageTemplate(options);
     for (auto _ : state) {
         std::ostringstream out;
-        catalogue::WriteOutCatalogue(out, page, s, fragment.str());
+        catalogue::WriteOutCatalogue(out, page, options, fragment.str());
         benchmark::DoNotOptimize(out.str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

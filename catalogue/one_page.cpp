@@ -33,7 +33,7 @@ std::string chargeArray(std::string_view name, const EntryArray& charges) {
 
 }  // namespace
 
-std::string onePageTemplate(const Settings& s) {
+std::string onePageTemplate(const OnePageOptions& o) {
     std::ostringstream page;
     Emitter(page).block(R"~(
 <HTML>
@@ -72,7 +72,7 @@ JavaScript is NOT enabled</em>, then you must add each item to the cart individu
 </BODY>
 </HTML>
 )~",
-                        {{"title", s.catalogTitle}, {"owner", s.Owner_name}});
+                        {{"title", o.title}, {"owner", o.ownerName}});
     return page.str();
 }
 
@@ -94,12 +94,7 @@ ExistingPage readExistingPage(std::istream& in) {
             total += count;
         }
         if (total > kExistingPageLimit || page.text.size() + line.size() + 1 > kPageCapacity) {
-            page.tooBig = Message{
-                "File too big (> 32KB) to be read completely.Proceeding with inserting a new list "
-                "may create an error.Suggestion: Start with a file containing a smaller list of "
-                "products and add to it instead of trying to add to a file containing a larger "
-                "list.",
-                "File Read Error.", kOkCancelStop};
+            page.problem = PageProblem::TooBig;
             return page;
         }
         if (!line.empty())
@@ -107,7 +102,7 @@ ExistingPage readExistingPage(std::istream& in) {
     }
     if (in.bad()) {
         page.text.clear();
-        page.failure = Message{"Unable to open the file for reading.", "File Read Error.", kOkStop};
+        page.problem = PageProblem::CannotRead;
     }
     return page;
 }
@@ -118,9 +113,7 @@ ExistingPage readExistingPage(const fs::path& file) {
     if (!fs::is_directory(file, ec))
         in.open(file, std::ios::binary);
     if (!in.is_open()) {
-        ExistingPage page;
-        page.failure = Message{"Unable to open the file for reading.", "File Read Error.", kOkStop};
-        return page;
+        return {.text = {}, .problem = PageProblem::CannotRead};
     }
     return readExistingPage(in);
 }
@@ -130,7 +123,7 @@ namespace {
 // The page's script. Its Monify pads the cents to three digits before placing the point,
 // so that amounts under one unit keep their leading zero: without it 0.05 came out as
 // ".5", and a five-cent product went to the cart at fifty cents.
-void writeJavaScriptBlock(Emitter& e, const Settings& s) {
+void writeJavaScriptBlock(Emitter& e, const OnePageOptions& o) {
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
 
@@ -146,10 +139,10 @@ thePrice      = new Array ();
 theName       = new Array ();
 theCatNo      = new Array ();
 )~");
-    if (s.showDelivery == "1")
-        e.line(chargeArray("deliveryCharges", s.deliveryCharges));
-    if (s.calcTax == "1")
-        e.line(chargeArray("taxCharges", s.taxCharges));
+    if (o.showDelivery)
+        e.line(chargeArray("deliveryCharges", o.deliveryCharges));
+    if (o.calcTax)
+        e.line(chargeArray("taxCharges", o.taxRates));
     e.block(R"~(
 
 totalItemsInArray = 0;
@@ -225,23 +218,23 @@ function PrepareProductsList (form)
    form.displayProducts.value = display;
    form.total.value    = Monify(sub);
 
-   // Get the delivery charge. The value is converted from string to intger.
-   // Get the tax charge. The value is converted from string to intger
+   // Get the delivery charge. The value is converted from string to a decimal number.
+   // Get the tax charge. The value is converted from string to a decimal number.
    // Calculate the tax + delivery charge; If tax rate is negative ignore it
    // Do not add the tax or delivery if the sub total is 0
 )~",
-            {{"email", s.OrderEmail}});
-    if (s.showDelivery == "1")
+            {{"email", o.orderEmail}});
+    if (o.showDelivery)
         e.block(R"~(
-   var delivery = parseInt (deliveryCharges[form.delivery.selectedIndex]);
+   var delivery = parseFloat (deliveryCharges[form.delivery.selectedIndex]);
 
    if (delivery < 0) { delivery = 0; }
 )~");
     else
         e.line("   delivery = 0;");
-    if (s.calcTax == "1")
+    if (o.calcTax)
         e.block(R"~(
-   var tax = parseInt (taxCharges[form.taxRate.selectedIndex]);
+   var tax = parseFloat (taxCharges[form.taxRate.selectedIndex]);
    if (tax < 0) { tax = 0; }
 )~");
     else
@@ -249,6 +242,24 @@ function PrepareProductsList (form)
     e.block(R"~(
    if (sub > 0) { form.subTotal.value    = Monify(sub + sub * tax/100 + delivery); }
    else { form.subTotal.value    = "0.00"; }
+}
+
+// The cart and payment desk buttons post the choice of the page's list `name` (tax rate
+// or delivery charge) in a hidden field of that name, set as they are pressed.
+function PostTheCharge (name)
+{
+   var list = null;
+   var f;
+   for (f = 0; f < document.forms.length; f++)
+   {
+      var field = document.forms[f].elements[name];
+      if (field && field.type != "hidden") { list = field; }
+   }
+   for (f = 0; list != null && f < document.forms.length; f++)
+   {
+      var field = document.forms[f].elements[name];
+      if (field && field.type == "hidden") { field.value = list.options[list.selectedIndex].value; }
+   }
 }
 
 function D_M_Table(form, form_element, price, name, catNo)
@@ -271,7 +282,7 @@ function ClearAndReset (form)
 )~");
 }
 
-void writeFormDeclaration(Emitter& e, const Settings& s) {
+void writeFormDeclaration(Emitter& e, const OnePageOptions& o) {
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
 <FORM METHOD=POST ACTION={{cgi}}>
@@ -281,10 +292,10 @@ void writeFormDeclaration(Emitter& e, const Settings& s) {
 <!-- ZQV Code - End; DO NOT ALTER -->
 <!-- ZQV Form declaration - End; DO NOT ALTER -->
 )~",
-            {{"cgi", s.cgiFileName}, {"email", s.OrderEmail}});
+            {{"cgi", o.cgi}, {"email", o.orderEmail}});
 }
 
-void writeOwnerDetails(Emitter& e, const Settings& s) {
+void writeOwnerDetails(Emitter& e, const OnePageOptions& o) {
     e.block(R"~(
 <Center>
 <H1>{{title}}</H1>
@@ -294,30 +305,30 @@ void writeOwnerDetails(Emitter& e, const Settings& s) {
 <Table Width=100%>
 <TD Align=Left Valign=Top>
 )~",
-            {{"title", s.catalogTitle}});
-    if (given(s.Owner_name_address)) {
+            {{"title", o.title}});
+    if (given(o.ownerAddress)) {
         e.block(R"~(
 <Font Color=Green><B>Our address:</B></Font><BR>
 <Small>
 )~");
-        for (const std::string& part : splitListFields(s.Owner_name_address))
+        for (const std::string& part : splitListFields(o.ownerAddress))
             e.block("{{part}}<BR>\n", {{"part", part}});
         e.line("</Small>");
     }
     e.line("<TD Align=Right Valign=Top>");
-    const bool contacts = given(s.QueryPhone) || given(s.QueryFax) || given(s.QueryEmail);
+    const bool contacts = given(o.phone) || given(o.fax) || given(o.enquiryEmail);
     if (contacts)
         e.block(R"~(
 <Font Color=Green><B>Contact details:</B></Font><BR>
 <Small>
 )~");
-    if (given(s.QueryPhone))
-        e.block("<B>Phone:</B>{{phone}}<BR>\n", {{"phone", s.QueryPhone}});
-    if (given(s.QueryFax))
-        e.block("<B>Fax:</B>{{fax}}<BR>\n", {{"fax", s.QueryFax}});
-    if (given(s.QueryEmail))
+    if (given(o.phone))
+        e.block("<B>Phone:</B>{{phone}}<BR>\n", {{"phone", o.phone}});
+    if (given(o.fax))
+        e.block("<B>Fax:</B>{{fax}}<BR>\n", {{"fax", o.fax}});
+    if (given(o.enquiryEmail))
         e.block("<B>E_mail:</B><A Href=mailto:{{email}}>{{email}}</A>\n",
-                {{"email", s.QueryEmail}});
+                {{"email", o.enquiryEmail}});
     if (contacts)
         e.line("</Small>");
     e.block(R"~(
@@ -332,10 +343,10 @@ void writeOwnerDetails(Emitter& e, const Settings& s) {
 // The options of a tax or delivery choice; `withCurrency` shows a charge as money rather
 // than as a percentage.
 void writeChargeOptions(Emitter& e, const EntryArray& names, const EntryArray& charges,
-                        const Settings& s, bool withCurrency) {
+                        const OnePageOptions& o, bool withCurrency) {
     for (std::size_t i = 0; i < names.size() && !names[i].empty(); ++i) {
         const std::initializer_list<Placeholder> fields = {
-            {"charge", charges[i]}, {"name", names[i]}, {"currency", s.currencySymbol}};
+            {"charge", charges[i]}, {"name", names[i]}, {"currency", o.currency}};
         if (charges[i] == "-1")
             e.block("      <OPTION VALUE={{charge}}>{{name}}\n", fields);
         else if (withCurrency)
@@ -345,9 +356,44 @@ void writeChargeOptions(Emitter& e, const EntryArray& names, const EntryArray& c
     }
 }
 
-void writeDisplayTable(Emitter& e, const Settings& s) {
-    const bool tax = s.calcTax == "1";
-    const bool delivery = s.showDelivery == "1";
+// A button below the display table, in a form of its own that also posts the tax rate
+// and delivery charge chosen on the page: the page's script puts the chosen ones in as
+// the button is pressed; without script the first entries go, which the lists show.
+void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view action,
+                     std::string_view label) {
+    std::string onSubmit;
+    if (o.calcTax)
+        onSubmit += "PostTheCharge('taxRate'); ";
+    if (o.showDelivery)
+        onSubmit += "PostTheCharge('delivery'); ";
+    if (onSubmit.empty())
+        e.block(R"~(
+<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
+<FORM METHOD=POST ACTION="{{cgi}}">
+)~",
+                {{"cgi", o.cgi}});
+    else
+        e.block(R"~(
+<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
+<FORM METHOD=POST ACTION="{{cgi}}" onSubmit="{{onSubmit}}return true">
+)~",
+                {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
+    e.block("   <INPUT TYPE=hidden NAME=sc_action VALUE={{action}}>\n", {{"action", action}});
+    if (o.calcTax)
+        e.block("   <INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}>\n", {{"rate", o.taxRates[0]}});
+    if (o.showDelivery)
+        e.block("   <INPUT TYPE=hidden NAME=delivery VALUE={{charge}}>\n",
+                {{"charge", o.deliveryCharges[0]}});
+    e.block(R"~(
+   <INPUT TYPE=Submit Value="{{label}}">
+   </FORM>
+)~",
+            {{"label", label}});
+}
+
+void writeDisplayTable(Emitter& e, const OnePageOptions& o) {
+    const bool tax = o.calcTax;
+    const bool delivery = o.showDelivery;
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
 <CENTER>
@@ -378,7 +424,7 @@ If not JS-enabled it simply resets the form.
 
 <Th Align=Center bgColor="#008080"><FONT Color=Cyan>Total value ({{currency}})</FONT>
 )~",
-            {{"currency", s.currencySymbol}});
+            {{"currency", o.currency}});
     if (tax)
         e.line(R"(<Th Align=Center bgColor="#008080"><FONT Color=Cyan>Tax rate(%)</FONT>)");
     else
@@ -393,13 +439,13 @@ If not JS-enabled it simply resets the form.
 
 <Td Align=Center bgColor="#A6CAF0"> <INPUT TYPE="text" NAME="total" VALUE="0" SIZE=10>
 )~",
-            {{"currency", s.currencySymbol}});
+            {{"currency", o.currency}});
     if (tax) {
         e.block(R"~(
 <Td Align=Center bgColor="#A6CAF0">
    <SELECT NAME=taxRate onChange="PrepareProductsList(this.form)">
 )~");
-        writeChargeOptions(e, s.taxCategories, s.taxCharges, s, false);
+        writeChargeOptions(e, o.taxCategories, o.taxRates, o, false);
         e.line("   </SELECT>");
     } else {
         e.line(R"(<TD bgColor="#A6CAF0"><Pre> </Pre>)");
@@ -409,7 +455,7 @@ If not JS-enabled it simply resets the form.
 <Td Align=Center bgColor="#A6CAF0">
    <SELECT NAME=delivery onChange="PrepareProductsList(this.form)">
 )~");
-        writeChargeOptions(e, s.deliveryMethods, s.deliveryCharges, s, true);
+        writeChargeOptions(e, o.deliveryMethods, o.deliveryCharges, o, true);
         e.line("   </SELECT>");
     } else {
         e.line(R"(<TD bgColor="#A6CAF0"><Pre> </Pre>)");
@@ -420,16 +466,10 @@ If not JS-enabled it simply resets the form.
 
 </FORM>
 
-<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
-<FORM METHOD=POST ACTION="{{cgi}}">
-   <INPUT TYPE=hidden NAME=sc_action VALUE=disp_sc>
-   <INPUT TYPE=Submit Value="Show contents of cart">
-   </FORM>
-<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
-<FORM METHOD=POST ACTION="{{cgi}}">
-   <INPUT TYPE=hidden NAME=sc_action VALUE=prep_order>
-   <INPUT TYPE=Submit Value="Payment Desk">
-   </FORM>
+)~");
+    writeCartButton(e, o, "disp_sc", "Show contents of cart");
+    writeCartButton(e, o, "prep_order", "Payment Desk");
+    e.block(R"~(
 <Tr>
 
 </TABLE>
@@ -437,8 +477,7 @@ If not JS-enabled it simply resets the form.
 <p>
 <!-- ZQV Code - End; DO NOT ALTER -->
 <!-- ZQV Display table - End; DO NOT ALTER -->
-)~",
-            {{"cgi", s.cgiFileName}});
+)~");
 }
 
 // Copies the saved product list into the page line by line, unchanged; the caller consumes
@@ -449,7 +488,7 @@ void InsertList(Emitter& e, std::string_view productList) {
 
 }  // namespace
 
-bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const Settings& s,
+bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
                        std::string_view productList) {
     Emitter e(out);
     const std::vector<std::string_view> lines = fileLines(pageText);
@@ -468,25 +507,25 @@ bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const Setti
             listPlaced = true;
             e.line(line);
             passBlock(marker::kDisplayTableEnd);
-            writeDisplayTable(e, s);
+            writeDisplayTable(e, o);
             continue;
         }
         e.line(line);
         if (line == marker::kJavaScriptBegin) {
             passBlock(marker::kJavaScriptEnd);
-            writeJavaScriptBlock(e, s);
+            writeJavaScriptBlock(e, o);
         } else if (line == marker::kFormDeclarationBegin) {
             passBlock(marker::kFormDeclarationEnd);
-            writeFormDeclaration(e, s);
+            writeFormDeclaration(e, o);
         } else if (line == marker::kOwnerDetailsBegin) {
             passBlock(marker::kOwnerDetailsEnd);
-            writeOwnerDetails(e, s);
+            writeOwnerDetails(e, o);
         }
     }
     return listPlaced;
 }
 
-void WriteOrderStatusPage(std::ostream& out, const Settings& s) {
+void WriteOrderStatusPage(std::ostream& out, const OnePageOptions& o) {
     Emitter e(out);
     e.block(R"~(
 <Html>
@@ -510,58 +549,7 @@ void WriteOrderStatusPage(std::ostream& out, const Settings& s) {
 </Body>
 </Html>
 )~",
-            {{"cgi", s.cgiFileName}});
-}
-
-CatalogueSave saveOnePageCatalogue(Settings& s, const OnePageFields& fields,
-                                   std::string_view pageText, const fs::path& pageFile,
-                                   const fs::path& workDir) {
-    const auto writeError = [](std::string text) {
-        return CatalogueSave{false, {std::move(text), "File Write Error.", kOkStop}};
-    };
-    std::ofstream page(pageFile, std::ios::out | std::ios::trunc);
-    if (!page)
-        return writeError("Unable to open the file for writing.");
-    s.cgiFileName = fitWidth(fields.cgiFileName, 128);
-    s.catalogTitle = fitWidth(fields.catalogTitle, 128);
-    s.OrderEmail = fitWidth(fields.OrderEmail, 120);
-
-    const fs::path listFile = workDir / kProductListFile;
-    std::string productList;
-    std::ifstream list(listFile, std::ios::binary);
-    const bool haveList = static_cast<bool>(list);
-    if (haveList) {
-        std::ostringstream text;
-        text << list.rdbuf();
-        productList = text.str();
-        list.close();
-    }
-    const bool listPlaced = WriteOutCatalogue(page, pageText, s, productList);
-    page.close();
-    // The path as the program's text, for the message.
-    const std::u8string native = fs::absolute(pageFile).u8string();
-    const std::string fullPath = utf8ToCp1252(std::string(native.begin(), native.end()));
-    if (!page)
-        return writeError("Unable to write the file " + fullPath + ".");
-    // The list is consumed only once the page holding it is safely written.
-    std::error_code ec;
-    if (haveList && listPlaced)
-        fs::remove(listFile, ec);
-
-    std::ofstream status(workDir / kOrderStatusFile, std::ios::out | std::ios::trunc);
-    if (status) {
-        WriteOrderStatusPage(status, s);
-        status.close();
-    }
-    if (!status)
-        return writeError("Unable to open the file, ordrstat.html, for writing.");
-
-    s.productsList = 0;
-    return {true,
-            {"The following file has been created. Transfer it in ASCII mode to your "
-             "webserver.\n\n   Catalog file, " +
-                 fullPath + ".\n   You must generate a CGI if not already done so.",
-             "Catalog created", kOkInfo}};
+            {{"cgi", o.cgi}});
 }
 
 }  // namespace trolvane::catalogue

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/atomic_file.h"
 #include "core/emitter.h"
 #include "core/encoding.h"
 #include "core/text_lines.h"
@@ -126,32 +127,20 @@ void takeOrderEmail(Settings& s, std::string_view emailField) {
         s.OrderEmail = s.QueryEmail;
 }
 
-ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& columns,
-                                   bool mismatchAccepted) {
+ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& columns,
+                                  bool mismatchAccepted) {
     if (s.OrderEmail.empty() && s.QueryEmail.empty())
-        return {ListSaveStep::EmailMissing,
-                {"An E_mail address for receiving the order is missing. Please type it in and "
-                 "press 'Save' again.",
-                 "E_Mail address missing", kOkCancelStop}};
+        return ListSaveStep::EmailMissing;
     const std::size_t names = lineCount(columns.names);
     if (!mismatchAccepted &&
         (lineCount(columns.catalogNumbers) != names || lineCount(columns.prices) != names))
-        return {ListSaveStep::CountMismatch,
-                {"Discrepancy in the number of product names, catalog numbers and price.Potential "
-                 "for trouble.\n\n Continue ?",
-                 "Products, price and cat.no. mismatch", kYesNoInfo}};
+        return ListSaveStep::CountMismatch;
     if (columns.names.empty() || static_cast<unsigned char>(columns.names.front()) < 32)
-        return {ListSaveStep::NoList, {}};
-    return {ListSaveStep::WriteList, {}};
+        return ListSaveStep::NoList;
+    return ListSaveStep::WriteList;
 }
 
 namespace {
-
-// The listing format; a value the Listing Options never store is taken as separate items
-// in a table, the default.
-int listingFormat(const Settings& s) {
-    return s.dispFormat >= 0 && s.dispFormat <= 3 ? s.dispFormat : 1;
-}
 
 void writeListScript(Emitter& e, const std::vector<ProductRow>& rows, const std::string& base) {
     e.block(R"~(
@@ -202,18 +191,21 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
 
 }  // namespace
 
-void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s) {
+void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows,
+                      const ListingOptions& options, long long rowBase) {
     Emitter e(out);
-    const int format = listingFormat(s);
-    const bool inTable = s.dispInTable != 0;
-    const bool showCatNo = s.hideCatNoDisplay == '0';
-    const std::string base = std::to_string(s.currentTime);
-    long long n = s.currentTime;
+    using enum ListingFormat;
+    const ListingFormat format = options.format;
+    const bool isList = format == Dropdown || format == SimpleList;
+    const bool inTable = options.inTable;
+    const bool showCatNo = options.showCatalogNumbers;
+    const std::string base = std::to_string(rowBase);
+    long long n = rowBase;
 
-    if (format == 2 || format == 3)
+    if (isList)
         writeListScript(e, rows, base);
 
-    if (format != 1 && inTable)
+    if (format != ItemsInTable && inTable)
         e.block(R"~(
 <CENTER>
 <TABLE Border WIDTH="70%" CELLSPACING=2 CELLPADDING=2>
@@ -221,17 +213,17 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 <TH bgColor=#800000><FONT SIZE=+2 Color=White><B>Quantity</B></FONT><TR>
 <Td Colspan=3 Align=Center bgColor=#C0DCC0>
 )~");
-    if (format == 3)
+    if (format == SimpleList)
         e.block(R"~(
     <SELECT NAME=DSL{{D}} Size=5 onChange="D_S_List{{D}}(this.form, this.form.DSL{{D}}, this.form.DSQ{{D}})">
 )~",
                 {{"D", base}});
-    if (format == 2)
+    if (format == Dropdown)
         e.block(R"~(
     <SELECT NAME=DDL{{D}} onChange="D_S_List{{D}}(this.form, this.form.DDL{{D}}, this.form.DDQ{{D}})">
 )~",
                 {{"D", base}});
-    if (format == 1) {
+    if (format == ItemsInTable) {
         e.block(R"~(
 <CENTER>
 <TABLE Border WIDTH="70%" CELLSPACING=2 CELLPADDING=2>
@@ -255,9 +247,9 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
         const std::string detailsField = std::to_string(n + 2);
         const std::initializer_list<Placeholder> fields = {
             {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
-            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", s.currencySymbol}};
+            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", options.currency}};
         switch (format) {
-            case 1:
+            case ItemsInTable:
                 n += 2;
                 e.block(R"~(
    <TD bgColor=#C0DCC0>{{name}}
@@ -274,7 +266,7 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 )~",
                         fields);
                 break;
-            case 0:
+            case Items:
                 n += 2;
                 e.block(R"~(
    <INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10
@@ -285,8 +277,9 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
 )~",
                         fields);
                 break;
-            default:
-                if (format == 3 && i == 0)
+            case Dropdown:
+            case SimpleList:
+                if (format == SimpleList && i == 0)
                     e.block(
                         "       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\" SELECTED>{{name}}\n",
                         fields);
@@ -297,22 +290,22 @@ void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, co
         }
     }
 
-    if (format == 2 || format == 3) {
+    if (isList) {
         e.line("   </SELECT>");
         if (inTable)
             e.line("<Td Align=Center bgColor=#C0DCC0>");
     }
-    if (format == 2)
+    if (format == Dropdown)
         e.block(R"~(
    <INPUT TYPE=Text NAME=DDQ{{D}} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List{{D}}(this.form, this.form.DDL{{D}}, this.form.DDQ{{D}})">
 )~",
                 {{"D", base}});
-    if (format == 3)
+    if (format == SimpleList)
         e.block(R"~(
    <INPUT TYPE=Text NAME=DSQ{{D}} SIZE=5 MAXLENGTH=10 VALUE=1 onChange="D_S_List{{D}}(this.form, this.form.DSL{{D}}, this.form.DSQ{{D}})">
 )~",
                 {{"D", base}});
-    if ((format == 2 || format == 3) && inTable)
+    if (isList && inTable)
         e.line("<TR>");
     if (inTable)
         e.block(R"~(
@@ -342,25 +335,12 @@ long long unusedRowBase(std::string_view pageText, long long now) {
     return base;
 }
 
-std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
-                                            const fs::path& file, long long now) {
-    s.currentTime = now;
-    if (!rows.empty())
-        s.price = rows.back().price;
-    const Message failure{"Unable to write the temp file, zqv1.tmp", "File Write Error", kOkInfo};
-    std::ofstream out(file, std::ios::out | std::ios::trunc);
-    if (!out)
-        return failure;
-    WriteProductList(out, rows, s);
-    out.close();
-    if (!out) {
-        // A half-written list must not find its way into a page.
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec))
-            fs::remove(file, ec);
-        return failure;
-    }
-    return std::nullopt;
+bool writeProductListFile(const std::vector<ProductRow>& rows, const ListingOptions& options,
+                          long long rowBase, const fs::path& folder) {
+    return writeFileAtomically(folder / kProductListFile, [&](std::ostream& out) {
+               WriteProductList(out, rows, options, rowBase);
+               return true;
+           }) == FileWrite::Written;
 }
 
 }  // namespace trolvane::catalogue

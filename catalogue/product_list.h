@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/message.h"
+#include "catalogue/page_options.h"
 #include "core/settings.h"
 
 namespace trolvane::catalogue {
 
-// The fixed file, in the working directory, that carries a saved list to the page.
+// The fixed file that carries a saved list to the page, in the folder it was saved in.
 inline constexpr const char* kProductListFile = "zqv1.tmp";
 
 // Capacities of the three columns, in characters.
@@ -83,48 +83,32 @@ void takeOrderEmail(Settings& s, std::string_view emailField);
 
 // Where the checks of Save stop, in their order.
 enum class ListSaveStep {
-    EmailMissing,   // message (OK/Cancel, stop): Cancel closes the form, OK leaves it open
-    CountMismatch,  // question (Yes/No): No leaves the form open, Yes goes on
-    NoList,         // first name line empty: write nothing, set productsList to 1, close
+    EmailMissing,   // neither an order nor an enquiry address
+    CountMismatch,  // the columns hold different numbers of lines
+    NoList,         // first name line empty: nothing to write
     WriteList,      // all checks passed: write the fragment (writeProductListFile)
 };
 
-struct ListSaveCheck {
-    ListSaveStep step;
-    Message message;  // for EmailMissing and CountMismatch; empty otherwise
-};
-
 // The checks of Save in order, over the settings after takeOrderEmail and the columns'
-// texts. With `mismatchAccepted` (the person answered Yes) the count check is passed
-// over. The form copies the title field into `catalogTitle` once the e-mail check has
-// passed, i.e. whenever the result is not EmailMissing.
-//   EmailMissing: "An E_mail address for receiving the order is missing. ..." /
-//                 "E_Mail address missing", kOkCancelStop
-//   CountMismatch: "Discrepancy in the number of product names, ..." /
-//                  "Products, price and cat.no. mismatch", kYesNoInfo
-ListSaveCheck checkProductListSave(const Settings& s, const ProductColumns& columns,
-                                   bool mismatchAccepted = false);
+// texts. With `mismatchAccepted` (the person chose to go on) the count check is passed over.
+ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& columns,
+                                  bool mismatchAccepted = false);
 
-// Writes the product-list fragment of `rows` for the listing chosen by `dispFormat`,
-// `dispInTable` and `hideCatNoDisplay`; `currentTime` is the row number base of its
-// function and field names. All-empty rows are skipped and consume no field number. A
-// `dispFormat` outside 0 to 3 (only from a hand-made settings file) lists as 1.
-// Errors show in the stream's state.
-void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows, const Settings& s);
+// Writes the product-list fragment of `rows` for the listing chosen by `options`;
+// `rowBase` is the row number base of its function and field names. All-empty rows are
+// skipped and consume no field number. Errors show in the stream's state.
+void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows,
+                      const ListingOptions& options, long long rowBase);
 
 // The row number base for a list to be added to `pageText`: `now`, unless lists already in
 // the page use that number or later ones for their function and field names (two lists made
 // within one second), in which case the first number after them.
 long long unusedRowBase(std::string_view pageText, long long now);
 
-// The rest of Save once the checks passed: sets `currentTime` to `now` and `price` to the
-// last row's price, then creates `file` (normally kProductListFile in the working
-// directory) and writes the fragment to it. Returns the message to show when the file
-// could not be created or written ("Unable to write the temp file, zqv1.tmp" /
-// "File Write Error", kOkInfo; a half-written file is removed); nothing when it was
-// written. On success the form sets
-// `productsList` to 1 and closes.
-std::optional<Message> writeProductListFile(Settings& s, const std::vector<ProductRow>& rows,
-                                            const std::filesystem::path& file, long long now);
+// The rest of Save once the checks passed: writes the fragment to kProductListFile in
+// `folder`, whole or not at all. False when it could not be written; an earlier list there
+// is then left as it was.
+bool writeProductListFile(const std::vector<ProductRow>& rows, const ListingOptions& options,
+                          long long rowBase, const std::filesystem::path& folder);
 
 }  // namespace trolvane::catalogue

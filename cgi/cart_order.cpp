@@ -723,7 +723,7 @@ EOT
 </B>
 <P>
 )PL");
-    if (w.s.creditCards != 0) {
+    if (w.s.creditCards) {
         e.block(R"PL(
 <FONT SIZE=4><B>{{creditCardDetails}}</B></FONT>
 <BR>

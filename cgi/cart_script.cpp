@@ -61,19 +61,19 @@ void writeSettingsBlock(const Writer& w) {
     e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(s.Owner_name)}});
     e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(s.QueryPhone)}});
     e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(s.QueryFax)}});
-    if (s.displayAckScreen == "1")
+    if (s.displayAckScreen)
         e.line(R"($acknowledgement = "{{v}}";)", {{"v", perlString(s.Acknowledgement)}});
-    if (s.mailThankYouNote == "1")
+    if (s.mailThankYouNote)
         e.line(R"($mailAckMsgFile = "{{v}}";)", {{"v", perlString(s.ackMsgFileName)}});
-    if (s.cumulText == "1")
+    if (s.cumulText)
         e.line(R"($cumulOrdersFile = "{{v}}";)", {{"v", perlString(s.cumulTextFile)}});
-    if (s.display_table_each_time == "1")
+    if (s.display_table_each_time)
         e.line(R"($display_table_each_time = "Yes";)");
-    if (s.pageRefresh == "1")
+    if (s.pageRefresh)
         e.line(R"($RefreshHTML = "{{v}}";)", {{"v", perlString(s.refreshHTML)}});
     e.line(R"($Form_subject_owner = "{{v}}";)", {{"v", perlString(s.Form_subject_owner)}});
     e.line(R"($Form_subject_user = "{{v}}";)", {{"v", perlString(s.Form_subject_user)}});
-    if (s.displayMailContents == "1")
+    if (s.displayMailContents)
         e.line(R"($DisplayMailContentToUser = "Yes";)");
     e.line(R"(@allowedVendors = ("{{v}}");  # further vendor addresses may be added to this list)",
            {{"v", perlStringFirstSpecial(s.OrderEmail, '@')}});

@@ -18,11 +18,11 @@ struct Writer {
     const CartTexts& t;
     std::string cgi;  // cgiFileName, quoted for the script's form lines
 
-    bool unix() const { return s.UNIX_CGI != 0; }
-    bool nt() const { return s.NT_CGI != 0; }
-    bool showCatNo() const { return s.hideCatNoDisplay == '0'; }
-    bool calcTax() const { return s.calcTax == "1"; }
-    bool showDelivery() const { return s.showDelivery == "1"; }
+    bool unix() const { return s.webServer == ServerKind::Unix; }
+    bool nt() const { return s.webServer == ServerKind::WindowsNT; }
+    bool showCatNo() const { return !s.hideCatNoDisplay; }
+    bool calcTax() const { return s.calcTax; }
+    bool showDelivery() const { return s.showDelivery; }
 };
 
 // reformat … Make_NewCookieToUpdate: reading the request and the cart.

@@ -1,9 +1,8 @@
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
-#include "cgi/cart_script.h"
+#include "cgi/cart_script_job.h"
 #include "cli/cli.h"
 
 namespace trolvane::cli {
@@ -18,12 +17,12 @@ struct CartOptions {
 };
 
 void runCart(Context& context, const CartOptions& o) {
-    if (o.language == "German" || o.language == "Spanish")
+    const std::optional<Language> language = languageNamed(o.language);
+    if (!language)
+        throw Error("unknown language '" + o.language + "'", 2);
+    if (!cartScriptAvailable(*language))
         throw Error("only English is available for now; the " + o.language +
                         " cart script is not written yet",
-                    2);
-    if (o.language != "English")
-        throw Error("unknown language '" + o.language + "': the cart script is written in English",
                     2);
 
     context.loadSettings();
@@ -31,28 +30,27 @@ void runCart(Context& context, const CartOptions& o) {
     // As the Create-CGI form does on opening and saving: the lists as their
     // tables, and card details offered while a card type is configured.
     splitAllLists(s);
-    s.creditCards = s.cardTypes[0].empty() ? 0 : 1;
-    s.language = o.language;
-    if (o.server == "unix") {
-        s.UNIX_CGI = 1;
-        s.NT_CGI = 0;
-    } else if (o.server == "nt") {
-        s.UNIX_CGI = 0;
-        s.NT_CGI = 1;
-    }
+    s.creditCards = !s.cardTypes[0].empty();
+    s.language = *language;
+    if (o.server == "unix")
+        s.webServer = ServerKind::Unix;
+    else if (o.server == "nt")
+        s.webServer = ServerKind::WindowsNT;
     if (o.hideCatNo)
-        s.hideCatNoDisplay = '1';
+        s.hideCatNoDisplay = true;
 
-    std::ofstream out(o.output, std::ios::trunc);
-    if (!out)
-        throw Error("cannot open " + o.output + " for writing: " + std::strerror(errno));
-    const bool written = WriteTheCGIEnglish(out, s);
-    out.close();
-    if (!written || !out)
-        throw Error("writing " + o.output + " failed");
+    switch (writeCartScriptFile(s, o.output)) {
+        case FileWrite::NotCreated:
+            throw Error("cannot open " + o.output + " for writing: " + std::strerror(errno));
+        case FileWrite::NotWritten:
+            throw Error("writing " + o.output + " failed");
+        case FileWrite::Written:
+            break;
+    }
     context.out << "Wrote the cart script " << o.output
                 << ". Transfer it to the web server in ASCII mode"
-                << (s.UNIX_CGI ? " and make it executable (chmod 755)." : ".") << '\n';
+                << (s.webServer == ServerKind::Unix ? " and make it executable (chmod 755)." : ".")
+                << '\n';
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ void addCartCommand(CLI::App& app, Context& context) {
     auto options = std::make_shared<CartOptions>();
     cart->add_option("-o,--output", options->output, "Cart script file to write")->required();
     cart->add_option("--language", options->language,
-                     "Language of the script's pages and mails (English)");
+                     "Language of the script's pages and mails (English, German, Spanish)");
     cart->add_option("--server", options->server,
                      "Web server type; the settings' default (UNIX) when not given")
         ->check(CLI::IsMember({"unix", "nt"}));

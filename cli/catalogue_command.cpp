@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "catalogue/one_page.h"
+#include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
 #include "cli/cli.h"
+#include "core/encoding.h"
 
 namespace trolvane::cli {
 
@@ -24,15 +26,16 @@ struct CatalogueOptions {
 };
 
 // Sets the listing settings as the Listing Options store them from their radio buttons
-// and check boxes: separate items are in a table only when the table box is checked.
+// and check boxes.
 void applyListing(Settings& s, const CatalogueOptions& o) {
     std::string format = o.format;
     if (format.empty())
-        format = s.dispFormat == 2 ? "dropdown" : s.dispFormat == 3 ? "simple" : "table";
-    const bool inTable = format != "items" && !o.noTable;
-    s.dispInTable = inTable ? 1 : 0;
-    s.dispFormat = format == "dropdown" ? 2 : format == "simple" ? 3 : inTable ? 1 : 0;
-    s.hideCatNoDisplay = o.hideCatNo ? '1' : '0';
+        format = s.dispFormat == ListingFormat::Dropdown     ? "dropdown"
+                 : s.dispFormat == ListingFormat::SimpleList ? "simple"
+                                                             : "table";
+    s.dispInTable = format != "items" && !o.noTable;
+    s.dispFormat = listingFormatChosen(format == "dropdown", format == "simple", s.dispInTable);
+    s.hideCatNoDisplay = o.hideCatNo;
 }
 
 // The number of entries of a column read from a product file, each ended by a line end.
@@ -41,8 +44,8 @@ std::string entries(const std::string& column) {
 }
 
 // The product list's Save, without its questions: a failing check is an error. The list's
-// function and field names are numbered from `rowBase`.
-void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& listFile,
+// function and field names are numbered from `rowBase`. True when a list was written.
+bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& folder,
                       long long rowBase) {
     const cat::ProductFile file = cat::readProductFile(o.products);
     if (!file.opened)
@@ -51,8 +54,7 @@ void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& li
         throw Error("the product file " + o.products +
                     " holds more than the product list's columns can take");
     cat::takeOrderEmail(s, s.OrderEmail);
-    const cat::ListSaveCheck check = cat::checkProductListSave(s, file.columns);
-    switch (check.step) {
+    switch (cat::checkProductListSave(s, file.columns)) {
         case cat::ListSaveStep::EmailMissing:
             throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
         case cat::ListSaveStep::CountMismatch:
@@ -61,13 +63,14 @@ void writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& li
                         entries(file.columns.prices) + " prices and " +
                         entries(file.columns.names) + " names: every line needs all three");
         case cat::ListSaveStep::NoList:
-            return;
+            return false;
         case cat::ListSaveStep::WriteList:
-            if (const auto failure =
-                    cat::writeProductListFile(s, cat::productRows(file.columns), listFile, rowBase))
-                throw Error(toTerminal(failure->text) + " in " + listFile.parent_path().string());
-            return;
+            break;
     }
+    if (!cat::writeProductListFile(cat::productRows(file.columns), cat::listingOptions(s), rowBase,
+                                   folder))
+        throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
+    return true;
 }
 
 void runCatalogue(Context& context, const CatalogueOptions& o) {
@@ -76,36 +79,52 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     splitAllLists(s);
     applyListing(s, o);
 
-    fs::path workDir = fs::path(o.page).parent_path();
-    if (workDir.empty())
-        workDir = ".";
-    const fs::path listFile = workDir / cat::kProductListFile;
+    fs::path folder = fs::path(o.page).parent_path();
+    if (folder.empty())
+        folder = ".";
 
     std::string pageText;
     if (o.existing.empty()) {
-        pageText = cat::onePageTemplate(s);
+        pageText = cat::onePageTemplate(cat::onePageOptions(s));
     } else {
         const cat::ExistingPage earlier = cat::readExistingPage(o.existing);
-        if (earlier.failure)
-            throw Error("cannot read the page " + o.existing);
-        if (earlier.tooBig)
-            throw Error(toTerminal(earlier.tooBig->text));
+        switch (earlier.problem) {
+            case cat::PageProblem::CannotRead:
+                throw Error("cannot read the page " + o.existing);
+            case cat::PageProblem::TooBig:
+                throw Error("the page " + o.existing +
+                            " is too big (> 32KB) to be read completely; start with a page "
+                            "holding a smaller list and add to it");
+            case cat::PageProblem::None:
+                break;
+        }
         pageText = earlier.text;
     }
-    writeProductList(s, o, listFile,
-                     cat::unusedRowBase(pageText, static_cast<long long>(std::time(nullptr))));
+    const bool listWritten = writeProductList(
+        s, o, folder, cat::unusedRowBase(pageText, static_cast<long long>(std::time(nullptr))));
 
-    const cat::CatalogueSave saved = cat::saveOnePageCatalogue(
-        s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, pageText, o.page, workDir);
-    if (!saved.saved)
-        throw Error(toTerminal(saved.message.text));
-    context.out << toTerminal(saved.message.text) << '\n';
-    std::error_code ec;
-    if (fs::exists(listFile, ec))
+    const cat::OnePageResult result =
+        cat::buildOnePage(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, pageText, o.page,
+                          listWritten ? std::optional(folder) : std::nullopt);
+    const std::string page = toTerminal(pathText(result.page));
+    switch (result.error) {
+        case cat::OnePageError::PageNotCreated:
+            throw Error("Unable to open the file for writing: " + page);
+        case cat::OnePageError::PageNotWritten:
+            throw Error("Unable to write the file " + page + ".");
+        case cat::OnePageError::StatusPageNotWritten:
+            throw Error("Unable to open the file, ordrstat.html, for writing.");
+        case cat::OnePageError::None:
+            break;
+    }
+    context.out << "The following file has been created. Transfer it in ASCII mode to your "
+                   "webserver.\n\n   Catalog file, "
+                << page << ".\n   You must generate a CGI if not already done so.\n";
+    if (result.listLeft)
         throw Error("the page " + o.page +
                     " has no display table marker, so the product list was not inserted; it "
                     "waits in " +
-                    listFile.string());
+                    (folder / cat::kProductListFile).string());
 }
 
 }  // namespace

@@ -7,18 +7,17 @@ namespace trolvane::cli {
 
 namespace {
 
-// Every persisted setting by its key; list settings are shown without their newline.
+// Every persisted setting by its key: a key line, or a list shown without its newline.
 struct NamedSetting {
     std::string key;
-    std::string Settings::*member;
-    std::size_t width;
-    bool list;
+    const KeySetting* keyLine = nullptr;
+    const ListSetting* list = nullptr;
 };
 
 std::vector<NamedSetting> namedSettings() {
     std::vector<NamedSetting> all;
-    for (const auto& k : keySettings()) all.push_back({k.key, k.member, k.width, false});
-    for (const auto& l : listSettings()) all.push_back({l.key, l.member, kListWidth - 1, true});
+    for (const auto& k : keySettings()) all.push_back({k.key, &k, nullptr});
+    for (const auto& l : listSettings()) all.push_back({l.key, nullptr, &l});
     return all;
 }
 
@@ -30,8 +29,10 @@ const NamedSetting& findSetting(const std::vector<NamedSetting>& all, const std:
 }
 
 std::string shownValue(const Settings& s, const NamedSetting& setting) {
-    std::string value = s.*setting.member;
-    if (setting.list && !value.empty() && value.back() == '\n')
+    if (setting.keyLine)
+        return toTerminal(keyValue(s, *setting.keyLine));
+    std::string value = s.*setting.list->member;
+    if (!value.empty() && value.back() == '\n')
         value.pop_back();
     return toTerminal(value);
 }
@@ -41,11 +42,15 @@ void assign(Settings& s, const NamedSetting& setting, const std::string& typed) 
     if (std::any_of(value.begin(), value.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         throw Error("the value of " + setting.key + " must not hold control characters", 2);
-    if (setting.list) {
-        s.*setting.member = fitWidth(value, setting.width) + '\n';
-        splitAllLists(s);
+    const bool flag =
+        setting.keyLine && std::holds_alternative<bool Settings::*>(setting.keyLine->member);
+    if (flag && value != "1" && value != "0")
+        throw Error(setting.key + " is a flag: 1 for on, 0 for off", 2);
+    if (setting.keyLine) {
+        setKeyValue(s, *setting.keyLine, value);
     } else {
-        s.*setting.member = fitWidth(value, setting.width);
+        s.*setting.list->member = fitWidth(value, kListWidth - 1) + '\n';
+        splitAllLists(s);
     }
 }
 

@@ -112,4 +112,9 @@ std::string fileTextToCp1252(std::string_view text) {
     return utf8ToCp1252(text);
 }
 
+std::string pathText(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return utf8ToCp1252(std::string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace trolvane

@@ -2,6 +2,7 @@
 // where a person's text enters or leaves the program.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ bool isValidUtf8(std::string_view text);
 // Text a person handed the program in a file: Windows-1252 bytes, unless it is
 // valid UTF-8 holding non-ASCII text, which is converted.
 std::string fileTextToCp1252(std::string_view text);
+
+// A path as the program's text, for a message that names a file.
+std::string pathText(const std::filesystem::path& path);
 
 }  // namespace trolvane

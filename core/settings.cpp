@@ -47,6 +47,20 @@ const std::vector<KeySetting>& keySettings() {
     return table;
 }
 
+std::string keyValue(const Settings& s, const KeySetting& key) {
+    if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
+        return s.**flag ? "1" : "0";
+    return s.*std::get<std::string Settings::*>(key.member);
+}
+
+void setKeyValue(Settings& s, const KeySetting& key, std::string_view text) {
+    const std::string value = fitWidth(text, key.width);
+    if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
+        s.** flag = value == "1";
+    else
+        s.*std::get<std::string Settings::*>(key.member) = value;
+}
+
 const std::vector<ListSetting>& listSettings() {
     static const std::vector<ListSetting> table = {
         {"saveDeliveryMethodsAndCharges", &Settings::saveDeliveryMethodsAndCharges},
@@ -175,7 +189,7 @@ void readSettings(std::istream& in, Settings& s) {
             return;
         std::string value;
         if (keyLineValue(line, value))
-            s.*key.member = fitWidth(value, key.width);
+            setKeyValue(s, key, value);
     }
     for (const auto& list : listSettings()) {
         if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
@@ -183,12 +197,12 @@ void readSettings(std::istream& in, Settings& s) {
     }
     splitAllLists(s);
     if (s.saveCardTypes[0] == '|' || s.saveCardTypes[0] == '\n')
-        s.creditCards = 0;
+        s.creditCards = false;
 }
 
 void writeSettings(std::ostream& out, const Settings& s) {
     out << "#Warning: Do not alter or delete any line in this file\n";
-    for (const auto& key : keySettings()) out << key.key << '=' << s.*key.member << '\n';
+    for (const auto& key : keySettings()) out << key.key << '=' << keyValue(s, key) << '\n';
     for (const auto& list : listSettings()) out << s.*list.member;
     out << '\n';
 }

@@ -11,7 +11,10 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "core/language.h"
 
 namespace trolvane {
 
@@ -23,22 +26,39 @@ inline constexpr std::size_t kKeyLineMax = 238;  // longest key line read at onc
 
 using EntryArray = std::array<std::string, kListEntries>;
 
+// The web server a script is written for.
+enum class ServerKind { Unix, WindowsNT };
+
+// How the one-page catalogue lists its products.
+enum class ListingFormat { Items, ItemsInTable, Dropdown, SimpleList };
+
+// The listing the Listing Options store for their choices: separate items are in a
+// table only while the table box is checked.
+constexpr ListingFormat listingFormatChosen(bool dropdown, bool simpleList, bool inTable) {
+    if (simpleList)
+        return ListingFormat::SimpleList;
+    if (dropdown)
+        return ListingFormat::Dropdown;
+    return inTable ? ListingFormat::ItemsInTable : ListingFormat::Items;
+}
+
 struct Settings {
-    // Persisted, in the order of their lines in the settings file.
+    // Persisted, in the order of their lines in the settings file. A flag is the
+    // one-character text "1" or "0" in the file.
     std::string UnixMailProgram = "/usr/lib/sendmail";
     std::string NTMailProgram;
     std::string PerlProgram = "/usr/local/bin/perl";
-    std::string pageRefresh = "1";
+    bool pageRefresh = true;
     std::string refreshHTML = "/";
-    std::string displayAcknowledgement = "1";
+    bool displayAcknowledgement = true;
     std::string Acknowledgement =
         "<H2>Thank you for your order.</H2><H3>We will contact you shortly.</H3>";
-    std::string displayMailContents = "1";
-    std::string mailThankYouNote = "1";
+    bool displayMailContents = true;
+    bool mailThankYouNote = true;
     std::string ackMsgFileName = "thanks.msg";
-    std::string cumulText = "1";
+    bool cumulText = true;
     std::string cumulTextFile = "/tmp/forminp.txt";
-    std::string displayAckScreen = "1";
+    bool displayAckScreen = true;
     std::string Owner_name;
     std::string SMTPMail_Server;
     std::string Owner_name_address;
@@ -51,8 +71,8 @@ struct Settings {
     std::string catalogTitle = "Product Catalog";
     std::string ordersDir = "/Zqv";
     std::string AdminCGIfile = "salesadm.cgi";
-    std::string calcTax = "0";
-    std::string showDelivery = "0";
+    bool calcTax = false;
+    bool showDelivery = false;
     std::string saveDeliveryMethodsAndCharges =
         "Free Delivery|0|Charge to be calculated later|-1|\n";
     std::string saveTaxMethodsAndCharges = "Tax Exempt|0|Tax to be calculated later|-1|\n";
@@ -65,30 +85,17 @@ struct Settings {
     EntryArray taxCategories, taxCharges;
     EntryArray paymentMethods;
     EntryArray cardTypes;
-    int creditCards = 1;
+    bool creditCards = true;  // a card type is configured
 
-    // Shared by several forms, never persisted.
-    int UNIX_CGI = 1;
-    int NT_CGI = 0;
-    std::string language = "English";
+    // Shared by several forms while the program runs, never persisted.
+    ServerKind webServer = ServerKind::Unix;
+    Language language = Language::English;
     std::string Form_subject_owner = "Order from the web";
     std::string Form_subject_user = "Copy of order via Internet";
-    std::string display_table_each_time = "1";
-    int dispFormat = 1;
-    int dispInTable = 1;
-    char hideCatNoDisplay = '0';
-    int productsList = 0;
-    int preExisitingPage = 0;
-    int addToCart = 1, checkOut = 1, showContents = 1, showBorders = 1;
-    int summaryPage = 1;
-    int noMoreWarning = 0, ownTemplate = 0, headAdded = 0;
-    int buttonInsert = 0, prdDesc = 0;
-    std::string price;
-    std::string bottomLinkBar;
-    long long currentTime = 0;
-
-    // The page text shared by the Product List and one-page catalogue forms.
-    std::string temp;
+    bool display_table_each_time = true;
+    ListingFormat dispFormat = ListingFormat::ItemsInTable;
+    bool dispInTable = true;
+    bool hideCatNoDisplay = false;
 
     // Paths.
     std::string currentDirName;
@@ -97,12 +104,19 @@ struct Settings {
 };
 
 // One persisted key line: its key, the member it fills and the member's width.
+// A flag is held as a bool; the file's text of any key line goes through
+// keyValue and setKeyValue.
 struct KeySetting {
     const char* key;
-    std::string Settings::*member;
+    std::variant<std::string Settings::*, bool Settings::*> member;
     std::size_t width;
 };
 const std::vector<KeySetting>& keySettings();
+// A key line's value as the file holds it.
+std::string keyValue(const Settings& s, const KeySetting& key);
+// Sets a key line's setting from the file's text: cut to its width; a flag is on
+// when the text is "1".
+void setKeyValue(Settings& s, const KeySetting& key, std::string_view text);
 
 // The four list lines, in file order.
 struct ListSetting {

@@ -1,8 +1,6 @@
 #include "forms/cart_script_form.h"
 
-#include <fstream>
-
-#include "cgi/cart_script.h"
+#include "cgi/cart_script_job.h"
 
 namespace trolvane {
 
@@ -19,7 +17,11 @@ enum : int {
 };
 // clang-format on
 
-const std::vector<std::string> kLanguages = {"English", "German", "Spanish"};
+std::vector<std::string> languageItems() {
+    std::vector<std::string> names;
+    for (const auto& entry : kLanguages) names.emplace_back(entry.name);
+    return names;
+}
 
 }  // namespace
 
@@ -75,21 +77,21 @@ void CartScriptForm::SetupWindow() {
     View& v = view();
     Settings& s = settings();
 
-    v.setItems(kLanguage, kLanguages);
+    v.setItems(kLanguage, languageItems());
     v.setLimit(kPayments, 512);
     v.setLimit(kCards, 512);
 
     // A check box and the text under it: the setting's text when the box opens
     // checked, else a fixed default.
-    auto checkWithText = [&](int check, const std::string& flag, int box, const std::string& value,
+    auto checkWithText = [&](int check, bool flag, int box, const std::string& value,
                              const char* fallback) {
-        v.setChecked(check, flag == "1");
-        v.setText(box, flag == "1" ? value : fallback);
+        v.setChecked(check, flag);
+        v.setText(box, flag ? value : fallback);
     };
     // clang-format on
     checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement,
                   "<h2>Thank you for your order.</h2><h3>We will contact you ASAP.</h3>");
-    v.setChecked(kMailContents, s.displayMailContents == "1");
+    v.setChecked(kMailContents, s.displayMailContents);
     checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, "thanks.msg");
     checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, "forminp.txt");
     checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, "/");
@@ -118,8 +120,8 @@ void CartScriptForm::SetupWindow() {
     v.setText(kPayments, entriesBoxText(s.paymentMethods));
     v.setText(kCards, entriesBoxText(s.cardTypes));
 
-    v.setChecked(kUnix, s.UNIX_CGI != 0);
-    v.setChecked(kNT, s.NT_CGI != 0);
+    v.setChecked(kUnix, s.webServer == ServerKind::Unix);
+    v.setChecked(kNT, s.webServer == ServerKind::WindowsNT);
 }
 
 void CartScriptForm::onHelp() {
@@ -133,18 +135,17 @@ void CartScriptForm::onCancel() {
 void CartScriptForm::copyFieldsToSettings() {
     View& v = view();
     Settings& s = settings();
-    auto flag = [&](int check) { return std::string(v.checked(check) ? "1" : "0"); };
     auto text = [&](int box, std::size_t width) { return fitWidth(v.text(box), width); };
     // A text under a check box is taken only while the box is checked.
-    auto checkWithText = [&](int check, std::string& setting, int box, std::string& value,
+    auto checkWithText = [&](int check, bool& setting, int box, std::string& value,
                              std::size_t width) {
-        setting = flag(check);
+        setting = v.checked(check);
         if (v.checked(check))
             value = text(box, width);
     };
 
     checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement, 512);
-    s.displayMailContents = flag(kMailContents);
+    s.displayMailContents = v.checked(kMailContents);
     checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, 128);
     checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, 128);
     s.PerlProgram = text(kPerl, 60);
@@ -159,19 +160,27 @@ void CartScriptForm::copyFieldsToSettings() {
     s.cgiFileName = text(kCgiName, 128);
     checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, 128);
     s.NTMailProgram = text(kNTMail, 256);
-    const std::string language = text(kLanguage, 32);
-    s.language = language.empty() ? "English" : language;
+}
+
+// The language chosen in the list; English while none is.
+Language CartScriptForm::chosenLanguage() {
+    return languageNamed(view().text(kLanguage)).value_or(Language::English);
 }
 
 void CartScriptForm::onSave() {
     Settings& s = settings();
-    if (view().checked(kUnix)) {
-        s.UNIX_CGI = 1;
-        s.NT_CGI = 0;
-    } else if (view().checked(kNT)) {
-        s.UNIX_CGI = 0;
-        s.NT_CGI = 1;
+    const Language language = chosenLanguage();
+    if (!cartScriptAvailable(language)) {
+        messageBox("The " + std::string(languageName(language)) +
+                       " cart script is not available in this version. Please choose English.",
+                   "CGI file not created", MB_OK_INFO);
+        return;
     }
+    if (view().checked(kUnix))
+        s.webServer = ServerKind::Unix;
+    else if (view().checked(kNT))
+        s.webServer = ServerKind::WindowsNT;
+    s.language = language;
     copyFieldsToSettings();
 
     const auto file = chooseFile({.save = true,
@@ -180,31 +189,27 @@ void CartScriptForm::onSave() {
                                   .confirmOverwrite = true});
     if (!file)
         return;
-    if (s.language != "English") {
-        messageBox("The " + s.language +
-                       " cart script is not available in this version. "
-                       "Please choose English.",
-                   "CGI file not created", MB_OK_INFO);
-        return;
-    }
-    std::ofstream out(*file, std::ios::trunc);
-    if (!out) {
-        messageBox("Unable to open the file for Writing.", "File Write Error.", MB_OK_STOP);
-        return;
-    }
+    // The lists are taken once the script's file could be created.
+    Settings withLists = s;
+    withLists.savePaymentMethods = storeListBox(view().text(kPayments), withLists.paymentMethods);
+    withLists.saveCardTypes = storeListBox(view().text(kCards), withLists.cardTypes);
+    withLists.creditCards = !withLists.cardTypes[0].empty();
+    const FileWrite written = writeCartScriptFile(withLists, *file);
+    if (written != FileWrite::NotCreated)
+        s = std::move(withLists);
 
-    s.savePaymentMethods = storeListBox(view().text(kPayments), s.paymentMethods);
-    s.saveCardTypes = storeListBox(view().text(kCards), s.cardTypes);
-    s.creditCards = s.cardTypes[0].empty() ? 0 : 1;
-
-    const bool written = WriteTheCGIEnglish(out, s);
-    out.close();
-    if (!written || !out) {
-        messageBox(
-            "The CGI file could not be written completely. Please check the disk and "
-            "try again.",
-            "File Write Error.", MB_OK_STOP);
-        return;
+    switch (written) {
+        case FileWrite::NotCreated:
+            messageBox("Unable to open the file for Writing.", "File Write Error.", MB_OK_STOP);
+            return;
+        case FileWrite::NotWritten:
+            messageBox(
+                "The CGI file could not be written completely. Please check the disk and "
+                "try again.",
+                "File Write Error.", MB_OK_STOP);
+            return;
+        case FileWrite::Written:
+            break;
     }
     messageBox(
         "The CGI file has been written. Please transfer it to your webserver in ASCII mode "

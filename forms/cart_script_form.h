@@ -21,6 +21,7 @@ class CartScriptForm : public PVDialog {
     void onCancel();
 
     void copyFieldsToSettings();
+    Language chosenLanguage();
 };
 
 }  // namespace trolvane

@@ -75,11 +75,9 @@ void CatalogueChooser::SetupWindow() {
 }
 
 void CatalogueChooser::onOnePageCatalogue() {
-    Settings& s = settings();
-    s.productsList = 0;
     ProductListForm list(context(), this);
     list.Execute();
-    if (s.productsList != 0) {
+    if (list.listSaved()) {
         OnePageForm page(context(), this);
         page.Execute();
     }

@@ -116,14 +116,14 @@ void ListingOptionsForm::SetupWindow() {
         v.setLimit(box, 512);
     v.setLimit(kAddress, 128);
 
-    v.setChecked(s.dispFormat == 2   ? kDropdown
-                 : s.dispFormat == 3 ? kSimpleList
-                                     : kSeparateItems,
+    v.setChecked(s.dispFormat == ListingFormat::Dropdown     ? kDropdown
+                 : s.dispFormat == ListingFormat::SimpleList ? kSimpleList
+                                                             : kSeparateItems,
                  true);
-    v.setChecked(kInTable, s.dispInTable != 0);
-    v.setChecked(kShowDelivery, s.showDelivery == "1");
-    v.setChecked(kCalcTax, s.calcTax == "1");
-    v.setChecked(kHideCatNo, s.hideCatNoDisplay != '0');
+    v.setChecked(kInTable, s.dispInTable);
+    v.setChecked(kShowDelivery, s.showDelivery);
+    v.setChecked(kCalcTax, s.calcTax);
+    v.setChecked(kHideCatNo, s.hideCatNoDisplay);
 
     v.setText(kCurrency, s.currencySymbol);
     v.setText(kAddress, boxText(splitListFields(s.Owner_name_address)));
@@ -175,17 +175,11 @@ void ListingOptionsForm::onSave() {
     View& v = view();
     Settings& s = settings();
 
-    s.dispInTable = v.checked(kInTable) ? 1 : 0;
-    s.showDelivery = v.checked(kShowDelivery) ? "1" : "0";
-    s.calcTax = v.checked(kCalcTax) ? "1" : "0";
-    s.dispFormat = 0;
-    if (v.checked(kInTable) && v.checked(kSeparateItems))
-        s.dispFormat = 1;
-    if (v.checked(kDropdown))
-        s.dispFormat = 2;
-    if (v.checked(kSimpleList))
-        s.dispFormat = 3;
-    s.hideCatNoDisplay = v.checked(kHideCatNo) ? '1' : '0';
+    s.dispInTable = v.checked(kInTable);
+    s.showDelivery = v.checked(kShowDelivery);
+    s.calcTax = v.checked(kCalcTax);
+    s.dispFormat = listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.dispInTable);
+    s.hideCatNoDisplay = v.checked(kHideCatNo);
 
     std::string address;
     for (const auto& line : boxLines(v.text(kAddress), 129))
@@ -224,7 +218,7 @@ void ListingOptionsForm::onSave() {
         return;
     s.savePaymentMethods = storeListBox(v.text(kPayments), s.paymentMethods);
     s.saveCardTypes = storeListBox(v.text(kCards), s.cardTypes);
-    s.creditCards = s.cardTypes[0].empty() ? 0 : 1;
+    s.creditCards = !s.cardTypes[0].empty();
     CloseWindow(0);
 }
 

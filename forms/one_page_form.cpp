@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "catalogue/one_page.h"
+#include "catalogue/one_page_job.h"
+#include "core/encoding.h"
 #include "forms/product_list_form.h"
 
 namespace trolvane {
@@ -13,7 +15,9 @@ enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 
 }  // namespace
 
-OnePageForm::OnePageForm(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 800) {
+OnePageForm::OnePageForm(FormContext& context, PVDialog* parent,
+                         std::optional<std::string> existingPage)
+    : PVDialog(context, parent, 800), existingPage_(std::move(existingPage)) {
     onCommand(201, [this] { onHelp(); });
     onCommand(221, [this] { onNewList(); });
     onCommand(205, [this] { onSave(); });
@@ -82,9 +86,8 @@ void OnePageForm::SetupWindow() {
     v.setText(kTitle, s.catalogTitle);
     v.setText(kEmail, s.OrderEmail);
     v.setLimit(kEditor, static_cast<int>(catalogue::kPageCapacity));
-    if (s.preExisitingPage == 0)
-        s.temp = catalogue::onePageTemplate(s);
-    v.setText(kEditor, s.temp);
+    v.setText(kEditor, existingPage_ ? *existingPage_
+                                     : catalogue::onePageTemplate(catalogue::onePageOptions(s)));
 }
 
 void OnePageForm::onHelp() {
@@ -92,7 +95,6 @@ void OnePageForm::onHelp() {
 }
 
 void OnePageForm::onNewList() {
-    settings().productsList = 0;
     ProductListForm list(context(), this);
     list.Execute();
 }
@@ -107,11 +109,31 @@ void OnePageForm::onSave() {
     View& v = view();
     const catalogue::OnePageFields fields{
         fitWidth(v.text(kCgi), 128), fitWidth(v.text(kTitle), 128), fitWidth(v.text(kEmail), 120)};
-    const catalogue::CatalogueSave result = catalogue::saveOnePageCatalogue(
-        settings(), fields, v.text(kEditor), *file, std::filesystem::current_path());
-    messageBox(result.message);
-    if (result.saved)
-        CloseWindow(0);
+    const catalogue::OnePageResult result = catalogue::buildOnePage(
+        settings(), fields, v.text(kEditor), *file, context().productListFolder);
+    if (result.listPlaced)
+        context().productListFolder.reset();
+    const std::string page = pathText(result.page);
+    switch (result.error) {
+        case catalogue::OnePageError::PageNotCreated:
+            messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
+            return;
+        case catalogue::OnePageError::PageNotWritten:
+            messageBox("Unable to write the file " + page + ".", "File Write Error.", MB_OK_STOP);
+            return;
+        case catalogue::OnePageError::StatusPageNotWritten:
+            messageBox("Unable to open the file, ordrstat.html, for writing.", "File Write Error.",
+                       MB_OK_STOP);
+            return;
+        case catalogue::OnePageError::None:
+            break;
+    }
+    messageBox(
+        "The following file has been created. Transfer it in ASCII mode to your "
+        "webserver.\n\n   Catalog file, " +
+            page + ".\n   You must generate a CGI if not already done so.",
+        "Catalog created", MB_OK_INFO);
+    CloseWindow(0);
 }
 
 void OnePageForm::onClose() {

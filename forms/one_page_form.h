@@ -10,7 +10,9 @@ struct OnePageFormData : PVData {};
 
 class OnePageForm : public PVDialog {
   public:
-    OnePageForm(FormContext& context, PVDialog* parent);
+    // Shows `existingPage` when given, else a fresh page.
+    OnePageForm(FormContext& context, PVDialog* parent,
+                std::optional<std::string> existingPage = std::nullopt);
 
   protected:
     const FormLayout& layout() const override;
@@ -21,6 +23,8 @@ class OnePageForm : public PVDialog {
     void onNewList();
     void onSave();
     void onClose();
+
+    std::optional<std::string> existingPage_;
 };
 
 }  // namespace trolvane

@@ -1,6 +1,7 @@
 #include "forms/product_list_form.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "catalogue/one_page.h"
 #include "catalogue/product_list.h"
@@ -132,31 +133,37 @@ void ProductListForm::onSave() {
     takeOrderEmail(s, v.text(kEmail));
     const ProductColumns columns{v.text(kCatalogNumbers), v.text(kPrices), v.text(kNames)};
 
-    ListSaveCheck check = checkProductListSave(s, columns);
-    if (check.step == ListSaveStep::EmailMissing) {
-        if (messageBox(check.message) == IDCANCEL)
+    ListSaveStep step = checkProductListSave(s, columns);
+    if (step == ListSaveStep::EmailMissing) {
+        if (messageBox("An E_mail address for receiving the order is missing. Please type it in "
+                       "and press 'Save' again.",
+                       "E_Mail address missing", MB_OKCANCEL_STOP) == IDCANCEL)
             CloseWindow(0);
         return;
     }
     s.catalogTitle = fitWidth(v.text(kTitle), 128);
-    if (check.step == ListSaveStep::CountMismatch) {
-        if (messageBox(check.message) != IDYES)
+    if (step == ListSaveStep::CountMismatch) {
+        if (messageBox("Discrepancy in the number of product names, catalog numbers and "
+                       "price.Potential for trouble.\n\n Continue ?",
+                       "Products, price and cat.no. mismatch", MB_YESNO_INFO) != IDYES)
             return;
-        check = checkProductListSave(s, columns, true);
+        step = checkProductListSave(s, columns, true);
     }
-    if (check.step == ListSaveStep::WriteList) {
-        if (auto failure = writeProductListFile(s, productRows(columns), kProductListFile,
-                                                static_cast<long long>(std::time(nullptr)))) {
-            messageBox(*failure);
+    context().productListFolder.reset();
+    if (step == ListSaveStep::WriteList) {
+        const std::filesystem::path folder = std::filesystem::current_path();
+        if (!writeProductListFile(productRows(columns), listingOptions(s),
+                                  static_cast<long long>(std::time(nullptr)), folder)) {
+            messageBox("Unable to write the temp file, zqv1.tmp", "File Write Error", MB_OK_INFO);
             return;
         }
+        context().productListFolder = folder;
     }
-    s.productsList = 1;
+    listSaved_ = true;
     CloseWindow(0);
 }
 
 void ProductListForm::onCancel() {
-    settings().productsList = 0;
     CloseWindow(0);
 }
 
@@ -177,7 +184,6 @@ void ProductListForm::onOpenFile() {
 }
 
 void ProductListForm::onExistingPage() {
-    Settings& s = settings();
     if (messageBox("You can only insert a list into a page that has been created by the 'Single "
                    "page' option of Velquist Shopping Cart.If you press OK a dialog box will ask "
                    "for such a filename. Open it, place the cursor where you want the list to be "
@@ -191,20 +197,21 @@ void ProductListForm::onExistingPage() {
     if (!file)
         return;
     const catalogue::ExistingPage page = catalogue::readExistingPage(*file);
-    if (page.failure) {
-        messageBox(*page.failure);
+    if (page.problem == catalogue::PageProblem::CannotRead) {
+        messageBox("Unable to open the file for reading.", "File Read Error.", MB_OK_STOP);
         return;
     }
-    s.temp = page.text;
-    if (page.tooBig && messageBox(*page.tooBig) == IDCANCEL)
+    if (page.problem == catalogue::PageProblem::TooBig &&
+        messageBox("File too big (> 32KB) to be read completely.Proceeding with inserting a new "
+                   "list may create an error.Suggestion: Start with a file containing a smaller "
+                   "list of products and add to it instead of trying to add to a file containing "
+                   "a larger list.",
+                   "File Read Error.", MB_OKCANCEL_STOP) == IDCANCEL)
         return;
-
-    s.preExisitingPage = 1;
     {
-        OnePageForm catalogueForm(context(), this);
+        OnePageForm catalogueForm(context(), this, page.text);
         catalogueForm.Execute();
     }
-    s.preExisitingPage = 0;
     CloseWindow(0);
 }
 

@@ -12,6 +12,9 @@ class ProductListForm : public PVDialog {
   public:
     ProductListForm(FormContext& context, PVDialog* parent);
 
+    // Save went through: a list was written, or there was none to write.
+    bool listSaved() const { return listSaved_; }
+
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
@@ -23,6 +26,8 @@ class ProductListForm : public PVDialog {
     void onCancel();
     void onOpenFile();
     void onListingOptions();
+
+    bool listSaved_ = false;
 };
 
 }  // namespace trolvane

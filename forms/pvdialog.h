@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ class WindowException : public std::runtime_error {
 struct FormContext {
     ViewManager& views;
     Settings& settings;
+    // The folder in which the Product List form last saved "zqv1.tmp", for the page that
+    // takes the list in; later file dialogs move the working directory, not this.
+    std::optional<std::filesystem::path> productListFolder = {};
 };
 
 // A numeric resource id passed where a text is expected, as SetCaption accepts.

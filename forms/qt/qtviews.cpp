@@ -46,7 +46,13 @@ QString qtFilter(const std::string& filterList) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+        // "*.*" means every file, as on the platform these filters were written for; here it
+        // would hide the files without an extension.
+        QStringList patterns = parts[i + 1].split(';');
+        for (QString& pattern : patterns)
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -216,9 +216,9 @@ function mailsIn(dir) {
 // --- Listing formats --------------------------------------------------------------------
 
 // Each step changes one thing on the page and gives the "total" and "subTotal" the
-// page's script shows after it. Its figures are the script's own: prices as typed,
-// the tax rate and the delivery charge as their whole-number parts (the "Post" charge
-// of 4.50 counts 4 on this page), a negative entry ("Later") as 0.
+// page's script shows after it: prices as typed, the tax rate and the delivery charge
+// as decimal numbers (the sub total is what the cart charges), a negative entry
+// ("Later") as 0.
 const formats = [
   {
     name: 'separate items in a table',
@@ -229,14 +229,14 @@ const formats = [
       { qty: ['Sticker', 4], total: '45.68', subTotal: '45.68' },
       { qty: ['Tea bag', 7], total: '48.13', subTotal: '48.13' },
       { tax: 'VAT (10%)', total: '48.13', subTotal: '52.94' },
-      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
-      { tax: 'Later', total: '48.13', subTotal: '52.13' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '57.44' },
+      { tax: 'Later', total: '48.13', subTotal: '52.63' },
       { delivery: 'Courier ($12)', total: '48.13', subTotal: '60.13' },
       // A quantity of 0 empties the entry but keeps its place for when it comes back.
       { qty: ['Green tea', 0], total: '40.15', subTotal: '52.15' },
       { qty: ['Green tea', 2], total: '48.13', subTotal: '60.13' },
       { tax: 'VAT (10%)', total: '48.13', subTotal: '64.94' },
-      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '57.44' },
     ],
     cart: ['Blue mug', 'Green tea', 'Sticker', 'Tea bag'],
   },
@@ -255,7 +255,7 @@ const formats = [
       { choose: 'Tea bag', total: '47.08', subTotal: '47.08' },
       { listQty: 7, total: '48.13', subTotal: '48.13' },
       { tax: 'VAT (10%)', total: '48.13', subTotal: '52.94' },
-      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '56.94' },
+      { delivery: 'Post ($4.50)', total: '48.13', subTotal: '57.44' },
     ],
     cart: ['Green tea', 'Blue mug', 'Sticker', 'Tea bag'],
   },
@@ -326,11 +326,21 @@ for (const listing of formats) {
       text = await bodyText(page);
       assert.match(text, /Total price \$ 45\.68 Sales Tax \(10%\) \$ 4\.57 Delivery \$ 4\.50 Total payable \$ 54\.75/);
 
-      // Back on the catalogue (the cart's link), "Payment Desk" shows the order form
-      // with the cart's items; it posts no tax or delivery.
+      // The page's sub total is what the cart charges.
+      assert.equal(listing.steps.at(-1).subTotal, '57.44');
+
+      // Back on the catalogue (the cart's link), the tax and delivery chosen on the page
+      // go with "Show contents of cart" and with "Payment Desk".
       await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
                          page.getByRole('link', { name: 'Return to Catalog' }).click()]);
       assert.equal(page.url(), shop.catalogue);
+      await takeStep(page, { tax: 'VAT (10%)' });
+      await takeStep(page, { delivery: 'Post ($4.50)' });
+      const charged = /Total price \$ ?45\.68 Sales Tax \(10%\) \$ ?4\.57 Delivery \$ ?4\.50 Total payable \$ ?54\.75/;
+      await submit(page, 'Show contents of cart');
+      assert.deepEqual(await cartItems(page), left.map(cartItem));
+      assert.match(await bodyText(page), charged);
+      await page.goBack({ waitUntil: 'load' });
       await submit(page, 'Payment Desk');
       assert.match(await bodyText(page), /Order Form/);
       const itemRows = left.map((p) => {
@@ -338,19 +348,9 @@ for (const listing of formats) {
         return `${qty} ${price} ${value} ${catNo} ${p}`;
       });
       assert.deepEqual(await orderFormRows(page), itemRows);
-      assert.match(await bodyText(page), /Total price \$45\.68 .*Total payable \$45\.68/);
-
-      // The cart shown from the catalogue, with tax and delivery chosen on it, prepares
-      // the order that is sent.
-      await page.goBack({ waitUntil: 'load' });
-      await submit(page, 'Show contents of cart');
-      assert.deepEqual(await cartItems(page), left.map(cartItem));
-      await page.locator('select[name="taxRate"]').last().selectOption({ label: 'VAT (10%)' });
-      await page.locator('select[name="delivery"]').last().selectOption({ label: 'Post (4.50)' });
-      await submit(page, 'Prepare the order');
-      assert.deepEqual(await orderFormRows(page), itemRows);
-      assert.match(await bodyText(page),
-                   /Total price \$45\.68 Sales Tax \(10%\) \$4\.57 Delivery \$4\.50 Total payable \$54\.75/);
+      assert.match(await bodyText(page), charged);
+      assert.equal(await page.getByRole('link', { name: 'Return to Catalog' }).getAttribute('href'),
+                   shop.catalogue);
 
       await page.locator('input[name="User_name"]').fill(shopper.name);
       await page.locator('input[name="User_email"]').fill(shopper.email);
@@ -399,13 +399,13 @@ const withoutScript = [
     format: 'table',
     steps: [{ qty: ['Blue mug', 3] }, { qty: ['Sticker', 4] }],
     cart: ['Blue mug', 'Sticker'],
-    summary: /Total price \$ 37\.70 Sales Tax \(10%\) \$ 3\.77 Delivery \$ 4\.50 Total payable \$ 45\.97/,
+    charges: { total: '37.70', tax: '3.77', payable: '45.97' },
   },
   {
     format: 'dropdown',
     steps: [{ choose: 'Green tea' }, { listQty: 2 }],
     cart: ['Green tea'],
-    summary: /Total price \$ 7\.98 Sales Tax \(10%\) \$ 0\.80 Delivery \$ 4\.50 Total payable \$ 13\.28/,
+    charges: { total: '7.98', tax: '0.80', payable: '13.28' },
   },
 ];
 
@@ -420,10 +420,30 @@ for (const listing of withoutScript) {
       assert.equal(await page.inputValue('input[name="total"]'), '0', 'no script updated the total');
       await page.screenshot({ path: path.join(screenshotDir, `${name}-catalogue.png`), fullPage: true });
 
+      // The tax and delivery chosen on the page reach the cart, the order form and both mails.
+      const { total, tax, payable } = listing.charges;
+      const summary = (gap) => `Total price $${gap}${total} Sales Tax (10%) $${gap}${tax} ` +
+                               `Delivery $${gap}4.50 Total payable $${gap}${payable}`;
       await submit(page, 'Add to shopping cart');
       assert.deepEqual(await cartItems(page), listing.cart.map(cartItem));
-      assert.match(await bodyText(page), listing.summary);
+      assert.ok((await bodyText(page)).includes(summary(' ')), await bodyText(page));
       await page.screenshot({ path: path.join(screenshotDir, `${name}-cart.png`), fullPage: true });
+
+      await submit(page, 'Prepare the order');
+      assert.ok((await bodyText(page)).includes(summary('')), await bodyText(page));
+      await page.locator('input[name="User_name"]').fill(shopper.name);
+      await page.locator('input[name="User_email"]').fill(shopper.email);
+      await page.locator('input[name="PayMethod"][value="Invoice me"]').check();
+      await submit(page, 'Send the order');
+      assert.match(await bodyText(page), /Mail has been sent\./);
+      const [toVendor, toCustomer] = mailsIn(shop.mails).map((m) => m.text);
+      for (const line of [`Tax     \t$${tax}`, 'Delivery\t$4.50', `Payable \t$${payable}`]) {
+        assert.ok(toVendor.split('\n').includes(line), `vendor mail has "${line}":\n${toVendor}`);
+      }
+      for (const line of [`Tax on purchase\t=\t${tax}`, 'Delivery Charge\t=\t4.50',
+                          `Total Payable  \t=\t${payable}`]) {
+        assert.ok(toCustomer.split('\n').includes(line), `customer mail has "${line}":\n${toCustomer}`);
+      }
     }));
   });
 }

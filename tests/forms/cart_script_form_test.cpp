@@ -46,7 +46,7 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
                           Case{"blat", "blat", {"postmail", "blat"}},
                           Case{"C:\\mail\\send.exe", "C:\\mail\\send.exe", {"postmail", "blat"}}}) {
         s.NTMailProgram = c.setting;
-        s.language = "German";
+        s.language = Language::German;
         run([&](HeadlessView& v) {
             EXPECT_EQ(v.text(401), c.shown);
             EXPECT_EQ(v.items(401), c.offered);
@@ -63,7 +63,7 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
 }
 
 TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
-    s.mailThankYouNote = "0";
+    s.mailThankYouNote = false;
     s.ackMsgFileName = "note.txt";
     views.answerFile(std::nullopt);
     run([](HeadlessView& v) {
@@ -76,7 +76,7 @@ TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
         v.click(203);
     });
     EXPECT_EQ(s.ackMsgFileName, "note.txt");
-    EXPECT_EQ(s.displayAckScreen, "0");
+    EXPECT_FALSE(s.displayAckScreen);
     EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi") << "fields are stored before the dialog";
     EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods)
         << "lists change only once the file is open";
@@ -100,13 +100,12 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
         v.click(202);
     });
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(s.UNIX_CGI, 0);
-    EXPECT_EQ(s.NT_CGI, 1);
+    EXPECT_EQ(s.webServer, ServerKind::WindowsNT);
     EXPECT_EQ(s.paymentMethods[0], std::string(31, 'P'));
     EXPECT_EQ(s.paymentMethods[9], "Method 10");
     EXPECT_EQ(s.savePaymentMethods.find("Method 11"), std::string::npos);
     EXPECT_EQ(s.saveCardTypes, "|\n");
-    EXPECT_EQ(s.creditCards, 0);
+    EXPECT_FALSE(s.creditCards);
     EXPECT_EQ(fs::current_path(), dir) << "the chosen file's directory becomes the working one";
 
     std::ifstream in(script);
@@ -121,14 +120,33 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
     EXPECT_EQ(views.messages()[0].code, 64);
 }
 
-TEST_F(CreateCgi, NeitherServerCheckedKeepsTheServerType) {
-    s.UNIX_CGI = 0;
-    s.NT_CGI = 0;
+TEST_F(CreateCgi, NoLanguageChosenWritesEnglish) {
+    s.language = Language::German;
     views.answerFile(std::nullopt);
     run([](HeadlessView& v) { v.click(202); });
-    EXPECT_EQ(s.UNIX_CGI, 0);
-    EXPECT_EQ(s.NT_CGI, 0);
-    EXPECT_EQ(s.language, "English");
+    EXPECT_EQ(s.language, Language::English);
+}
+
+// A language without a script is refused before anything is stored or asked, so the
+// form can be saved again in English with nothing lost.
+TEST_F(CreateCgi, ALanguageWithoutAScriptIsRefusedFirst) {
+    const Settings before = s;
+    run([](HeadlessView& v) {
+        v.check(309);
+        v.type(466, "/cgi-bin/other.cgi");
+        v.choose(402, 1);
+        v.click(202);
+        EXPECT_TRUE(v.isOpen());
+        EXPECT_EQ(v.text(466), "/cgi-bin/other.cgi");
+        v.click(203);
+    });
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].text,
+              "The German cart script is not available in this version. Please choose English.");
+    EXPECT_TRUE(views.fileRequests().empty());
+    EXPECT_EQ(s.cgiFileName, before.cgiFileName);
+    EXPECT_EQ(s.webServer, before.webServer);
+    EXPECT_EQ(s.language, before.language);
 }
 
 TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
@@ -144,7 +162,7 @@ TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
     EXPECT_EQ(views.messages()[0].text, "Unable to open the file for Writing.");
     EXPECT_EQ(views.messages()[0].caption, "File Write Error.");
     EXPECT_EQ(views.messages()[0].code, 16);
-    EXPECT_EQ(s.creditCards, 1);
+    EXPECT_TRUE(s.creditCards);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(ListingOptions, SavingWithoutChangeKeepsEveryList) {
               "Free Delivery|0|Charge to be calculated later|-1|||\n");
     EXPECT_EQ(s.saveTaxMethodsAndCharges, "Tax Exempt|0|Tax to be calculated later|-1|||\n");
     EXPECT_EQ(s.saveCardTypes, "Amex|VISA|Master Card||\n");
-    EXPECT_EQ(s.creditCards, 1);
+    EXPECT_TRUE(s.creditCards);
 
     EntryArray methods, charges;
     splitPairList(s.saveDeliveryMethodsAndCharges, methods, charges);
@@ -51,20 +51,21 @@ TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
     struct Case {
         int radio;
         bool table;
-        int dispFormat;
+        ListingFormat format;
     };
     for (const Case c :
-         {Case{301, false, 0}, Case{301, true, 1}, Case{302, true, 2}, Case{303, false, 3}}) {
+         {Case{301, false, ListingFormat::Items}, Case{301, true, ListingFormat::ItemsInTable},
+          Case{302, true, ListingFormat::Dropdown}, Case{303, false, ListingFormat::SimpleList}}) {
         run([&](HeadlessView& v) {
             v.check(c.radio);
             v.check(309, c.table);
             v.click(202);
         });
-        EXPECT_EQ(s.dispFormat, c.dispFormat);
-        EXPECT_EQ(s.dispInTable, c.table ? 1 : 0);
+        EXPECT_EQ(s.dispFormat, c.format);
+        EXPECT_EQ(s.dispInTable, c.table);
         bool separateShown = false;
         run([&](HeadlessView& v) { separateShown = v.checked(301); });
-        EXPECT_EQ(separateShown, c.radio == 301) << "dispFormat " << c.dispFormat;
+        EXPECT_EQ(separateShown, c.radio == 301) << "radio " << c.radio;
     }
 }
 
@@ -97,7 +98,7 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
               "least one address.");
     EXPECT_EQ(views.messages()[0].caption, "E_Mail address(es) missing");
     EXPECT_EQ(views.messages()[0].code, 17);
-    EXPECT_EQ(s.calcTax, "1");
+    EXPECT_TRUE(s.calcTax);
     EXPECT_EQ(s.currencySymbol, "\xA3");
     EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods) << "lists are not stored";
 
@@ -142,7 +143,7 @@ TEST_F(ListingOptions, CancelInATaxDisparityStoresNoLaterList) {
     EXPECT_EQ(views.messages().at(0).caption, "Error in Tax methods");
     EXPECT_EQ(s.saveTaxMethodsAndCharges, Settings{}.saveTaxMethodsAndCharges);
     EXPECT_EQ(s.saveCardTypes, Settings{}.saveCardTypes);
-    EXPECT_EQ(s.creditCards, 1);
+    EXPECT_TRUE(s.creditCards);
 }
 
 TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
@@ -158,7 +159,7 @@ TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
     EXPECT_EQ(s.deliveryCharges[0], "1234567");
     EXPECT_EQ(s.Owner_name_address, "Tea & Co|1 High St|");
     EXPECT_EQ(s.saveCardTypes, "|\n");
-    EXPECT_EQ(s.creditCards, 0);
+    EXPECT_FALSE(s.creditCards);
 }
 
 TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
@@ -167,8 +168,8 @@ TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
         v.click(203);
     });
     run([](HeadlessView& v) { v.check(312); });
-    EXPECT_EQ(s.calcTax, "0");
-    EXPECT_EQ(s.showDelivery, "0");
+    EXPECT_FALSE(s.calcTax);
+    EXPECT_FALSE(s.showDelivery);
 }
 
 }  // namespace

@@ -48,18 +48,16 @@ class OnePageRoute : public testing::Test {
 };
 
 TEST_F(OnePageRoute, CancellingTheListReturnsToTheChooser) {
-    s.productsList = 1;  // left over from an earlier route
     views.whenOpened(1410, [](HeadlessView& v) { v.click(203); });
     runChooser([](HeadlessView& v) {
         v.click(205);
         v.click(206);
     });
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410}));
-    EXPECT_EQ(s.productsList, 0);
 }
 
 TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
-    s.calcTax = "1";
+    s.calcTax = true;
     views.whenOpened(1410, [](HeadlessView& v) {
         v.type(452, "A1\r\nB2");
         v.type(453, "5.00\r\n7.50");
@@ -86,7 +84,6 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
     EXPECT_NE(page.find("<SELECT NAME=taxRate"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "zqv1.tmp")) << "the list is consumed";
     EXPECT_TRUE(fs::exists(dir / "ordrstat.html"));
-    EXPECT_EQ(s.productsList, 0);
     EXPECT_EQ(s.catalogTitle, "Stationery");
     ASSERT_FALSE(views.messages().empty());
     EXPECT_EQ(views.messages().back().caption, "Catalog created");
@@ -118,7 +115,6 @@ TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
     EXPECT_EQ(views.messages()[1].caption, "Products, price and cat.no. mismatch");
     EXPECT_EQ(s.QueryEmail, "me@shop.test");
     EXPECT_TRUE(fs::exists(dir / "zqv1.tmp")) << "closing the page form keeps the list waiting";
-    EXPECT_EQ(s.price, "") << "the third row has no price";
 }
 
 TEST_F(OnePageRoute, OpenFileFillsTheColumnsAndChangesDirectory) {
@@ -167,7 +163,53 @@ TEST_F(OnePageRoute, ExistingPageGetsTheNewListAboveTheDisplayTable) {
     const std::string page = slurp(dir / "new.html");
     EXPECT_LT(page.find("Kettle"), page.find("<!-- ZQV Display table - Begin"));
     EXPECT_EQ(page.find("old table"), std::string::npos) << "the block is regenerated";
-    EXPECT_EQ(s.preExisitingPage, 0);
+}
+
+TEST_F(OnePageRoute, ExistingPageMessagesForAPageThatCannotBeUsed) {
+    const std::string tooBig =
+        "File too big (> 32KB) to be read completely.Proceeding with inserting a new list may "
+        "create an error.Suggestion: Start with a file containing a smaller list of products and "
+        "add to it instead of trying to add to a file containing a larger list.";
+    std::ofstream(dir / "big.html") << std::string(40000, 'x') + "\n";
+    views.answerMessage(IDOK);  // the existing-page explanation
+    views.answerFile((dir / "missing.html").string());
+    views.answerMessage(IDOK);  // the read error
+    views.answerMessage(IDOK);  // the explanation again
+    views.answerFile((dir / "big.html").string());
+    views.answerMessage(IDCANCEL);  // the size warning: do not go on
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.click(221);
+        v.click(221);
+        v.click(203);
+    });
+    runChooser([](HeadlessView& v) { v.click(205); });
+    ASSERT_EQ(views.messages().size(), 4u);
+    EXPECT_EQ(views.messages()[1].text, "Unable to open the file for reading.");
+    EXPECT_EQ(views.messages()[1].caption, "File Read Error.");
+    EXPECT_EQ(views.messages()[3].text, tooBig);
+    EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410})) << "no page form opened";
+}
+
+// Every file dialog moves the working directory; the list goes into the page saved in
+// another folder all the same, and its file is taken from where it was saved.
+TEST_F(OnePageRoute, TheListFindsAPageSavedInAnotherFolder) {
+    fs::create_directories(dir / "lists");
+    fs::create_directories(dir / "site");
+    std::ofstream(dir / "lists" / "products.txt") << "A1 5 Pen\nB2 7 Ink\n";
+    views.answerFile((dir / "lists" / "products.txt").string());
+    views.answerFile((dir / "site" / "shop.html").string());
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.click(204);
+        v.click(202);
+    });
+    views.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) {
+        v.click(205);
+        v.click(206);
+    });
+    EXPECT_NE(slurp(dir / "site" / "shop.html").find("Ink"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "lists" / "zqv1.tmp")) << "the list is consumed";
+    EXPECT_FALSE(fs::exists(dir / "site" / "zqv1.tmp"));
 }
 
 }  // namespace

@@ -204,9 +204,9 @@ TEST_F(CartOrder, AcknowledgementPage) {
 }
 
 TEST_F(CartOrder, AcknowledgementPageWithoutOptionalParts) {
-    settings.displayAckScreen = "0";
-    settings.pageRefresh = "0";
-    settings.displayMailContents = "0";
+    settings.displayAckScreen = false;
+    settings.pageRefresh = false;
+    settings.displayMailContents = false;
     const CgiResponse r = post(orderBody({{"User_name", ""}}), kAt1e9);
     EXPECT_TRUE(
         r.body.starts_with("<HEAD>\n<TITLE>Acknowledgement</TITLE>\n</HEAD>\n"
@@ -386,8 +386,7 @@ class CartOrderNt : public CartScriptTest {
   protected:
     void SetUp() override {
         CartScriptTest::SetUp();
-        settings.UNIX_CGI = 0;
-        settings.NT_CGI = 1;
+        settings.webServer = ServerKind::WindowsNT;
         settings.SMTPMail_Server = "smtp.shop.example";
         ntBin = dir / "ntbin";
         fs::create_directories(ntBin);

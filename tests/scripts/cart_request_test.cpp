@@ -107,7 +107,7 @@ TEST_F(CartRequest, EachActionAnswersWithItsPage) {
 }
 
 TEST_F(CartRequest, AddReturnsToTheCatalogueWhenTheCartIsNotShownEachTime) {
-    settings.display_table_each_time = "0";
+    settings.display_table_each_time = false;
     const CgiResponse r = post(form({{"sc_action", "add_to_sc"},
                                      {"orderproducts", "|" + item("1", "1.00", "Tea", "T") + "|"}}),
                                {.referer = "http://shop/cat.html"});
@@ -258,8 +258,8 @@ TEST_F(CartRequest, ProductsByPositionFromAOnePageCatalogue) {
         {"neither shown", false, false, {{"T12", "37.00"}}, {"$ 37.00</Font>"}},
     };
     for (const auto& c : cases) {
-        settings.calcTax = c.tax ? "1" : "0";
-        settings.showDelivery = c.delivery ? "1" : "0";
+        settings.calcTax = c.tax;
+        settings.showDelivery = c.delivery;
         auto fields = products;
         fields.insert(fields.end(), c.tail.begin(), c.tail.end());
         const CgiResponse r = post(form(fields));
@@ -272,8 +272,8 @@ TEST_F(CartRequest, ProductsByPositionFromAOnePageCatalogue) {
 }
 
 TEST_F(CartRequest, CartPageFigures) {
-    settings.calcTax = "1";
-    settings.showDelivery = "1";
+    settings.calcTax = true;
+    settings.showDelivery = true;
     struct Case {
         std::string taxRate, delivery;
         std::vector<std::string> lines;
@@ -324,8 +324,8 @@ TEST_F(CartRequest, CartPageFigures) {
 }
 
 TEST_F(CartRequest, CartPageAsAWhole) {
-    settings.calcTax = "1";
-    settings.showDelivery = "1";
+    settings.calcTax = true;
+    settings.showDelivery = true;
     const CgiResponse r =
         post("sc_action=disp_sc&taxRate=10&delivery=5",
              {.cookie = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") + "|",
@@ -334,8 +334,8 @@ TEST_F(CartRequest, CartPageAsAWhole) {
 }
 
 TEST_F(CartRequest, OrderFormAsAWhole) {
-    settings.calcTax = "1";
-    settings.showDelivery = "0";
+    settings.calcTax = true;
+    settings.showDelivery = false;
     const CgiResponse r =
         post("sc_action=prep_order&taxRate=10&referer=http://shop/cat.html",
              {.cookie = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") + "||" +
@@ -344,7 +344,7 @@ TEST_F(CartRequest, OrderFormAsAWhole) {
 }
 
 TEST_F(CartRequest, CatalogueNumbersHidden) {
-    settings.hideCatNoDisplay = '1';
+    settings.hideCatNoDisplay = true;
     const std::string cookie = "ShoppingBasket=|" + item("1", "2.00", "Tea", "T-9") + "|";
     const CgiResponse cart = post("sc_action=disp_sc", {.cookie = cookie});
     EXPECT_TRUE(

@@ -12,6 +12,10 @@
 namespace trolvane::test {
 namespace {
 
+std::string flag(bool on) {
+    return on ? "1" : "0";
+}
+
 std::string scriptText(const Settings& s) {
     std::ostringstream out;
     EXPECT_TRUE(WriteTheCGIEnglish(out, s));
@@ -73,8 +77,7 @@ TEST(CartScriptText, HeadOnUnixAndNt) {
     EXPECT_EQ(text.at(0), "#!/usr/local/bin/perl");
     EXPECT_EQ(text.at(1), "# Start of the Perl script - Velquist Shopping Cart v 2.9 - English");
     EXPECT_EQ(text.at(2), "");
-    s.UNIX_CGI = 0;
-    s.NT_CGI = 1;
+    s.webServer = ServerKind::WindowsNT;
     text = lines(scriptText(s));
     EXPECT_EQ(text.at(0), "# Start of the Perl script - Velquist Shopping Cart v 2.9 - English");
 }
@@ -115,10 +118,7 @@ TEST(CartScriptText, SettingsBlockLines) {
           "# ***** End of the Perl Script file. *****"},
          {"$processTime = \"Not available\";"}},
         {"Windows NT server",
-         [](Settings& s) {
-             s.UNIX_CGI = 0;
-             s.NT_CGI = 1;
-         },
+         [](Settings& s) { s.webServer = ServerKind::WindowsNT; },
          {"$processTime = \"Not available\";"},
          {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
           "$mailprogram = \"/usr/lib/sendmail\";"}},
@@ -136,8 +136,8 @@ TEST(CartScriptText, SettingsBlockLines) {
          {"$Enquiry_email=\"\\@shop.example\";"}},
         {"optional lines off",
          [](Settings& s) {
-             s.displayAckScreen = s.mailThankYouNote = s.cumulText = "0";
-             s.pageRefresh = s.displayMailContents = s.display_table_each_time = "0";
+             s.displayAckScreen = s.mailThankYouNote = s.cumulText = false;
+             s.pageRefresh = s.displayMailContents = s.display_table_each_time = false;
          },
          {},
          {"$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
@@ -222,8 +222,7 @@ TEST(CartScriptText, RoutinesInTheirOrder) {
                                                "do_main"};
     for (int server = 0; server < 2; ++server) {
         Settings s = shopSettings();
-        s.UNIX_CGI = server == 0;
-        s.NT_CGI = server == 1;
+        s.webServer = server == 0 ? ServerKind::Unix : ServerKind::WindowsNT;
         std::vector<std::string> defined;
         const std::regex sub(R"(^sub (\w+) \{$)");
         for (const auto& line : lines(scriptText(s))) {
@@ -263,20 +262,20 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
     for (int bits = 0; bits < 96; ++bits) {
         Settings s = shopSettings();
         const bool nt = bits & 1;
-        s.UNIX_CGI = !nt;
-        s.NT_CGI = nt;
-        s.calcTax = bits & 2 ? "1" : "0";
-        s.showDelivery = bits & 4 ? "1" : "0";
-        s.hideCatNoDisplay = bits & 8 ? '1' : '0';
+        s.webServer = nt ? ServerKind::WindowsNT : ServerKind::Unix;
+        s.calcTax = bits & 2;
+        s.showDelivery = bits & 4;
+        s.hideCatNoDisplay = bits & 8;
         if (bits & 16) {
             s.saveCardTypes = "\n";
             splitAllLists(s);
-            s.creditCards = 0;
+            s.creditCards = false;
         }
         s.NTMailProgram = mailers[bits >> 5];
         const std::string name = std::string(nt ? "nt-" : "unix-") + mailerNames[bits >> 5] +
-                                 "-tax" + s.calcTax + "-delivery" + s.showDelivery + "-hide" +
-                                 s.hideCatNoDisplay + "-cards" + std::to_string(s.creditCards);
+                                 "-tax" + flag(s.calcTax) + "-delivery" + flag(s.showDelivery) +
+                                 "-hide" + flag(s.hideCatNoDisplay) + "-cards" +
+                                 flag(s.creditCards);
         const fs::path file = fs::path(checkDir) / (name + ".cgi");
         writeFile(file, scriptText(s));
         const ProgramRun run =

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
 #include "catalogue_test_support.h"
 
@@ -28,8 +29,8 @@ Settings shop(bool tax, bool delivery) {
     s.QueryPhone = "555 1234";
     s.QueryFax = "555 9876";
     s.cgiFileName = "/cgi-bin/shop.cgi";
-    s.calcTax = tax ? "1" : "0";
-    s.showDelivery = delivery ? "1" : "0";
+    s.calcTax = tax;
+    s.showDelivery = delivery;
     s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
     s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|Collect|-1|\n";
     splitAllLists(s);
@@ -37,19 +38,22 @@ Settings shop(bool tax, bool delivery) {
 }
 
 std::string listFragment(int format, long long base, const ProductColumns& columns) {
-    Settings s;
-    s.dispFormat = format;
-    s.currentTime = base;
+    ListingOptions options = listingOptions(Settings{});
+    options.format = static_cast<ListingFormat>(format);
     std::ostringstream out;
-    WriteProductList(out, productRows(columns), s);
+    WriteProductList(out, productRows(columns), options, base);
     return out.str();
+}
+
+std::string freshPage(const Settings& s) {
+    return onePageTemplate(onePageOptions(s));
 }
 
 const ProductColumns kMugs{"A-100\nB-7\n", "12.50\n3\n", "Blue mug\nTom's tea pot\n"};
 
 std::string written(std::string_view page, const Settings& s, std::string_view list = {}) {
     std::ostringstream out;
-    WriteOutCatalogue(out, page, s, list);
+    WriteOutCatalogue(out, page, onePageOptions(s), list);
     return out.str();
 }
 
@@ -59,14 +63,19 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The one-page form's Save of `page` into `dir`/page.html with the fields from `s`.
-CatalogueSave save(Settings& s, std::string_view page, const TempDir& dir) {
-    return saveOnePageCatalogue(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, page,
-                                dir / "page.html", dir.path());
+// The one-page form's Save of `page` into `dir`/page.html with the fields from `s` and the
+// list waiting in `dir`.
+OnePageResult save(Settings& s, std::string_view page, const TempDir& dir) {
+    return buildOnePage(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, page, dir / "page.html",
+                        dir.path());
+}
+
+bool saved(const OnePageResult& r) {
+    return r.error == OnePageError::None;
 }
 
 TEST(OnePageTemplate, IsTheFreshPage) {
-    catalogue_test::expectGolden("page/template.html", onePageTemplate(shop(false, false)));
+    catalogue_test::expectGolden("page/template.html", freshPage(shop(false, false)));
 }
 
 // Whole pages as Save writes them, reviewed as golden files.
@@ -85,18 +94,13 @@ TEST(OnePageSave, FreshTemplateWithAndWithoutAList) {
         SCOPED_TRACE(c.golden);
         TempDir dir;
         Settings s = shop(c.tax, c.delivery);
-        s.productsList = 1;
         if (c.listFormat >= 0)
             writeFile(dir / kProductListFile, listFragment(c.listFormat, 1000, kMugs));
-        const CatalogueSave result = save(s, onePageTemplate(s), dir);
-        ASSERT_TRUE(result.saved) << result.message.text;
-        const std::string path = fs::absolute(dir / "page.html").string();
-        EXPECT_EQ(result.message,
-                  (Message{"The following file has been created. Transfer it in ASCII mode to your "
-                           "webserver.\n\n   Catalog file, " +
-                               path + ".\n   You must generate a CGI if not already done so.",
-                           "Catalog created", 64}));
-        EXPECT_EQ(s.productsList, 0);
+        const OnePageResult result = save(s, freshPage(s), dir);
+        ASSERT_TRUE(saved(result));
+        EXPECT_EQ(result.page, fs::absolute(dir / "page.html"));
+        EXPECT_EQ(result.listPlaced, c.listFormat >= 0);
+        EXPECT_FALSE(result.listLeft);
         EXPECT_FALSE(fs::exists(dir / kProductListFile)) << "the list is consumed";
         catalogue_test::expectGolden(c.golden, readFile(dir / "page.html"));
         catalogue_test::expectGolden("page/ordrstat.html", readFile(dir / kOrderStatusFile));
@@ -107,12 +111,12 @@ TEST(OnePageSave, SavingTwiceInsertsTheListOnce) {
     TempDir dir;
     Settings s = shop(true, true);
     writeFile(dir / kProductListFile, listFragment(2, 1000, kMugs));
-    ASSERT_TRUE(save(s, onePageTemplate(s), dir).saved);
+    ASSERT_TRUE(saved(save(s, freshPage(s), dir)));
     const std::string first = readFile(dir / "page.html");
 
     // The saved page saved again without a new list: the blocks come out the same and the
     // list stays once; only the trailing blank that Save trims differs.
-    ASSERT_TRUE(save(s, first, dir).saved);
+    ASSERT_TRUE(saved(save(s, first, dir)));
     const std::string second = readFile(dir / "page.html");
     EXPECT_EQ(second, std::regex_replace(first, std::regex(" +\n"), "\n"));
     EXPECT_EQ(occurrences(second, "<SELECT NAME=DDL1000 "), 1u);
@@ -121,12 +125,12 @@ TEST(OnePageSave, SavingTwiceInsertsTheListOnce) {
 
     // Read back as the existing-page flow does: the empty lines go, nothing else changes.
     const ExistingPage earlier = readExistingPage(dir / "page.html");
-    ASSERT_FALSE(earlier.failure || earlier.tooBig);
+    ASSERT_EQ(earlier.problem, PageProblem::None);
     EXPECT_EQ(earlier.text, std::regex_replace(second, std::regex("\n\n+"), "\n"));
 
     // A new list goes below the earlier one, just above the display table.
     writeFile(dir / kProductListFile, listFragment(3, 2000, kMugs));
-    ASSERT_TRUE(save(s, earlier.text, dir).saved);
+    ASSERT_TRUE(saved(save(s, earlier.text, dir)));
     const std::string third = readFile(dir / "page.html");
     const auto earlierList = third.find("<SELECT NAME=DDL1000 ");
     const auto newList = third.find("<SELECT NAME=DSL2000 ");
@@ -197,10 +201,10 @@ TEST(OnePageSave, TaxAndDeliveryChoices) {
     const std::string taxArray = "taxCharges = new Array (\"8\",\"-1\",\"\");\n";
     const std::string deliveryArray = "deliveryCharges = new Array (\"5\",\"10\",\"-1\",\"\");\n";
     const std::string taxScript =
-        "   var tax = parseInt (taxCharges[form.taxRate.selectedIndex]);\n"
+        "   var tax = parseFloat (taxCharges[form.taxRate.selectedIndex]);\n"
         "   if (tax < 0) { tax = 0; }\n";
     const std::string deliveryScript =
-        "   var delivery = parseInt (deliveryCharges[form.delivery.selectedIndex]);\n"
+        "   var delivery = parseFloat (deliveryCharges[form.delivery.selectedIndex]);\n"
         "\n"
         "   if (delivery < 0) { delivery = 0; }\n";
     const std::string taxHeading =
@@ -226,8 +230,7 @@ TEST(OnePageSave, TaxAndDeliveryChoices) {
     for (bool tax : {false, true})
         for (bool delivery : {false, true}) {
             SCOPED_TRACE(testing::Message() << "tax " << tax << ", delivery " << delivery);
-            const std::string page =
-                written(onePageTemplate(shop(tax, delivery)), shop(tax, delivery));
+            const std::string page = written(freshPage(shop(tax, delivery)), shop(tax, delivery));
             const std::string arrays = "theCatNo      = new Array ();\n" +
                                        (delivery ? deliveryArray : "") + (tax ? taxArray : "") +
                                        "\ntotalItemsInArray = 0;\n";
@@ -276,7 +279,7 @@ TEST(OnePageSave, OwnerDetailsWithNothingToShow) {
 TEST(OnePageSave, OwnerDetailsWithSomeContacts) {
     Settings s = shop(false, false);
     s.QueryPhone.clear();
-    const std::string page = written(onePageTemplate(s), s);
+    const std::string page = written(freshPage(s), s);
     EXPECT_NE(page.find(R"~(<TD Align=Left Valign=Top>
 <Font Color=Green><B>Our address:</B></Font><BR>
 <Small>
@@ -296,18 +299,16 @@ Town<BR>
 }
 
 TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
-    const std::string page = onePageTemplate(shop(false, false));
+    const std::string page = freshPage(shop(false, false));
     const std::string list = listFragment(1, 1000, kMugs);
     {
         SCOPED_TRACE("page not created: nothing written, settings untouched");
         TempDir dir;
         writeFile(dir / kProductListFile, list);
         Settings s = shop(false, false);
-        const CatalogueSave r = saveOnePageCatalogue(s, {"new.cgi", "New", "new@x"}, page,
-                                                     dir / "no" / "page.html", dir.path());
-        EXPECT_FALSE(r.saved);
-        EXPECT_EQ(r.message,
-                  (Message{"Unable to open the file for writing.", "File Write Error.", 16}));
+        const OnePageResult r = buildOnePage(s, {"new.cgi", "New", "new@x"}, page,
+                                             dir / "no" / "page.html", dir.path());
+        EXPECT_EQ(r.error, OnePageError::PageNotCreated);
         EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi");
         EXPECT_TRUE(fs::exists(dir / kProductListFile));
     }
@@ -316,11 +317,9 @@ TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
         TempDir dir;
         writeFile(dir / kProductListFile, list);
         Settings s = shop(false, false);
-        const CatalogueSave r =
-            saveOnePageCatalogue(s, {"a", "b", "c"}, page, "/dev/full", dir.path());
-        EXPECT_FALSE(r.saved);
-        EXPECT_EQ(r.message,
-                  (Message{"Unable to write the file /dev/full.", "File Write Error.", 16}));
+        const OnePageResult r = buildOnePage(s, {"a", "b", "c"}, page, "/dev/full", dir.path());
+        EXPECT_EQ(r.error, OnePageError::PageNotWritten);
+        EXPECT_FALSE(r.listPlaced);
         EXPECT_EQ(readFile(dir / kProductListFile), list);
         EXPECT_FALSE(fs::exists(dir / kOrderStatusFile));
     }
@@ -330,23 +329,19 @@ TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
         writeFile(dir / kProductListFile, list);
         fs::create_directory(dir / kOrderStatusFile);
         Settings s = shop(false, false);
-        s.productsList = 1;
-        const CatalogueSave r = save(s, page, dir);
-        EXPECT_FALSE(r.saved);
-        EXPECT_EQ(r.message, (Message{"Unable to open the file, ordrstat.html, for writing.",
-                                      "File Write Error.", 16}));
+        const OnePageResult r = save(s, page, dir);
+        EXPECT_EQ(r.error, OnePageError::StatusPageNotWritten);
         EXPECT_NE(readFile(dir / "page.html").find("NAME=T1001 "), std::string::npos);
+        EXPECT_TRUE(r.listPlaced);
         EXPECT_FALSE(fs::exists(dir / kProductListFile));
-        EXPECT_EQ(s.productsList, 1);
     }
 }
 
 TEST(OnePageSave, TakesTheFieldsIntoTheSettings) {
     TempDir dir;
     Settings s = shop(false, false);
-    ASSERT_TRUE(saveOnePageCatalogue(s, {"/cgi/new.cgi", "New title", "new@acme.test"},
-                                     onePageTemplate(s), dir / "page.html", dir.path())
-                    .saved);
+    ASSERT_TRUE(saved(buildOnePage(s, {"/cgi/new.cgi", "New title", "new@acme.test"}, freshPage(s),
+                                   dir / "page.html", dir.path())));
     EXPECT_EQ(s.cgiFileName, "/cgi/new.cgi");
     EXPECT_EQ(s.catalogTitle, "New title");
     EXPECT_EQ(s.OrderEmail, "new@acme.test");
@@ -361,7 +356,10 @@ TEST(OnePageSave, APageWithoutDisplayTableLeavesTheListWaiting) {
     TempDir dir;
     Settings s = shop(false, false);
     writeFile(dir / kProductListFile, "LIST\n");
-    ASSERT_TRUE(save(s, "<HTML>\n</HTML>\n", dir).saved);
+    const OnePageResult r = save(s, "<HTML>\n</HTML>\n", dir);
+    ASSERT_TRUE(saved(r));
+    EXPECT_FALSE(r.listPlaced);
+    EXPECT_TRUE(r.listLeft);
     EXPECT_EQ(readFile(dir / "page.html"), "<HTML>\n</HTML>\n");
     EXPECT_TRUE(fs::exists(dir / kProductListFile));
 }
@@ -397,26 +395,14 @@ TEST(ExistingPage, ReadingAnEarlierPage) {
         std::istringstream in(c.file);
         const ExistingPage page = readExistingPage(in);
         EXPECT_EQ(page.text, c.text);
-        EXPECT_FALSE(page.failure);
-        EXPECT_EQ(page.tooBig.has_value(), c.tooBig);
-        if (c.tooBig) {
-            EXPECT_EQ(*page.tooBig,
-                      (Message{"File too big (> 32KB) to be read completely.Proceeding with "
-                               "inserting a new list may create an error.Suggestion: Start with a "
-                               "file containing a smaller list of products and add to it instead "
-                               "of trying to add to a file containing a larger list.",
-                               "File Read Error.", 17}));
-        }
+        EXPECT_EQ(page.problem, c.tooBig ? PageProblem::TooBig : PageProblem::None);
     }
 }
 
 TEST(ExistingPage, AFileThatCannotBeRead) {
     TempDir dir;
     for (const fs::path& path : {dir / "nosuch.html", dir.path()}) {
-        const ExistingPage page = readExistingPage(path);
-        ASSERT_TRUE(page.failure);
-        EXPECT_EQ(*page.failure,
-                  (Message{"Unable to open the file for reading.", "File Read Error.", 16}));
+        EXPECT_EQ(readExistingPage(path).problem, PageProblem::CannotRead);
     }
 }
 
@@ -427,10 +413,10 @@ TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
         GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
-    std::string page = onePageTemplate(s);
+    std::string page = freshPage(s);
     for (int format : {0, 1, 2, 3}) {
         writeFile(dir / kProductListFile, listFragment(format, 1000 * (format + 1), kMugs));
-        ASSERT_TRUE(save(s, page, dir).saved);
+        ASSERT_TRUE(saved(save(s, page, dir)));
         page = readFile(dir / "page.html");
     }
     std::string script;
@@ -439,7 +425,7 @@ TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
     for (std::sregex_iterator it(page.begin(), page.end(), block), end; it != end; ++it, ++blocks)
         script += (*it)[1].str() + "\n";
     EXPECT_EQ(blocks, 3u) << "the page's script and the two list scripts";
-    const std::regex handler(R"#(on(?:Change|Click)="([^"]*)")#");
+    const std::regex handler(R"#(on(?:Change|Click|Submit)="([^"]*)")#");
     std::size_t handlers = 0;
     for (std::sregex_iterator it(page.begin(), page.end(), handler), end; it != end;
          ++it, ++handlers)
@@ -457,7 +443,7 @@ TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
         GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
-    ASSERT_TRUE(save(s, onePageTemplate(s), dir).saved);
+    ASSERT_TRUE(saved(save(s, freshPage(s), dir)));
     const std::string page = readFile(dir / "page.html");
     std::smatch monify;
     ASSERT_TRUE(

@@ -12,20 +12,18 @@ using catalogue_test::TempDir;
 
 namespace {
 
-std::string fragment(const std::vector<ProductRow>& rows, const Settings& s) {
+std::string fragment(const std::vector<ProductRow>& rows, const ListingOptions& o,
+                     long long rowBase = 1000) {
     std::ostringstream out;
-    WriteProductList(out, rows, s);
+    WriteProductList(out, rows, o, rowBase);
     return out.str();
 }
 
-Settings listing(int format, bool inTable, bool showCatNo) {
-    Settings s;
-    s.dispFormat = format;
-    s.dispInTable = inTable ? 1 : 0;
-    s.hideCatNoDisplay = showCatNo ? '0' : '1';
-    s.currentTime = 1000;
-    s.currencySymbol = "\xA3";  // the pound sign, one byte
-    return s;
+ListingOptions listing(int format, bool inTable, bool showCatNo) {
+    return {.format = static_cast<ListingFormat>(format),
+            .inTable = inTable,
+            .showCatalogNumbers = showCatNo,
+            .currency = "\xA3"};  // the pound sign, one byte
 }
 
 // Every listing format with and without a table, catalogue numbers shown and hidden,
@@ -117,9 +115,9 @@ TEST(ProductListFragment, RowsThatNeedCare) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Settings s = listing(c.format, true, true);
-        s.currencySymbol = "$";
-        const std::string out = fragment(productRows(c.columns), s);
+        ListingOptions o = listing(c.format, true, true);
+        o.currency = "$";
+        const std::string out = fragment(productRows(c.columns), o);
         for (const std::string& text : c.present)
             EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
         for (const std::string& text : c.absent)
@@ -129,9 +127,8 @@ TEST(ProductListFragment, RowsThatNeedCare) {
 
 TEST(ProductListFragment, DifferentSavesGiveDifferentNames) {
     const auto rows = productRows({"A\nB\nC\n", "1\n2\n3\n", "a\nb\nc\n"});
-    Settings first = listing(2, true, true), second = listing(2, true, true);
-    second.currentTime = 1001;
-    const std::string a = fragment(rows, first), b = fragment(rows, second);
+    const ListingOptions dropdown = listing(2, true, true);
+    const std::string a = fragment(rows, dropdown, 1000), b = fragment(rows, dropdown, 1001);
     EXPECT_NE(a.find("function D_S_List1000("), std::string::npos);
     EXPECT_NE(b.find("function D_S_List1001("), std::string::npos);
     // Three products in a table take T(D+1) to T(D+6).
@@ -156,25 +153,18 @@ TEST(ProductListFragment, ARowBaseNotUsedByThePage) {
     for (const Case& c : cases) EXPECT_EQ(unusedRowBase(c.page, 5000), c.base) << c.what;
 }
 
-TEST(ProductListFile, WritesTheFragmentAndKeepsTheLastPrice) {
+TEST(ProductListFile, WritesTheFragmentIntoTheFolder) {
     TempDir dir;
-    Settings s = listing(1, true, true);
+    const ListingOptions table = listing(1, true, true);
     const auto rows = productRows({"A\nB", "1\n2.50", "a\nb"});
-    EXPECT_EQ(writeProductListFile(s, rows, dir / kProductListFile, 4242), std::nullopt);
-    EXPECT_EQ(s.currentTime, 4242);
-    EXPECT_EQ(s.price, "2.50");
-    EXPECT_EQ(catalogue_test::readFile(dir / kProductListFile), fragment(rows, s));
+    EXPECT_TRUE(writeProductListFile(rows, table, 4242, dir.path()));
+    EXPECT_EQ(catalogue_test::readFile(dir / kProductListFile), fragment(rows, table, 4242));
 }
 
-TEST(ProductListFile, FailuresToCreateOrWriteAreReported) {
+TEST(ProductListFile, AFolderThatTakesNoFileIsReported) {
     TempDir dir;
-    const Message failure{"Unable to write the temp file, zqv1.tmp", "File Write Error", kOkInfo};
     const auto rows = productRows({"A\n", "1\n", "a\n"});
-    Settings s = listing(1, true, true);
-    EXPECT_EQ(writeProductListFile(s, rows, dir / "missing" / kProductListFile, 1), failure);
-    if (std::filesystem::exists("/dev/full")) {  // every write there fails with "no space"
-        EXPECT_EQ(writeProductListFile(s, rows, "/dev/full", 1), failure);
-    }
+    EXPECT_FALSE(writeProductListFile(rows, listing(1, true, true), 1, dir / "missing"));
 }
 
 TEST(ProductListSave, ChecksInTheirOrder) {
@@ -224,22 +214,8 @@ TEST(ProductListSave, ChecksInTheirOrder) {
         Settings s;
         s.QueryEmail = c.queryEmail;
         takeOrderEmail(s, c.emailField);
-        EXPECT_EQ(checkProductListSave(s, c.columns, c.mismatchAccepted).step, c.step);
+        EXPECT_EQ(checkProductListSave(s, c.columns, c.mismatchAccepted), c.step);
     }
-}
-
-TEST(ProductListSave, MessagesAreThoseTheFormShows) {
-    Settings s;
-    EXPECT_EQ(checkProductListSave(s, {"", "", "a"}).message,
-              (Message{"An E_mail address for receiving the order is missing. Please type it in "
-                       "and press 'Save' again.",
-                       "E_Mail address missing", 17}));
-    s.OrderEmail = "o@x";
-    EXPECT_EQ(checkProductListSave(s, {"A\n", "", "a\n"}).message,
-              (Message{"Discrepancy in the number of product names, catalog numbers and "
-                       "price.Potential for trouble.\n\n Continue ?",
-                       "Products, price and cat.no. mismatch", 68}));
-    EXPECT_EQ(checkProductListSave(s, {"A\n", "1\n", "a\n"}).message, Message{});
 }
 
 TEST(ProductListSave, EmailExchange) {
@@ -321,7 +297,7 @@ TEST(ProductFileReading, ReadsAFileFromDisk) {
     // The next Save asks the mismatch question.
     Settings s;
     s.OrderEmail = "o@x";
-    EXPECT_EQ(checkProductListSave(s, read.columns).step, ListSaveStep::CountMismatch);
+    EXPECT_EQ(checkProductListSave(s, read.columns), ListSaveStep::CountMismatch);
 }
 
 TEST(ProductFileReading, StopsBeforeARecordThatOverflowsAColumn) {

@@ -78,7 +78,7 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(s.deliveryCharges[1], "-1");
          EXPECT_EQ(s.deliveryMethods[2], "");
          EXPECT_EQ(s.deliveryCharges[2], "");
-         EXPECT_EQ(s.creditCards, 1);
+         EXPECT_TRUE(s.creditCards);
      }},
     {"EmptyCardLineTurnsCardsOff",
      [] {
@@ -88,7 +88,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.cardTypes[0], "");
-         EXPECT_EQ(s.creditCards, 0);
+         EXPECT_FALSE(s.creditCards);
      }},
     {"CardLineStartingWithBarTurnsCardsOff",
      [] {
@@ -98,7 +98,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.cardTypes[0], "VISA");
-         EXPECT_EQ(s.creditCards, 0);
+         EXPECT_FALSE(s.creditCards);
      }},
     {"KeysMatchedByPositionNotName",
      [] {
@@ -119,7 +119,7 @@ const ReadCase kReadCases[] = {
          return join(l);
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.showDelivery, "1");
+         EXPECT_TRUE(s.showDelivery);
          EXPECT_EQ(s.saveDeliveryMethodsAndCharges, Settings{}.saveDeliveryMethodsAndCharges);
          EXPECT_EQ(s.paymentMethods[3], "Invoice me");
          EXPECT_EQ(s.cardTypes[2], "Master Card");

@@ -1,0 +1,68 @@
+#include "catalogue/one_page_job.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "catalogue/one_page.h"
+#include "catalogue/product_list.h"
+#include "core/atomic_file.h"
+
+namespace trolvane::catalogue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text of the list waiting in `folder`; nothing when there is none.
+std::optional<std::string> waitingList(const std::optional<fs::path>& folder) {
+    if (!folder)
+        return std::nullopt;
+    std::ifstream in(*folder / kProductListFile, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string_view pageText,
+                           const fs::path& pageFile, const std::optional<fs::path>& listFolder) {
+    OnePageResult result;
+    std::error_code ec;
+    result.page = fs::absolute(pageFile, ec);
+    const std::optional<std::string> list = waitingList(listFolder);
+    bool listPlaced = false;
+    const FileWrite page = writeFileAtomically(result.page, [&](std::ostream& out) {
+        s.cgiFileName = fitWidth(fields.cgiFileName, 128);
+        s.catalogTitle = fitWidth(fields.catalogTitle, 128);
+        s.OrderEmail = fitWidth(fields.OrderEmail, 120);
+        listPlaced = WriteOutCatalogue(out, pageText, onePageOptions(s), list.value_or(""));
+        return true;
+    });
+    if (page == FileWrite::NotCreated) {
+        result.error = OnePageError::PageNotCreated;
+        return result;
+    }
+    if (page == FileWrite::NotWritten) {
+        result.error = OnePageError::PageNotWritten;
+        return result;
+    }
+    // The list is consumed only once the page holding it is safely written.
+    if (list && listPlaced)
+        fs::remove(*listFolder / kProductListFile, ec);
+    result.listPlaced = list && listPlaced;
+    result.listLeft = list && !listPlaced;
+
+    const FileWrite status =
+        writeFileAtomically(result.page.parent_path() / kOrderStatusFile, [&](std::ostream& out) {
+            WriteOrderStatusPage(out, onePageOptions(s));
+            return true;
+        });
+    if (status != FileWrite::Written)
+        result.error = OnePageError::StatusPageNotWritten;
+    return result;
+}
+
+}  // namespace trolvane::catalogue

@@ -1,0 +1,62 @@
+#include "core/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue_test_support.h"
+
+using namespace trolvane;
+using catalogue_test::readFile;
+using catalogue_test::TempDir;
+using catalogue_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+auto writing(std::string text, bool ok = true) {
+    return [text = std::move(text), ok](std::ostream& out) {
+        out << text;
+        return ok;
+    };
+}
+
+std::size_t filesIn(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
+    TempDir dir;
+    const fs::path file = dir / "page.html";
+    EXPECT_EQ(writeFileAtomically(file, writing("first\n")), FileWrite::Written);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    EXPECT_EQ(writeFileAtomically(file, writing("half", false)), FileWrite::NotWritten);
+    EXPECT_EQ(readFile(file), "first\n") << "a failed write keeps the earlier file";
+    EXPECT_EQ(filesIn(dir.path()), 1u) << "and leaves no temporary file behind";
+
+    EXPECT_EQ(writeFileAtomically(file, writing("second\n")), FileWrite::Written);
+    EXPECT_EQ(readFile(file), "second\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    EXPECT_EQ(writeFileAtomically(dir / "missing" / "x.html", writing("x")), FileWrite::NotCreated);
+    EXPECT_EQ(writeFileAtomically(dir.path(), writing("x")), FileWrite::NotCreated);
+}
+
+TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
+    TempDir dir;
+    writeFile(dir / "real.html", "old");
+    fs::create_symlink(dir / "real.html", dir / "link.html");
+    EXPECT_EQ(writeFileAtomically(dir / "link.html", writing("new")), FileWrite::Written);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.html"));
+    EXPECT_EQ(readFile(dir / "real.html"), "new");
+}
+
+TEST(AtomicFile, ADeviceIsWrittenInPlaceNeverReplaced) {
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(writeFileAtomically("/dev/full", writing(std::string(1 << 16, 'x'))),
+              FileWrite::NotWritten);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+}  // namespace
