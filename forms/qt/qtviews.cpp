@@ -406,7 +406,11 @@ class QtView : public View {
     void fitToScreen() {
         if (!content_)
             return;
-        const QSize wanted = content_->sizeHint() + QSize(60, 110);
+        // The size hint alone ignores the minimum width the fields are given.
+        const QSize fields = content_->sizeHint()
+                                 .expandedTo(content_->minimumSizeHint())
+                                 .expandedTo(content_->minimumSize());
+        const QSize wanted = fields + QSize(60, 110);
         QSize size = wanted;
         if (QScreen* screen = window_->screen()) {
             const QSize room = screen->availableSize() * 9 / 10;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,35 @@ void whenModalOpens(std::function<void(QWidget*)> inside) {
         QVERIFY(modal);
         inside(modal);
     });
+}
+
+// Every label and button of `window` shows its text whole, inside the window, at the
+// size the window opened with.
+void expectTextsWhole(QWidget* window) {
+    const auto inside = [window](QWidget* w) {
+        return w->mapTo(window, QPoint(w->width(), 0)).x() <= window->width();
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QString what = window->objectName() + ": " + label->text().left(40);
+        const QRect room = label->contentsRect();
+        if (label->wordWrap())
+            QVERIFY2(
+                room.height() >= label->heightForWidth(label->width()) - 2 * label->frameWidth(),
+                qPrintable(what));
+        else
+            QVERIFY2(room.width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(what));
+        QVERIFY2(inside(label), qPrintable(what));
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        const QString what = window->objectName() + ": " + b->text();
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(what));
+        QVERIFY2(inside(b), qPrintable(what));
+    }
 }
 
 QAbstractButton* button(QWidget* parent, int id) {
@@ -109,6 +139,7 @@ class MainWindowTest : public QObject {
                 QVERIFY(QTest::qWaitForWindowExposed(modal));
                 QCOMPARE(modal->findChild<QLabel*>("control901")->text(), w.heading);
                 QCOMPARE(modal->findChild<QLabel*>("control902")->text(), w.text);
+                expectTextsWhole(modal);
                 modal->grab().save(w.screenshot);
                 seen = true;
                 button(modal, 201)->click();
@@ -126,6 +157,7 @@ class MainWindowTest : public QObject {
             return [&, name, closeButton](QWidget* form) {
                 QVERIFY(QTest::qWaitForWindowExposed(form));
                 opened << form->objectName();
+                expectTextsWhole(form);
                 form->grab().save(name);
                 button(form, closeButton)->click();
             };
@@ -134,6 +166,7 @@ class MainWindowTest : public QObject {
         whenModalOpens([&](QWidget* chooser) {
             QVERIFY(QTest::qWaitForWindowExposed(chooser));
             opened << chooser->objectName();
+            expectTextsWhole(chooser);
             chooser->grab().save("chooser.png");
             whenModalOpens(screenshotThenClose("productlist.png", 203));
             button(chooser, 205)->click();
@@ -163,6 +196,34 @@ class MainWindowTest : public QObject {
         button(left, 222)->click();
         QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
                                       "Options"}));
+    }
+
+    // "All Files" in the file dialogs lists files without an extension too.
+    void allFilesListsEveryFile() {
+        QFile product(QDir(dir.path()).filePath("products"));
+        QVERIFY(product.open(QIODevice::WriteOnly));
+        product.close();
+        QStringList listed;
+        whenModalOpens([&](QWidget* chooser) {
+            whenModalOpens([&](QWidget* list) {
+                whenModalOpens([&](QWidget* dialog) {
+                    auto* files = qobject_cast<QFileDialog*>(dialog);
+                    QVERIFY(files);
+                    const QStringList all =
+                        files->nameFilters().filter(QStringLiteral("All Files"));
+                    QCOMPARE(all.size(), 1);
+                    const QString patterns = all[0].section('(', 1).section(')', 0, 0);
+                    listed = QDir(dir.path()).entryList(patterns.split(' '), QDir::Files);
+                    files->reject();
+                });
+                button(list, 204)->click();
+                button(list, 203)->click();
+            });
+            button(chooser, 205)->click();
+            button(chooser, 206)->click();
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        QVERIFY2(listed.contains("products"), qPrintable(listed.join(", ")));
     }
 
     void textCrossesTheWidgetBoundaryAsWindows1252() {
