@@ -45,20 +45,20 @@ enum class Icon {
 struct ControlSpec {
     int id = 0;
     ControlKind kind = ControlKind::Label;
-    std::string label;  // caption, or the text beside a box
-    int capacity = 80;  // characters a person may type
-    std::string hint;   // status-line hint while the pointer is over it
+    std::string label = {};  // caption, or the text beside a box
+    int capacity = 80;       // characters a person may type
+    std::string hint = {};   // status-line hint while the pointer is over it
     bool visible = true;
     bool enabled = true;
-    std::string group;  // frame caption, radio group, or the row a control sits in
+    std::string group = {};  // frame caption, radio group, or the row a control sits in
     Icon icon = Icon::None;
 };
 
 struct FormLayout {
     int id = 0;
-    std::string viewName;
-    std::string caption;  // window title; empty for none
-    std::vector<ControlSpec> controls;
+    std::string viewName = {};
+    std::string caption = {};  // window title; empty for none
+    std::vector<ControlSpec> controls = {};
 };
 
 }  // namespace trolvane
