@@ -1,6 +1,7 @@
 #include "app/sdiframe.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -8,7 +9,8 @@
 
 namespace trolvane {
 
-SDIFrame::SDIFrame(Settings& settings, QtViewManager& views) : context_{views, settings} {
+SDIFrame::SDIFrame(Settings& settings, QtViewManager& views)
+    : context_{views, settings}, savedSettings_(settingsText(settings)) {
     setWindowTitle(QStringLiteral("Trolvane"));
     setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
@@ -59,6 +61,33 @@ bool SDIFrame::event(QEvent* e) {
         return true;
     }
     return QMainWindow::event(e);
+}
+
+void SDIFrame::closeEvent(QCloseEvent* e) {
+    Settings& s = context_.settings;
+    if (settingsText(s) == savedSettings_) {
+        e->accept();
+        return;
+    }
+    switch (context_.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
+                                      MB_YESNOCANCEL_INFO)) {
+        case IDYES:
+            if (!WriteIniFile(s)) {
+                context_.views.messageBox(nullptr,
+                                          "The settings file could not be written. Please "
+                                          "check the disk and try again.",
+                                          "File Write Error.", MB_OK_STOP);
+                e->ignore();
+                return;
+            }
+            e->accept();
+            return;
+        case IDNO:
+            e->accept();
+            return;
+        default:
+            e->ignore();
+    }
 }
 
 }  // namespace trolvane

@@ -21,11 +21,14 @@ class SDIFrame : public QMainWindow {
 
   protected:
     bool event(QEvent* e) override;
+    // Closing by the title bar or the window manager offers to save changed settings.
+    void closeEvent(QCloseEvent* e) override;
 
   private:
     void dock(PVDialog& view, Qt::ToolBarArea area);
 
     FormContext context_;
+    std::string savedSettings_;  // the settings as the file holds them
     std::unique_ptr<TopToolbar> topToolbar_;
     std::unique_ptr<StatusLine> statusLine_;
     std::unique_ptr<LeftToolbar> leftToolbar_;

@@ -67,7 +67,9 @@ ProductFile readProductText(std::string_view fileText) {
     const std::string text = fileTextToCp1252(fileText);
     ProductFile file;
     ProductColumns& c = file.columns;
-    for (std::string_view line : fileLines(text)) {
+    const std::vector<std::string_view> lines = fileLines(text);
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const std::string_view line = lines[number - 1];
         for (std::size_t at = 0; at < line.size(); at += kRecordLength) {
             const Record r = tokenise(line.substr(at, kRecordLength));
             auto fits = [](const std::string& column, const auto& piece, std::size_t capacity) {
@@ -82,8 +84,10 @@ ProductFile readProductText(std::string_view fileText) {
                 c.catalogNumbers.append(*r.catalogNumber).append("\n");
             if (r.price)
                 c.prices.append(*r.price).append("\n");
-            if (r.name)
+            if (r.name) {
                 c.names.append(*r.name).append("\n");
+                file.nameLines.push_back(number);
+            }
         }
     }
     return file;
@@ -99,7 +103,7 @@ ProductFile readProductFile(const fs::path& path) {
         bytes << in.rdbuf();
     if (!in.is_open() || in.bad()) {
         const std::string notFound = "File not found.";
-        return {.columns = {notFound, notFound, notFound}, .opened = false, .truncated = false};
+        return {.columns = {notFound, notFound, notFound}, .opened = false};
     }
     return readProductText(bytes.str());
 }
@@ -117,6 +121,30 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
             {blankOut(cell(catalogNumbers, i)), blankOut(cell(prices, i)), blankOut(names[i])});
     }
     return rows;
+}
+
+bool isPlainPrice(std::string_view price) {
+    bool digits = false, point = false;
+    for (char c : price) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digits = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {
+    const std::vector<ProductRow> rows = productRows(columns);
+    const std::vector<std::string_view> typed = splitLines(columns.prices);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view price = i < typed.size() ? trimTrailing(typed[i]) : "";
+        if (!rows[i].empty() && !isPlainPrice(price))
+            return UnpricedRow{i, std::string(price)};
+    }
+    return std::nullopt;
 }
 
 void takeOrderEmail(Settings& s, std::string_view emailField) {

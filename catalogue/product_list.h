@@ -47,6 +47,8 @@ struct ProductFile {
     // True when reading stopped before a record that would have overflowed a column's
     // capacity; the columns hold the records before it, so they stay in step.
     bool truncated = false;
+    // The file's line number (from 1) of each name read, in order.
+    std::vector<std::size_t> nameLines = {};
 };
 
 // Reads a product file as Open File does: taken as Windows-1252 bytes unless it is
@@ -93,6 +95,19 @@ enum class ListSaveStep {
 // texts. With `mismatchAccepted` (the person chose to go on) the count check is passed over.
 ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& columns,
                                   bool mismatchAccepted = false);
+
+// A price a shopper can be charged: digits with at most one decimal point.
+bool isPlainPrice(std::string_view price);
+
+// A row that would be written with a price that is not plain: its index (from 0) and the
+// price as typed, trailing blanks left off.
+struct UnpricedRow {
+    std::size_t row;
+    std::string typed;
+};
+
+// The first such row, checked once the checks of Save have passed.
+std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns);
 
 // Writes the product-list fragment of `rows` for the listing chosen by `options`;
 // `rowBase` is the row number base of its function and field names. All-empty rows are

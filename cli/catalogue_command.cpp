@@ -67,6 +67,10 @@ bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& fo
         case cat::ListSaveStep::WriteList:
             break;
     }
+    if (const auto unpriced = cat::firstUnpricedRow(file.columns))
+        throw Error("line " + std::to_string(file.nameLines.at(unpriced->row)) + " of " +
+                    o.products + ": the price \"" + toTerminal(unpriced->typed) +
+                    "\" is not a number (digits with at most one decimal point, such as 12.50)");
     if (!cat::writeProductListFile(cat::productRows(file.columns), cat::listingOptions(s), rowBase,
                                    folder))
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());

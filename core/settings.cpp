@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "core/atomic_file.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,8 +9,6 @@
 #include <ostream>
 #include <sstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace trolvane {
 
@@ -223,25 +223,16 @@ bool WriteIniFile(const Settings& s) {
     std::error_code ec;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        writeSettings(out, s);
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (!ec)
-        return true;
-    fs::remove(temp, ec);
-    return false;
+    return writeFileAtomically(target, [&](std::ostream& out) {
+               writeSettings(out, s);
+               return true;
+           }) == FileWrite::Written;
+}
+
+std::string settingsText(const Settings& s) {
+    std::ostringstream out;
+    writeSettings(out, s);
+    return out.str();
 }
 
 }  // namespace trolvane

@@ -154,4 +154,7 @@ void ReadIniFile(Settings& s);
 // not be written; the caller decides whether that matters.
 bool WriteIniFile(const Settings& s);
 
+// The bytes WriteIniFile would write for `s`.
+std::string settingsText(const Settings& s);
+
 }  // namespace trolvane

@@ -105,16 +105,77 @@ TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
         v.type(455, "me@shop.test");
         v.click(202);
         ASSERT_TRUE(v.isOpen());
+        v.click(202);  // past the question, the row without a price is refused
+        ASSERT_TRUE(v.isOpen());
+        v.type(453, "1\r\n2\r\n3");
         v.click(202);
     });
     views.whenOpened(800, [](HeadlessView& v) { v.click(206); });
     runChooser([](HeadlessView& v) { v.click(205); });
 
-    ASSERT_EQ(views.messages().size(), 3u);
+    ASSERT_EQ(views.messages().size(), 4u);
     EXPECT_EQ(views.messages()[0].caption, "E_Mail address missing");
     EXPECT_EQ(views.messages()[1].caption, "Products, price and cat.no. mismatch");
+    EXPECT_EQ(views.messages()[3].caption, "Price not valid");
     EXPECT_EQ(s.QueryEmail, "me@shop.test");
     EXPECT_TRUE(fs::exists(dir / "zqv1.tmp")) << "closing the page form keeps the list waiting";
+}
+
+// Save refuses a row whose price is not a plain number, naming the row and the text typed,
+// and keeps the form open with everything in it; a plain price reaches the page unchanged.
+TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
+    struct Case {
+        std::string price;
+        bool accepted;
+    };
+    const Case cases[] = {{"12.50", true},
+                          {"12", true},
+                          {"0.5", true},
+                          {"12,50", false},
+                          {"", false},
+                          {"1.2.3", false},
+                          {"-3", false},
+                          {"\xA3"
+                           "5",
+                           false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        HeadlessViewManager manager;
+        FormContext routeContext{manager, s};
+        const fs::path page = dir / "shop.html";
+        fs::remove(page);
+        manager.answerFile(page.string());
+        manager.whenOpened(1410, [&](HeadlessView& v) {
+            v.type(452, "A0\r\nA1");
+            v.type(453, "1\r\n" + c.price);
+            v.type(451, "First\r\nPen");
+            v.click(202);
+            if (c.accepted)
+                return;
+            EXPECT_TRUE(v.isOpen());
+            EXPECT_EQ(v.text(453), "1\r\n" + c.price);
+            v.click(203);
+        });
+        manager.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+        manager.whenOpened(1250, [](HeadlessView& v) {
+            v.click(205);
+            v.click(206);
+        });
+        CatalogueChooser chooser(routeContext, nullptr);
+        chooser.Execute();
+        if (c.accepted) {
+            EXPECT_NE(slurp(page).find("Value=\"" + c.price + ",Pen,A1\""), std::string::npos);
+        } else {
+            ASSERT_EQ(manager.messages().size(), 1u);
+            EXPECT_EQ(manager.messages()[0].text,
+                      "The price of row 2, \"" + c.price +
+                          "\", is not a number. Please type it as digits with at most one "
+                          "decimal point, such as 12.50, and press 'Save' again.");
+            EXPECT_EQ(manager.messages()[0].caption, "Price not valid");
+            EXPECT_FALSE(fs::exists(page));
+            EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
+        }
+    }
 }
 
 TEST_F(OnePageRoute, OpenFileFillsTheColumnsAndChangesDirectory) {

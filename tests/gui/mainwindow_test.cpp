@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,18 +265,49 @@ class MainWindowTest : public QObject {
         QVERIFY2(reported.startsWith("The help file could not be opened."), qPrintable(reported));
     }
 
+    void closingOffersToSaveChangedSettings_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");  // the button pressed when asked
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no change: not asked") << false << 0 << true << false;
+        QTest::newRow("Yes writes") << true << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("No closes") << true << int(QMessageBox::No) << true << false;
+        QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << false;
+    }
+
+    void closingOffersToSaveChangedSettings() {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        if (changed)
+            settings.currencySymbol = "\xA3";
+        QString asked;
+        if (answer)
+            whenModalOpens([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                asked = box->text();
+                box->button(QMessageBox::StandardButton(answer))->click();
+            });
+        QCOMPARE(frame->close(), closed);
+        QCOMPARE(asked, answer ? QStringLiteral("Save the settings before closing?") : QString());
+        QFile file(QString::fromStdString(settings.IniFile));
+        QCOMPARE(file.exists(), written);
+        if (written) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));
+        }
+    }
+
+    // Last: the Exit button ends the application's event loops, modal ones included.
     void exitWritesTheSettingsFile() {
         settings.currencySymbol = "\xA3";
         button(QtViewManager::widget(frame->topToolbar().view()), 202)->click();
         QFile file(QString::fromStdString(settings.IniFile));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));
-    }
-
-    void closingTheWindowWritesNothing() {
-        settings.currencySymbol = "\xA3";
-        frame->close();
-        QVERIFY(!QFile::exists(QString::fromStdString(settings.IniFile)));
     }
 
   private:

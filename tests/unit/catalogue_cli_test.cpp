@@ -180,6 +180,42 @@ TEST_F(CatalogueCommand, FailuresAreReported) {
     }
 }
 
+// A price that is not a plain number stops the command, naming its line, and writes nothing.
+TEST_F(CatalogueCommand, PricesMustBePlainNumbers) {
+    struct Case {
+        std::string price;
+        bool accepted;
+    };
+    const Case cases[] = {{"12.50", true},
+                          {"12", true},
+                          {"0.5", true},
+                          {"1.2.3", false},
+                          {"-3", false},
+                          {"\u00a3"
+                           "5",
+                           false},
+                          {"12;50", false},
+                          {"12.50abc", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        fs::remove(page());
+        writeFile(dir / "products.txt", "A-0 1 First\n\nA-1 " + c.price + " Pen\n");
+        const CliRun r = catalogue({"--products", products(), "-o", page()});
+        if (c.accepted) {
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_NE(readFile(page()).find("Value=\"" + c.price + ",Pen,A-1\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("line 3 of " + products() + ": the price \"" + c.price + "\""),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(page()));
+            EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
+        }
+    }
+}
+
 TEST_F(CatalogueCommand, NeedsAnOrderAddress) {
     writeSettings(trolvane::Settings{});
     const CliRun r = catalogue({"--products", products(), "-o", page()});
