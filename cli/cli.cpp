@@ -37,6 +37,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addSettingsCommand(app, context);
     addCatalogueCommand(app, context);
     addCartCommand(app, context);
+    addPreviewCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev libgl-dev
-  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev
+  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libcivetweb-dev
   perl lighttpd chromium
   fonts-dejavu-core xvfb xauth
 )

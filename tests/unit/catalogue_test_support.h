@@ -29,9 +29,11 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
 // A fresh directory named after the running test, removed afterwards.
 class TempDir {
   public:
-    TempDir() {
+    // `suffix` tells apart several folders of one test.
+    explicit TempDir(const std::string& suffix = "") {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("trolvane-") + info->test_suite_name() + "-" + info->name();
+        std::string name = std::string("trolvane-") + info->test_suite_name() + "-" +
+                           info->name() + suffix;
         for (char& c : name)
             if (c == '/')
                 c = '_';

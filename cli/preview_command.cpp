@@ -1,0 +1,116 @@
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "cli/cli.h"
+#include "preview/inbox.h"
+#include "preview/preview_job.h"
+
+extern char** environ;
+
+namespace trolvane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace trolvane::preview;
+
+struct PreviewOptions {
+    std::string folder = ".";
+    int port = 8400;
+    bool open = false;
+    bool inbox = false;
+    int show = 0;
+};
+
+std::string sentAt(std::time_t sent) {
+    char text[32];
+    std::tm local{};
+    localtime_r(&sent, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+void listInbox(Context& context, const PreviewOptions& o) {
+    const std::vector<InboxMail> mails = readInbox(previewPlace(o.folder).inbox());
+    if (o.show > 0) {
+        if (static_cast<std::size_t>(o.show) > mails.size())
+            throw Error("the preview inbox of " + o.folder + " holds " +
+                        std::to_string(mails.size()) + " mails; there is no mail " +
+                        std::to_string(o.show));
+        context.out << toTerminal(mailText(mails[static_cast<std::size_t>(o.show) - 1]));
+        return;
+    }
+    if (mails.empty()) {
+        context.out << "The preview inbox of " << o.folder << " is empty.\n";
+        return;
+    }
+    for (std::size_t n = 0; n < mails.size(); ++n) {
+        const InboxMail& mail = mails[n];
+        context.out << n + 1 << "  " << sentAt(mail.sent) << "  From: " << toTerminal(mail.from)
+                    << "  To: " << toTerminal(mail.to) << "  Subject: " << toTerminal(mail.subject)
+                    << '\n';
+    }
+}
+
+void openInBrowser(const std::string& address) {
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
+                     environ) == 0)
+        ::waitpid(child, nullptr, 0);
+}
+
+// Serves until the command is interrupted or terminated.
+void serve(Context& context, const PreviewOptions& o) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    // Blocked before the server's threads start, so that they never take the signals.
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const PreviewSession session = startPreview(o.folder, o.port);
+    if (session.problem != PreviewProblem::None) {
+        pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+        throw Error(problemText(session.problem, o.folder, o.port));
+    }
+    context.out << "Previewing " << o.folder << " at " << session.server->address() << '\n'
+                << "Open " << session.pageAddress << " in your browser.\n"
+                << "The shop's mails go to the preview inbox: trolvane-cli preview --inbox "
+                << o.folder << '\n'
+                << "Press Ctrl+C to stop." << std::endl;
+    if (o.open)
+        openInBrowser(session.pageAddress);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    context.out << "Preview stopped." << std::endl;
+}
+
+}  // namespace
+
+void addPreviewCommand(CLI::App& app, Context& context) {
+    auto* preview = app.add_subcommand(
+        "preview", "Run the shop in DIR on this computer, its mails kept in a local inbox");
+    auto options = std::make_shared<PreviewOptions>();
+    preview->add_option("DIR", options->folder, "The shop's folder (default: the current one)");
+    preview->add_option("--port", options->port,
+                        "Port on 127.0.0.1 to serve on (default 8400; 0 for any free port)")
+        ->check(CLI::Range(0, 65535));
+    preview->add_flag("--open", options->open, "Open the shop in the default browser");
+    preview->add_flag("--inbox", options->inbox, "List the mails in the preview inbox and exit");
+    preview->add_option("--show", options->show, "Print mail N of the inbox and exit")
+        ->check(CLI::PositiveNumber);
+    preview->callback([&context, options] {
+        if (options->inbox || options->show > 0)
+            listInbox(context, *options);
+        else
+            serve(context, *options);
+    });
+}
+
+}  // namespace trolvane::cli

@@ -1,0 +1,67 @@
+#include "preview/inbox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/text_lines.h"
+
+namespace trolvane::preview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The value of header `name` ("From", "To", "Subject"), searched in the lines before the
+// first empty one; empty when the mail has none.
+std::string header(std::string_view mail, std::string_view name) {
+    for (std::string_view line : fileLines(mail)) {
+        if (line.empty())
+            break;
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            const std::string_view value = line.substr(name.size() + 1);
+            const std::size_t start = value.find_first_not_of(" \t");
+            return start == std::string_view::npos ? std::string()
+                                                   : std::string(trimTrailing(value.substr(start)));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string mailText(const InboxMail& mail) {
+    std::ifstream in(mail.file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<InboxMail> readInbox(const fs::path& inbox) {
+    std::vector<InboxMail> mails;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(inbox, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".eml")
+            continue;
+        InboxMail mail{.file = entry.path()};
+        // The file name begins with the time the mail was sent, in seconds.
+        mail.sent = static_cast<std::time_t>(std::atoll(entry.path().stem().string().c_str()));
+        const std::string text = mailText(mail);
+        mail.from = header(text, "From");
+        mail.to = header(text, "To");
+        mail.subject = header(text, "Subject");
+        mails.push_back(std::move(mail));
+    }
+    std::sort(mails.begin(), mails.end(),
+              [](const InboxMail& a, const InboxMail& b) { return a.file < b.file; });
+    return mails;
+}
+
+}  // namespace trolvane::preview

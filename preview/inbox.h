@@ -1,0 +1,22 @@
+// The preview's inbox: the mails the previewed scripts sent, one file each, oldest first.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trolvane::preview {
+
+struct InboxMail {
+    std::filesystem::path file;
+    std::time_t sent = 0;
+    std::string from = {}, to = {}, subject = {};  // from the mail's header, as written
+};
+
+std::vector<InboxMail> readInbox(const std::filesystem::path& inbox);
+
+// The whole mail, as the script handed it over.
+std::string mailText(const InboxMail& mail);
+
+}  // namespace trolvane::preview

@@ -1,0 +1,106 @@
+#include "preview/preview_server.h"
+
+#include <civetweb.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace trolvane::preview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when 127.0.0.1:`port` cannot be bound because something listens there.
+bool portInUse(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool inUse = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == EADDRINUSE;
+    ::close(probe);
+    return inUse;
+}
+
+// The server's own messages are not the user's business; the caller reports failures.
+int quiet(const mg_connection*, const char*) {
+    return 1;
+}
+
+}  // namespace
+
+std::optional<fs::path> findPerl() {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path && *path ? path : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+        const std::size_t end = std::min(dirs.find(':'), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(0, end)) / "perl";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        dirs.remove_prefix(std::min(end + 1, dirs.size()));
+    }
+    return std::nullopt;
+}
+
+PreviewServer::~PreviewServer() {
+    stop();
+}
+
+ServeProblem PreviewServer::start(const fs::path& site, const fs::path& perl, int port) {
+    stop();
+    static const bool initialised = [] {
+        mg_init_library(0);
+        return true;
+    }();
+    (void)initialised;
+    const std::string root = site.string(), interpreter = perl.string();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const char* options[] = {"document_root",
+                             root.c_str(),
+                             "listening_ports",
+                             listen.c_str(),
+                             "cgi_pattern",
+                             "**.cgi$",
+                             "cgi_interpreter",
+                             interpreter.c_str(),
+                             "enable_directory_listing",
+                             "no",
+                             "num_threads",
+                             "8",
+                             nullptr};
+    mg_callbacks callbacks{};
+    callbacks.log_message = quiet;
+    context_ = mg_start(&callbacks, nullptr, options);
+    if (!context_)
+        return port != 0 && portInUse(port) ? ServeProblem::PortInUse : ServeProblem::NotStarted;
+    mg_server_port ports[1]{};
+    if (mg_get_server_ports(context_, 1, ports) < 1) {
+        stop();
+        return ServeProblem::NotStarted;
+    }
+    port_ = ports[0].port;
+    return ServeProblem::None;
+}
+
+void PreviewServer::stop() {
+    if (context_)
+        mg_stop(context_);
+    context_ = nullptr;
+    port_ = 0;
+}
+
+std::string PreviewServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+}  // namespace trolvane::preview

@@ -1,0 +1,216 @@
+#include "preview/preview_shop.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <system_error>
+
+#include "cgi/perl_quote.h"
+#include "core/atomic_file.h"
+#include "core/text_lines.h"
+
+namespace trolvane::preview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path cacheFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        return fs::path(cache) / "trolvane";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache" / "trolvane";
+    return fs::temp_directory_path() / "trolvane";
+}
+
+bool hasExtension(const fs::path& file, std::initializer_list<const char*> extensions) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* e : extensions)
+        if (ext == e)
+            return true;
+    return false;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A Perl string literal holding `text`.
+std::string perlQuoted(std::string_view text) {
+    return "\"" + perlString(text) + "\"";
+}
+
+bool writeAll(const fs::path& file, std::string_view text) {
+    return writeFileAtomically(file, [&](std::ostream& out) {
+               out.write(text.data(), static_cast<std::streamsize>(text.size()));
+               return true;
+           }) == FileWrite::Written;
+}
+
+// True when `file` (a link followed) is inside `folder`.
+bool inside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(file, ec);
+    if (ec)
+        return false;
+    const auto [end, _] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+    return end == folder.end();
+}
+
+// The mail program the copied scripts run: stores what it reads in the inbox, one file per
+// mail, named so that the names sort in the order the mails were sent.
+std::string delivererText(const fs::path& perl, const fs::path& inbox) {
+    return "#!" + perl.string() + R"PL(
+# Stores the mail read from standard input in the shop preview's inbox.
+use strict;
+use warnings;
+my $inbox = )PL" +
+           perlQuoted(inbox.string()) +
+           R"PL(;
+binmode(STDIN);
+my $mail = do { local $/; <STDIN> };
+my $base = sprintf("%010d-%06d", time(), $$);
+my $temp = "$inbox/$base.tmp";
+open(my $out, ">", $temp) or exit 1;
+binmode($out);
+print $out $mail;
+close($out) or exit 1;
+for (my $n = 1; $n < 1000; $n++) {
+    my $name = sprintf("%s/%s-%03d.eml", $inbox, $base, $n);
+    if (link($temp, $name)) {
+        unlink($temp);
+        exit 0;
+    }
+}
+unlink($temp);
+exit 1;
+)PL";
+}
+
+}  // namespace
+
+PreviewPlace previewPlace(const fs::path& shopFolder) {
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(fs::absolute(shopFolder), ec);
+    if (ec)
+        folder = fs::absolute(shopFolder);
+    const std::size_t hash = std::hash<std::string>{}(folder.string());
+    std::ostringstream name;
+    name << folder.filename().string() << '-' << std::hex << hash;
+    return {cacheFolder() / "preview" / name.str()};
+}
+
+std::string pointFormsAtCopies(std::string_view page, const std::vector<std::string>& scripts) {
+    std::string text(page);
+    for (const std::string& script : scripts) {
+        const std::string name = fs::path(script).filename().string();
+        std::string quotedName;
+        for (char c : name) {
+            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+                quotedName += '\\';
+            quotedName += c;
+        }
+        // ACTION=value, ACTION="value" or ACTION='value', the value ending in the script's name.
+        const std::regex action(
+            "(ACTION[ \\t]*=[ \\t]*)([\"']?)(?:[^\"'\\s>]*/)?" + quotedName + "\\2(?=[\\s>])",
+            std::regex::icase);
+        text = std::regex_replace(text, action, "$1$2/" + script + "$2");
+    }
+    return text;
+}
+
+std::string keepMailLocal(std::string_view script, const fs::path& deliverer,
+                          const fs::path& carts) {
+    const std::pair<std::string_view, std::string> settings[] = {
+        {"$mailprogram = ", perlQuoted(deliverer.string())},
+        {"$cumulOrdersFile = ", perlQuoted((carts / "orders.txt").string())},
+        {"$tmpDir = ", perlQuoted(carts.string())},
+    };
+    std::string text;
+    text.reserve(script.size());
+    for (std::string_view line : fileLines(script)) {
+        std::string kept(line);
+        for (const auto& [start, value] : settings)
+            if (line.starts_with(start) && line.find(';') != std::string_view::npos)
+                kept = std::string(start) + value + ";";
+        text.append(kept).append("\n");
+    }
+    return text;
+}
+
+PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
+    PreparedShop shop;
+    std::error_code ec;
+    const fs::path folder = fs::canonical(shopFolder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        shop.problem = ShopProblem::NotAFolder;
+        return shop;
+    }
+    shop.place = previewPlace(folder);
+    const PreviewPlace& place = shop.place;
+
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink() && !inside(it->path(), folder)) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file())
+            continue;
+        const fs::path relative = it->path().lexically_relative(folder);
+        files.push_back(relative);
+        if (hasExtension(relative, {".htm", ".html"}))
+            shop.pages.push_back(relative.generic_string());
+        else if (hasExtension(relative, {".cgi"}))
+            shop.scripts.push_back(relative.generic_string());
+    }
+    if (shop.pages.empty()) {
+        shop.problem = ShopProblem::NoPages;
+        return shop;
+    }
+    if (shop.scripts.empty()) {
+        shop.problem = ShopProblem::NoCartScript;
+        return shop;
+    }
+
+    fs::remove_all(place.site(), ec);
+    for (const fs::path& dir : {place.site(), place.inbox(), place.carts()}) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            shop.problem = ShopProblem::NotCopied;
+            return shop;
+        }
+    }
+    const fs::path deliverer = place.root / "deliver-mail";
+    if (!writeAll(deliverer, delivererText(perl, place.inbox()))) {
+        shop.problem = ShopProblem::NotCopied;
+        return shop;
+    }
+    fs::permissions(deliverer, fs::perms::owner_all, ec);
+
+    for (const fs::path& relative : files) {
+        const fs::path copy = place.site() / relative;
+        fs::create_directories(copy.parent_path(), ec);
+        std::string text = readAll(folder / relative);
+        if (hasExtension(relative, {".htm", ".html"}))
+            text = pointFormsAtCopies(text, shop.scripts);
+        else if (hasExtension(relative, {".cgi"}))  // its pages post to it as well
+            text = keepMailLocal(pointFormsAtCopies(text, shop.scripts), deliverer, place.carts());
+        if (!writeAll(copy, text)) {
+            shop.problem = ShopProblem::NotCopied;
+            return shop;
+        }
+    }
+    return shop;
+}
+
+}  // namespace trolvane::preview

@@ -1,0 +1,52 @@
+// The shop folder as the preview serves it: a copy in a folder of the program's own, its
+// pages' forms pointed at the copied cart script, the scripts' mail handed to a local
+// inbox and their server-side files kept beside it. The shop folder itself is only read.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trolvane::preview {
+
+enum class ShopProblem {
+    None,
+    NotAFolder,    // the shop folder does not exist
+    NoPages,       // no .htm or .html file in it
+    NoCartScript,  // no .cgi file in it
+    NotCopied,     // the preview folder could not be written
+};
+
+// Where a shop's preview lives, under the user's cache folder; the same shop folder gives
+// the same place every time, so its inbox and carts are kept between previews.
+struct PreviewPlace {
+    std::filesystem::path root;
+    std::filesystem::path site() const { return root / "site"; }    // served
+    std::filesystem::path inbox() const { return root / "inbox"; }  // one file per mail
+    std::filesystem::path carts() const { return root / "carts"; }  // the scripts' own files
+};
+
+PreviewPlace previewPlace(const std::filesystem::path& shopFolder);
+
+struct PreparedShop {
+    ShopProblem problem = ShopProblem::None;
+    PreviewPlace place;
+    std::vector<std::string> pages;    // relative to the site, "/"-separated
+    std::vector<std::string> scripts;  // the same
+};
+
+// Copies the shop's regular files (links that stay inside the folder are followed; others
+// are left out) into a fresh site folder and adapts the copies; the local mail deliverer
+// runs under `perl`.
+PreparedShop prepareShop(const std::filesystem::path& shopFolder,
+                         const std::filesystem::path& perl);
+
+// The adaptations, over one file's text.
+// A page (or a script's own pages): every form action whose last path part names one of
+// `scripts` posts to that script's copy ("/" followed by its relative path).
+std::string pointFormsAtCopies(std::string_view page, const std::vector<std::string>& scripts);
+// A cart script: its mail program is `deliverer`, its order and cart files are in `carts`.
+std::string keepMailLocal(std::string_view script, const std::filesystem::path& deliverer,
+                          const std::filesystem::path& carts);
+
+}  // namespace trolvane::preview
