@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what is missing first.
 BUILD ?= build
 
-.PHONY: run test deps build
+.PHONY: run test deps build fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -15,3 +15,8 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j2
+	@scripts/fuzz.sh smoke
+
+# Every fuzz target for a million inputs (RUNS=N for another count).
+fuzz: deps
+	@scripts/fuzz.sh $(or $(RUNS),1000000)

@@ -140,9 +140,9 @@ theName       = new Array ();
 theCatNo      = new Array ();
 )~");
     if (o.showDelivery)
-        e.line(chargeArray("deliveryCharges", o.deliveryCharges));
+        e.verbatim(chargeArray("deliveryCharges", o.deliveryCharges));
     if (o.calcTax)
-        e.line(chargeArray("taxCharges", o.taxRates));
+        e.verbatim(chargeArray("taxCharges", o.taxRates));
     e.block(R"~(
 
 totalItemsInArray = 0;
@@ -483,7 +483,7 @@ If not JS-enabled it simply resets the form.
 // Copies the saved product list into the page line by line, unchanged; the caller consumes
 // "zqv1.tmp" once the page is written.
 void InsertList(Emitter& e, std::string_view productList) {
-    for (std::string_view line : fileLines(productList)) e.line(line);
+    for (std::string_view line : fileLines(productList)) e.verbatim(line);
 }
 
 }  // namespace
@@ -505,12 +505,12 @@ bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const OnePa
             if (!listPlaced)
                 InsertList(e, productList);
             listPlaced = true;
-            e.line(line);
+            e.verbatim(line);
             passBlock(marker::kDisplayTableEnd);
             writeDisplayTable(e, o);
             continue;
         }
-        e.line(line);
+        e.verbatim(line);
         if (line == marker::kJavaScriptBegin) {
             passBlock(marker::kJavaScriptEnd);
             writeJavaScriptBlock(e, o);

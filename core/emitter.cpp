@@ -38,4 +38,8 @@ void Emitter::line(std::string_view text, std::initializer_list<Placeholder> val
     m_out << '\n';
 }
 
+void Emitter::verbatim(std::string_view text) {
+    m_out << text << '\n';
+}
+
 }  // namespace trolvane

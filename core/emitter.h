@@ -24,6 +24,9 @@ class Emitter {
     void block(std::string_view text, std::initializer_list<Placeholder> values = {});
     // Writes one line and its line end.
     void line(std::string_view text, std::initializer_list<Placeholder> values = {});
+    // Writes one line as it is, "{{" and all, and its line end: for lines that hold text
+    // from outside the writer (the owner's page, the settings).
+    void verbatim(std::string_view text);
 
   private:
     std::ostream& m_out;

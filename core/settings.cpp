@@ -53,6 +53,13 @@ std::string keyValue(const Settings& s, const KeySetting& key) {
     return s.*std::get<std::string Settings::*>(key.member);
 }
 
+// The width a key line's value is written with: short enough for the whole line, its
+// newline included, to be read back at once (longer, its rest would be read as the next
+// line and every later setting would take its neighbour's value).
+std::size_t writtenWidth(const KeySetting& key) {
+    return std::min(key.width, kKeyLineMax - std::string_view(key.key).size() - 1);
+}
+
 void setKeyValue(Settings& s, const KeySetting& key, std::string_view text) {
     const std::string value = fitWidth(text, key.width);
     if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
@@ -202,7 +209,8 @@ void readSettings(std::istream& in, Settings& s) {
 
 void writeSettings(std::ostream& out, const Settings& s) {
     out << "#Warning: Do not alter or delete any line in this file\n";
-    for (const auto& key : keySettings()) out << key.key << '=' << keyValue(s, key) << '\n';
+    for (const auto& key : keySettings())
+        out << key.key << '=' << fitWidth(keyValue(s, key), writtenWidth(key)) << '\n';
     for (const auto& list : listSettings()) out << s.*list.member;
     out << '\n';
 }

@@ -13,11 +13,7 @@ namespace trolvane::preview {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The value of header `name` ("From", "To", "Subject"), searched in the lines before the
-// first empty one; empty when the mail has none.
-std::string header(std::string_view mail, std::string_view name) {
+std::string mailHeader(std::string_view mail, std::string_view name) {
     for (std::string_view line : fileLines(mail)) {
         if (line.empty())
             break;
@@ -34,8 +30,6 @@ std::string header(std::string_view mail, std::string_view name) {
     }
     return {};
 }
-
-}  // namespace
 
 std::string mailText(const InboxMail& mail) {
     std::ifstream in(mail.file, std::ios::binary);
@@ -54,9 +48,9 @@ std::vector<InboxMail> readInbox(const fs::path& inbox) {
         // The file name begins with the time the mail was sent, in seconds.
         mail.sent = static_cast<std::time_t>(std::atoll(entry.path().stem().string().c_str()));
         const std::string text = mailText(mail);
-        mail.from = header(text, "From");
-        mail.to = header(text, "To");
-        mail.subject = header(text, "Subject");
+        mail.from = mailHeader(text, "From");
+        mail.to = mailHeader(text, "To");
+        mail.subject = mailHeader(text, "Subject");
         mails.push_back(std::move(mail));
     }
     std::sort(mails.begin(), mails.end(),

@@ -14,6 +14,10 @@ struct InboxMail {
     std::string from = {}, to = {}, subject = {};  // from the mail's header, as written
 };
 
+// The value of header `name` ("From", "To", "Subject"), searched in the lines before the
+// first empty one; empty when the mail has none.
+std::string mailHeader(std::string_view mail, std::string_view name);
+
 std::vector<InboxMail> readInbox(const std::filesystem::path& inbox);
 
 // The whole mail, as the script handed it over.

@@ -1,9 +1,9 @@
 #include "preview/preview_shop.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -107,21 +107,52 @@ PreviewPlace previewPlace(const fs::path& shopFolder) {
 }
 
 std::string pointFormsAtCopies(std::string_view page, const std::vector<std::string>& scripts) {
-    std::string text(page);
-    for (const std::string& script : scripts) {
-        const std::string name = fs::path(script).filename().string();
-        std::string quotedName;
-        for (char c : name) {
-            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
-                quotedName += '\\';
-            quotedName += c;
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto startsAction = [&](std::size_t at) {
+        constexpr std::string_view word = "action";
+        if (at + word.size() > page.size() ||
+            (at > 0 && std::isalnum(static_cast<unsigned char>(page[at - 1]))))
+            return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (std::tolower(static_cast<unsigned char>(page[at + k])) != word[k])
+                return false;
+        return true;
+    };
+    std::string text;
+    text.reserve(page.size());
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        if (!startsAction(at))
+            continue;
+        std::size_t pos = at + 6;
+        while (pos < page.size() && isBlank(page[pos])) ++pos;
+        if (pos == page.size() || page[pos] != '=')
+            continue;
+        ++pos;
+        while (pos < page.size() && isBlank(page[pos])) ++pos;
+        const char quote =
+            pos < page.size() && (page[pos] == '"' || page[pos] == '\'') ? page[pos] : 0;
+        const std::size_t start = pos + (quote ? 1 : 0);
+        std::size_t end = start;
+        while (end < page.size() && page[end] != '"' && page[end] != '\'' && page[end] != '>' &&
+               !isBlank(page[end]))
+            ++end;
+        const std::size_t after = end + (quote && end < page.size() && page[end] == quote ? 1 : 0);
+        if ((quote && after == end) ||
+            (after < page.size() && !isBlank(page[after]) && page[after] != '>'))
+            continue;
+        const std::string_view value = page.substr(start, end - start);
+        const std::string_view name = value.substr(value.rfind('/') + 1);
+        for (const std::string& script : scripts) {
+            if (name != fs::path(script).filename().string())
+                continue;
+            text.append(page.substr(copied, start - copied)).append("/").append(script);
+            copied = end;
+            break;
         }
-        // ACTION=value, ACTION="value" or ACTION='value', the value ending in the script's name.
-        const std::regex action(
-            "(ACTION[ \\t]*=[ \\t]*)([\"']?)(?:[^\"'\\s>]*/)?" + quotedName + "\\2(?=[\\s>])",
-            std::regex::icase);
-        text = std::regex_replace(text, action, "$1$2/" + script + "$2");
+        at = end > at ? end - 1 : at;
     }
+    text.append(page.substr(copied));
     return text;
 }
 

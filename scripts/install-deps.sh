@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  cmake ninja-build g++ pkg-config make
+  cmake ninja-build g++ clang pkg-config make
   qt6-base-dev libgl-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libcivetweb-dev
   perl lighttpd chromium

@@ -194,6 +194,12 @@ TEST(OnePageSave, ABeginMarkerWithoutEndDropsTheRestOfThePage) {
 TEST(OnePageSave, LinesLoseTrailingBlanksAndKeepTheirBytes) {
     EXPECT_EQ(written("a  \t\r\n  b\n\nCaf\xE9 \xA3\n", shop(false, false)),
               "a\n  b\n\nCaf\xE9 \xA3\n");
+    // Double braces are the page's own text, in the page and in a list alike.
+    const std::string page = "<P>{{price}} and {{ open\n" +
+                             std::string(marker::kDisplayTableBegin) + "\n" +
+                             std::string(marker::kDisplayTableEnd) + "\n";
+    EXPECT_TRUE(written(page, shop(false, false), "<P>{{list}}\n")
+                    .starts_with("<P>{{price}} and {{ open\n<P>{{list}}\n"));
 }
 
 // The tax and delivery switches, each giving its script lines, heading and choice cells.

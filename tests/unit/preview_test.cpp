@@ -99,6 +99,10 @@ TEST(PreviewPages, FormsPostToTheCopiedScript) {
         {"<FORM ACTION=/cgi-bin/other.cgi>", "<FORM ACTION=/cgi-bin/other.cgi>"},
         {"<FORM ACTION=/cgi-bin/myshop.cgi>", "<FORM ACTION=/cgi-bin/myshop.cgi>"},
         {"<A HREF=/cgi-bin/shop.cgi>", "<A HREF=/cgi-bin/shop.cgi>"},
+        {"<FORM ACTION=\"/cgi-bin/shop.cgi", "<FORM ACTION=\"/cgi-bin/shop.cgi"},
+        {"<FORM TRANSACTION=shop.cgi>", "<FORM TRANSACTION=shop.cgi>"},
+        {"<FORM ACTION=shop.cgi><FORM ACTION=x/shop.cgi>",
+         "<FORM ACTION=/shop.cgi><FORM ACTION=/shop.cgi>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pointFormsAtCopies(c.page, scripts), c.previewed) << c.page;
@@ -164,12 +168,14 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const Answer answer = get(port, c.path);
-        if (c.status == 404)
+        if (c.status == 404) {
             EXPECT_GE(answer.status, 400);
-        else
+        } else {
             EXPECT_EQ(answer.status, c.status);
-        if (!c.body.empty())
+        }
+        if (!c.body.empty()) {
             EXPECT_EQ(answer.body, c.body);
+        }
         EXPECT_EQ(answer.body.find("root:"), std::string::npos);
     }
     const int listing = get(port, "/").status;
@@ -196,8 +202,9 @@ TEST_F(Preview, ListensOnTheLoopbackAddressOnly) {
             ::close(s);
     }
     freeifaddrs(addresses);
-    if (others == 0)
+    if (others == 0) {
         GTEST_SKIP() << "this machine has no other address";
+    }
 }
 
 TEST_F(Preview, ABusyPortIsNamed) {

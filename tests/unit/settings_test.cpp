@@ -177,7 +177,7 @@ TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
     s.currencySymbol = "\xA3";
     s.Owner_name = "Tea & Co";
     s.Owner_name_address = "Tea & Co|1 High St|";
-    s.calcTax = "1";
+    s.calcTax = true;
     s.saveCardTypes = "\n";
     s.saveTaxMethodsAndCharges = "VAT|17.5|Exempt|0|\n";
     std::ostringstream first;
@@ -199,6 +199,24 @@ TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
     EXPECT_EQ(second.str(), text);
     EXPECT_EQ(back.creditCards, 0);
     EXPECT_EQ(back.taxCharges[0], "17.5");
+}
+
+// Every setting filled to its width: each key line is written short enough to be read
+// back whole, so every value comes back in its own place (a longer line would spill into
+// the next key and shift every later setting).
+TEST(SettingsFile, ValuesAsLongAsTheirWidthsReadBackInPlace) {
+    Settings s;
+    const auto& keys = keySettings();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        setKeyValue(s, keys[i], keys[i].width == 2 ? "1" : std::to_string(i) + std::string(600, 'x'));
+    std::ostringstream out;
+    writeSettings(out, s);
+    const Settings back = readText(out.str());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string value = keyValue(back, keys[i]);
+        EXPECT_TRUE(keyValue(s, keys[i]).starts_with(value)) << keys[i].key;
+        EXPECT_TRUE(value == "1" || value.starts_with(std::to_string(i) + "x")) << keys[i].key;
+    }
 }
 
 TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
