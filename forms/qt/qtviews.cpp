@@ -19,14 +19,17 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QValidator>
 #include <map>
+#include <optional>
 
 #include "core/encoding.h"
 #include "forms/pvdialog.h"
@@ -79,7 +82,39 @@ QIcon iconFor(Icon icon) {
         {Icon::OwnPage, QStyle::SP_DirHomeIcon},
     };
     auto it = pixmaps.find(icon);
-    return it == pixmaps.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+    if (it == pixmaps.end())
+        return QIcon();
+    // Every picture at one size, whatever sizes the style happens to have.
+    constexpr int kSide = 32;
+    QPixmap picture = QApplication::style()->standardIcon(it->second).pixmap(kSide, kSide);
+    if (picture.size() != QSize(kSide, kSide))
+        picture = picture.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(picture);
+}
+
+// A window's title: its caption, or else its heading, so that windows can be told apart.
+std::string windowTitle(const FormLayout& layout) {
+    if (!layout.caption.empty())
+        return layout.caption;
+    for (const auto& c : layout.controls)
+        if (c.kind == ControlKind::Heading)
+            return c.label;
+    return {};
+}
+
+// `label` with an access key: its first letter not taken yet by another button of the
+// form, marked with "&" (a "&" of the label itself is doubled).
+QString withAccessKey(const std::string& label, QString& taken) {
+    QString text = toQt(label);
+    text.replace('&', QStringLiteral("&&"));
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i].toLower();
+        if (c.isLetterOrNumber() && !taken.contains(c)) {
+            taken += c;
+            return text.left(i) + '&' + text.mid(i);
+        }
+    }
+    return text;
 }
 
 // Lets a person type up to `limit` characters; a longer text put there by the
@@ -102,7 +137,14 @@ class FormWindow : public QDialog {
   public:
     FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), form_(form) {}
 
-    void reject() override { form_.EvClose(); }
+    // Escape does what the form's Cancel or Close button does, or else what the title bar's
+    // close box does.
+    void reject() override {
+        if (escapeCommand_)
+            form_.command(*escapeCommand_);
+        else
+            form_.EvClose();
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -121,6 +163,7 @@ class FormWindow : public QDialog {
 
   public:
     bool closing_ = false;
+    std::optional<int> escapeCommand_;
 
   private:
     PVDialog& form_;
@@ -134,7 +177,7 @@ class QtView : public View {
         if (!form.isModal())
             window_->setWindowFlags(Qt::Widget);
         window_->setObjectName(QString::fromStdString(layout.viewName));
-        window_->setWindowTitle(toQt(layout.caption));
+        window_->setWindowTitle(toQt(windowTitle(layout)));
         build();
     }
     ~QtView() override { delete window_.data(); }
@@ -168,6 +211,8 @@ class QtView : public View {
             return fromQt(e->toPlainText());
         if (auto* c = qobject_cast<QComboBox*>(w))
             return fromQt(c->currentText());
+        if (auto* b = qobject_cast<QToolButton*>(w))
+            return fromQt(QString(b->text()).replace(QRegularExpression("&(.)"), "\\1"));
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return fromQt(b->text());
         if (auto* l = qobject_cast<QLabel*>(w))
@@ -265,7 +310,7 @@ class QtView : public View {
             }
             case ControlKind::Button: {
                 auto* b = new QToolButton;
-                b->setText(label);
+                b->setText(withAccessKey(c.label, accessKeys_));
                 b->setIcon(iconFor(c.icon));
                 b->setIconSize(QSize(32, 32));
                 b->setToolButtonStyle(c.icon == Icon::None ? Qt::ToolButtonTextOnly
@@ -285,6 +330,7 @@ class QtView : public View {
             case ControlKind::MultiLine: {
                 auto* p = new QPlainTextEdit;
                 p->setLineWrapMode(QPlainTextEdit::NoWrap);
+                p->setTabChangesFocus(true);  // Tab moves on; it is never typed into a box
                 p->setMinimumHeight(90);
                 if (c.capacity > 16384) {  // a page editor
                     p->setMinimumSize(480, 320);
@@ -400,6 +446,30 @@ class QtView : public View {
         }
         buttons->addStretch();
         outer->addLayout(buttons);
+        bindKeys();
+    }
+
+    // Tab goes through the fields in the layout's order, then the buttons; F1 presses the
+    // form's Help button; Escape its Cancel or Close button.
+    void bindKeys() {
+        std::vector<QWidget*> chain;
+        for (bool buttons : {false, true})
+            for (const auto& c : layout_.controls)
+                if ((c.kind == ControlKind::Button) == buttons && c.kind != ControlKind::Heading &&
+                    c.kind != ControlKind::Label && c.kind != ControlKind::Picture &&
+                    c.kind != ControlKind::StatusField)
+                    chain.push_back(widget(c.id));
+        for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+        for (const auto& c : layout_.controls) {
+            if (c.kind != ControlKind::Button)
+                continue;
+            const int id = c.id;
+            if (c.label == "Help")
+                QObject::connect(new QShortcut(QKeySequence::HelpContents, window_),
+                                 &QShortcut::activated, window_, [this, id] { form_.command(id); });
+            if (c.label == "Cancel" || (c.label == "Close" && !window_->escapeCommand_))
+                window_->escapeCommand_ = id;
+        }
     }
 
     // As large as the fields want, but no larger than the screen.
@@ -434,8 +504,10 @@ class QtView : public View {
         QWidget* w = makeControl(c);
         widgets_[c.id] = w;
         w->setObjectName(QStringLiteral("control%1").arg(c.id));
-        if (!c.hint.empty())
+        if (!c.hint.empty()) {
             w->setStatusTip(toQt(c.hint));
+            w->setToolTip(toQt(c.hint));
+        }
         w->setEnabled(c.enabled);
         w->setVisible(c.visible);
         return w;
@@ -462,6 +534,7 @@ class QtView : public View {
     std::map<int, QWidget*> widgets_;
     std::map<int, QLabel*> labels_;
     std::map<int, int> limits_;
+    QString accessKeys_;  // the letters the form's buttons took
     std::map<int, QString> lastTexts_;
     QBoxLayout* bar_ = nullptr;
     QWidget* content_ = nullptr;
@@ -552,6 +625,7 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
         return false;
     QDialog window(ownerWidget(owner));
     window.setObjectName(QStringLiteral("HelpWindow"));
+    window.setProperty("topic", topic);
     window.setWindowTitle(QStringLiteral("Trolvane Help"));
     auto* layout = new QVBoxLayout(&window);
     auto* browser = new QTextBrowser;

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 
 #include "app/sdiframe.h"
@@ -197,6 +198,82 @@ class MainWindowTest : public QObject {
         button(left, 222)->click();
         QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
                                       "Options"}));
+    }
+
+    // F1 in each form opens its own help topic; Escape then leaves the form as its Cancel
+    // or Close button does.
+    void functionKeysInEveryForm_data() {
+        QTest::addColumn<int>("opener");  // a button of the left tool bar
+        QTest::addColumn<int>("topic");
+        QTest::newRow("Build Catalogues") << 201 << 1706;
+        QTest::newRow("Listing Options") << 221 << 1708;
+        QTest::newRow("Create CGI") << 222 << 1705;
+    }
+
+    void functionKeysInEveryForm() {
+        QFETCH(int, opener);
+        QFETCH(int, topic);
+        QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
+        SDIFrame helped(settings, withHelp);
+        helped.show();
+        QVariant shown;
+        bool stillOpen = true;
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            whenModalOpens([&](QWidget* help) {
+                shown = help->property("topic");
+                help->close();
+            });
+            QTest::keyClick(form, Qt::Key_F1);
+            QTest::keyClick(form, Qt::Key_Escape);
+            stillOpen = form->isVisible();
+        });
+        button(QtViewManager::widget(helped.leftToolbar().view()), opener)->click();
+        QCOMPARE(shown.toInt(), topic);
+        QVERIFY(!stillOpen);
+    }
+
+    // Tab leaves a product column for the next one instead of being typed into it, and
+    // every button names its hint as a tooltip and has an access key of its own.
+    void keyboardAndTooltipsInTheProductList() {
+        QString typed, nextColumn, keys;
+        bool tooltipsMatchHints = true;
+        whenModalOpens([&](QWidget* chooser) {
+            whenModalOpens([&](QWidget* list) {
+                QVERIFY(QTest::qWaitForWindowActive(list));
+                auto* first = list->findChild<QPlainTextEdit*>("control452");
+                first->setFocus();
+                QTRY_VERIFY(first->hasFocus());
+                QTest::keyClick(first, Qt::Key_Tab);
+                typed = first->toPlainText();
+                nextColumn = QApplication::focusWidget()->objectName();
+                for (QAbstractButton* b : list->findChildren<QAbstractButton*>()) {
+                    tooltipsMatchHints = tooltipsMatchHints && b->toolTip() == b->statusTip();
+                    const int at = b->text().indexOf('&');
+                    if (at >= 0)
+                        keys += b->text()[at + 1].toLower();
+                }
+                button(list, 203)->click();
+            });
+            button(chooser, 205)->click();
+            button(chooser, 206)->click();
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        QCOMPARE(typed, QString());
+        QCOMPARE(nextColumn, QStringLiteral("control453"));
+        QVERIFY(tooltipsMatchHints);
+        QCOMPARE(keys.size(), 6);  // Existing page, Help, Save, Cancel, Open File, Listing Options
+        for (const QChar key : keys) QCOMPARE(keys.count(key), 1);
+    }
+
+    void theLeftToolbarsPicturesHaveOneSize() {
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        QStringList sizes;
+        for (auto* b : left->findChildren<QToolButton*>())
+            for (const QSize& size : b->icon().availableSizes())
+                sizes << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        sizes.removeDuplicates();
+        QCOMPARE(sizes, QStringList{"32x32"});
     }
 
     // "All Files" in the file dialogs lists files without an extension too.
