@@ -7,6 +7,7 @@
 #include "catalogue/one_page.h"
 #include "catalogue/product_list.h"
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_options.h"
 
 using namespace trolvane;
 
@@ -31,15 +32,18 @@ std::vector<catalogue::ProductRow> products(int count) {
     return rows;
 }
 
+// One run per language: 0 English, 1 German, 2 Spanish.
 void cartScript(benchmark::State& state) {
-    const Settings s = largeShop();
+    CartScriptOptions options = cartScriptOptions(largeShop());
+    options.language = kLanguages.at(static_cast<std::size_t>(state.range(0))).language;
+    state.SetLabel(std::string(languageName(options.language)));
     for (auto _ : state) {
         std::ostringstream out;
-        WriteTheCGIEnglish(out, s);
+        writeCartScript(out, options);
         benchmark::DoNotOptimize(out.str());
     }
 }
-BENCHMARK(cartScript);
+BENCHMARK(cartScript)->DenseRange(0, 2);
 
 void pageWithProductList(benchmark::State& state) {
     const Settings s = largeShop();

@@ -1,27 +1,39 @@
 #include "cgi/cart_script.h"
 
+#include <sstream>
+
 #include "cgi/cart_writer.h"
 
 namespace trolvane {
 
+namespace cart {
+
+std::string filled(std::string_view text, std::initializer_list<Placeholder> values) {
+    std::ostringstream out;
+    Emitter(out).block(text, values);
+    return out.str();
+}
+
+}  // namespace cart
+
 namespace {
 
-using cart::Writer;
+using cart::ScriptWriter;
 
 // The first lines: the interpreter on UNIX, then the script's name and language.
-void writeHead(const Writer& w) {
-    if (w.unix())
-        w.e.line("#!{{perl}}", {{"perl", w.s.PerlProgram}});
-    w.e.block(R"PL(
+void writeHead(const ScriptWriter& w) {
+    if (w.options.server == ServerKind::Unix)
+        w.out.line("#!{{perl}}", {{"perl", w.options.perlProgram}});
+    w.out.block(R"PL(
 # Start of the Perl script - Velquist Shopping Cart v 2.9 - {{language}}
 
 )PL",
-              {{"language", w.t.language}});
+                {{"language", languageName(w.options.language)}});
 }
 
 // Request handling; the status query and the directory checks stay switched off.
-void writeDoMain(const Writer& w) {
-    w.e.block(R"PL(
+void writeDoMain(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub do_main {
     my $length = $ENV{'CONTENT_LENGTH'};
     return unless $length > 0;
@@ -45,45 +57,53 @@ sub do_main {
 )PL");
 }
 
-// The settings in force become the script's constants, after the last routine.
-void writeSettingsBlock(const Writer& w) {
-    auto& e = w.e;
-    const Settings& s = w.s;
-    if (w.unix())
-        e.line("$processTime = `/bin/date`; $processTime =~ s/\\n//g ;");
-    if (w.nt())
-        e.line(R"($processTime = "Not available";)");
-    e.line(R"($currency = "{{v}}";)", {{"v", perlStringFirstSpecial(s.currencySymbol, '$')}});
-    if (w.unix())
-        e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(s.UnixMailProgram)}});
-    if (!s.QueryEmail.empty() && s.QueryEmail[0] != '@')
-        e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(s.QueryEmail, '@')}});
-    e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(s.Owner_name)}});
-    e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(s.QueryPhone)}});
-    e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(s.QueryFax)}});
-    if (s.displayAckScreen)
-        e.line(R"($acknowledgement = "{{v}}";)", {{"v", perlString(s.Acknowledgement)}});
-    if (s.mailThankYouNote)
-        e.line(R"($mailAckMsgFile = "{{v}}";)", {{"v", perlString(s.ackMsgFileName)}});
-    if (s.cumulText)
-        e.line(R"($cumulOrdersFile = "{{v}}";)", {{"v", perlString(s.cumulTextFile)}});
-    if (s.display_table_each_time)
+// Where the time of an order comes from: the server's clock on UNIX, none on Windows NT.
+std::string_view processTimeLine(ServerKind server) {
+    switch (server) {
+        case ServerKind::Unix:
+            return R"($processTime = `/bin/date`; $processTime =~ s/\n//g ;)";
+        case ServerKind::WindowsNT:
+            return R"($processTime = "Not available";)";
+    }
+    return {};
+}
+
+// The options in force become the script's constants, after the last routine.
+void writeSettingsBlock(const ScriptWriter& w) {
+    Emitter& e = w.out;
+    const CartScriptOptions& o = w.options;
+    e.line(processTimeLine(o.server));
+    e.line(R"($currency = "{{v}}";)", {{"v", perlStringFirstSpecial(o.currencySymbol, '$')}});
+    if (o.server == ServerKind::Unix)
+        e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});
+    if (!o.enquiryEmail.empty() && o.enquiryEmail[0] != '@')
+        e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
+    e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
+    e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(o.enquiryPhone)}});
+    e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(o.enquiryFax)}});
+    if (o.acknowledgement)
+        e.line(R"($acknowledgement = "{{v}}";)", {{"v", perlString(*o.acknowledgement)}});
+    if (o.thankYouNoteFile)
+        e.line(R"($mailAckMsgFile = "{{v}}";)", {{"v", perlString(*o.thankYouNoteFile)}});
+    if (o.collectedOrdersFile)
+        e.line(R"($cumulOrdersFile = "{{v}}";)", {{"v", perlString(*o.collectedOrdersFile)}});
+    if (o.showCartEachTime)
         e.line(R"($display_table_each_time = "Yes";)");
-    if (s.pageRefresh)
-        e.line(R"($RefreshHTML = "{{v}}";)", {{"v", perlString(s.refreshHTML)}});
-    e.line(R"($Form_subject_owner = "{{v}}";)", {{"v", perlString(s.Form_subject_owner)}});
-    e.line(R"($Form_subject_user = "{{v}}";)", {{"v", perlString(s.Form_subject_user)}});
-    if (s.displayMailContents)
+    if (o.refreshUrl)
+        e.line(R"($RefreshHTML = "{{v}}";)", {{"v", perlString(*o.refreshUrl)}});
+    e.line(R"($Form_subject_owner = "{{v}}";)", {{"v", perlString(o.subjectToOwner)}});
+    e.line(R"($Form_subject_user = "{{v}}";)", {{"v", perlString(o.subjectToCustomer)}});
+    if (o.showMailContents)
         e.line(R"($DisplayMailContentToUser = "Yes";)");
     e.line(R"(@allowedVendors = ("{{v}}");  # further vendor addresses may be added to this list)",
-           {{"v", perlStringFirstSpecial(s.OrderEmail, '@')}});
-    if (s.ordersDir == "/Zqv") {
+           {{"v", perlStringFirstSpecial(o.orderEmail, '@')}});
+    if (o.ordersDir == "/Zqv") {
         e.block(R"PL(
 #$docRoot = $ENV{'DOCUMENT_ROOT'};
 #$ordersDir = "$docRoot/Zqv";
 )PL");
     } else {
-        e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(s.ordersDir)}});
+        e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(o.ordersDir)}});
     }
     e.block(R"PL(
 #$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;
@@ -99,9 +119,13 @@ sleep(1);
 
 }  // namespace
 
-bool WriteCartScript(std::ostream& out, const Settings& s, const CartTexts& texts) {
+bool writeCartScript(std::ostream& out, const CartScriptOptions& options) {
     Emitter emitter(out);
-    const Writer w{emitter, s, texts, perlString(s.cgiFileName)};
+    const ScriptWriter w{.out = emitter,
+                         .options = options,
+                         .texts = cartTexts(options.language),
+                         .behaviour = cartBehaviour(options.language),
+                         .formAction = perlString(options.cgiFileName)};
     writeHead(w);
     cart::writeRequestRoutines(w);
     cart::writeCartRoutines(w);
@@ -114,10 +138,6 @@ bool WriteCartScript(std::ostream& out, const Settings& s, const CartTexts& text
     writeSettingsBlock(w);
     out.flush();
     return static_cast<bool>(out);
-}
-
-bool WriteTheCGIEnglish(std::ostream& out, const Settings& s) {
-    return WriteCartScript(out, s, kEnglishCartTexts);
 }
 
 }  // namespace trolvane

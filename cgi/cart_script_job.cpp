@@ -4,12 +4,10 @@
 
 namespace trolvane {
 
-bool cartScriptAvailable(Language language) {
-    return language == Language::English;
-}
-
 FileWrite writeCartScriptFile(const Settings& s, const std::filesystem::path& file) {
-    return writeFileAtomically(file, [&](std::ostream& out) { return WriteTheCGIEnglish(out, s); });
+    const CartScriptOptions options = cartScriptOptions(s);
+    return writeFileAtomically(file,
+                               [&](std::ostream& out) { return writeCartScript(out, options); });
 }
 
 }  // namespace trolvane

@@ -8,11 +8,8 @@
 
 namespace trolvane {
 
-// Whether the cart script can be written in `language`.
-bool cartScriptAvailable(Language language);
-
-// Writes the cart script for the settings' server and language to `file`, whole or not at
-// all. The language must be available.
+// Writes the cart script for the settings' server and language to `file`, whole or
+// not at all.
 FileWrite writeCartScriptFile(const Settings& s, const std::filesystem::path& file);
 
 }  // namespace trolvane

@@ -6,9 +6,10 @@
 
 namespace trolvane::cart {
 
-void writeRequestRoutines(const Writer& w) {
-    auto& e = w.e;
-    e.block(R"PL(
+namespace {
+
+void writeReformat(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Decodes the request body: "+" is a space, "%" and two hex digits the character
 # with that code, and a decoded "&" becomes "and" so that "&" only ever separates
 # fields. A decoded "%" can form a new group, so decoding repeats until none is left.
@@ -24,6 +25,11 @@ sub reformat {
     return $text;
 }
 
+)PL");
+}
+
+void writeField(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The value of a field: the text after the first "name=" anywhere in the body,
 # up to the next "&"; empty when the body holds none.
 sub Field {
@@ -31,6 +37,11 @@ sub Field {
     return $in =~ /\Q$name\E=([^&]*)/ ? $1 : "";
 }
 
+)PL");
+}
+
+void writeBetweenEquals(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The text between the first and the second "=" of a field or cookie piece.
 sub BetweenEquals {
     my ($piece) = @_;
@@ -38,6 +49,11 @@ sub BetweenEquals {
     return defined($parts[1]) ? $parts[1] : "";
 }
 
+)PL");
+}
+
+void writeCharge(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # A rate or charge as a number. One below zero means "to be calculated later"
 # and counts as 0 in every amount.
 sub Charge {
@@ -46,6 +62,11 @@ sub Charge {
     return $value > 0 ? $value : 0;
 }
 
+)PL");
+}
+
+void writeSafeUrl(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # A link target taken from the request. An address with any scheme other than
 # http or https (such as "javascript:") is dropped.
 sub SafeUrl {
@@ -56,16 +77,30 @@ sub SafeUrl {
     return $url;
 }
 
+)PL");
+}
+
+void writeCheckAddress(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Refuses an address that the mail program could misread; a leading "-" would
 # reach it as an option.
 sub CheckAddress {
     my ($address, $who) = @_;
-    &ErrorExit("Invalid $who E_mail. No space char allowed") if $address =~ / /;
-    &ErrorExit("Invalid $who E_mail. No semicolon char allowed") if $address =~ /;/;
-    &ErrorExit("Invalid $who E_mail. No piping char allowed") if $address =~ /\|/;
-    &ErrorExit("Invalid $who E_mail. No leading dash allowed") if $address =~ /^-/;
+    &ErrorExit("{{space}}") if $address =~ / /;
+    &ErrorExit("{{semicolon}}") if $address =~ /;/;
+    &ErrorExit("{{pipe}}") if $address =~ /\|/;
+    &ErrorExit("{{dash}}") if $address =~ /^-/;
 }
 
+)PL",
+                {{"space", kFixedEnglish.addressWithSpace},
+                 {"semicolon", kFixedEnglish.addressWithSemicolon},
+                 {"pipe", kFixedEnglish.addressWithPipe},
+                 {"dash", kFixedEnglish.addressWithDash}});
+}
+
+void writeAllowedVendor(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Whether an address is one of the vendors whose orders this script takes.
 sub AllowedVendor {
     my ($address) = @_;
@@ -75,11 +110,16 @@ sub AllowedVendor {
     return 0;
 }
 
+)PL");
+}
+
+void writeGetFields(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Get_fields {
     $Owner_email = &Field("Owner_email");
     &CheckAddress($Owner_email, "Vendor");
     if ($Owner_email ne "" && !&AllowedVendor($Owner_email)) {
-        &ErrorExit("Invalid Vendor E_mail. Not a vendor of this shop");
+        &ErrorExit("{{notAVendor}}");
     }
     $referer = &SafeUrl(&Field("referer"));
     $orderNo = &Field("orderNo");
@@ -104,12 +144,23 @@ sub Get_fields {
     $CardExpiry = &Field("CardExpiry");
 }
 
+)PL",
+                {{"notAVendor", kFixedEnglish.notAVendor}});
+}
+
+void writeGetSponsorCookie(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub GetSponsorCookie {
     foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
         $sponsorID = &BetweenEquals($piece) if $piece =~ /Orvamede/;
     }
 }
 
+)PL");
+}
+
+void writeCartCopyName(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The server-side cart copy of a browser without cookies is named after
 # REMOTE_HOST. A name that is empty, holds a "/" or begins with "." gives none.
 sub CartCopyName {
@@ -118,6 +169,11 @@ sub CartCopyName {
     return "$tmpDir/$host";
 }
 
+)PL");
+}
+
+void writeGetCookieValue(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Get_CookieValue {
     my $found = 0;
     $cookie = "";
@@ -139,6 +195,13 @@ sub Get_CookieValue {
     }
 }
 
+)PL");
+}
+
+// The page posts its delivery and tax fields only when it shows them, and was
+// written with the same settings as the script.
+void writeMakeTheOrderproducts(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The products of a page whose own script did not fill in "orderproducts",
 # taken from the posted fields by their positions.
 sub MakeTheOrderproducts {
@@ -146,15 +209,11 @@ sub MakeTheOrderproducts {
     my $products = "";
     pop(@fields);    # the sub-total
 )PL");
-    if (w.showDelivery())
-        e.block(R"PL(
-    $delivery = &Charge(&FieldValue(pop(@fields)));
-)PL");
-    if (w.calcTax())
-        e.block(R"PL(
-    $taxRate = &Charge(&FieldValue(pop(@fields))) / 100;
-)PL");
-    e.block(R"PL(
+    if (w.options.showDelivery)
+        w.out.line("    $delivery = &Charge(&FieldValue(pop(@fields)));");
+    if (w.options.calcTax)
+        w.out.line("    $taxRate = &Charge(&FieldValue(pop(@fields))) / 100;");
+    w.out.block(R"PL(
     pop(@fields);    # the total
     pop(@fields);    # the display field
     pop(@fields);    # the page's own orderproducts
@@ -170,6 +229,11 @@ sub MakeTheOrderproducts {
     return $products eq "" ? "" : "|$products";
 }
 
+)PL");
+}
+
+void writeFieldValue(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The value of one "name=value" field.
 sub FieldValue {
     my ($field) = @_;
@@ -177,12 +241,22 @@ sub FieldValue {
     return defined($value) ? $value : "";
 }
 
+)PL");
+}
+
+void writeMakeNewCookie(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Make_NewCookie {
     $orderproducts = &MakeTheOrderproducts if $orderproducts eq "";
     $orderproducts =~ s/\n//g;
     $cookie .= $orderproducts;
 }
 
+)PL");
+}
+
+void writeMakeNewCookieToUpdate(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The cart rebuilt from the cart page's form: sc_action and referer, then five
 # fields per item (dest_email, qty, catNo, price, product), then taxRate and
 # delivery. An item whose quantity is empty or "0" is dropped.
@@ -201,8 +275,8 @@ sub Make_NewCookieToUpdate {
 )PL");
 }
 
-void writeCartRoutines(const Writer& w) {
-    w.e.block(R"PL(
+void writeSetNewCookie(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Set_NewCookie {
     $cookie =~ s/[\r\n]//g;
     print "Set-Cookie: ShoppingBasket=$cookie;\n";
@@ -213,6 +287,11 @@ sub Set_NewCookie {
     }
 }
 
+)PL");
+}
+
+void writeWriteCookieFile(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub WriteCookieFile {
     my $copy = &CartCopyName;
     return if $copy eq "";
@@ -224,6 +303,11 @@ sub WriteCookieFile {
     &SetDirMode($tmpDir, 0755);
 }
 
+)PL");
+}
+
+void writeSetDirMode(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Changes the mode of a directory of this script's own. A directory that all
 # users share (sticky, as "/tmp" is) or that another user owns is left alone.
 sub SetDirMode {
@@ -234,6 +318,11 @@ sub SetDirMode {
     chmod($mode, $dir);
 }
 
+)PL");
+}
+
+void writeDelCookieFile(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub DelCookieFile {
     my $copy = &CartCopyName;
     return if $copy eq "";
@@ -242,12 +331,22 @@ sub DelCookieFile {
     &SetDirMode($tmpDir, 0755);
 }
 
+)PL");
+}
+
+void writeDelCookie(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub DelCookie {
     $cookie = "";
     print "Set-Cookie: ShoppingBasket=$cookie;\n";
     &DelCookieFile;
 }
 
+)PL");
+}
+
+void writeMonify(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # An amount with two decimals, rounded half away from zero. The amount is first
 # written with six decimals so that binary noise (2.005 held as 2.00499…) does
 # not decide the rounding.
@@ -260,6 +359,11 @@ sub Monify {
     return $sign . sprintf("%d.%02d", int($cents / 100), $cents % 100);
 }
 
+)PL");
+}
+
+void writeHtmlEscape(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Every request value that a page shows goes through here.
 sub HtmlEscape {
     my ($text) = @_;
@@ -274,27 +378,62 @@ sub HtmlEscape {
 )PL");
 }
 
-void writeSalesTaxRow(const Writer& w, std::string_view amountPrefix) {
-    if (w.calcTax())
-        w.e.block(R"PL(
-    $sales_tax = &Monify($gtot * $taxRate);
-    $taxRatePercent = $taxRate * 100;
-    print <<"EOT";
-<Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>{{prefix}}$sales_tax<Tr>
-EOT
-    $gtot += $sales_tax;
-)PL",
-                  {{"salesTax", w.t.salesTax}, {"prefix", amountPrefix}});
-    else
-        w.e.block(R"PL(
-    $taxRatePercent = 0;
-)PL");
+// One option line per tax category or delivery method, fixed at writing time. A
+// charge still to be calculated ("-1") is not shown beside the name.
+std::string optionLines(const std::vector<ChargeOption>& options, std::string_view shown) {
+    std::string lines;
+    for (const ChargeOption& option : options) {
+        const std::string name = perlString(option.name);
+        const std::string charge = perlString(option.charge);
+        const std::string line =
+            option.charge == "-1"
+                ? filled("<OPTION VALUE={{charge}}>{{name}}", {{"charge", charge}, {"name", name}})
+                : filled(shown, {{"charge", charge}, {"name", name}});
+        lines += line + "\n";
+    }
+    return lines;
 }
 
-void writeCartPage(const Writer& w) {
-    auto& e = w.e;
-    const auto& t = w.t;
-    e.block(R"PL(
+// The tax and delivery rows of the cart page's summary; both add to $gtot.
+void writeCartSummaryCharges(const ScriptWriter& w) {
+    writeSalesTaxRow(w, "$currency ");
+    if (w.options.showDelivery)
+        w.out.block(
+            R"PL(
+    $deliveryToBeCalculated = "{{exclDelivery}}" if $delivery == 0;
+    $delivery = &Monify($delivery);
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left>{{delivery}}<Td bgColor=#C0DCC0 Align=right>$currency $delivery<Tr>
+EOT
+    $gtot += $delivery if $delivery > 0;
+)PL",
+            {{"exclDelivery", kFixedEnglish.exclDelivery}, {"delivery", w.texts.deliveryCell}});
+    else
+        w.out.line("    $delivery = 0;");
+}
+
+}  // namespace
+
+// Display_Table: the cart, then three forms: update the quantities, choose tax
+// and delivery and go on to the payment desk, or empty the cart.
+void writeCartPage(const ScriptWriter& w) {
+    const CartTexts& t = w.texts;
+    const bool catNo = w.options.showCatalogueNumbers;
+    const std::string headingRow = filled(
+        catNo
+            ? R"(<Th bgColor=#008080><Font Color=white>{{qty}}</Font><Th bgColor=#008080 Align=center><Font Color=white>{{unitPrice}}</Font><Th bgColor=#008080><Font Color=white>{{total}}</Font><Th bgColor=#008080 Align=center><Font Color=White>{{catNo}} <Th bgColor=#008080 Align=center><Font Color=White>{{products}}</Font><Tr>)"
+            : R"(<Th bgColor=#008080><Font Color=white>{{qty}}</Font><Th bgColor=#008080 Align=center><Font Color=white>{{unitPrice}}</Font><Th bgColor=#008080><Font Color=white>{{total}}</Font><Th bgColor=#008080 Align=center><Font Color=White>{{products}}</Font><Tr>)",
+        {{"qty", t.cartQty},
+         {"unitPrice", catNo ? t.cartUnitPrice : t.cartUnitPriceNoCatNo},
+         {"total", t.cartTotal},
+         {"catNo", t.cartCatalogNo},
+         {"products", t.cartProducts}});
+    // Without its column the catalogue number still goes back with the update form.
+    const std::string_view itemRow =
+        catNo
+            ? R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
+            : R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
+    w.out.block(R"PL(
 sub Display_Table {
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
@@ -308,26 +447,7 @@ sub Display_Table {
 <Input Type=Hidden Name=referer Value="$referer_html">
 <Table Border Width=70% CELLSPACING=0 CELLPADDING=0>
 <Th bgColor=#800000 colspan=5><Font Size=+2 Color=White><b>{{contents}}</b></Font><Tr>
-)PL",
-            {{"cartTitle", t.cartTitle}, {"cgi", w.cgi}, {"contents", t.contents}});
-    if (w.showCatNo())
-        e.block(R"PL(
-<Th bgColor=#008080><Font Color=white>{{qty}}</Font><Th bgColor=#008080 Align=center><Font Color=white>{{unitPrice}}</Font><Th bgColor=#008080><Font Color=white>{{total}}</Font><Th bgColor=#008080 Align=center><Font Color=White>{{catNo}} <Th bgColor=#008080 Align=center><Font Color=White>{{products}}</Font><Tr>
-)PL",
-                {{"qty", t.cartQty},
-                 {"unitPrice", t.cartUnitPrice},
-                 {"total", t.cartTotal},
-                 {"catNo", t.cartCatalogNo},
-                 {"products", t.cartProducts}});
-    else
-        e.block(R"PL(
-<Th bgColor=#008080><Font Color=white>{{qty}}</Font><Th bgColor=#008080 Align=center><Font Color=white>{{unitPrice}}</Font><Th bgColor=#008080><Font Color=white>{{total}}</Font><Th bgColor=#008080 Align=center><Font Color=White>{{products}}</Font><Tr>
-)PL",
-                {{"qty", t.cartQty},
-                 {"unitPrice", t.cartUnitPriceNoCatNo},
-                 {"total", t.cartTotal},
-                 {"products", t.cartProducts}});
-    e.block(R"PL(
+{{headingRow}}
 EOT
     foreach my $item (split(/\|/, $cookie)) {
         next unless $item =~ /,/;
@@ -341,22 +461,13 @@ EOT
             map { &HtmlEscape($_) } ($dest_email, $qty, $product, $catNo);
         print <<"EOT";
 <Input Type=Hidden SIZE=3 NAME=dest_email$i value="$dest_html">
-)PL");
-    if (w.showCatNo())
-        e.block(R"PL(
-<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>
-)PL");
-    else
-        e.block(R"PL(
-<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>
-)PL");
-    e.block(R"PL(
+{{itemRow}}
 <Input Type=Hidden SIZE=3 NAME=price$i value=$price>
 <Input Type=Hidden SIZE=3 NAME=product$i value="$product_html">
 EOT
     }
     print <<"EOT";
-<Td bgColor=#C0DCC0 Align=left Colspan=2><FONT Size=+1 Color=Red>{{grandTotal}} </FONT><Td bgColor=#C0DCC0 Align=right>$currency $gtot<TD bgColor=#C0DCC0 Colspan=2>(Note: Tax and delivery charges extra.)<Tr>
+<Td bgColor=#C0DCC0 Align=left Colspan=2><FONT Size=+1 Color=Red>{{grandTotal}} </FONT><Td bgColor=#C0DCC0 Align=right>$currency $gtot<TD bgColor=#C0DCC0 Colspan=2>{{chargesExtra}}<Tr>
 </Table><p>
 {{changeQuantity}} <br>
 <Input Type=Submit Value="{{updateButton}}">
@@ -374,34 +485,33 @@ EOT
     print <<"EOT";
 <Table Border Width=35% CELLSPACING=0 CELLPADDING=0>
 <Th bgColor=#800000 colspan=2><Font Size=+2 Color=White><b>{{summary}}</b></Font><Tr>
-<Td bgColor=#C0DCC0 Align=left>{{totalPriceCell}}<Td bgColor=#C0DCC0 Align=right>$currency $gtot<Tr>
+<Td bgColor=#C0DCC0 Align=left>{{totalPrice}}<Td bgColor=#C0DCC0 Align=right>$currency $gtot<Tr>
 EOT
 )PL",
-            {{"grandTotal", t.grandTotal},
-             {"changeQuantity", t.changeQuantity},
-             {"updateButton", t.updateButton},
-             {"cartEmpty", t.cartEmpty},
-             {"returnToCatalogEmpty", t.returnToCatalogEmpty},
-             {"summary", t.summary},
-             {"totalPriceCell", t.totalPriceCell}});
-    writeSalesTaxRow(w, "$currency ");
-    if (w.showDelivery())
-        e.block(R"PL(
-    $deliveryToBeCalculated = "(Excl. delivery)" if $delivery == 0;
-    $delivery = &Monify($delivery);
-    print <<"EOT";
-<Td bgColor=#C0DCC0 Align=left>{{deliveryCell}}<Td bgColor=#C0DCC0 Align=right>$currency $delivery<Tr>
-EOT
-    $gtot += $delivery if $delivery > 0;
-)PL",
-                {{"deliveryCell", t.deliveryCell}});
-    else
-        e.block(R"PL(
-    $delivery = 0;
-)PL");
-    // The second form's two cells and its closing row run on without line
-    // ends into the lines after them.
-    e.block(R"PL(
+                {{"cartTitle", t.cartTitle},
+                 {"cgi", w.formAction},
+                 {"contents", t.contents},
+                 {"headingRow", headingRow},
+                 {"itemRow", itemRow},
+                 {"grandTotal", t.grandTotal},
+                 {"chargesExtra", t.chargesExtra},
+                 {"changeQuantity", t.changeQuantity},
+                 {"updateButton", t.updateButton},
+                 {"cartEmpty", t.cartEmpty},
+                 {"returnToCatalogEmpty", t.returnToCatalogEmpty},
+                 {"summary", t.summary},
+                 {"totalPrice", t.totalPriceCell}});
+    writeCartSummaryCharges(w);
+    // The reset form's referer field stands twice in some languages' pages; the
+    // script reads the first.
+    const std::string resetReferer =
+        w.behaviour.resetFormRepeatsReferer
+            ? "<Input Type=Hidden Name=referer Value=\"$referer_html\">\n"
+              "<Input Type=Hidden Name=referer Value=\"$referer_html\">"
+            : "<Input Type=Hidden Name=referer Value=\"$referer_html\">";
+    // The second form's two cells and its closing row run on without line ends
+    // into the lines after them.
+    w.out.block(R"PL(
     $gtot = &Monify($gtot);
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left><b><Font Color=Red>{{totalPayable}} $deliveryToBeCalculated</Font></b><Td bgColor=#C0DCC0 Align=right><b><Font Color=Red>$currency $gtot</Font></b><Tr>
@@ -411,42 +521,14 @@ EOT
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=prep_order>
 <Input Type=Hidden Name=referer Value="$referer_html">
-<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center><Small>Tax categories</Small><br>
+<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center><Small>{{taxCategories}}</Small><br>
 <SELECT Name=taxRate>
 <OPTION Value=$taxRatePercent>{{taxAsPreviouslySelected}} ($taxRatePercent %)
-)PL",
-            {{"totalPayable", t.totalPayable},
-             {"cgi", w.cgi},
-             {"taxAndDelivery", t.taxAndDelivery},
-             {"taxAsPreviouslySelected", t.taxAsPreviouslySelected}});
-    for (int k = 0; k < kListEntries && !w.s.taxCategories[k].empty(); ++k) {
-        const std::string name = perlString(w.s.taxCategories[k]);
-        const std::string charge = perlString(w.s.taxCharges[k]);
-        if (w.s.taxCharges[k] == "-1")
-            e.line("<OPTION VALUE={{charge}}>{{name}}", {{"charge", charge}, {"name", name}});
-        else
-            e.line("<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)",
-                   {{"charge", charge}, {"name", name}});
-    }
-    e.block(R"PL(
-</SELECT><p>
+{{taxOptions}}</SELECT><p>
 <Tr><Td bgColor=#A6CAF0 colspan=2  Align=Center><Small>{{deliveryMethod}}</Small><br>
 <SELECT Name=delivery>
 <OPTION Value=$delivery>{{deliveryAsPreviouslySelected}}($currency $delivery)
-)PL",
-            {{"deliveryMethod", t.deliveryMethod},
-             {"deliveryAsPreviouslySelected", t.deliveryAsPreviouslySelected}});
-    for (int k = 0; k < kListEntries && !w.s.deliveryMethods[k].empty(); ++k) {
-        const std::string name = perlString(w.s.deliveryMethods[k]);
-        const std::string charge = perlString(w.s.deliveryCharges[k]);
-        if (w.s.deliveryCharges[k] == "-1")
-            e.line("<OPTION VALUE={{charge}}>{{name}}", {{"charge", charge}, {"name", name}});
-        else
-            e.line("<OPTION VALUE={{charge}}>{{name}} ({{charge}})",
-                   {{"charge", charge}, {"name", name}});
-    }
-    e.block(R"PL(
-</SELECT><p>
+{{deliveryOptions}}</SELECT><p>
 <Tr></Table><p>
 {{changeTaxAndDelivery}}<p>
 <Input Type=Hidden Name=referer Value="$referer_html">
@@ -454,14 +536,7 @@ EOT
 </Form>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=reset_sc>
-<Input Type=Hidden Name=referer Value="$referer_html">
-)PL",
-            {{"changeTaxAndDelivery", t.changeTaxAndDelivery},
-             {"prepareButton", t.prepareButton},
-             {"cgi", w.cgi}});
-    if (t.repeatResetReferer)
-        e.line(R"(<Input Type=Hidden Name=referer Value="$referer_html">)");
-    e.block(R"PL(
+{{resetReferer}}
 <Input Type=Submit Value="{{emptyCartButton}}">
 </Form>
 <A Href="$referer_html">{{returnToCatalog}}</A>
@@ -474,11 +549,28 @@ EOT
 }
 
 )PL",
-            {{"emptyCartButton", t.emptyCartButton}, {"returnToCatalog", t.returnToCatalog}});
+                {{"totalPayable", t.totalPayable},
+                 {"cgi", w.formAction},
+                 {"taxAndDelivery", t.taxAndDelivery},
+                 {"taxCategories", t.taxCategories},
+                 {"taxAsPreviouslySelected", t.taxAsPreviouslySelected},
+                 {"taxOptions", optionLines(w.options.taxOptions,
+                                            "<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)")},
+                 {"deliveryMethod", t.deliveryMethod},
+                 {"deliveryAsPreviouslySelected", t.deliveryAsPreviouslySelected},
+                 {"deliveryOptions", optionLines(w.options.deliveryOptions,
+                                                 "<OPTION VALUE={{charge}}>{{name}} ({{charge}})")},
+                 {"changeTaxAndDelivery", t.changeTaxAndDelivery},
+                 {"prepareButton", t.prepareButton},
+                 {"resetReferer", resetReferer},
+                 {"emptyCartButton", t.emptyCartButton},
+                 {"returnToCatalog", t.returnToCatalog}});
 }
 
-void writeShoppingActions(const Writer& w) {
-    w.e.block(R"PL(
+namespace {
+
+void writeAddToSc(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Add_to_sc {
     &Get_CookieValue;
     &Make_NewCookie;
@@ -492,6 +584,11 @@ sub Add_to_sc {
     }
 }
 
+)PL");
+}
+
+void writeDispSc(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Disp_sc {
     print "Content-type: text/html\n\n";
     &Get_CookieValue;
@@ -499,12 +596,22 @@ sub Disp_sc {
     &Display_Table;
 }
 
+)PL");
+}
+
+void writeResetSc(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Reset_sc {
     &DelCookie;
     print "Content-type: text/html\n\n";
     &Display_Table;
 }
 
+)PL");
+}
+
+void writeUpdateSc(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Update_sc {
     &Make_NewCookieToUpdate;
     &Set_NewCookie;
@@ -513,6 +620,58 @@ sub Update_sc {
 }
 
 )PL");
+}
+
+}  // namespace
+
+void writeRequestRoutines(const ScriptWriter& w) {
+    writeReformat(w);
+    writeField(w);
+    writeBetweenEquals(w);
+    writeCharge(w);
+    writeSafeUrl(w);
+    writeCheckAddress(w);
+    writeAllowedVendor(w);
+    writeGetFields(w);
+    writeGetSponsorCookie(w);
+    writeCartCopyName(w);
+    writeGetCookieValue(w);
+    writeMakeTheOrderproducts(w);
+    writeFieldValue(w);
+    writeMakeNewCookie(w);
+    writeMakeNewCookieToUpdate(w);
+}
+
+void writeCartRoutines(const ScriptWriter& w) {
+    writeSetNewCookie(w);
+    writeWriteCookieFile(w);
+    writeSetDirMode(w);
+    writeDelCookieFile(w);
+    writeDelCookie(w);
+    writeMonify(w);
+    writeHtmlEscape(w);
+}
+
+void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {
+    if (w.options.calcTax)
+        w.out.block(R"PL(
+    $sales_tax = &Monify($gtot * $taxRate);
+    $taxRatePercent = $taxRate * 100;
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>{{prefix}}$sales_tax<Tr>
+EOT
+    $gtot += $sales_tax;
+)PL",
+                    {{"salesTax", w.texts.salesTax}, {"prefix", amountPrefix}});
+    else
+        w.out.line("    $taxRatePercent = 0;");
+}
+
+void writeShoppingActions(const ScriptWriter& w) {
+    writeAddToSc(w);
+    writeDispSc(w);
+    writeResetSc(w);
+    writeUpdateSc(w);
 }
 
 }  // namespace trolvane::cart

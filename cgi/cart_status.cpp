@@ -4,10 +4,10 @@
 
 namespace trolvane::cart {
 
-void writeUnreachedRoutines(const Writer& w) {
-    auto& e = w.e;
-    const auto& t = w.t;
-    e.block(R"PL(
+namespace {
+
+void writeFailExit(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Fail_exit {
     my $orderNo_html = &HtmlEscape($orderNo);
     print <<"EOT";
@@ -22,6 +22,12 @@ EOT
     exit;
 }
 
+)PL",
+                {{"orderNotTraced", w.texts.orderNotTraced}});
+}
+
+void writeFetchDatabaseInfo(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # The order record of $orderNo, split into its fields.
 sub Fetch_DatabaseInfo {
     &Fail_exit if $orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./;
@@ -34,6 +40,11 @@ sub Fetch_DatabaseInfo {
     @orderRecord = split(/\|/, $line, -1);
 }
 
+)PL");
+}
+
+void writeGetStatusCookieValue(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub Get_StatusCookieValue {
     foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
         if ($piece =~ /VelquistShoppingCartOrder/) {
@@ -42,14 +53,15 @@ sub Get_StatusCookieValue {
     }
 }
 
-sub Order_status {
-)PL",
-            {{"orderNotTraced", t.orderNotTraced}});
-    if (t.statusReadsCookie)
-        e.block(R"PL(
-    &Get_StatusCookieValue if $orderNo eq "";
 )PL");
-    e.block(R"PL(
+}
+
+void writeOrderStatus(const ScriptWriter& w) {
+    const CartTexts& t = w.texts;
+    w.out.line("sub Order_status {");
+    if (w.behaviour.statusQueryReadsCookie)
+        w.out.line(R"(    &Get_StatusCookieValue if $orderNo eq "";)");
+    w.out.block(R"PL(
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
     print "Content-type: text/html\n\n";
@@ -84,6 +96,18 @@ EOT
 EOT
 }
 
+)PL",
+                {{"orderMismatch", t.orderMismatch},
+                 {"reportFor", t.statusReportFor},
+                 {"date", t.statusDate},
+                 {"status", t.statusStatus},
+                 {"products", t.statusProducts},
+                 {"cgi", w.formAction},
+                 {"anotherOrder", t.statusAnotherOrder}});
+}
+
+void writeNoOrdersDir(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub noOrdersDir {
     print <<"EOT";
 Content-type: text/html
@@ -97,10 +121,21 @@ EOT
     exit;
 }
 
+)PL",
+                {{"ordersDirMissing", w.texts.ordersDirMissing}});
+}
+
+void writeCreateOrdersDir(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub CreateOrdersDir {
     mkdir($ordersDir, 0755);
 }
 
+)PL");
+}
+
+void writeNoTmpDir(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub noTmpDir {
     print <<"EOT";
 Content-type: text/html
@@ -114,6 +149,12 @@ EOT
     exit;
 }
 
+)PL",
+                {{"tmpDirMissing", w.texts.tmpDirMissing}});
+}
+
+void writeCanWriteIn(const ScriptWriter& w) {
+    w.out.block(R"PL(
 # Whether a file can be written in a directory.
 sub CanWriteIn {
     my ($dir) = @_;
@@ -124,32 +165,42 @@ sub CanWriteIn {
     return 1;
 }
 
+)PL");
+}
+
+void writeGetDirs(const ScriptWriter& w) {
+    w.out.block(R"PL(
 sub GetDirs {
     if (!&CanWriteIn($ordersDir)) {
         &CreateOrdersDir;
         &noOrdersDir unless &CanWriteIn($ordersDir);
     }
-)PL",
-            {{"orderMismatch", t.orderMismatch},
-             {"reportFor", t.statusReportFor},
-             {"date", t.statusDate},
-             {"status", t.statusStatus},
-             {"products", t.statusProducts},
-             {"cgi", w.cgi},
-             {"anotherOrder", t.statusAnotherOrder},
-             {"ordersDirMissing", t.ordersDirMissing},
-             {"tmpDirMissing", t.tmpDirMissing}});
-    if (t.dirChecksTestTmpDir)
-        e.block(R"PL(
+)PL");
+    if (w.behaviour.dirChecksTestTmpDir)
+        w.out.block(R"PL(
     if (!&CanWriteIn($tmpDir)) {
         mkdir($tmpDir, 0755);
         &noTmpDir unless &CanWriteIn($tmpDir);
     }
 )PL");
-    e.block(R"PL(
+    w.out.block(R"PL(
 }
 
 )PL");
+}
+
+}  // namespace
+
+void writeUnreachedRoutines(const ScriptWriter& w) {
+    writeFailExit(w);
+    writeFetchDatabaseInfo(w);
+    writeGetStatusCookieValue(w);
+    writeOrderStatus(w);
+    writeNoOrdersDir(w);
+    writeCreateOrdersDir(w);
+    writeNoTmpDir(w);
+    writeCanWriteIn(w);
+    writeGetDirs(w);
 }
 
 }  // namespace trolvane::cart

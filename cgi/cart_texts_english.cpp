@@ -1,180 +1,180 @@
-#include "cgi/cart_texts.h"
+#include "cgi/cart_text_tables.h"
 
 namespace trolvane {
 
-const CartTexts kEnglishCartTexts{
-    .language = "English",
+CartTexts englishCartTexts() {
+    return {
+        .cartTitle = "Contents of your shopping cart",
+        .contents = "Contents",
+        .cartQty = "Qty",
+        .cartUnitPrice = "Unit Price",
+        .cartUnitPriceNoCatNo = "Unit Price($currency)",
+        .cartTotal = "Total($currency)",
+        .cartCatalogNo = "Catalog No.",
+        .cartProducts = "Products",
+        .grandTotal = "Grand Total",
+        .chargesExtra = "(Note: Tax and delivery charges extra.)",
+        .changeQuantity =
+            "Change the quantity to zero (0) to <b>delete</b> an item or any other number "
+            "to change to. Then press the <b>'Update'</b> button.",
+        .updateButton = "Update the display",
+        .cartEmpty = "Your shopping cart is empty",
+        .returnToCatalogEmpty = "Return to catalog",
+        .summary = "Summary",
+        .totalPriceCell = "Total price ",
+        .salesTax = "Sales Tax",
+        .deliveryCell = "Delivery ",
+        .totalPayable = "Total payable",
+        .taxAndDelivery = "Tax and delivery",
+        .taxCategories = "Tax categories",
+        .taxAsPreviouslySelected = "As previously selected",
+        .deliveryMethod = "Delivery method",
+        .deliveryAsPreviouslySelected = "As previously selected",
+        .changeTaxAndDelivery =
+            "You may change the tax and delivery methods. When ready to send the "
+            "order, press <b>'Prepare Order'</b>, which will ask for payment and "
+            "delivery details.",
+        .prepareButton = "Prepare the order",
+        .emptyCartButton = "Empty the shopping cart",
+        .returnToCatalog = "Return to Catalog",
 
-    .cartTitle = "Contents of your shopping cart",
-    .contents = "Contents",
-    .cartQty = "Qty",
-    .cartUnitPrice = "Unit Price",
-    .cartUnitPriceNoCatNo = "Unit Price($currency)",
-    .cartTotal = "Total($currency)",
-    .cartCatalogNo = "Catalog No.",
-    .cartProducts = "Products",
-    .grandTotal = "Grand Total",
-    .changeQuantity =
-        "Change the quantity to zero (0) to <b>delete</b> an item or any other number "
-        "to change to. Then press the <b>'Update'</b> button.",
-    .updateButton = "Update the display",
-    .cartEmpty = "Your shopping cart is empty",
-    .returnToCatalogEmpty = "Return to catalog",
-    .summary = "Summary",
-    .totalPriceCell = "Total price ",
-    .salesTax = "Sales Tax",
-    .deliveryCell = "Delivery ",
-    .totalPayable = "Total payable",
-    .taxAndDelivery = "Tax and delivery",
-    .taxAsPreviouslySelected = "As previously selected",
-    .deliveryMethod = "Delivery method",
-    .deliveryAsPreviouslySelected = "As previously selected",
-    .changeTaxAndDelivery =
-        "You may change the tax and delivery methods. When ready to send the "
-        "order, press <b>'Prepare Order'</b>, which will ask for payment and "
-        "delivery details.",
-    .prepareButton = "Prepare the order",
-    .emptyCartButton = "Empty the shopping cart",
-    .returnToCatalog = "Return to Catalog",
-    .repeatResetReferer = false,
+        .mailThanks =
+            "    Thank you for your order. It is listed below for your records. "
+            "We will contact you shortly.",
+        .mailOrderNumber = "Order Number   =   ",
+        .mailProductsOrdered = "Products ordered:",
+        .mailColumns = "Qty   Price   Value   Cat. No.   Product",
+        .mailTotalPrice = "Total Price    ",
+        .mailTax = "Tax on purchase",
+        .mailDelivery = "Delivery Charge",
+        .mailTotalPayable = "Total Payable  ",
 
-    .mailThanks =
-        "    Thank you for your order. It is listed below for your records. "
-        "We will contact you shortly.\n",
-    .mailOrderNumber = "Order Number   =   ",
-    .mailProductsOrdered = "Products ordered:",
-    .mailColumns = "Qty   Price   Value   Cat. No.   Product",
-    .mailTotalPrice = "Total Price    ",
-    .mailTax = "Tax on purchase",
-    .mailDelivery = "Delivery Charge",
-    .mailTotalPayable = "Total Payable  ",
+        .acknowledgement = "Acknowledgement",
+        .dear = "Dear",
+        .mailSent = "Mail has been sent.",
+        .noteOrderNumber = "Please make a note of this order number:",
+        .needOrderNumber = "You will need the order number to make enquiries about this order.",
+        .dataSent = "The following data has been sent:",
+        .pageProductsOrdered = "Products Ordered:",
+        .pageColumns = "Qty   Price   Value   Cat.No.   Product",
+        .pageTotalPrice = "Total Price   ",
+        .pageTax = "Tax on purchase",
+        .pageDelivery = "Delivery Charge",
+        .pageTotalPayable = "Total Payable  ",
+        .continueShopping = "Continue Shopping",
 
-    .acknowledgement = "Acknowledgement",
-    .dear = "Dear",
-    .mailSent = "Mail has been sent.",
-    .noteOrderNumber = "Please make a note of this order number:",
-    .needOrderNumber = "You will need the order number to make enquiries about this order.",
-    .dataSent = "The following data has been sent:",
-    .pageProductsOrdered = "Products Ordered:",
-    .pageColumns = "Qty   Price   Value   Cat.No.   Product",
-    .pageTotalPrice = "Total Price   ",
-    .pageTax = "Tax on purchase",
-    .pageDelivery = "Delivery Charge",
-    .pageTotalPayable = "Total Payable  ",
-    .continueShopping = "Continue Shopping",
+        .cartEmptyAfterOrder = "Your shopping cart is empty !",
+        .orderAlreadySent = "Your order has already been sent.",
+        .cardMissing = "Credit card details missing !",
+        .cardMissingText = "Please supply the credit card details to proceed.",
+        .payMissing = "Payment method missing !",
+        .payMissingText = "Please choose a method of payment to proceed.",
+        .inputError = "Error in form input!",
+        .emailMandatory = "Your E_mail address is mandatory. Please supply it to proceed.",
 
-    .cartEmptyAfterOrder = "Your shopping cart is empty !",
-    .orderAlreadySent = "Your order has already been sent.",
-    .emptyAfterOrderBody = "<Body bgColor=#FFFFFF Text=\"#000000\">",
-    .emptyAfterOrderColor = "#FF0000",
-    .cardMissing = "Credit card details missing !",
-    .cardMissingText = "Please supply the credit card details to proceed.",
-    .payMissing = "Payment method missing !",
-    .payMissingText = "Please choose a method of payment to proceed.",
-    .inputError = "Error in form input!",
-    .emailMandatory = "Your E_mail address is mandatory. Please supply it to proceed.",
+        .orderFormTitle = "Order Form",
+        .itemsOrderedNote =
+            "The following items will be ordered when you press <b>'Send the "
+            "order'.<br></b>",
+        .cannotAlterNote =
+            "<b>Note:</b> You cannot alter the order on this page. Please go back a "
+            "page to do so.",
+        .itemsToBeOrdered = "Items to be ordered",
+        .formQty = "Qty",
+        .formUnitPrice = "Unit Price($currency)",
+        .formTotal = "Total($currency)",
+        .formCatalogNo = "Catalog No.",
+        .formProducts = "Products",
+        .orderFormEmpty = "Your shopping cart is empty.",
+        .formSummary = "Summary",
+        .formTotalPrice = "Total price",
+        .formTotalPayable = "Total payable",
+        .fillDetails =
+            "Please remember to fill in the customer and billing details below. Items "
+            "marked by asterik (*) are mandatory.",
+        .customerDetails = "Customer Details",
+        .nameLabel = "Name           ",
+        .emailLabel = "Email Address ",
+        .organisationLabel = "Organisation   ",
+        .homepageLabel = "Homepage       ",
+        .addressLabel = "Postal Address",
+        .billingDetails = "Billing  Details",
+        .paymentMethod = "Payment Method",
+        .creditCardDetails = "Credit Card Details",
+        .forCardOnly = "For payment by credit card only",
+        .cardType = "Card Type",
+        .cardNumberLabel = "Card Number ",
+        .cardholderLabel = "Cardholder  ",
+        .expiryLabel = "Expiry Date ",
+        .feedback = "Feedback",
+        .comments = "Comments",
+        .existingCustomer = "Are you an existing customer?",
+        .yes = "Yes",
+        .no = "No",
+        .findUs = "How did you find out about us?",
+        .mandatoryItems = "Mandatory items",
+        .sendButton = "Send the order",
+        .resetButton = "Reset",
+        .returnToCatalogForm = "Return to Catalog",
 
-    .orderFormTitle = "Order Form",
-    .itemsOrderedNote =
-        "The following items will be ordered when you press <b>'Send the "
-        "order'.<br></b>",
-    .cannotAlterLine =
-        "<b>Note:</b> You cannot alter the order on this page. Please go back a "
-        "page to do so. <p>",
-    .itemsToBeOrdered = "Items to be ordered",
-    .formQty = "Qty",
-    .formUnitPrice = "Unit Price($currency)",
-    .formTotal = "Total($currency)",
-    .formCatalogNo = "Catalog No.",
-    .formProducts = "Products",
-    .orderFormEmpty = "Your shopping cart is empty.",
-    .formSummary = "Summary",
-    .formTotalPrice = "Total price",
-    .formTotalPayable = "Total payable",
-    .formPayableAmount = "$currency$gtot",
-    .fillDetails =
-        "Please remember to fill in the customer and billing details below. Items "
-        "marked by asterik (*) are mandatory.",
-    .customerDetails = "Customer Details",
-    .nameLabel = "Name           ",
-    .emailLabel = "Email Address ",
-    .organisationLabel = "Organisation   ",
-    .homepageLabel = "Homepage       ",
-    .addressLabel = "Postal Address",
-    .addressIndent = "               ",
-    .billingDetails = "Billing  Details",
-    .paymentMethod = "Payment Method",
-    .creditCardDetails = "Credit Card Details",
-    .forCardOnly = "For payment by credit card only",
-    .cardType = "Card Type",
-    .cardNumberLine = "Card Number <INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>",
-    .cardholderLine = "Cardholder  <INPUT TYPE=text  NAME=Cardholder   SIZE=40>",
-    .expiryLine = "Expiry Date <INPUT TYPE=text  NAME=CardExpiry SIZE=5>",
-    .feedback = "Feedback",
-    .comments = "Comments",
-    .existingCustomer = "Are you an existing customer?",
-    .yes = "Yes",
-    .findUs = "How did you find out about us?",
-    .mandatoryItems = "Mandatory items",
-    .sendButton = "Send the order",
-    .returnToCatalogForm = "Return to Catalog",
-
-    .recordWarning =
-        "<H1>Warning: Error in recording the order.</H1>\n"
-        "Error in writing to $dbsfilename.<br>\n"
-        "Non-existent directory or insufficient privilege.<br>\n"
-        "If you are the owner please create the directory and set its protection \n"
-        " by the UNIX command, <em>chmod 777 $ordersDir</em><p>\n"
-        "\n"
-        "If you are not the owner of this order form please write \n"
-        "to <A Href=mailto$Owner_email>$Owner_email</A> to notify the error. <p>\n"
-        "<b>Please Note:</b> The above error is not fatal. The order will still be sent to the "
-        "owner. <p>",
-    .orderNotTraced =
-        "<Center><h1>Error in locating the order !</h1></Center>\n"
-        "<Font Color=Red><h2>The requested order [$orderNo_html] could not be traced.</Font></h2>\n"
-        "Possible reasons:\n"
-        "<Ul>\n"
-        "<Li>The order may have been processed and delivered.\n"
-        "<Li>Cancelled order.\n"
-        "<Li>Incorrect order number.\n"
-        "</Ul>\n"
-        "Please write to <A Href=mailto:$Enquiry_email>$Enquiry_email</A> quoting your order "
-        "number.<p>",
-    .orderMismatch =
-        "<Center><h1>Error in validating the order details</h1></Center>\n"
-        "The supplied order number and E_mail address do not match. Please try again or write "
-        "to <A href=mailto:$Owner_email>$Owner_email</a> quoting your order number.<p>",
-    .statusReportFor = "Order status report for",
-    .statusDate = "Date",
-    .statusStatus = "Status",
-    .statusProducts = "Products",
-    .statusAnotherOrder =
-        "Order number <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>\n"
-        "<Input Type=Submit Value=\"Check another order\">",
-    .ordersDirMissing =
-        "<Center><H1>Orders directory cannot be created ! </h1></Center>\n"
-        "The directory for the records of orders, <b>$ordersDir</b>, is missing and this script "
-        "cannot create it.<p>\n"
-        "<Ol>\n"
-        "<LI> Log in to your web server and change to the document root of your web site\n"
-        "<LI> Create the directory (e.g. 'mkdir Zqv')\n"
-        "<LI> Let the web server write in it (e.g. 'chmod 777 Zqv')\n"
-        "<LI> Find out its full pathname (e.g. 'cd Zqv; pwd')\n"
-        "<LI> Re-create the CGI, giving the above full pathname under 'Directory for orders "
-        "records'\n"
-        "</Ol>",
-    .tmpDirMissing =
-        "<Center><H1>Temp directory is missing and cannot be created ! </h1></Center>\n"
-        "The directory <b>$tmpDir</b>, which keeps the carts of browsers without cookies, is "
-        "missing and this script cannot create it.<p>\n"
-        "<Ol>\n"
-        "<LI> Log in to your web server and change to the directory above it (e.g. 'cd /; cd "
-        "www/Zqv' )\n"
-        "<LI> Create it and let the web server write in it (e.g. 'mkdir tmp; chmod 777 tmp')\n"
-        "</Ol>",
-    .statusReadsCookie = true,
-    .dirChecksTestTmpDir = false,
-};
+        .recordWarning =
+            "<H1>Warning: Error in recording the order.</H1>\n"
+            "Error in writing to $dbsfilename.<br>\n"
+            "Non-existent directory or insufficient privilege.<br>\n"
+            "If you are the owner please create the directory and set its protection \n"
+            " by the UNIX command, <em>chmod 777 $ordersDir</em><p>\n"
+            "\n"
+            "If you are not the owner of this order form please write \n"
+            "to <A Href=mailto$Owner_email>$Owner_email</A> to notify the error. <p>\n"
+            "<b>Please Note:</b> The above error is not fatal. The order will still be sent "
+            "to the owner. <p>",
+        .orderNotTraced =
+            "<Center><h1>Error in locating the order !</h1></Center>\n"
+            "<Font Color=Red><h2>The requested order [$orderNo_html] could not be "
+            "traced.</Font></h2>\n"
+            "Possible reasons:\n"
+            "<Ul>\n"
+            "<Li>The order may have been processed and delivered.\n"
+            "<Li>Cancelled order.\n"
+            "<Li>Incorrect order number.\n"
+            "</Ul>\n"
+            "Please write to <A Href=mailto:$Enquiry_email>$Enquiry_email</A> quoting your "
+            "order number.<p>",
+        .orderMismatch =
+            "<Center><h1>Error in validating the order details</h1></Center>\n"
+            "The supplied order number and E_mail address do not match. Please try again or "
+            "write to <A href=mailto:$Owner_email>$Owner_email</a> quoting your order "
+            "number.<p>",
+        .statusReportFor = "Order status report for",
+        .statusDate = "Date",
+        .statusStatus = "Status",
+        .statusProducts = "Products",
+        .statusAnotherOrder =
+            "Order number <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>\n"
+            "<Input Type=Submit Value=\"Check another order\">",
+        .ordersDirMissing =
+            "<Center><H1>Orders directory cannot be created ! </h1></Center>\n"
+            "The directory for the records of orders, <b>$ordersDir</b>, is missing and this "
+            "script cannot create it.<p>\n"
+            "<Ol>\n"
+            "<LI> Log in to your web server and change to the document root of your web site\n"
+            "<LI> Create the directory (e.g. 'mkdir Zqv')\n"
+            "<LI> Let the web server write in it (e.g. 'chmod 777 Zqv')\n"
+            "<LI> Find out its full pathname (e.g. 'cd Zqv; pwd')\n"
+            "<LI> Re-create the CGI, giving the above full pathname under 'Directory for "
+            "orders records'\n"
+            "</Ol>",
+        .tmpDirMissing =
+            "<Center><H1>Temp directory is missing and cannot be created ! </h1></Center>\n"
+            "The directory <b>$tmpDir</b>, which keeps the carts of browsers without cookies, "
+            "is missing and this script cannot create it.<p>\n"
+            "<Ol>\n"
+            "<LI> Log in to your web server and change to the directory above it (e.g. 'cd /; "
+            "cd www/Zqv' )\n"
+            "<LI> Create it and let the web server write in it (e.g. 'mkdir tmp; chmod 777 "
+            "tmp')\n"
+            "</Ol>",
+    };
+}
 
 }  // namespace trolvane

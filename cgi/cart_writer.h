@@ -1,46 +1,46 @@
-// What the parts of the cart script writer share. Each write… function writes
-// a run of the script's routines, in the order in which the script holds them.
+// What the parts of the cart script writer share. Each write… function writes a
+// run of the script's routines, in the order in which the script holds them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "cgi/cart_script_options.h"
 #include "cgi/cart_texts.h"
 #include "cgi/perl_quote.h"
 #include "core/emitter.h"
-#include "core/settings.h"
 
 namespace trolvane::cart {
 
-struct Writer {
-    Emitter& e;
-    const Settings& s;
-    const CartTexts& t;
-    std::string cgi;  // cgiFileName, quoted for the script's form lines
-
-    bool unix() const { return s.webServer == ServerKind::Unix; }
-    bool nt() const { return s.webServer == ServerKind::WindowsNT; }
-    bool showCatNo() const { return !s.hideCatNoDisplay; }
-    bool calcTax() const { return s.calcTax; }
-    bool showDelivery() const { return s.showDelivery; }
+struct ScriptWriter {
+    Emitter& out;
+    const CartScriptOptions& options;
+    const CartTexts& texts;
+    const CartBehaviour& behaviour;
+    std::string formAction;  // cgiFileName, quoted for the forms the script prints
 };
 
+// `text` with its placeholders filled, for a line or run of lines that a branch or
+// a loop places into a larger template.
+std::string filled(std::string_view text, std::initializer_list<Placeholder> values = {});
+
 // reformat … Make_NewCookieToUpdate: reading the request and the cart.
-void writeRequestRoutines(const Writer& w);
-// Set_NewCookie … Monify and HtmlEscape: keeping the cart, formatting.
-void writeCartRoutines(const Writer& w);
+void writeRequestRoutines(const ScriptWriter& w);
+// Set_NewCookie … HtmlEscape: keeping the cart, formatting.
+void writeCartRoutines(const ScriptWriter& w);
 // The summary's sales-tax row, shared by the cart page and the order form, which
 // differ only in what stands before the amount; adds the tax to $gtot.
-void writeSalesTaxRow(const Writer& w, std::string_view amountPrefix);
+void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix);
 // Display_Table: the cart page.
-void writeCartPage(const Writer& w);
+void writeCartPage(const ScriptWriter& w);
 // Add_to_sc, Disp_sc, Reset_sc, Update_sc.
-void writeShoppingActions(const Writer& w);
+void writeShoppingActions(const ScriptWriter& w);
 // MakeOrderNumber … Send_order: taking, mailing and acknowledging an order.
-void writeOrderRoutines(const Writer& w);
+void writeOrderRoutines(const ScriptWriter& w);
 // Display_OrderForm and Prep_order: the payment desk.
-void writeOrderForm(const Writer& w);
+void writeOrderForm(const ScriptWriter& w);
 // The status query and the directory checks, which no request reaches.
-void writeUnreachedRoutines(const Writer& w);
+void writeUnreachedRoutines(const ScriptWriter& w);
 
 }  // namespace trolvane::cart

@@ -20,10 +20,6 @@ void runCart(Context& context, const CartOptions& o) {
     const std::optional<Language> language = languageNamed(o.language);
     if (!language)
         throw Error("unknown language '" + o.language + "'", 2);
-    if (!cartScriptAvailable(*language))
-        throw Error("only English is available for now; the " + o.language +
-                        " cart script is not written yet",
-                    2);
 
     context.loadSettings();
     Settings& s = context.settings;
@@ -59,8 +55,11 @@ void addCartCommand(CLI::App& app, Context& context) {
     auto* cart = app.add_subcommand("cart", "Write the shopping cart script from the settings");
     auto options = std::make_shared<CartOptions>();
     cart->add_option("-o,--output", options->output, "Cart script file to write")->required();
+    std::string languages;
+    for (const auto& entry : kLanguages)
+        languages += (languages.empty() ? "" : ", ") + std::string(entry.name);
     cart->add_option("--language", options->language,
-                     "Language of the script's pages and mails (English, German, Spanish)");
+                     "Language of the script's pages and mails (" + languages + ")");
     cart->add_option("--server", options->server,
                      "Web server type; the settings' default (UNIX) when not given")
         ->check(CLI::IsMember({"unix", "nt"}));

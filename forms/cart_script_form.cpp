@@ -169,23 +169,17 @@ Language CartScriptForm::chosenLanguage() {
 
 void CartScriptForm::onSave() {
     Settings& s = settings();
-    const Language language = chosenLanguage();
-    if (!cartScriptAvailable(language)) {
-        messageBox("The " + std::string(languageName(language)) +
-                       " cart script is not available in this version. Please choose English.",
-                   "CGI file not created", MB_OK_INFO);
-        return;
-    }
     if (view().checked(kUnix))
         s.webServer = ServerKind::Unix;
     else if (view().checked(kNT))
         s.webServer = ServerKind::WindowsNT;
-    s.language = language;
+    s.language = chosenLanguage();
     copyFieldsToSettings();
 
     const auto file = chooseFile({.save = true,
                                   .filter = "CGI Files|*.cgi|All Files|*.*||",
                                   .defaultExtension = "cgi",
+                                  .initialName = "",
                                   .confirmOverwrite = true});
     if (!file)
         return;

@@ -127,26 +127,25 @@ TEST_F(CreateCgi, NoLanguageChosenWritesEnglish) {
     EXPECT_EQ(s.language, Language::English);
 }
 
-// A language without a script is refused before anything is stored or asked, so the
-// form can be saved again in English with nothing lost.
-TEST_F(CreateCgi, ALanguageWithoutAScriptIsRefusedFirst) {
-    const Settings before = s;
+TEST_F(CreateCgi, TheChosenLanguageIsWritten) {
+    const fs::path script = dir / "shop.cgi";
+    views.answerFile(script.string());
     run([](HeadlessView& v) {
-        v.check(309);
-        v.type(466, "/cgi-bin/other.cgi");
         v.choose(402, 1);
         v.click(202);
-        EXPECT_TRUE(v.isOpen());
-        EXPECT_EQ(v.text(466), "/cgi-bin/other.cgi");
-        v.click(203);
     });
+    EXPECT_EQ(s.language, Language::German);
+    const std::string text = [&] {
+        std::ifstream in(script, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    EXPECT_NE(text.find("# Start of the Perl script - Velquist Shopping Cart v 2.9 - German\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<h1>Der Inhalt Ihres Einkaufswagens </h1>"), std::string::npos);
     ASSERT_EQ(views.messages().size(), 1u);
-    EXPECT_EQ(views.messages()[0].text,
-              "The German cart script is not available in this version. Please choose English.");
-    EXPECT_TRUE(views.fileRequests().empty());
-    EXPECT_EQ(s.cgiFileName, before.cgiFileName);
-    EXPECT_EQ(s.webServer, before.webServer);
-    EXPECT_EQ(s.language, before.language);
+    EXPECT_EQ(views.messages()[0].caption, "CGI file created");
 }
 
 TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {

@@ -1,4 +1,5 @@
-// trolvane-cli cart: the script written from the settings file, and its refusals.
+// trolvane-cli cart: the script written from the settings file in each language, and its
+// refusals.
 #include <unistd.h>
 
 #include <sstream>
@@ -61,6 +62,16 @@ TEST_F(CartCommand, WritesTheScriptFromTheSettingsFile) {
          {"--server", "unix", "--language", "English"},
          {"#!/usr/bin/perl\n", "Sales Tax ($taxRatePercent%)"},
          {}},
+        {{"calcTax=1"},
+         {"--language", "German"},
+         {"# Start of the Perl script - Velquist Shopping Cart v 2.9 - German\n",
+          "Steuer ($taxRatePercent%)", "<TITLE>Auftragsbest\xE4tigung</TITLE>"},
+         {"Sales Tax"}},
+        {{},
+         {"--language", "Spanish", "--server", "nt"},
+         {"# Start of the Perl script - Velquist Shopping Cart v 2.9 - Spanish\n",
+          "<TITLE>Confirmaci\xF3n</TITLE>"},
+         {"#!"}},
     };
     for (const auto& c : cases) {
         fs::remove(ini);
@@ -88,8 +99,6 @@ TEST_F(CartCommand, RefusalsAndFailures) {
     };
     const std::string out = (dir / "shop.cgi").string();
     const Case cases[] = {
-        {{"cart", "-o", out, "--language", "German"}, 2, "only English is available for now"},
-        {{"cart", "-o", out, "--language", "Spanish"}, 2, "only English is available for now"},
         {{"cart", "-o", out, "--language", "French"}, 2, "unknown language 'French'"},
         {{"cart", "-o", (dir / "no/such/dir/shop.cgi").string()}, 1, "cannot open"},
         {{"cart", "-o", "/dev/full"}, 1, "writing /dev/full failed"},

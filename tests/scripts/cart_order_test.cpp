@@ -301,6 +301,56 @@ TEST_F(CartOrder, SecondSendFindsTheCartEmpty) {
     EXPECT_EQ(mailCalls().size(), 2u);
 }
 
+// A German or Spanish shopper reads the pages and the acknowledgement mail in the
+// script's language; the vendor's mail stays word for word the English one.
+TEST_F(CartOrder, TranslatedOrder) {
+    post(orderBody(), kAt1e9);
+    const std::string englishVendorMail = mailCalls().at(0).message;
+    struct Case {
+        Language language;
+        std::string customerMail, page, emptyAfterOrder;
+    };
+    const Case cases[] = {
+        {Language::German,
+         "Hi Jane Doe,\n\n"
+         "   Danke f\xFCr Ihre Bestellung. Alle Artikel sind hier nochmal aufgelistet. \n\n"
+         "   Sie h\xF6ren von uns.\n\n"
+         "eine Offizielle Rechnung drucken ,oder\n"
+         "eine seperate Rechnung angefordern.\n\n" +
+             doubleRule + "\nBestellnummer   =   jane.doe1000000000\n\nBestellte Produkte:\n" +
+             doubleRule + "\nAnzahl   Preis   Total   Kat.Nr.   Produkt\n",
+         "<H1><Center>Auftragsbest\xE4tigung</Center></H1>\nLiebe/r Jane Doe, <p>",
+         "<Body bgColor=Black Text=\"#FFFFC0\">\n"
+         "<Center><H1>Ihr Einkaufswagen ist leer! </h1></Center>\n"
+         "<Blink><Font Size=+2 Color=Red>Ihre Bestellung ist gesendet worden!</Blink></Font>\n"},
+        {Language::Spanish,
+         "Hi Jane Doe,\n\n"
+         "   Gracias por su orden reciente a Trolvane Teas. \n\n"
+         "   Para su control esta reproducida a continuaci\xF3n. Ud. puede \n"
+         "imprimirla y mantenerla como documento oficial, a menos que \n"
+         "solicite una factura aparte.\n\n" +
+             doubleRule + "\nOrden N\xFAmero   =   jane.doe1000000000\n",
+         "<H1><Center>Confirmaci\xF3n</Center></H1>\nEstimado Jane Doe, <p>",
+         "<Body bgColor=Black Text=\"#FFFFC0\">\n"
+         "<Center><H1>Su shopping cart est\xE1 vac\xEDo ! </h1></Center>\n"
+         "<Blink><Font Size=+2 Color=Red>Su Orden ya fu\xE9 enviada.</Blink></Font>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(languageName(c.language));
+        fs::remove_all(mailDir);
+        fs::create_directories(mailDir);
+        settings.language = c.language;
+        const CgiResponse r = post(orderBody(), kAt1e9);
+        EXPECT_TRUE(contains(r.body, c.page)) << r.body;
+        const auto calls = mailCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].message, englishVendorMail);
+        EXPECT_TRUE(contains(parseMail(calls[1].message).body, c.customerMail)) << calls[1].message;
+        const CgiResponse again = post(orderBody(), {.cookie = "ShoppingBasket="});
+        EXPECT_TRUE(contains(again.body, c.emptyAfterOrder)) << again.body;
+    }
+}
+
 TEST_F(CartOrder, TwoVendorsGetAMailEachAndTheCustomerOne) {
     const std::string other = "b@vendor.example";
     scriptEdits.push_back(

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "cgi_harness.h"
+#include "core/encoding.h"
 
 namespace trolvane::test {
 namespace {
@@ -341,6 +342,38 @@ TEST_F(CartRequest, OrderFormAsAWhole) {
              {.cookie = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") + "||" +
                         item("1", "5", "Tea", "T-1") + "|"});
     EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected/order_form.html"));
+}
+
+// The German and Spanish pages byte for byte, each in the variant that shows most of
+// what differs from English.
+TEST_F(CartRequest, TranslatedPagesAsAWhole) {
+    const std::string twoItems = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") +
+                                 "||" + item("1", "5", "Tea", "T-1") + "|";
+    struct Case {
+        std::string golden;
+        Language language;
+        bool hideCatNo, showDelivery;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"cart_page.german.html", Language::German, false, true,
+         "sc_action=disp_sc&taxRate=10&delivery=5"},
+        {"cart_page.spanish.html", Language::Spanish, true, true,
+         "sc_action=disp_sc&taxRate=10&delivery=0"},
+        {"order_form.german.html", Language::German, false, true,
+         "sc_action=prep_order&taxRate=10&delivery=5&referer=http://shop/cat.html"},
+        {"order_form.spanish.html", Language::Spanish, false, false,
+         "sc_action=prep_order&taxRate=10&referer=http://shop/cat.html"},
+    };
+    for (const auto& c : cases) {
+        settings.language = c.language;
+        settings.calcTax = true;
+        settings.showDelivery = c.showDelivery;
+        settings.hideCatNoDisplay = c.hideCatNo;
+        const CgiResponse r = post(c.body, {.cookie = twoItems, .referer = "http://shop/cat.html"});
+        EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected" / c.golden)) << c.golden;
+        EXPECT_FALSE(isValidUtf8(r.body)) << c.golden << ": letters must be single bytes";
+    }
 }
 
 TEST_F(CartRequest, CatalogueNumbersHidden) {

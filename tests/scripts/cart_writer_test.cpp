@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_options.h"
 #include "cgi/perl_quote.h"
 #include "cgi_harness.h"
 
@@ -18,7 +19,7 @@ std::string flag(bool on) {
 
 std::string scriptText(const Settings& s) {
     std::ostringstream out;
-    EXPECT_TRUE(WriteTheCGIEnglish(out, s));
+    EXPECT_TRUE(writeCartScript(out, cartScriptOptions(s)));
     return out.str();
 }
 
@@ -252,36 +253,46 @@ TEST(CartScriptText, OrderRecordingAndStatusQueryAreSwitchedOff) {
             << line;
 }
 
-// Every combination of the choices that pick lines of the script.
+// Every combination of the choices that pick lines of the script, in every language.
 TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
     const std::string checkDir =
         (fs::temp_directory_path() / ("trolvane-variants-" + std::to_string(getpid()))).string();
     fs::create_directories(checkDir);
     const std::string mailers[] = {"postmail", "blat", "C:\\Mail\\mailer.exe"};
     const std::string mailerNames[] = {"postmail", "blat", "other"};
-    for (int bits = 0; bits < 96; ++bits) {
-        Settings s = shopSettings();
-        const bool nt = bits & 1;
-        s.webServer = nt ? ServerKind::WindowsNT : ServerKind::Unix;
-        s.calcTax = bits & 2;
-        s.showDelivery = bits & 4;
-        s.hideCatNoDisplay = bits & 8;
-        if (bits & 16) {
-            s.saveCardTypes = "\n";
-            splitAllLists(s);
-            s.creditCards = false;
+    for (const auto& [language, languageText] : kLanguages) {
+        // The Windows NT mail programs (bits 5 and 6) read no text: English covers them.
+        const int variants = language == Language::English ? 96 : 32;
+        for (int bits = 0; bits < variants; ++bits) {
+            Settings s = shopSettings();
+            s.language = language;
+            const bool nt = bits & 1;
+            s.webServer = nt ? ServerKind::WindowsNT : ServerKind::Unix;
+            s.calcTax = bits & 2;
+            s.showDelivery = bits & 4;
+            s.hideCatNoDisplay = bits & 8;
+            if (bits & 16) {
+                s.saveCardTypes = "\n";
+                splitAllLists(s);
+                s.creditCards = false;
+            }
+            s.NTMailProgram = mailers[bits >> 5];
+            const std::string name = std::string(languageText) + (nt ? "-nt-" : "-unix-") +
+                                     mailerNames[bits >> 5] + "-tax" + flag(s.calcTax) +
+                                     "-delivery" + flag(s.showDelivery) + "-hide" +
+                                     flag(s.hideCatNoDisplay) + "-cards" + flag(s.creditCards);
+            const fs::path file = fs::path(checkDir) / (name + ".cgi");
+            const std::string text = scriptText(s);
+            writeFile(file, text);
+            EXPECT_TRUE(
+                hasLine(text, "# Start of the Perl script - Velquist Shopping Cart v 2.9 - " +
+                                  std::string(languageText)))
+                << name;
+            const ProgramRun run =
+                runProgram({perlProgram(), "-c", file.string()}, {"PATH=/usr/bin:/bin"});
+            EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
+            EXPECT_TRUE(contains(run.err, "syntax OK")) << name;
         }
-        s.NTMailProgram = mailers[bits >> 5];
-        const std::string name = std::string(nt ? "nt-" : "unix-") + mailerNames[bits >> 5] +
-                                 "-tax" + flag(s.calcTax) + "-delivery" + flag(s.showDelivery) +
-                                 "-hide" + flag(s.hideCatNoDisplay) + "-cards" +
-                                 flag(s.creditCards);
-        const fs::path file = fs::path(checkDir) / (name + ".cgi");
-        writeFile(file, scriptText(s));
-        const ProgramRun run =
-            runProgram({perlProgram(), "-c", file.string()}, {"PATH=/usr/bin:/bin"});
-        EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
-        EXPECT_TRUE(contains(run.err, "syntax OK")) << name;
     }
     if (!testing::Test::HasFailure())
         fs::remove_all(checkDir);
@@ -295,7 +306,7 @@ class FailingBuffer : public std::streambuf {
 TEST(CartScriptText, WriteFailureIsReported) {
     FailingBuffer buffer;
     std::ostream out(&buffer);
-    EXPECT_FALSE(WriteTheCGIEnglish(out, shopSettings()));
+    EXPECT_FALSE(writeCartScript(out, cartScriptOptions(shopSettings())));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_options.h"
 
 namespace trolvane::test {
 
@@ -267,7 +268,7 @@ void CartScriptTest::TearDown() {
 
 fs::path CartScriptTest::writeScript() {
     std::ostringstream out;
-    if (!WriteTheCGIEnglish(out, settings))
+    if (!writeCartScript(out, cartScriptOptions(settings)))
         throw std::runtime_error("writer failed");
     std::string text = out.str();
     for (const auto& [from, to] : scriptEdits) {

@@ -75,13 +75,13 @@ bool contains(const std::string& text, const std::string& part);
 
 // Extra request details; the body's length is CONTENT_LENGTH unless given.
 struct CgiRequest {
-    std::string cookie;   // HTTP_COOKIE, left out when empty
-    std::string referer;  // HTTP_REFERER, left out when empty
-    std::optional<std::string> remoteHost;
-    std::optional<std::string> contentLength;
-    std::optional<std::string> time;  // the script's clock (seconds since 1970)
-    std::optional<std::string> date;  // what /bin/date prints for it
-    std::string path;                 // PATH before /usr/bin:/bin
+    std::string cookie{};   // HTTP_COOKIE, left out when empty
+    std::string referer{};  // HTTP_REFERER, left out when empty
+    std::optional<std::string> remoteHost{};
+    std::optional<std::string> contentLength{};
+    std::optional<std::string> time{};  // the script's clock (seconds since 1970)
+    std::optional<std::string> date{};  // what /bin/date prints for it
+    std::string path{};                 // PATH before /usr/bin:/bin
 };
 
 // A temporary shop: settings as a small business would have them, a capture

@@ -1,0 +1,70 @@
+// What the cart script writer takes from the settings. The values in force when the
+// script is written become constants of the script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "core/settings.h"
+
+namespace trolvane {
+
+// The mail program a script for Windows NT hands its mails to.
+enum class NtMailer {
+    Postmail,  // postmail, also when none is named
+    Blat,
+    Other,  // any other program, which takes the recipient from the message's headers
+};
+
+// A tax category or delivery method offered on the cart page. A charge of "-1" stands
+// for one to be calculated later.
+struct ChargeOption {
+    std::string name;
+    std::string charge;
+};
+
+struct CartScriptOptions {
+    ServerKind server = ServerKind::Unix;
+    Language language = Language::English;
+
+    // The server's programs.
+    std::string perlProgram;      // the "#!" line of a UNIX script
+    std::string unixMailProgram;  // UNIX: started with the recipient
+    NtMailer ntMailer = NtMailer::Postmail;
+    std::string ntMailProgram;  // NtMailer::Other: the program's path
+    std::string smtpServer;     // postmail and blat
+
+    // The shop.
+    std::string cgiFileName;  // the action of every form the script prints
+    std::string currencySymbol;
+    std::string ownerName;
+    std::string orderEmail;    // the one vendor address whose orders the script takes
+    std::string enquiryEmail;  // the shop's address in the customer's mail
+    std::string enquiryPhone, enquiryFax;
+    std::string subjectToOwner, subjectToCustomer;
+    std::string ordersDir;  // named only in comment lines: no order record is kept
+
+    // What the pages offer.
+    bool showCatalogueNumbers = true;
+    bool calcTax = false;
+    bool showDelivery = false;
+    std::vector<ChargeOption> taxOptions, deliveryOptions;
+    std::vector<std::string> paymentMethods;
+    bool offerCards = false;  // the order form asks for card details
+    std::vector<std::string> cardTypes;
+    bool showCartEachTime = true;  // adding shows the cart rather than going back
+
+    // After an order.
+    std::optional<std::string> acknowledgement;      // shown on the acknowledgement page
+    bool showMailContents = false;                   // the page repeats what was mailed
+    std::optional<std::string> thankYouNoteFile;     // its text starts the customer's mail
+    std::optional<std::string> collectedOrdersFile;  // each order's lines are appended to it
+    std::optional<std::string> refreshUrl;           // the page moves on there after 5 seconds
+};
+
+// The options as the settings hold them, with each list up to its first empty entry.
+CartScriptOptions cartScriptOptions(const Settings& s);
+
+}  // namespace trolvane

@@ -1,0 +1,186 @@
+// The German texts, written here in UTF-8; the registry holds them in Windows-1252.
+// Words the German script keeps in English stand in English here too.
+#include "cgi/cart_text_tables.h"
+
+namespace trolvane {
+
+CartTexts germanCartTexts() {
+    return {
+        .cartTitle = "Der Inhalt Ihres Einkaufswagens",
+        .contents = "Inhalt",
+        .cartQty = "Anzahl",
+        .cartUnitPrice = "Einzelpreis($currency)",
+        .cartUnitPriceNoCatNo = "Einzelpreis($currency)",
+        .cartTotal = "Total($currency)",
+        .cartCatalogNo = "Katalognr.!",
+        .cartProducts = "Produkte",
+        .grandTotal = "Gesamtpreis",
+        .chargesExtra = "(Note: Tax and delivery charges extra.)",
+        .changeQuantity =
+            "Hier können Sie die Anzahl der bestellten Artikel verändern <b>delete</b> oder "
+            "auf (0) setzen. <b>'Aktualisieren'</b> button.",
+        .updateButton = "Aktualisieren",
+        .cartEmpty = "Ihr Einkaufswagen ist leer!",
+        .returnToCatalogEmpty = "Zurück zum Katalog",
+        .summary = "Zusammenfassung",
+        .totalPriceCell = "Gesamtpreis ",
+        .salesTax = "Steuer",
+        .deliveryCell = "Fracht",
+        .totalPayable = "Gesamtpreis",
+        .taxAndDelivery = "Steuer und Fracht",
+        .taxCategories = "Tax categories",
+        .taxAsPreviouslySelected = "Steuersätze",
+        .deliveryMethod = "Steuer",
+        .deliveryAsPreviouslySelected = "Steuersätze",
+        .changeTaxAndDelivery =
+            "Sie können die Steuer und Lieferart ändern. Wenn Ihre Bestellung fertig "
+            "ist,klicken <b>'Bestellen '</b>, Sie werden nach der Zahlungsart und weiteren "
+            "Lieferdetails gefragt.",
+        .prepareButton = "Bestellen",
+        .emptyCartButton = "Einkaufswagen leeren",
+        .returnToCatalog = "Weiter Einkaufen",
+
+        .mailThanks =
+            "   Danke für Ihre Bestellung. Alle Artikel sind hier nochmal aufgelistet. \n"
+            "\n"
+            "   Sie hören von uns.\n"
+            "\n"
+            "eine Offizielle Rechnung drucken ,oder\n"
+            "eine seperate Rechnung angefordern.",
+        .mailOrderNumber = "Bestellnummer   =   ",
+        .mailProductsOrdered = "Bestellte Produkte:",
+        .mailColumns = "Anzahl   Preis   Total   Kat.Nr.   Produkt",
+        .mailTotalPrice = "Summe ",
+        .mailTax = "Steuer",
+        .mailDelivery = "Fracht",
+        .mailTotalPayable = "Gesamtsumme  ",
+
+        .acknowledgement = "Auftragsbestätigung",
+        .dear = "Liebe/r",
+        .mailSent = "Ihre Bestellung wurde gesendet.",
+        .noteOrderNumber = "Bitte notieren Sie sich die Bestellnummer:",
+        .needOrderNumber = "Sie benötigen die Bestellnummer für Anfragen.",
+        .dataSent = "Folgende Bestellung haben Sie aufgegeben:",
+        .pageProductsOrdered = "Bestellung:",
+        .pageColumns = "Anzahl   Preis   Total   Kat.Nr.   Produkt",
+        .pageTotalPrice = "Summe   ",
+        .pageTax = "Steuer",
+        .pageDelivery = "Fracht",
+        .pageTotalPayable = "Gesamtpreis  ",
+        .continueShopping = "Zurück zum Katalog",
+
+        .cartEmptyAfterOrder = "Ihr Einkaufswagen ist leer!",
+        .orderAlreadySent = "Ihre Bestellung ist gesendet worden!",
+        .cardMissing = "Kreditkartenangaben vergessen !",
+        .cardMissingText = "Bitte füllen Sie die Felder aus.",
+        .payMissing = "Zahlungsart vergessen !",
+        .payMissingText = "Bitte wählen Sie eine Zahlungsart.",
+        .inputError = "Fehler bei der Eingabe",
+        .emailMandatory = "Ihre E_mail Adresse ist unbedingt erforderlich.",
+
+        .orderFormTitle = "Bestellformular",
+        .itemsOrderedNote = "Folgend Artikel werden Sie bestellen. <b>'Bestellen'.<br></b>",
+        .cannotAlterNote =
+            "<b>Note:</b> Auf dieser Seite können Sie die Bestellung nicht ändern. Gehen Sie "
+            "eine Seite zurück.",
+        .itemsToBeOrdered = "Folgende Artikel haben Sie bestellt",
+        .formQty = "Anzahl",
+        .formUnitPrice = "Preis($currency)",
+        .formTotal = "Total($currency)",
+        .formCatalogNo = "Katalognr.",
+        .formProducts = "Produkte",
+        .orderFormEmpty = "Ihr Einkaufswagen ist leer! ",
+        .formSummary = "Summe",
+        .formTotalPrice = "Gesamtpreis",
+        .formTotalPayable = "Gesamtpreis",
+        .fillDetails =
+            "Bitte füllen Sie alle Felder aus. Die mit dem Stern (*) müssen ausgefüllt werden.",
+        .customerDetails = "Kunden Angaben",
+        .nameLabel = "Name           ",
+        .emailLabel = "Email Addresse",
+        .organisationLabel = "Firma          ",
+        .homepageLabel = "Homepage       ",
+        .addressLabel = "Post Adresse",
+        .billingDetails = "Rechnungsdetails",
+        .paymentMethod = "Zahlungsart",
+        .creditCardDetails = "Kreditkarten Details",
+        .forCardOnly = "Nur falls Sie mit Kreditkarte bezahlen",
+        .cardType = "Kartentyp",
+        .cardNumberLabel = "Kartennummer  ",
+        .cardholderLabel = "Karteninhaber ",
+        .expiryLabel = "Gültig bis    ",
+        .feedback = "Antwort",
+        .comments = "Kommentar",
+        .existingCustomer = "Sind Sie schon Kunde?",
+        .yes = "Yes",
+        .no = "No",
+        .findUs = "Wie haben Sie uns gefunden?",
+        .mandatoryItems = "Unbedingt ausfüllen!",
+        .sendButton = "Bestellung senden",
+        .resetButton = "Reset",
+        .returnToCatalogForm = "Zurück zum Katalog",
+
+        .recordWarning =
+            "<H1>Warnung: Fehler beim Aufzeichnen der Bestellung.</H1>\n"
+            "Fehler beim Schreiben in $dbsfilename.<br>\n"
+            "Das Verzeichnis fehlt oder die Rechte reichen nicht aus.<br>\n"
+            "Wenn Sie der Besitzer sind, legen Sie bitte das Verzeichnis an und setzen Sie "
+            "seinen Schutz \n"
+            " mit dem UNIX-Befehl <em>chmod 777 $ordersDir</em><p>\n"
+            "\n"
+            "Wenn Sie nicht der Besitzer dieses Bestellformulars sind, schreiben Sie bitte \n"
+            "an <A Href=mailto$Owner_email>$Owner_email</A>, um den Fehler zu melden. <p>\n"
+            "<b>Bitte beachten:</b> Dieser Fehler ist nicht schwerwiegend. Die Bestellung wird "
+            "trotzdem an den Besitzer gesendet. <p>",
+        .orderNotTraced =
+            "<Center><h1>Die Bestellung wurde nicht gefunden !</h1></Center>\n"
+            "<Font Color=Red><h2>Die Bestellung [$orderNo_html] konnte nicht gefunden "
+            "werden.</Font></h2>\n"
+            "Mögliche Gründe:\n"
+            "<Ul>\n"
+            "<Li>Die Bestellung wurde bereits bearbeitet und geliefert.\n"
+            "<Li>Die Bestellung wurde storniert.\n"
+            "<Li>Die Bestellnummer ist falsch.\n"
+            "</Ul>\n"
+            "Bitte schreiben Sie an <A Href=mailto:$Enquiry_email>$Enquiry_email</A> und nennen "
+            "Sie Ihre Bestellnummer.<p>",
+        .orderMismatch =
+            "<Center><h1>Fehler bei der Prüfung der Bestelldaten</h1></Center>\n"
+            "Bestellnummer und E_mail Adresse passen nicht zusammen. Bitte versuchen Sie es "
+            "noch einmal oder schreiben Sie an <A href=mailto:$Owner_email>$Owner_email</a> "
+            "mit Ihrer Bestellnummer.<p>",
+        .statusReportFor = "Stand der Bestellung",
+        .statusDate = "Datum",
+        .statusStatus = "Stand",
+        .statusProducts = "Produkte",
+        .statusAnotherOrder =
+            "Bestellnummer <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>\n"
+            "<Input Type=Submit Value=\"Andere Bestellung prüfen\">",
+        .ordersDirMissing =
+            "<Center><H1>Das Bestellverzeichnis kann nicht angelegt werden ! </h1></Center>\n"
+            "Das Verzeichnis für die Bestellungen, <b>$ordersDir</b>, fehlt, und dieses Skript "
+            "kann es nicht anlegen.<p>\n"
+            "<Ol>\n"
+            "<LI> Melden Sie sich am Web-Server an und wechseln Sie in das Hauptverzeichnis "
+            "Ihrer Web-Site\n"
+            "<LI> Legen Sie das Verzeichnis an (z.B. 'mkdir Zqv')\n"
+            "<LI> Erlauben Sie dem Web-Server, darin zu schreiben (z.B. 'chmod 777 Zqv')\n"
+            "<LI> Ermitteln Sie seinen vollen Pfad (z.B. 'cd Zqv; pwd')\n"
+            "<LI> Erstellen Sie das CGI neu und geben Sie diesen Pfad unter 'Directory for "
+            "orders records' an\n"
+            "</Ol>",
+        .tmpDirMissing =
+            "<Center><H1>Das temporäre Verzeichnis fehlt und kann nicht angelegt werden ! "
+            "</h1></Center>\n"
+            "Das Verzeichnis <b>$tmpDir</b>, das die Einkaufswagen von Browsern ohne Cookies "
+            "aufnimmt, fehlt, und dieses Skript kann es nicht anlegen.<p>\n"
+            "<Ol>\n"
+            "<LI> Melden Sie sich am Web-Server an und wechseln Sie in das Verzeichnis darüber "
+            "(z.B. 'cd /; cd www/Zqv' )\n"
+            "<LI> Legen Sie es an und erlauben Sie dem Web-Server, darin zu schreiben (z.B. "
+            "'mkdir tmp; chmod 777 tmp')\n"
+            "</Ol>",
+    };
+}
+
+}  // namespace trolvane
