@@ -3,6 +3,7 @@
 #include "forms/cart_script_form.h"
 #include "forms/catalogue_chooser.h"
 #include "forms/listing_options.h"
+#include "forms/preview_form.h"
 
 namespace trolvane {
 
@@ -79,6 +80,7 @@ LeftToolbar::LeftToolbar(FormContext& context) : PVDialog(context, nullptr, 400)
     onCommand(201, [this] { onCatalogues(); });
     onCommand(221, [this] { onListingOptions(); });
     onCommand(222, [this] { onCartScript(); });
+    onCommand(224, [this] { onPreview(); });
 }
 
 const FormLayout& LeftToolbar::layout() const {
@@ -113,6 +115,15 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Script},
+                                  {224,
+                                   ControlKind::Button,
+                                   "Preview",
+                                   0,
+                                   "Try the shop on this computer before you upload it",
+                                   true,
+                                   true,
+                                   {},
+                                   Icon::Preview},
                                   // Created hidden and disabled; nothing shows it.
                                   {223,
                                    ControlKind::Button,
@@ -135,6 +146,22 @@ void LeftToolbar::onListingOptions() {
 }
 void LeftToolbar::onCartScript() {
     runModal<CartScriptForm>(context(), this);
+}
+// Asks for the catalogue page to try, starts the preview of its folder and shows the
+// Preview window, which opens the page in the browser, until Stop.
+void LeftToolbar::onPreview() {
+    const auto page =
+        chooseFile({.filter = "HTML Files|*.htm*|All Files|*.*||", .defaultExtension = "html"});
+    if (!page)
+        return;
+    const std::filesystem::path file(*page);
+    preview::PreviewSession session = preview::startPreview(file.parent_path(), 0, file.filename());
+    if (session.problem != preview::PreviewProblem::None) {
+        messageBox(preview::problemText(session.problem, file.parent_path(), 0), "Shop Preview",
+                   MB_OK_STOP);
+        return;
+    }
+    runModal<PreviewForm>(context(), this, session);
 }
 
 const FormLayout& RightStrip::layout() const {

@@ -50,6 +50,7 @@ class LeftToolbar : public PVDialog {
     void onCatalogues();
     void onListingOptions();
     void onCartScript();
+    void onPreview();
 };
 
 class RightStrip : public PVDialog {

@@ -39,7 +39,8 @@ enum class Icon {
     Close,
     Page,
     Pages,
-    OwnPage
+    OwnPage,
+    Preview
 };
 
 struct ControlSpec {

@@ -30,7 +30,7 @@ struct FileDialogRequest {
     bool save = false;
     std::string filter;            // "HTML Files|*.htm*|All Files|*.*||"
     std::string defaultExtension;  // "htm"
-    std::string initialName;
+    std::string initialName = {};
     bool confirmOverwrite = false;
 };
 
@@ -74,6 +74,8 @@ class ViewManager {
                                                   const FileDialogRequest& request) = 0;
     // Shows the help file at a topic; false when there is no help to show.
     virtual bool showHelp(View* owner, const std::string& helpFile, int topic) = 0;
+    // Opens `address` in the person's web browser; false when none could be started.
+    virtual bool openAddress(const std::string& address) = 0;
 };
 
 }  // namespace trolvane

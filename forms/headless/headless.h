@@ -43,6 +43,7 @@ class HeadlessViewManager : public ViewManager {
     const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
     const std::vector<int>& helpTopics() const { return helpTopics_; }
     const std::vector<int>& formsRun() const { return formsRun_; }
+    const std::vector<std::string>& addressesOpened() const { return addressesOpened_; }
     bool helpAvailable = true;
 
     std::unique_ptr<View> createView(PVDialog& form, const FormLayout& layout,
@@ -51,6 +52,10 @@ class HeadlessViewManager : public ViewManager {
                    int code) override;
     std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
     bool showHelp(View* owner, const std::string& helpFile, int topic) override;
+    bool openAddress(const std::string& address) override {
+        addressesOpened_.push_back(address);
+        return true;
+    }
 
   private:
     friend class HeadlessView;
@@ -64,6 +69,7 @@ class HeadlessViewManager : public ViewManager {
     std::vector<FileDialogRequest> fileRequests_;
     std::vector<int> helpTopics_;
     std::vector<int> formsRun_;
+    std::vector<std::string> addressesOpened_;
 };
 
 class HeadlessView : public View {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -80,6 +81,7 @@ QIcon iconFor(Icon icon) {
         {Icon::Page, QStyle::SP_FileIcon},
         {Icon::Pages, QStyle::SP_DirIcon},
         {Icon::OwnPage, QStyle::SP_DirHomeIcon},
+        {Icon::Preview, QStyle::SP_MediaPlay},
     };
     auto it = pixmaps.find(icon);
     if (it == pixmaps.end())
@@ -615,6 +617,10 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQt(dialog.selectedFiles().front());
+}
+
+bool QtViewManager::openAddress(const std::string& address) {
+    return QDesktopServices::openUrl(QUrl(toQt(address)));
 }
 
 bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {

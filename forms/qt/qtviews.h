@@ -27,6 +27,7 @@ class QtViewManager : public ViewManager {
                    int code) override;
     std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
     bool showHelp(View* owner, const std::string& helpFile, int topic) override;
+    bool openAddress(const std::string& address) override;
 
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);

@@ -1,12 +1,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -64,6 +67,24 @@ QAbstractButton* button(QWidget* parent, int id) {
 }
 
 }  // namespace
+
+// Takes the addresses the program opens in a browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> opened;
+
+  public slots:
+    void openUrl(const QUrl& url) { opened << url; }
+};
+
+// True when something listens on 127.0.0.1:`port`.
+bool listening(int port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    return socket.waitForConnected(2000);
+}
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -274,6 +295,46 @@ class MainWindowTest : public QObject {
                 sizes << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         sizes.removeDuplicates();
         QCOMPARE(sizes, QStringList{"32x32"});
+    }
+
+    // Preview runs the shop of the chosen page on this computer, opens the page in the
+    // browser, and Stop ends it.
+    void previewStartsAndStopsTheShop() {
+        const QDir shop(dir.path() + "/shop");
+        QVERIFY(shop.mkpath("."));
+        for (const auto& [name, text] :
+             {std::pair{"shop.html", "<FORM ACTION=http://shop.example/cgi-bin/shop.cgi>\n"},
+              std::pair{"shop.cgi", "print \"Content-type: text/plain\\n\\nran\\n\";\n"}}) {
+            QFile file(shop.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
+        BrowserStandIn browser;
+        QDesktopServices::setUrlHandler("http", &browser, "openUrl");
+        QString shown;
+        int port = 0;
+        whenModalOpens([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files);
+            whenModalOpens([&](QWidget* preview) {
+                QVERIFY(QTest::qWaitForWindowExposed(preview));
+                expectTextsWhole(preview);
+                shown = preview->findChild<QLabel*>("control902")->text();
+                QCOMPARE(browser.opened.size(), 1);
+                port = browser.opened[0].port();
+                QVERIFY(listening(port));
+                button(preview, 204)->click();
+            });
+            files->selectFile(shop.filePath("shop.html"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), 224)->click();
+        QDesktopServices::unsetUrlHandler("http");
+        QCOMPARE(browser.opened.value(0).path(), QStringLiteral("/shop.html"));
+        QVERIFY2(shown.contains(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
+                 qPrintable(shown));
+        QVERIFY(!listening(port));
     }
 
     // "All Files" in the file dialogs lists files without an extension too.

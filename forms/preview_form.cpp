@@ -1,0 +1,149 @@
+#include "forms/preview_form.h"
+
+#include <ctime>
+
+#include "preview/inbox.h"
+
+namespace trolvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : int { kAddress = 902, kMails = 401, kMailText = 451 };
+
+std::string mailLine(std::size_t number, const preview::InboxMail& mail) {
+    char sent[32];
+    std::tm local{};
+    localtime_r(&mail.sent, &local);
+    std::strftime(sent, sizeof sent, "%Y-%m-%d %H:%M:%S", &local);
+    return std::to_string(number) + "  " + sent + "  From: " + mail.from + "  To: " + mail.to +
+           "  Subject: " + mail.subject;
+}
+
+}  // namespace
+
+PreviewForm::PreviewForm(FormContext& context, PVDialog* parent, preview::PreviewSession& session)
+    : PVDialog(context, parent, 1800), session_(session) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onOpen(); });
+    onCommand(203, [this] { onInbox(); });
+    onCommand(204, [this] { onStop(); });
+}
+
+const FormLayout& PreviewForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        1800,
+        "ShopPreview",
+        "",
+        {
+            {901, K::Heading, "Shop Preview"},
+            {kAddress, K::Label, ""},
+            {201, K::Button, "Help", 0, "Help on the shop preview", true, true, {}, Icon::Help},
+            {202,
+             K::Button,
+             "Open",
+             0,
+             "Open the shop in your browser",
+             true,
+             true,
+             {},
+             Icon::Open},
+            {203,
+             K::Button,
+             "Inbox",
+             0,
+             "The mails the shop has sent",
+             true,
+             true,
+             {},
+             Icon::Hints},
+            {204,
+             K::Button,
+             "Stop",
+             0,
+             "Stop the preview and close this window",
+             true,
+             true,
+             {},
+             Icon::Close},
+        }};
+    return l;
+}
+
+void PreviewForm::SetupWindow() {
+    PVDialog::SetupWindow();
+    view().setText(kAddress, "The shop runs on this computer at " + session_.server->address() +
+                                 "\nIts mails go to the preview inbox; nothing in the shop's "
+                                 "folder is changed.\nPress Stop when you are done.");
+    onOpen();
+}
+
+void PreviewForm::onHelp() {
+    help(1709);
+}
+
+void PreviewForm::onOpen() {
+    if (!context().views.openAddress(session_.pageAddress))
+        messageBox("Open " + session_.pageAddress + " in your browser.", "Shop Preview",
+                   MB_OK_INFO);
+}
+
+void PreviewForm::onInbox() {
+    InboxForm inbox(context(), this, session_.shop.place.inbox());
+    inbox.Execute();
+}
+
+void PreviewForm::onStop() {
+    session_.server->stop();
+    CloseWindow(0);
+}
+
+InboxForm::InboxForm(FormContext& context, PVDialog* parent, fs::path inbox)
+    : PVDialog(context, parent, 1810), inbox_(std::move(inbox)) {
+    onCommand(202, [this] { onShow(); });
+    onCommand(203, [this] { onRefresh(); });
+    onCommand(206, [this] { CloseWindow(0); });
+}
+
+const FormLayout& InboxForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        1810,
+        "PreviewInbox",
+        "",
+        {
+            {901, K::Heading, "Preview Inbox"},
+            {kMails, K::DropList, "Mail:", 0},
+            {kMailText, K::MultiLine, "Message", 65535, {}, true, true, "Mail"},
+            {202, K::Button, "Show", 0, "Show the chosen mail", true, true, {}, Icon::Open},
+            {203, K::Button, "Refresh", 0, "List the mails sent since", true, true, {}, Icon::New},
+            {206, K::Button, "Close", 0, "Close the inbox", true, true, {}, Icon::Close},
+        }};
+    return l;
+}
+
+void InboxForm::SetupWindow() {
+    PVDialog::SetupWindow();
+    onRefresh();
+}
+
+void InboxForm::onRefresh() {
+    mails_ = preview::readInbox(inbox_);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < mails_.size(); ++i) lines.push_back(mailLine(i + 1, mails_[i]));
+    view().setItems(kMails, lines);
+    if (!mails_.empty())
+        view().setSelectedIndex(kMails, static_cast<int>(mails_.size()) - 1);
+    onShow();
+}
+
+void InboxForm::onShow() {
+    const int chosen = view().selectedIndex(kMails);
+    view().setText(kMailText, chosen < 0 || static_cast<std::size_t>(chosen) >= mails_.size()
+                                  ? "No mail has been sent yet."
+                                  : preview::mailText(mails_[static_cast<std::size_t>(chosen)]));
+}
+
+}  // namespace trolvane

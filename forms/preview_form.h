@@ -1,0 +1,46 @@
+// The shop preview's windows: the running preview with its address, and its inbox.
+#pragma once
+
+#include "forms/pvdialog.h"
+#include "preview/inbox.h"
+#include "preview/preview_job.h"
+
+namespace trolvane {
+
+// The running preview: its address, Open (in the browser), Inbox, and Stop, which ends it.
+// It opens the shop in the browser as it opens.
+class PreviewForm : public PVDialog {
+  public:
+    PreviewForm(FormContext& context, PVDialog* parent, preview::PreviewSession& session);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onHelp();
+    void onOpen();
+    void onInbox();
+    void onStop();
+
+    preview::PreviewSession& session_;
+};
+
+// The mails the previewed shop has sent, newest chosen.
+class InboxForm : public PVDialog {
+  public:
+    InboxForm(FormContext& context, PVDialog* parent, std::filesystem::path inbox);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onShow();
+    void onRefresh();
+
+    std::filesystem::path inbox_;
+    std::vector<preview::InboxMail> mails_;
+};
+
+}  // namespace trolvane

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "forms/headless/headless.h"
+#include "forms/preview_form.h"
+
+namespace fs = std::filesystem;
+using namespace trolvane;
+
+namespace {
+
+// The inbox lists the mails oldest first, shows the newest, and shows the one chosen.
+TEST(PreviewInbox, ListsAndShowsTheMails) {
+    const fs::path inbox = fs::temp_directory_path() / "trolvane-preview-inbox-test";
+    fs::remove_all(inbox);
+    fs::create_directories(inbox);
+    std::ofstream(inbox / "1700000000-000001-001.eml")
+        << "From: a@x\nTo: shop@x\nSubject: Order\n\none\n";
+    std::ofstream(inbox / "1700000000-000001-002.eml")
+        << "From: shop@x\nTo: a@x\nSubject: Copy\n\ntwo\n";
+    HeadlessViewManager views;
+    Settings s;
+    FormContext context{views, s};
+    std::vector<std::string> listed;
+    std::string newest, chosen;
+    views.whenOpened(1810, [&](HeadlessView& v) {
+        listed = v.items(401);
+        newest = v.text(451);
+        v.choose(401, 0);
+        v.click(202);
+        chosen = v.text(451);
+        v.click(206);
+    });
+    InboxForm form(context, nullptr, inbox);
+    form.Execute();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].starts_with("1  ")) << listed[0];
+    EXPECT_TRUE(listed[0].ends_with("  From: a@x  To: shop@x  Subject: Order")) << listed[0];
+    EXPECT_EQ(newest, "From: shop@x\nTo: a@x\nSubject: Copy\n\ntwo\n");
+    EXPECT_EQ(chosen, "From: a@x\nTo: shop@x\nSubject: Order\n\none\n");
+    fs::remove_all(inbox);
+}
+
+}  // namespace
