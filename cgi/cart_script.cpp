@@ -117,9 +117,8 @@ sleep(1);
 )PL");
 }
 
-}  // namespace
-
-bool writeCartScript(std::ostream& out, const CartScriptOptions& options) {
+// The whole script, as the options and the language's texts make it.
+void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     Emitter emitter(out);
     const ScriptWriter w{.out = emitter,
                          .options = options,
@@ -136,6 +135,29 @@ bool writeCartScript(std::ostream& out, const CartScriptOptions& options) {
     cart::writeUnreachedRoutines(w);
     writeDoMain(w);
     writeSettingsBlock(w);
+}
+
+// Every page the script prints names its character set: the translated texts hold letters
+// beyond ASCII, one Windows-1252 byte each, which a browser would otherwise have to guess.
+std::string declaringCharacterSet(std::string script) {
+    constexpr std::string_view plain = "Content-type: text/html";
+    constexpr std::string_view declared = "Content-type: text/html; charset=windows-1252";
+    for (auto at = script.find(plain); at != std::string::npos;
+         at = script.find(plain, at + declared.size()))
+        script.replace(at, plain.size(), declared);
+    return script;
+}
+
+}  // namespace
+
+bool writeCartScript(std::ostream& out, const CartScriptOptions& options) {
+    if (cartBehaviour(options.language).declaresCharacterSet) {
+        std::ostringstream script;
+        writeScriptText(script, options);
+        out << declaringCharacterSet(script.str());
+    } else {
+        writeScriptText(out, options);
+    }
     out.flush();
     return static_cast<bool>(out);
 }

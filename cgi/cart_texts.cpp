@@ -42,6 +42,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 15,
         .statusQueryReadsCookie = true,
         .dirChecksTestTmpDir = false,
+        .declaresCharacterSet = false,
     };
     static constexpr CartBehaviour german{
         .resetFormRepeatsReferer = true,
@@ -52,6 +53,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 15,
         .statusQueryReadsCookie = true,
         .dirChecksTestTmpDir = false,
+        .declaresCharacterSet = true,
     };
     static constexpr CartBehaviour spanish{
         .resetFormRepeatsReferer = false,
@@ -62,6 +64,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 17,
         .statusQueryReadsCookie = false,
         .dirChecksTestTmpDir = true,
+        .declaresCharacterSet = true,
     };
     switch (language) {
         case Language::German:

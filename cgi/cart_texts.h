@@ -272,6 +272,7 @@ struct CartBehaviour {
     int customerLabelWidth;        // the column of the customer details' fields
     bool statusQueryReadsCookie;   // a query without order number uses the status cookie
     bool dirChecksTestTmpDir;      // the directory checks test $tmpDir as well
+    bool declaresCharacterSet;     // pages say they are Windows-1252, for the letters beyond ASCII
 };
 
 // The texts every language keeps in English: the error page, the vendor's mail

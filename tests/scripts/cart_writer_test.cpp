@@ -303,6 +303,25 @@ class FailingBuffer : public std::streambuf {
     int_type overflow(int_type) override { return traits_type::eof(); }
 };
 
+// The translated pages hold letters beyond ASCII: every page of those scripts names its
+// character set; the English script's headers stay as they were.
+TEST(CartScriptText, TranslatedPagesNameTheirCharacterSet) {
+    for (const auto& [language, name] : kLanguages) {
+        SCOPED_TRACE(name);
+        Settings s = shopSettings();
+        s.language = language;
+        const std::string text = scriptText(s);
+        const std::regex header("Content-type: text/html(; charset=windows-1252)?");
+        std::size_t headers = 0;
+        for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it) {
+            ++headers;
+            EXPECT_EQ((*it)[1].str(),
+                      language == Language::English ? "" : "; charset=windows-1252");
+        }
+        EXPECT_GT(headers, 10u);
+    }
+}
+
 TEST(CartScriptText, WriteFailureIsReported) {
     FailingBuffer buffer;
     std::ostream out(&buffer);
