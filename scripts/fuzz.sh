@@ -3,7 +3,7 @@
 # and runs each one.
 #   scripts/fuzz.sh smoke     a few seconds per target (part of `make test`)
 #   scripts/fuzz.sh [RUNS]    RUNS inputs per target (default 1000000)
-# Seeds come from fuzz/seeds/TARGET and the test files named there; findings are kept in
+# Seeds come from fuzz/seeds/TARGET (the earlier-page target takes the golden pages); findings are kept in
 # build-fuzz/findings/TARGET.
 set -euo pipefail
 
@@ -20,7 +20,9 @@ for binary in "$build"/fuzz/fuzz_*; do
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
   mkdir -p "$corpus" "$findings"
-  [ -d "$here/fuzz/seeds/$target" ] && cp -n "$here/fuzz/seeds/$target"/* "$corpus"/ 2>/dev/null || true
+  seeds="$here/fuzz/seeds/$target"
+  [ "$target" = fuzz_existing_page ] && seeds="$here/tests/unit/golden/page"
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   if [ "$mode" = smoke ]; then
     limit=(-max_total_time=3)
   else
