@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "catalogue/one_page.h"
 #include "catalogue/product_list.h"
 #include "cgi/cart_script.h"
 #include "cgi/cart_script_options.h"
+#include "core/text_lines.h"
 
 using namespace trolvane;
 
@@ -45,21 +47,57 @@ void cartScript(benchmark::State& state) {
 }
 BENCHMARK(cartScript)->DenseRange(0, 2);
 
-void pageWithProductList(benchmark::State& state) {
+// Takes what is written and keeps none of it, so that a benchmark measures the writer and
+// not the growing of a buffer that holds its output.
+class Discard : public std::streambuf {
+  protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+struct PageInput {
+    catalogue::OnePageOptions options;
+    std::string page, fragment, written;
+};
+
+PageInput pageInput(int rows) {
     const Settings s = largeShop();
-    const catalogue::OnePageOptions options = catalogue::onePageOptions(s);
-    const auto rows = products(static_cast<int>(state.range(0)));
+    PageInput input{
+        .options = catalogue::onePageOptions(s), .page = {}, .fragment = {}, .written = {}};
     std::ostringstream fragment;
-    catalogue::WriteProductList(fragment, rows, catalogue::listingOptions(s), 1000);
-    const std::string page = catalogue::onePageTemplate(options);
+    catalogue::WriteProductList(fragment, products(rows), catalogue::listingOptions(s), 1000);
+    input.fragment = fragment.str();
+    input.page = catalogue::onePageTemplate(input.options);
+    std::ostringstream written;
+    catalogue::WriteOutCatalogue(written, input.page, input.options, input.fragment);
+    input.written = written.str();
+    return input;
+}
+
+// The one-page writer with a product list of N rows inserted; its floor below writes the
+// same bytes in one go. The ratio of the two stays flat as N grows when the writer is linear.
+void pageWithProductList(benchmark::State& state) {
+    const PageInput input = pageInput(static_cast<int>(state.range(0)));
+    Discard sink;
+    std::ostream out(&sink);
+    for (auto _ : state)
+        catalogue::WriteOutCatalogue(out, input.page, input.options, input.fragment);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.written.size()));
+}
+BENCHMARK(pageWithProductList)->Arg(100)->Arg(2000)->Arg(20000);
+
+void pageBytesWrittenPlainly(benchmark::State& state) {
+    const PageInput input = pageInput(static_cast<int>(state.range(0)));
+    Discard sink;
+    std::ostream out(&sink);
     for (auto _ : state) {
-        std::ostringstream out;
-        catalogue::WriteOutCatalogue(out, page, options, fragment.str());
-        benchmark::DoNotOptimize(out.str());
+        for (std::string_view line : fileLines(input.written)) out << line << '\n';
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.written.size()));
 }
-BENCHMARK(pageWithProductList)->Arg(100)->Arg(2000);
+BENCHMARK(pageBytesWrittenPlainly)->Arg(100)->Arg(2000)->Arg(20000);
 
 }  // namespace
 
