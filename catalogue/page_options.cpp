@@ -27,4 +27,14 @@ OnePageOptions onePageOptions(const Settings& s) {
             .deliveryCharges = s.deliveryCharges};
 }
 
+ProductPageOptions productPageOptions(const Settings& s) {
+    return {.cgi = s.cgiFileName,
+            .orderEmail = s.OrderEmail,
+            .currency = s.currencySymbol,
+            .taxRate = s.taxCharges[0],
+            .deliveryCharge = s.deliveryCharges[0],
+            .buttons = {.add = s.addToCart, .display = s.showContents, .borders = s.showBorders},
+            .linkBar = s.bottomLinkBar};
+}
+
 }  // namespace trolvane::catalogue

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -32,5 +33,25 @@ struct OnePageOptions {
     EntryArray deliveryMethods, deliveryCharges;
 };
 OnePageOptions onePageOptions(const Settings& s);
+
+// The cart buttons of the product pages.
+struct CartButtons {
+    bool add = true;      // the add-to-cart form
+    bool display = true;  // the display-cart form
+    bool borders = true;  // the button images drawn with a border
+};
+
+// What the product pages take from the settings.
+struct ProductPageOptions {
+    std::string cgi = {};         // the cart script's address
+    std::string orderEmail = {};  // the vendor address of the page's cart item
+    std::string currency = {};
+    // The first tax rate and delivery charge: for a product without one of its own.
+    std::string taxRate = {};
+    std::string deliveryCharge = {};
+    CartButtons buttons = {};
+    std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
+};
+ProductPageOptions productPageOptions(const Settings& s);
 
 }  // namespace trolvane::catalogue

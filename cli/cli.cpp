@@ -37,6 +37,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addSettingsCommand(app, context);
     addCatalogueCommand(app, context);
     addCartCommand(app, context);
+    addProductCommand(app, context);
+    addPagesCommand(app, context);
     addPreviewCommand(app, context);
 
     try {

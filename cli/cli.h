@@ -39,6 +39,8 @@ std::string toTerminal(const std::string& bytes);
 void addSettingsCommand(CLI::App& app, Context& context);
 void addCatalogueCommand(CLI::App& app, Context& context);
 void addCartCommand(CLI::App& app, Context& context);
+void addProductCommand(CLI::App& app, Context& context);
+void addPagesCommand(CLI::App& app, Context& context);
 void addPreviewCommand(CLI::App& app, Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

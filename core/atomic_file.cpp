@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
@@ -22,32 +23,36 @@ FileWrite writeInPlace(const fs::path& target, const std::function<bool(std::ost
     return ok && out ? FileWrite::Written : FileWrite::NotWritten;
 }
 
+// The file a write replaces: a link is followed, so the file it names is replaced and the
+// link stays. Empty when the link cannot be followed.
+fs::path replacedFile(const fs::path& requested) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(requested, ec)))
+        return requested;
+    fs::path target = fs::weakly_canonical(requested, ec);
+    return ec ? fs::path() : target;
+}
+
+// The pending file of the file a write replaces.
+fs::path pendingOf(const fs::path& replaced) {
+    fs::path temp = replaced;
+    temp += ".tmp" + std::to_string(::getpid());
+    return temp;
+}
+
 }  // namespace
 
-FileWrite writeFileAtomically(const fs::path& requested,
-                              const std::function<bool(std::ostream&)>& write) {
-    std::error_code ec;
-    // A link is followed: the file it names is replaced, the link stays.
-    fs::path target = requested;
-    if (fs::is_symlink(fs::symlink_status(requested, ec))) {
-        target = fs::weakly_canonical(requested, ec);
-        if (ec)
-            return FileWrite::NotCreated;
-    }
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::is_directory(status))
-        return FileWrite::NotCreated;
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return writeInPlace(target, write);
+fs::path pendingPath(const fs::path& target) {
+    const fs::path replaced = replacedFile(target);
+    return pendingOf(replaced.empty() ? target : replaced);
+}
 
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid());
-    std::ofstream out(temp, std::ios::out | std::ios::trunc);
-    if (!out)
-        return FileWrite::NotCreated;
-    bool ok = write(out);
-    out.close();
-    ok = ok && static_cast<bool>(out);
+bool placePending(const fs::path& requested) {
+    std::error_code ec;
+    const fs::path target = replacedFile(requested);
+    const fs::path temp = pendingOf(target.empty() ? requested : target);
+    bool ok = !target.empty();
+    const fs::file_status status = fs::status(target, ec);
     if (ok && fs::exists(status))  // a replaced file keeps its permissions
         fs::permissions(temp, status.permissions(), ec);
     if (ok) {
@@ -56,7 +61,50 @@ FileWrite writeFileAtomically(const fs::path& requested,
     }
     if (!ok)
         fs::remove(temp, ec);
-    return ok ? FileWrite::Written : FileWrite::NotWritten;
+    return ok;
+}
+
+void discardPending(const fs::path& target) {
+    std::error_code ec;
+    fs::remove(pendingPath(target), ec);
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+FileWrite writeFileAtomically(const fs::path& requested,
+                              const std::function<bool(std::ostream&)>& write) {
+    std::error_code ec;
+    const fs::path target = replacedFile(requested);
+    if (target.empty())
+        return FileWrite::NotCreated;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status))
+        return FileWrite::NotCreated;
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return writeInPlace(target, write);
+
+    std::ofstream out(pendingOf(target), std::ios::out | std::ios::trunc);
+    if (!out)
+        return FileWrite::NotCreated;
+    bool ok = write(out);
+    out.close();
+    ok = ok && static_cast<bool>(out);
+    if (!ok) {
+        discardPending(target);
+        return FileWrite::NotWritten;
+    }
+    return placePending(target) ? FileWrite::Written : FileWrite::NotWritten;
 }
 
 }  // namespace trolvane

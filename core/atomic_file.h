@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace trolvane {
 
@@ -19,5 +21,20 @@ enum class FileWrite {
 // which counts as NotWritten.
 FileWrite writeFileAtomically(const std::filesystem::path& target,
                               const std::function<bool(std::ostream&)>& write);
+
+// For a run that writes many files and places all of them or none: each file is written to
+// its pending path beside the target, and the run places them only once all are complete.
+// The pending path is derived from the target alone, so a run of any size keeps nothing per
+// file in memory.
+std::filesystem::path pendingPath(const std::filesystem::path& target);
+// Renames the complete pending file of `target` into place; a replaced file keeps its
+// permissions and a link keeps naming the file it named. False when it could not be placed
+// (the pending file is then removed).
+bool placePending(const std::filesystem::path& target);
+// Removes the pending file of `target`, if there is one.
+void discardPending(const std::filesystem::path& target);
+
+// The bytes of a whole file; nothing when it cannot be opened or read (a folder included).
+std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
 }  // namespace trolvane

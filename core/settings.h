@@ -42,6 +42,16 @@ constexpr ListingFormat listingFormatChosen(bool dropdown, bool simpleList, bool
     return inTable ? ListingFormat::ItemsInTable : ListingFormat::Items;
 }
 
+// The values a product details file gives once, in its first product, and every later
+// product (and every later run) keeps until the file gives them again.
+struct ProductHeading {
+    std::string mainTitle = {};    // MAINTTL
+    std::string mainImage = {};    // MAINIMG
+    std::string mainText = {};     // MAINTXT
+    std::string titleImage = {};   // TTLIMG
+    std::string titleString = {};  // TTLSTR
+};
+
 struct Settings {
     // Persisted, in the order of their lines in the settings file. A flag is the
     // one-character text "1" or "0" in the file.
@@ -96,6 +106,20 @@ struct Settings {
     ListingFormat dispFormat = ListingFormat::ItemsInTable;
     bool dispInTable = true;
     bool hideCatNoDisplay = false;
+
+    // The cart buttons and link bar of every product page (the Catalogs form's common
+    // controls). `checkOut` is carried along for the hidden Payment desk box; no page uses it.
+    bool addToCart = true;
+    bool showContents = true;
+    bool showBorders = true;
+    bool checkOut = true;
+    std::vector<std::string> bottomLinkBar;  // the bar's lines of HTML
+    // The multiple product pages.
+    bool summaryPage = true;     // write the index page
+    bool noMoreWarning = false;  // the missing-items warning is switched off until the end
+    bool ownTemplate = false;    // the next run uses the prepared template
+    std::string baseFileName;    // the pages are base.html and base_N.html
+    ProductHeading productHeading;
 
     // Paths.
     std::string currentDirName;

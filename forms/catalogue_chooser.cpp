@@ -2,6 +2,7 @@
 
 #include "forms/one_page_form.h"
 #include "forms/product_list_form.h"
+#include "forms/product_page_form.h"
 
 namespace trolvane {
 
@@ -83,7 +84,8 @@ void CatalogueChooser::onOnePageCatalogue() {
     }
 }
 void CatalogueChooser::onProductPages() {
-    notAvailableYet("Building a page for each product");
+    ProductPageForm catalogs(context(), this);
+    catalogs.Execute();
 }
 void CatalogueChooser::onOwnPage() {
     notAvailableYet("Inserting cart buttons into your own page");

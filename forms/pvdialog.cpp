@@ -25,6 +25,8 @@ int PVDialog::Execute() {
     if (caption_)
         view_->setTitle(*caption_);
     SetupWindow();
+    if (!open_)  // the form closed itself while it was being set up
+        return closedWith_;
     const int result = view_->runModal();
     open_ = false;
     if (result == -1)
@@ -61,6 +63,7 @@ void PVDialog::Destroy(int result) {
     if (!hasWindow())
         return;
     open_ = false;
+    closedWith_ = result;
     if (modal_)
         view_->endModal(result);
     else
@@ -105,6 +108,14 @@ std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request
         std::filesystem::current_path(dir, ec);
     }
     return chosen;
+}
+
+bool PVDialog::progress(const std::string& caption, std::size_t done, std::size_t total) {
+    return context_.views.progress(view_.get(), caption, done, total);
+}
+
+void PVDialog::endProgress() {
+    context_.views.endProgress(view_.get());
 }
 
 void PVDialog::help(int topic) {

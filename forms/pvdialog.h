@@ -38,6 +38,8 @@ struct FormContext {
     // The folder in which the Product List form last saved "zqv1.tmp", for the page that
     // takes the list in; later file dialogs move the working directory, not this.
     std::optional<std::filesystem::path> productListFolder = {};
+    // The folder in which the Own Template form last wrote "owntmplt.tmp".
+    std::optional<std::filesystem::path> ownTemplateFolder = {};
 };
 
 // A numeric resource id passed where a text is expected, as SetCaption accepts.
@@ -109,6 +111,9 @@ class PVDialog {
     std::optional<std::string> chooseFile(const FileDialogRequest& request);
     // Opens the help file at a topic; a missing help file is reported.
     void help(int topic);
+    // Shows how far a long task has come; false once the person asked to stop it.
+    bool progress(const std::string& caption, std::size_t done, std::size_t total);
+    void endProgress();
 
   private:
     std::string windowTitle() const;
@@ -118,6 +123,7 @@ class PVDialog {
     int resourceId_;
     bool modal_ = false;
     bool open_ = false;
+    int closedWith_ = kClosedByCancel;
     std::unique_ptr<View> view_;
     std::unique_ptr<PVData> data_;
     std::optional<std::string> caption_;

@@ -2,9 +2,11 @@
 // and writes its controls, asks questions and picks files only through it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/layout.h"
@@ -58,6 +60,9 @@ class View {
     virtual void setLimit(int id, int characters) = 0;
     virtual void setVisible(int id, bool visible) = 0;
     virtual void setEnabled(int id, bool enabled) = 0;
+    // The selection in a text box, as offsets into text(id) with start <= end; both at the
+    // cursor when nothing is selected.
+    virtual std::pair<std::size_t, std::size_t> selection(int id) const = 0;
 };
 
 class ViewManager {
@@ -76,6 +81,11 @@ class ViewManager {
     virtual bool showHelp(View* owner, const std::string& helpFile, int topic) = 0;
     // Opens `address` in the person's web browser; false when none could be started.
     virtual bool openAddress(const std::string& address) = 0;
+    // Shows how far a long task has come, with a way to stop it; false once the person asked
+    // to stop. endProgress takes the display away.
+    virtual bool progress(View* owner, const std::string& caption, std::size_t done,
+                          std::size_t total) = 0;
+    virtual void endProgress(View* owner) = 0;
 };
 
 }  // namespace trolvane

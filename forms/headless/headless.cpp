@@ -42,6 +42,11 @@ bool HeadlessViewManager::showHelp(View*, const std::string&, int topic) {
     return helpAvailable;
 }
 
+bool HeadlessViewManager::progress(View*, const std::string&, std::size_t done, std::size_t total) {
+    progress_.emplace_back(done, total);
+    return !stopProgressAt || done < *stopProgressAt;
+}
+
 std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formId) {
     auto it = steps_.find(formId);
     if (it == steps_.end() || it->second.empty())
@@ -83,7 +88,21 @@ void HeadlessView::click(int id) {
     const Control& c = control(id);
     if (!c.visible || !c.enabled)
         throw std::logic_error("control " + std::to_string(id) + " cannot be clicked");
+    if (c.declared->kind == ControlKind::Radio)
+        setChecked(id, true);
     form_.command(id);
+}
+
+void HeadlessView::select(int id, std::size_t start, std::size_t end) {
+    Control& c = control(id);
+    c.selectionStart = std::min(start, c.text.size());
+    c.selectionEnd = std::clamp(end, c.selectionStart, c.text.size());
+}
+
+std::pair<std::size_t, std::size_t> HeadlessView::selection(int id) const {
+    const Control& c = control(id);
+    const std::size_t start = std::min(c.selectionStart, c.text.size());
+    return {start, std::clamp(c.selectionEnd, start, c.text.size())};
 }
 
 void HeadlessView::type(int id, const std::string& text) {

@@ -45,6 +45,13 @@ class HeadlessViewManager : public ViewManager {
     const std::vector<int>& formsRun() const { return formsRun_; }
     const std::vector<std::string>& addressesOpened() const { return addressesOpened_; }
     bool helpAvailable = true;
+    // Progress shown: every (done, total) reported, and how often it was taken away.
+    const std::vector<std::pair<std::size_t, std::size_t>>& progressShown() const {
+        return progress_;
+    }
+    int progressEnded() const { return progressEnded_; }
+    // The person asks to stop once `done` reaches this.
+    std::optional<std::size_t> stopProgressAt;
 
     std::unique_ptr<View> createView(PVDialog& form, const FormLayout& layout,
                                      View* parent) override;
@@ -56,6 +63,9 @@ class HeadlessViewManager : public ViewManager {
         addressesOpened_.push_back(address);
         return true;
     }
+    bool progress(View* owner, const std::string& caption, std::size_t done,
+                  std::size_t total) override;
+    void endProgress(View*) override { ++progressEnded_; }
 
   private:
     friend class HeadlessView;
@@ -70,6 +80,8 @@ class HeadlessViewManager : public ViewManager {
     std::vector<int> helpTopics_;
     std::vector<int> formsRun_;
     std::vector<std::string> addressesOpened_;
+    std::vector<std::pair<std::size_t, std::size_t>> progress_;
+    int progressEnded_ = 0;
 };
 
 class HeadlessView : public View {
@@ -82,6 +94,9 @@ class HeadlessView : public View {
     void check(int id, bool on = true) { setChecked(id, on); }
     void choose(int id, int index) { setSelectedIndex(id, index); }
     void closeBox() { form_.EvClose(); }  // the title bar's close box
+    // Puts the cursor of a text box at `start`, selecting up to `end`.
+    void select(int id, std::size_t start, std::size_t end);
+    void select(int id, std::size_t cursor) { select(id, cursor, cursor); }
 
     PVDialog& form() { return form_; }
     bool isOpen() const { return open_; }
@@ -107,6 +122,7 @@ class HeadlessView : public View {
     void setLimit(int id, int characters) override { control(id).limit = characters; }
     void setVisible(int id, bool visible) override { control(id).visible = visible; }
     void setEnabled(int id, bool enabled) override { control(id).enabled = enabled; }
+    std::pair<std::size_t, std::size_t> selection(int id) const override;
 
   private:
     struct Control {
@@ -118,6 +134,7 @@ class HeadlessView : public View {
         int limit = 80;
         bool visible = true;
         bool enabled = true;
+        std::size_t selectionStart = 0, selectionEnd = 0;
     };
     Control& control(int id);
     const Control& control(int id) const;

@@ -280,6 +280,21 @@ class QtView : public View {
             it->second->setVisible(visible);
     }
     void setEnabled(int id, bool enabled) override { widget(id)->setEnabled(enabled); }
+    std::pair<std::size_t, std::size_t> selection(int id) const override {
+        // Offsets count the program's bytes, one per character of the text.
+        auto offsets = [](const QString& text, int start, int end) {
+            return std::pair{fromQt(text.left(start)).size(), fromQt(text.left(end)).size()};
+        };
+        if (auto* p = qobject_cast<QPlainTextEdit*>(widget(id))) {
+            const QTextCursor cursor = p->textCursor();
+            return offsets(p->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(widget(id))) {
+            const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+            return offsets(e->text(), start, start + e->selectionLength());
+        }
+        return {0, 0};
+    }
 
   private:
     QWidget* widget(int id) const {
@@ -355,8 +370,14 @@ class QtView : public View {
             }
             case ControlKind::CheckBox:
                 return new QCheckBox(label);
-            case ControlKind::Radio:
-                return new QRadioButton(label);
+            case ControlKind::Radio: {
+                // A radio button acts when clicked, as a button does.
+                auto* r = new QRadioButton(label);
+                const int id = c.id;
+                QObject::connect(r, &QRadioButton::clicked, window_,
+                                 [this, id] { form_.command(id); });
+                return r;
+            }
             case ControlKind::Combo:
             case ControlKind::DropList: {
                 auto* box = new QComboBox;
@@ -617,6 +638,25 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQt(dialog.selectedFiles().front());
+}
+
+bool QtViewManager::progress(View* owner, const std::string& caption, std::size_t done,
+                             std::size_t total) {
+    if (!progress_) {
+        progress_ = new QProgressDialog(ownerWidget(owner));
+        progress_->setObjectName(QStringLiteral("ProgressWindow"));
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setCancelButtonText(QStringLiteral("Stop"));
+        progress_->setMinimumDuration(0);
+    }
+    progress_->setLabelText(toQt(caption));
+    progress_->setMaximum(static_cast<int>(total));
+    progress_->setValue(static_cast<int>(done));  // processes events: Stop can be pressed
+    return !progress_->wasCanceled();
+}
+
+void QtViewManager::endProgress(View*) {
+    delete progress_.data();
 }
 
 bool QtViewManager::openAddress(const std::string& address) {

@@ -3,6 +3,8 @@
 // hints as status tips, QMessageBox and QFileDialog.
 #pragma once
 
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +30,9 @@ class QtViewManager : public ViewManager {
     std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
     bool showHelp(View* owner, const std::string& helpFile, int topic) override;
     bool openAddress(const std::string& address) override;
+    bool progress(View* owner, const std::string& caption, std::size_t done,
+                  std::size_t total) override;
+    void endProgress(View* owner) override;
 
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);
@@ -36,6 +41,7 @@ class QtViewManager : public ViewManager {
 
   private:
     QString installedHelp_;
+    QPointer<QProgressDialog> progress_;
 };
 
 }  // namespace trolvane

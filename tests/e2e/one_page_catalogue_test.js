@@ -9,9 +9,8 @@
 // and playwright-core in tests/e2e/node_modules; scripts/install-deps.sh installs all
 // three. A missing one fails the run: it is never skipped.
 
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -19,31 +18,9 @@ const [cli, sourceDir, workDir, screenshotDir] = process.argv.slice(2);
 if (!cli || !sourceDir || !workDir || !screenshotDir) {
   throw new Error('usage: node one_page_catalogue_test.js TROLVANE_CLI SOURCE_DIR WORK_DIR SCREENSHOT_DIR');
 }
-
-// --- What the run needs, checked before anything starts -------------------------------
-
-let chromium;
-try {
-  ({ chromium } = require('playwright-core'));
-} catch (error) {
-  throw new Error(`playwright-core cannot be loaded from ${__dirname}/node_modules ` +
-                  `(run scripts/install-deps.sh): ${error.message}`);
-}
-const chromiumPath = process.env.TROLVANE_CHROMIUM || '/usr/bin/chromium';
-try {
-  fs.accessSync(chromiumPath, fs.constants.X_OK);
-} catch {
-  throw new Error(`Chromium is not installed at ${chromiumPath} (run scripts/install-deps.sh)`);
-}
-fs.accessSync(cli, fs.constants.X_OK);
-const cgiServer = path.join(sourceDir, 'tests', 'support', 'cgi-server');
-fs.accessSync(cgiServer, fs.constants.X_OK);
-
-fs.mkdirSync(workDir, { recursive: true });
+const { layShop, serve, stopServer, withBrowser, submit, bodyText, cartItems, mailsIn } =
+  require('./shop')({ cli, sourceDir, workDir });
 fs.mkdirSync(screenshotDir, { recursive: true });
-
-const launchArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // --- The shop ---------------------------------------------------------------------------
 
@@ -76,33 +53,6 @@ const settings = [
   'pageRefresh=0',
 ];
 
-function run(program, args, options = {}) {
-  try {
-    return execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], ...options });
-  } catch (error) {
-    throw new Error(`${path.basename(program)} ${args.join(' ')} failed (${error.status}):\n` +
-                    `${error.stdout || ''}${error.stderr || ''}`);
-  }
-}
-
-const servers = new Set();
-
-function stopServer(runDir) {
-  if (!fs.existsSync(path.join(runDir, 'pid'))) return;
-  run(cgiServer, ['stop', '--run', runDir]);
-  servers.delete(runDir);
-}
-
-// Every server started is stopped however the run ends; one left by an earlier run that
-// was killed is stopped before its folder is laid anew.
-after(() => { for (const runDir of [...servers]) stopServer(runDir); });
-process.on('exit', () => {
-  for (const runDir of servers) {
-    try { execFileSync(cgiServer, ['stop', '--run', runDir], { stdio: 'ignore' }); } catch { /* exiting */ }
-  }
-});
-for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
-
 // Writes the shop into WORK_DIR/NAME (settings, mail program, cart script, catalogue
 // page), serves it while `body` runs with its places and base URL, and stops serving.
 async function withShop(name, format, body) {
@@ -115,102 +65,29 @@ async function withShop(name, format, body) {
 }
 
 function openShop(name, format) {
-  const dir = path.join(workDir, name);
-  const shop = {
-    dir, www: path.join(dir, 'www'), runDir: path.join(dir, 'run'), mails: path.join(dir, 'mails'),
-    ini: path.join(dir, 'trolvane.ini'),
-  };
-  if (fs.existsSync(path.join(shop.runDir, 'pid'))) run(cgiServer, ['stop', '--run', shop.runDir]);
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.mkdirSync(shop.www, { recursive: true });
-  fs.mkdirSync(shop.mails);
-
-  const mailer = path.join(dir, 'bin', 'sendmail');
-  run(cgiServer, ['mailer', mailer, '--record', shop.mails]);
-  const cliIn = (...args) => run(cli, ['--settings', shop.ini, ...args], { cwd: dir });
-  cliIn('settings', 'set', ...settings, `UnixMailProgram=${mailer}`,
-        `cumulTextFile=${path.join(dir, 'orders.txt')}`);
-  fs.writeFileSync(path.join(dir, 'products.txt'), productFile);
-  cliIn('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix');
-  cliIn('catalogue', '--products', path.join(dir, 'products.txt'),
-        '-o', path.join(shop.www, 'catalogue.html'), '--format', format);
-
-  servers.add(shop.runDir);
-  shop.base = run(cgiServer, ['start', '--root', shop.www, '--run', shop.runDir,
-                              '--env', 'PATH=/usr/bin:/bin']).trim();
-  assert.match(shop.base, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  const shop = layShop(name);
+  shop.cli('settings', 'set', ...settings, `UnixMailProgram=${shop.mailer}`,
+           `cumulTextFile=${path.join(shop.dir, 'orders.txt')}`);
+  fs.writeFileSync(path.join(shop.dir, 'products.txt'), productFile);
+  shop.cli('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix');
+  shop.cli('catalogue', '--products', path.join(shop.dir, 'products.txt'),
+           '-o', path.join(shop.www, 'catalogue.html'), '--format', format);
+  shop.base = serve(shop);
   shop.catalogue = `${shop.base}catalogue.html`;
   return shop;
 }
 
-async function withBrowser(name, options, body) {
-  const profile = path.join(workDir, `${name}-profile`);
-  fs.rmSync(profile, { recursive: true, force: true });
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath, headless: true, args: launchArgs, ...options,
-  });
-  try {
-    const page = context.pages()[0] || await context.newPage();
-    page.setDefaultTimeout(20000);
-    page.setDefaultNavigationTimeout(30000);
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
-    page.on('dialog', (dialog) => { problems.push(`dialog: ${dialog.message()}`); dialog.dismiss(); });
-    await body(page);
-    assert.deepEqual(problems, [], 'the pages raised no script errors or dialogs');
-  } finally {
-    await context.close();
-  }
-}
-
 // --- Pages --------------------------------------------------------------------------------
-
-// Clicks a submit button and waits for the page the server answers with.
-async function submit(page, buttonName) {
-  const [response] = await Promise.all([
-    page.waitForNavigation({ waitUntil: 'load' }),
-    page.getByRole('button', { name: buttonName, exact: true }).click(),
-  ]);
-  assert.ok(response, `"${buttonName}" led to a page`);
-  assert.equal(response.status(), 200, `"${buttonName}" answered ${response.status()}`);
-  return response;
-}
-
-async function bodyText(page) {
-  return (await page.innerText('body')).replace(/\s+/g, ' ');
-}
 
 async function typeQuantity(page, field, quantity) {
   await field.fill(String(quantity));
   await field.press('Tab');  // the field's onChange fires when it loses the focus
 }
 
-// The cart page's update form: one entry per item, from its hidden fields, in order.
-async function cartItems(page) {
-  return page.evaluate(() => {
-    const items = [];
-    for (let i = 1; document.getElementsByName(`qty${i}`).length; i++) {
-      const value = (field) => document.getElementsByName(`${field}${i}`)[0].value;
-      items.push({ qty: value('qty'), price: value('price'), catNo: value('catNo'), product: value('product') });
-    }
-    return items;
-  });
-}
-
 // The rows of the order form's "Items to be ordered" table, as "qty price total catNo product".
 async function orderFormRows(page) {
   const rows = await page.locator('table').first().locator('tr').allInnerTexts();
   return rows.map((row) => row.replace(/\s+/g, ' ').trim()).filter((row) => /^\d/.test(row));
-}
-
-function mailsIn(dir) {
-  const count = fs.readdirSync(dir).filter((file) => file.endsWith('.call')).length;
-  const mails = [];
-  for (let n = 1; n <= count; n++) {
-    const [program, ...args] = fs.readFileSync(path.join(dir, `${n}.call`), 'latin1').trimEnd().split('\n');
-    mails.push({ program, args, text: fs.readFileSync(path.join(dir, `${n}.msg`), 'latin1') });
-  }
-  return mails;
 }
 
 // --- Listing formats --------------------------------------------------------------------

@@ -59,4 +59,33 @@ TEST(AtomicFile, ADeviceIsWrittenInPlaceNeverReplaced) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// A pending file is placed like an atomic write's: the link followed, the permissions kept.
+TEST(AtomicFile, PendingFilesArePlacedOrDiscarded) {
+    TempDir dir;
+    writeFile(dir / "real.html", "old");
+    fs::permissions(dir / "real.html", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir / "real.html", dir / "link.html");
+    writeFile(pendingPath(dir / "link.html"), "new");
+    EXPECT_TRUE(placePending(dir / "link.html"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.html"));
+    EXPECT_EQ(readFile(dir / "real.html"), "new");
+    EXPECT_EQ(fs::status(dir / "real.html").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    writeFile(pendingPath(dir / "other.html"), "half");
+    discardPending(dir / "other.html");
+    EXPECT_FALSE(placePending(dir / "none" / "x.html"));
+    EXPECT_EQ(filesIn(dir.path()), 2u);
+}
+
+TEST(AtomicFile, WholeFilesAreRead) {
+    TempDir dir;
+    writeFile(dir / "empty.txt", "");
+    writeFile(dir / "bytes.txt", std::string("a\0\r\n\xE9", 5));
+    EXPECT_EQ(readWholeFile(dir / "empty.txt"), std::string());
+    EXPECT_EQ(readWholeFile(dir / "bytes.txt"), std::string("a\0\r\n\xE9", 5));
+    EXPECT_EQ(readWholeFile(dir / "none.txt"), std::nullopt);
+    EXPECT_EQ(readWholeFile(dir.path()), std::nullopt);
+}
+
 }  // namespace

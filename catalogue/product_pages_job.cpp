@@ -1,0 +1,318 @@
+#include "catalogue/product_pages_job.h"
+
+#include <fstream>
+
+#include "catalogue/product_page.h"
+#include "catalogue/product_page_job.h"
+#include "core/atomic_file.h"
+#include "core/encoding.h"
+#include "core/text_lines.h"
+
+namespace trolvane::catalogue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether a file's lines are to be converted from UTF-8: all valid UTF-8, some not ASCII.
+// Line ends are ASCII, so a file is valid UTF-8 when each of its lines is.
+bool holdsUtf8Text(std::istream& in) {
+    bool ascii = true;
+    for (std::string line; std::getline(in, line);) {
+        if (!isValidUtf8(line))
+            return false;
+        ascii = ascii && isAscii(line);
+    }
+    return !ascii;
+}
+
+// How the lines of the details are read: whether a details file is converted from UTF-8,
+// decided once for the whole file.
+struct DetailsReading {
+    const ProductDetails& details;
+    bool fromUtf8 = false;
+    bool readable = true;
+};
+
+DetailsReading readingOf(const ProductDetails& details) {
+    DetailsReading reading{.details = details};
+    if (details.file.empty())
+        return reading;
+    std::error_code ec;
+    std::ifstream in;
+    if (!fs::is_directory(details.file, ec))
+        in.open(details.file, std::ios::binary);
+    reading.readable = in.is_open();
+    reading.fromUtf8 = reading.readable && holdsUtf8Text(in);
+    return reading;
+}
+
+// Reads the lines of the details, converted to the program's bytes, until `each` returns
+// false. False when the details file cannot be read.
+bool forEachLine(const DetailsReading& reading, const std::function<bool(std::string_view)>& each) {
+    if (reading.details.file.empty()) {
+        for (std::string_view line : fileLines(reading.details.text))
+            if (!each(line))
+                break;
+        return true;
+    }
+    std::ifstream in(reading.details.file, std::ios::binary);
+    if (!reading.readable || !in)
+        return false;
+    for (std::string line; std::getline(in, line);)
+        if (!each(reading.fromUtf8 ? utf8ToCp1252(line) : line))
+            break;
+    return !in.bad();
+}
+
+// The pending files of a run, by the numbers of its pages: nothing is kept per page.
+class PendingRun {
+  public:
+    PendingRun(const fs::path& folder, std::string_view base, bool index)
+        : m_folder(folder), m_base(base), m_index(index) {}
+    ~PendingRun() {
+        if (!m_placed)
+            discard();
+    }
+
+    fs::path indexFile() const { return m_folder / indexFileName(m_base); }
+    fs::path page(int number) const { return m_folder / pageFileName(m_base, number); }
+    void pageStarted() { ++m_pages; }
+
+    // Puts every page in place, the index last; on failure the file that failed, and what
+    // is still pending is removed (the pages placed before it stay).
+    std::optional<fs::path> place() {
+        for (int n = 0; n < m_pages; ++n)
+            if (!placePending(page(n)))
+                return page(n);
+        if (m_index && !placePending(indexFile()))
+            return indexFile();
+        m_placed = true;
+        return std::nullopt;
+    }
+
+  private:
+    void discard() {
+        for (int n = 0; n < m_pages; ++n) discardPending(page(n));
+        if (m_index)
+            discardPending(indexFile());
+    }
+
+    fs::path m_folder;
+    std::string m_base;
+    bool m_index;
+    int m_pages = 0;
+    bool m_placed = false;
+};
+
+// The number of products in the details, or the first product with a value refused.
+struct Survey {
+    int products = 0;
+    std::optional<ProductKey> refused;
+    bool read = true;
+};
+
+Survey survey(const DetailsReading& details, const ProductHeading& heading) {
+    Survey s;
+    ProductBlockReader reader(BlockSyntax::DetailsFile, heading);
+    s.read = forEachLine(details, [&](std::string_view line) {
+        if (!reader.read(line))
+            return true;
+        s.refused = refusedValue(reader.product());
+        if (s.refused)
+            return false;
+        ++s.products;
+        reader.nextProduct();
+        return true;
+    });
+    return s;
+}
+
+// How many of the run's files exist already, and the first of them.
+std::size_t existingFiles(const PendingRun& run, const PagesRequest& r, int products,
+                          fs::path& first) {
+    std::size_t count = 0;
+    auto look = [&](const fs::path& file) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec)))
+            return;
+        if (count++ == 0)
+            first = file;
+    };
+    if (r.index)
+        look(run.indexFile());
+    for (int n = 0; n < products; ++n) look(run.page(n));
+    return count;
+}
+
+bool namesAnotherFolder(std::string_view base) {
+    return base.find_first_of("/\\") != std::string_view::npos || base == "." || base == "..";
+}
+
+}  // namespace
+
+ProductDetailsFile readProductDetails(const fs::path& file, std::optional<std::size_t> limit) {
+    ProductDetailsFile details;
+    const std::optional<std::string> bytes = readWholeFile(file);
+    if (!bytes) {
+        details.opened = false;
+        return details;
+    }
+    const std::string text = fileTextToCp1252(*bytes);
+    std::size_t count = 0;
+    for (std::string_view line : fileLines(text)) {
+        std::size_t printing = 0;
+        while (printing < line.size() && static_cast<unsigned char>(line[printing]) >= 32)
+            ++printing;
+        count += printing;
+        if (limit && count >= *limit) {
+            details.limitReached = true;
+            break;
+        }
+        if (!line.empty())
+            details.text.append(line).append("\n");
+    }
+    return details;
+}
+
+bool writeOwnTemplateFile(const fs::path& folder, std::string_view editorText) {
+    return writeFileAtomically(folder / kOwnTemplateFile, [&](std::ostream& out) {
+               out << ownTemplateText(editorText);
+               return true;
+           }) == FileWrite::Written;
+}
+
+std::string indexFileName(std::string_view baseName) {
+    return std::string(baseName) + ".html";
+}
+
+std::string pageFileName(std::string_view baseName, int number) {
+    return std::string(baseName) + "_" + std::to_string(number) + ".html";
+}
+
+PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks& hooks) {
+    PagesResult result;
+    auto fail = [&](PagesError error) {
+        result.error = error;
+        return result;
+    };
+    if (r.baseName.empty())
+        return fail(PagesError::BaseNameMissing);
+    if (namesAnotherFolder(r.baseName))
+        return fail(PagesError::BaseNameInvalid);
+    std::optional<OwnTemplate> ownTemplate;
+    if (!r.ownTemplate.empty()) {
+        ownTemplate = readOwnTemplate(r.ownTemplate);
+        if (!ownTemplate)
+            return fail(PagesError::TemplateNotRead);
+    }
+
+    const DetailsReading details = readingOf(r.details);
+    const Survey products = survey(details, s.productHeading);
+    if (!products.read)
+        return fail(PagesError::DetailsNotRead);
+    if (products.refused) {
+        result.product = products.products;
+        result.refused = *products.refused;
+        return fail(PagesError::ValueTooLong);
+    }
+    if (products.products == 0)
+        return fail(PagesError::NoProducts);
+
+    PendingRun run(r.folder, r.baseName, r.index);
+    fs::path first;
+    if (const std::size_t existing = existingFiles(run, r, products.products, first);
+        existing > 0 && hooks.replaceExisting && !hooks.replaceExisting(existing, first))
+        return fail(PagesError::ReplaceRefused);
+
+    s.summaryPage = r.index;
+    const ProductPageOptions options = productPageOptions(s);
+    const ProductIndex index(options, ownTemplate ? &*ownTemplate : nullptr);
+    std::ofstream indexPage;
+    if (r.index) {
+        indexPage.open(pendingPath(run.indexFile()), std::ios::trunc);
+        if (!indexPage) {
+            result.file = run.indexFile();
+            return fail(PagesError::IndexNotCreated);
+        }
+    }
+
+    ProductBlockReader reader(BlockSyntax::DetailsFile, s.productHeading);
+    int number = -1;
+    forEachLine(details, [&](std::string_view line) {
+        if (!reader.read(line))
+            return true;
+        ++number;
+        const ProductValues& product = reader.product();
+        if (!s.noMoreWarning && hooks.missing) {
+            const std::vector<ProductKey> missing = missingValues(product, number);
+            const MissingAnswer answer =
+                missing.empty() ? MissingAnswer::GoOn : hooks.missing(number, missing);
+            if (answer == MissingAnswer::Cancel) {
+                result.product = number;
+                result.error = PagesError::Cancelled;
+                return false;
+            }
+            if (answer == MissingAnswer::GoOnWithoutWarnings)
+                s.noMoreWarning = true;
+        }
+        const fs::path pageFile = run.page(number);
+        std::ofstream page(pendingPath(pageFile), std::ios::trunc);
+        run.pageStarted();
+        if (!page) {
+            result.file = pageFile;
+            result.error = PagesError::PageNotCreated;
+            return false;
+        }
+        if (r.index) {
+            if (number == 0)
+                index.writeHead(indexPage, product.heading);
+            index.writeRow(indexPage, product, pageFileName(r.baseName, number));
+        }
+        if (ownTemplate)
+            WriteInOwnTemplate(page, *ownTemplate, product, options);
+        else
+            WriteInVqTemplate(page, product, options);
+        page.close();
+        if (!page) {
+            result.file = pageFile;
+            result.error = PagesError::NotWritten;
+            return false;
+        }
+        reader.nextProduct();
+        if (hooks.progress && !hooks.progress(static_cast<std::size_t>(number + 1),
+                                              static_cast<std::size_t>(products.products))) {
+            result.error = PagesError::Stopped;
+            return false;
+        }
+        return true;
+    });
+    s.productHeading = reader.product().heading;
+    if (result.error != PagesError::None)
+        return result;
+
+    if (r.index) {
+        index.writeEnd(indexPage);
+        indexPage.close();
+        if (!indexPage) {
+            result.file = run.indexFile();
+            return fail(PagesError::NotWritten);
+        }
+    }
+    if (const std::optional<fs::path> failed = run.place()) {
+        result.file = *failed;
+        return fail(PagesError::NotWritten);
+    }
+    result.lastProduct = number;
+    result.imagesWritten = writeButtonImages(r.folder, options.buttons);
+    return result;
+}
+
+}  // namespace trolvane::catalogue

@@ -1,0 +1,45 @@
+#include "cli/page_flags.h"
+
+#include "catalogue/product_page.h"
+#include "core/atomic_file.h"
+#include "core/encoding.h"
+
+namespace trolvane::cli {
+
+void addPageFlags(CLI::App& command, PageFlags& flags) {
+    command.add_option("--link-bar", flags.linkBar,
+                       "File of HTML lines for the bottom link bar of the pages");
+    command.add_flag("--no-add", flags.noAdd, "No add-to-cart button");
+    command.add_flag("--no-display", flags.noDisplay, "No display-cart button");
+    command.add_flag("--no-borders", flags.noBorders, "Button images without a border");
+}
+
+void applyPageFlags(Settings& s, const PageFlags& flags) {
+    s.addToCart = !flags.noAdd;
+    s.showContents = !flags.noDisplay;
+    s.showBorders = !flags.noBorders;
+    s.bottomLinkBar.clear();
+    if (!flags.linkBar.empty())
+        s.bottomLinkBar = catalogue::linkBarFromBox(ownerFile(flags.linkBar, "link bar file"));
+}
+
+std::string ownerFile(const std::string& file, const std::string& what) {
+    const std::optional<std::string> bytes = readWholeFile(file);
+    if (!bytes)
+        throw Error("cannot read the " + what + " " + file);
+    std::string text = fileTextToCp1252(*bytes);
+    if (text.ends_with('\n'))
+        text.pop_back();
+    if (text.ends_with('\r'))
+        text.pop_back();
+    return text;
+}
+
+std::string tooLong(catalogue::ProductKey key, std::optional<int> product) {
+    const catalogue::ProductKeyInfo& info = catalogue::keyInfo(key);
+    const std::string of = product ? " of product " + std::to_string(*product + 1) : "";
+    return "the " + std::string(info.name) + of + " has more than " + std::to_string(info.limit) +
+           " characters, which would be cut short in the order; shorten it";
+}
+
+}  // namespace trolvane::cli

@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <memory>
+
+#include "catalogue/page_options.h"
+#include "catalogue/product_block.h"
+#include "catalogue/product_page_job.h"
+#include "cli/cli.h"
+#include "cli/page_flags.h"
+#include "core/encoding.h"
+
+namespace trolvane::cli {
+
+namespace cat = trolvane::catalogue;
+
+namespace {
+
+struct ProductOptions {
+    std::string page;
+    std::string record;
+    std::string name, price, catalogNumber;
+    bool noCatalogNumber = false;
+    std::string titleImage, title, image, productTitle, subtitle;
+    std::string description;  // a file
+    PageFlags flags;
+};
+
+// The record the Catalogs form's Save would write for the fields given as flags, with its
+// checks; a failing check is an error.
+std::string fieldsRecord(const ProductOptions& o) {
+    cat::ProductFields f{.price = fromTerminal(o.price),
+                         .name = fromTerminal(o.name),
+                         .catalogNumber = fromTerminal(o.catalogNumber),
+                         .titleImage = fromTerminal(o.titleImage),
+                         .titleString = fromTerminal(o.title),
+                         .image = fromTerminal(o.image),
+                         .title = fromTerminal(o.productTitle),
+                         .subtitle = fromTerminal(o.subtitle),
+                         .description = o.description.empty()
+                                            ? std::string()
+                                            : ownerFile(o.description, "description file")};
+    if (o.noCatalogNumber && f.catalogNumber.empty())
+        f.catalogNumber = cat::kNoCatalogNumber;
+    switch (cat::checkProductFields(f)) {
+        case cat::ProductFieldsCheck::Complete:
+            break;
+        case cat::ProductFieldsCheck::PriceMissing:
+            throw Error("the price of the product is mandatory: give --price");
+        case cat::ProductFieldsCheck::NameMissing:
+            throw Error("the name of the product is mandatory: give --name");
+        case cat::ProductFieldsCheck::CatalogNumberMissing:
+            throw Error(
+                "no catalogue number: give --catno, or --no-catno to go on without one "
+                "(the page then orders NONE)");
+        case cat::ProductFieldsCheck::PriceTooLong:
+            throw Error(tooLong(cat::ProductKey::Price));
+        case cat::ProductFieldsCheck::NameTooLong:
+            throw Error(tooLong(cat::ProductKey::Name));
+        case cat::ProductFieldsCheck::CatalogNumberTooLong:
+            throw Error(tooLong(cat::ProductKey::CatalogNumber));
+    }
+    return cat::productRecord(f);
+}
+
+void runProduct(Context& context, const ProductOptions& o) {
+    context.loadSettings();
+    Settings& s = context.settings;
+    splitAllLists(s);
+    applyPageFlags(s, o.flags);
+    const std::string record =
+        o.record.empty() ? fieldsRecord(o) : ownerFile(o.record, "record file");
+
+    const cat::ProductPageResult result =
+        cat::buildProductPage(record, o.page, cat::productPageOptions(s));
+    const std::string page = toTerminal(pathText(result.page));
+    switch (result.error) {
+        case cat::ProductPageError::None:
+            break;
+        case cat::ProductPageError::PageNotCreated:
+            throw Error("Unable to open the file for writing: " + page);
+        case cat::ProductPageError::RecordNotRead:
+        case cat::ProductPageError::NoProduct:
+            throw Error("no product block in " + o.record + " ends with a line beginning with '}'");
+        case cat::ProductPageError::ValueTooLong:
+            throw Error(tooLong(result.refused));
+        case cat::ProductPageError::PageNotWritten:
+            throw Error("Unable to write the file " + page + "; an earlier file is kept.");
+    }
+    context.out << "The product page has been created: " << page << "\n";
+    for (const std::string& image : result.imagesWritten)
+        context.out << "Button image written beside it: " << image << "\n";
+}
+
+}  // namespace
+
+void addProductCommand(CLI::App& app, Context& context) {
+    auto* command = app.add_subcommand(
+        "product",
+        "Write a single product page from the product's details, or from the first product "
+        "block of a record file");
+    auto o = std::make_shared<ProductOptions>();
+    command->add_option("-o,--output", o->page, "Product page to write")->required();
+    auto* record = command->add_option("--record", o->record,
+                                       "Record file whose first product block gives the product");
+    std::vector<CLI::Option*> fields = {
+        command->add_option("--name", o->name, "Name of the product (mandatory)"),
+        command->add_option("--price", o->price, "Unit price (mandatory)"),
+        command->add_option("--catno", o->catalogNumber, "Catalogue number"),
+        command->add_flag("--no-catno", o->noCatalogNumber,
+                          "Go on without a catalogue number; the page orders NONE"),
+        command->add_option("--title-image", o->titleImage, "Address of the page title image"),
+        command->add_option("--title", o->title, "Page title"),
+        command->add_option("--image", o->image, "Address of the product image"),
+        command->add_option("--product-title", o->productTitle, "Product title"),
+        command->add_option("--subtitle", o->subtitle, "Product sub-title"),
+        command->add_option("--description", o->description,
+                            "File holding the product description"),
+    };
+    for (CLI::Option* field : fields) record->excludes(field);
+    fields[2]->excludes(fields[3]);
+    addPageFlags(*command, o->flags);
+    command->callback([&context, o] { runProduct(context, *o); });
+}
+
+}  // namespace trolvane::cli

@@ -1,0 +1,36 @@
+// The Catalogs form: one product's details written as a single product page, and the
+// common controls (cart buttons, link bar) of every product page; it opens the Multiple
+// Catalogues form.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "catalogue/product_block.h"
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct ProductPageFormData : PVData {};
+
+class ProductPageForm : public PVDialog {
+  public:
+    ProductPageForm(FormContext& context, PVDialog* parent);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onHelp();
+    void onSave();
+    void onCancel();
+    void onMultiple();
+    void copyCommonControls();
+};
+
+// The message that refuses a value too long for the order, of the form's product or of item
+// `item` (from 0) of a product details file.
+std::string valueTooLongText(catalogue::ProductKey key, std::optional<int> item = std::nullopt);
+
+}  // namespace trolvane

@@ -1,0 +1,347 @@
+#include "forms/product_pages_form.h"
+
+#include <filesystem>
+
+#include "catalogue/product_pages_job.h"
+#include "core/encoding.h"
+#include "forms/own_template_form.h"
+#include "forms/product_page_form.h"
+
+namespace trolvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : int {
+    kDetails = 451,
+    kCgi = 452,
+    kBaseName = 453,
+    kEmail = 454,
+    kIndex = 301,
+    kOwnFile = 302,
+    kAuto = 303,
+};
+
+constexpr const char* kTemplateCaption = "Multiple catalogs using your own template";
+
+// The closing lines of the report, naming the button images the run wrote.
+std::string imagesLine(const std::vector<std::string>& images, const char* lead) {
+    if (images.empty())
+        return {};
+    std::string names = images.front();
+    for (std::size_t i = 1; i < images.size(); ++i) names += " and " + images[i];
+    return std::string(lead) + "Button images:    " + names + "\n";
+}
+
+std::string report(const std::string& base, bool index, const catalogue::PagesResult& result) {
+    const std::string last = std::to_string(result.lastProduct);
+    const std::string pages = "Separate pages for each product:    " + base + "_0.html to " + base +
+                              "_" + last + ".html \n";
+    const std::string text =
+        index ? "The following files have been created.\n\n   1. Main index of all products:    " +
+                    base + ".html\n   2. " + pages + imagesLine(result.imagesWritten, "   3. ")
+              : "The following files have been created successfully.\n\n   " + pages +
+                    imagesLine(result.imagesWritten, "   ");
+    return text +
+           "\n   You must create a CGI by clicking 'Create your CGI' in the main window.\tThen,\n"
+           "   1. Transfer all HTML and CGI file(s) in ASCII mode.\n"
+           "   2. Transfer all image files in BINARY mode.\n"
+           "   3. If UNIX webserver set the protections on the CGI file(s) by the command, "
+           "'chmod 755 *.cgi'";
+}
+
+std::string missingItemsText(int number, const std::vector<catalogue::ProductKey>& missing) {
+    std::string text = "The following details are missing in item " + std::to_string(number + 1) +
+                       " in the input file. The catalogs will be created even if you ignore "
+                       "these omissions. However, the pages may look "
+                       "incomplete/unprofessional.\n\nElements missing:\n\n";
+    for (catalogue::ProductKey key : missing) {
+        const catalogue::ProductKeyInfo& info = catalogue::keyInfo(key);
+        text.append("   ").append(info.name).append(": ").append(info.meaning).append("\n");
+    }
+    return text + "\nPress NO if you do not wish to have this warning again.";
+}
+
+}  // namespace
+
+ProductPagesForm::ProductPagesForm(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 1240) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(205, [this] { onSave(); });
+    onCommand(206, [this] { onClose(); });
+    onCommand(kOwnFile, [this] { onOwnFile(); });
+    onCommand(kAuto, [this] { onAuto(); });
+}
+
+const FormLayout& ProductPagesForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        .id = 1240,
+        .viewName = "MultiCatalog",
+        .caption = "",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Multiple Catalogues"},
+            {.id = kCgi,
+             .kind = K::Text,
+             .label = "CGI :",
+             .capacity = 80,
+             .hint = "Give the full URL of the CGI. e.g. "
+                     "http://www.yourshop.example/cgi-bin/trolvane.cgi"},
+            {.id = kEmail,
+             .kind = K::Text,
+             .label = "E_mail:",
+             .capacity = 80,
+             .hint = "Address to receive the order"},
+            {.id = kBaseName,
+             .kind = K::Text,
+             .label = "Base Filename:",
+             .capacity = 80,
+             .hint = "Filename to be used as base for separate pages."},
+            {.id = 751,
+             .kind = K::Label,
+             .label = "Make changes, if any, in the text. Then give a base filename and press "
+                      "'Save' to create a page for each product.",
+             .group = "Products"},
+            {.id = kDetails,
+             .kind = K::MultiLine,
+             .label = "",
+             .capacity = 32767,
+             .group = "Products"},
+            {.id = 752,
+             .kind = K::Label,
+             .label = "Check the Index button to make a page with all products listed "
+                      "together.",
+             .group = "Pages"},
+            {.id = kIndex, .kind = K::CheckBox, .label = "Index", .group = "Pages"},
+            {.id = kOwnFile, .kind = K::Radio, .label = "Own File", .group = "Template"},
+            {.id = kAuto, .kind = K::Radio, .label = "Auto", .group = "Template"},
+            {.id = 201,
+             .kind = K::Button,
+             .label = "Help",
+             .capacity = 0,
+             .hint = "Help on building the catalog",
+             .icon = Icon::Help},
+            {.id = 205,
+             .kind = K::Button,
+             .label = "Save",
+             .capacity = 0,
+             .hint = "Write a page for each product in the list",
+             .icon = Icon::Save},
+            {.id = 206,
+             .kind = K::Button,
+             .label = "Close",
+             .capacity = 0,
+             .hint = "Close the window",
+             .icon = Icon::Close},
+        }};
+    return l;
+}
+
+void ProductPagesForm::SetupWindow() {
+    attachDataIfNone<ProductPagesFormData>();
+    PVDialog::SetupWindow();
+    Settings& s = settings();
+    View& v = view();
+    v.setText(kCgi, "trolvane.cgi");
+    v.setText(kBaseName, "products");
+    const auto file = chooseFile({.save = false,
+                                  .filter = "Product Details Files|*.inp*|All Files|*.*||",
+                                  .defaultExtension = "inp",
+                                  .initialName = "",
+                                  .confirmOverwrite = false});
+    if (!file) {
+        CloseWindow(0);
+        return;
+    }
+    const catalogue::ProductDetailsFile details =
+        catalogue::readProductDetails(*file, catalogue::kDetailsBoxLimit);
+    if (!details.opened) {
+        messageBox(
+            "Unable to open the data file for reading. Please ensure that an input text "
+            "file containing the page contents (see help for details) is available and "
+            "is not in use by another program.",
+            "File Read Error.", MB_OK_STOP);
+        CloseWindow(0);
+        return;
+    }
+    v.setLimit(kDetails, static_cast<int>(catalogue::kDetailsBoxCapacity));
+    if (details.limitReached &&
+        messageBox("File too big (> 32KB) to be read completely.Proceeding with generating the "
+                   "catalogs may or may not cause an error, but not all product catalogs will "
+                   "be generated. Try splitting the input file and use them successively.",
+                   "File Read Error.", MB_OKCANCEL_STOP) == IDCANCEL)
+        return;
+    v.setText(kDetails, details.text);
+    v.setText(kCgi, s.cgiFileName);
+    v.setText(kBaseName, s.baseFileName);
+    v.setText(kEmail, s.OrderEmail);
+    s.ownTemplate = false;
+    v.setChecked(kAuto, true);
+    v.setChecked(kIndex, s.summaryPage);
+}
+
+void ProductPagesForm::onHelp() {
+    help(1706);
+}
+
+void ProductPagesForm::onClose() {
+    CloseWindow(0);
+}
+
+void ProductPagesForm::onOwnFile() {
+    settings().ownTemplate = false;
+    messageBox(
+        "You have chosen to use your own pre-designed page as the template to create "
+        "multiple catalogs. A file for each item in the products list, as well as an index "
+        "file containing all items, will be created with your template. When prompted for "
+        "the filename please read in a valid HTML file, place the cursor where the "
+        "products and submit buttons must be inserted and press 'Save' to prepare the "
+        "template.",
+        kTemplateCaption, MB_OK_INFO);
+    {
+        OwnTemplateForm ownTemplate(context(), this);
+        ownTemplate.Execute();
+    }
+    if (settings().ownTemplate)
+        messageBox(
+            "The template has been prepared. Please ensure that a valid base filename is "
+            "typed into its box and, then, press 'Save' to create your catalogs.",
+            kTemplateCaption, MB_OK_INFO);
+}
+
+void ProductPagesForm::onAuto() {
+    messageBox(
+        "You have chosen to use Velquist's pre-designed template to create multiple "
+        "catalogs. A file for each item in the products list, as well as an index file "
+        "containing all items, will be created with this template. Please ensure that a "
+        "valid base filename is typed into its box and, then, press 'Save' to create "
+        "your catalogs.",
+        kTemplateCaption, MB_OK_INFO);
+    settings().ownTemplate = false;
+}
+
+void ProductPagesForm::onSave() {
+    using namespace catalogue;
+    Settings& s = settings();
+    View& v = view();
+    s.cgiFileName = fitWidth(v.text(kCgi), 128);
+    s.baseFileName = fitWidth(v.text(kBaseName), kBaseNameLimit + 1);
+    s.OrderEmail = fitWidth(v.text(kEmail), 120);
+
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    const std::string details = v.text(kDetails);
+    PagesRequest request{.details = {.text = details, .file = {}},
+                         .folder = folder,
+                         .baseName = s.baseFileName,
+                         .index = v.checked(kIndex),
+                         .ownTemplate = {}};
+    if (s.ownTemplate)
+        request.ownTemplate = context().ownTemplateFolder.value_or(folder) / kOwnTemplateFile;
+
+    bool progressShown = false;
+    const PagesHooks hooks{
+        .replaceExisting =
+            [&](std::size_t count, const fs::path& first) {
+                return messageBox(std::to_string(count) +
+                                      " of the files to be written, among them " +
+                                      pathText(first.filename()) + ", exist already in " +
+                                      pathText(folder) +
+                                      ". Replace them?\n\nPress No to keep them; nothing is then "
+                                      "written.",
+                                  "Replace existing pages?", MB_YESNO_INFO) == IDYES;
+            },
+        .missing =
+            [&](int number, const std::vector<ProductKey>& missing) {
+                switch (messageBox(missingItemsText(number, missing), "Missing Items Warning",
+                                   MB_YESNOCANCEL_INFO)) {
+                    case IDYES:
+                        return MissingAnswer::GoOn;
+                    case IDNO:
+                        return MissingAnswer::GoOnWithoutWarnings;
+                    default:
+                        return MissingAnswer::Cancel;
+                }
+            },
+        .progress =
+            [&](std::size_t written, std::size_t total) {
+                if (total <= kProgressFrom)
+                    return true;
+                progressShown = true;
+                return progress("Writing the product pages: " + std::to_string(written) + " of " +
+                                    std::to_string(total),
+                                written, total);
+            }};
+    const PagesResult result = runProductPages(s, request, hooks);
+    if (progressShown)
+        endProgress();
+
+    const std::string fileName = pathText(result.file.filename());
+    switch (result.error) {
+        case PagesError::None:
+            break;
+        case PagesError::BaseNameMissing:
+            messageBox(
+                "You must provide a base filename for the multiple pages. Each product "
+                "will then have a separate description page as 'basefile_nn.html'. If "
+                "you have checked the summary button the file, basefile.html, will "
+                "contain a short list of all products with links to their corresponding "
+                "description pages.",
+                "Mandatory input missing", MB_OK_STOP);
+            return;
+        case PagesError::BaseNameInvalid:
+            messageBox(
+                "The base filename must be a plain file name, without a folder: the "
+                "pages are written into the current folder, " +
+                    pathText(folder) + ".",
+                "Mandatory input missing", MB_OK_STOP);
+            return;
+        case PagesError::TemplateNotRead:
+            messageBox("Unable to open the file, owntmplt.tmp, for reading.", "File Read Error.",
+                       MB_OK_STOP);
+            return;
+        case PagesError::DetailsNotRead:
+        case PagesError::NoProducts:
+            messageBox(
+                "No product in the text ends with a line beginning with '}', so there is "
+                "no page to write. End each product's lines with such a line.",
+                "No products", MB_OK_STOP);
+            return;
+        case PagesError::ValueTooLong:
+            messageBox(valueTooLongText(result.refused, result.product), "Product details too long",
+                       MB_OK_STOP);
+            return;
+        case PagesError::ReplaceRefused:
+        case PagesError::Cancelled:
+            return;
+        case PagesError::Stopped:
+            messageBox("Writing the pages was stopped. No page has been written or changed.",
+                       "Catalogs not created", MB_OK_INFO);
+            return;
+        case PagesError::IndexNotCreated:
+            messageBox("Unable to create the file, " + fileName +
+                           ". Please ensure that it is not currently being used by another "
+                           "program.",
+                       "File Write Error", MB_OK_STOP);
+            return;
+        case PagesError::PageNotCreated:
+            messageBox(
+                "Unable to create the file. Please ensure that none of the catalog files "
+                "you are attempting to create is currently being used by another "
+                "program.",
+                "File Write Error", MB_OK_STOP);
+            return;
+        case PagesError::NotWritten:
+            messageBox("Unable to write the file " + fileName +
+                           ". The pages of this base filename are as they were.",
+                       "File Write Error", MB_OK_STOP);
+            return;
+    }
+    messageBox(report(s.baseFileName, request.index, result), "Catalogs Created Successfully",
+               MB_OK_INFO);
+    s.ownTemplate = false;
+    CloseWindow(0);
+}
+
+}  // namespace trolvane

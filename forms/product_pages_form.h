@@ -1,0 +1,30 @@
+// The Multiple Catalogues form: a product details file shown in a box and, on Save, a page
+// for each of its products and an index page, in the built-in layout or the owner's template.
+#pragma once
+
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct ProductPagesFormData : PVData {};
+
+class ProductPagesForm : public PVDialog {
+  public:
+    ProductPagesForm(FormContext& context, PVDialog* parent);
+
+    // Runs with more pages than this show their progress, with a way to stop.
+    static constexpr std::size_t kProgressFrom = 200;
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onHelp();
+    void onSave();
+    void onClose();
+    void onOwnFile();
+    void onAuto();
+};
+
+}  // namespace trolvane

@@ -1,0 +1,257 @@
+// trolvane-cli product and pages: the pages from the settings file and the flags, the checks
+// the forms make turned into errors, and no questions asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue_test_support.h"
+#include "cli/cli.h"
+#include "core/settings.h"
+
+using catalogue_test::readFile;
+using catalogue_test::TempDir;
+using catalogue_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class ProductCommands : public testing::Test {
+  protected:
+    void SetUp() override {
+        trolvane::Settings s;
+        s.OrderEmail = "orders@acme.test";
+        s.cgiFileName = "/cgi-bin/shop.cgi";
+        s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
+        s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|\n";
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+
+    CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"trolvane-cli", "--settings", (dir / "trolvane.ini").string()});
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int code =
+            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    // A details file of `n` products, numbered from 1.
+    std::string details(int n, const std::string& name = "shop.inp") {
+        std::string text = ">TTLSTR:Acme\n>TTLIMG:t.gif\n>MAINTTL:M\n>MAINIMG:m.gif\n>MAINTXT:x\n";
+        for (int i = 1; i <= n; ++i) {
+            const std::string k = std::to_string(i);
+            text += ">PRICE:" + k + ".50\n>NAME:Mug " + k + "\n>CATNO:M-" + k + "\n>SMLIMG:s" + k +
+                    ".gif\n>PRDIMG:p" + k + ".gif\n>PRDTTL:Mug " + k + "\n>PRDSTL:Sub\n" +
+                    ">PRDTXT:Text\n}\n";
+        }
+        writeFile(dir / name, text);
+        return path(name);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ProductCommands, ProductFromItsFields) {
+    writeFile(dir / "bar.txt", "<A HREF=\"/\">Home</A> | <A HREF=\"/shop\">Shop</A>\n");
+    writeFile(dir / "text.txt", "A big mug.\nCaf\xC3\xA9 size.\n");
+    const CliRun r =
+        cli({"product", "-o", path("mug.html"), "--name", "Blue mug", "--price", "12.50",
+             "--no-catno", "--title", "Acme", "--product-title", "Caf\xC3\xA9 mug", "--description",
+             path("text.txt"), "--link-bar", path("bar.txt"), "--no-borders"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "The product page has been created: " + fs::absolute(path("mug.html")).string() +
+                  "\nButton image written beside it: addtobag.gif\n"
+                  "Button image written beside it: showcart.gif\n");
+    const std::string page = readFile(dir / "mug.html");
+    EXPECT_NE(page.find(R"(VALUE="|orders@acme.test,1,12.50,Blue mug,NONE|")"), std::string::npos);
+    EXPECT_NE(page.find(R"(NAME="taxRate" VALUE="8")"), std::string::npos);
+    EXPECT_NE(page.find("<FONT size=6>Caf\xE9 mug</FONT>"), std::string::npos);
+    EXPECT_NE(page.find("   <P>\nA big mug.\nCaf\xE9 size.\n\n   </BLOCKQUOTE>"),
+              std::string::npos);
+    EXPECT_NE(page.find("   <HR>\n<A HREF=\"/\">Home</A> | <A HREF=\"/shop\">Shop</A>\n\n</BODY>"),
+              std::string::npos);
+    EXPECT_NE(page.find(R"(SRC="addtobag.gif" BORDER=0 ALT="Add")"), std::string::npos);
+}
+
+TEST_F(ProductCommands, ProductFromTheFirstBlockOfARecord) {
+    writeFile(dir / "rec.txt", "{\n>PRICE:4\n>NAME:Pen\n>CATNO:P-1\n>TAX:20\n}\n>NAME:Ink\n}\n");
+    const CliRun r =
+        cli({"product", "-o", path("pen.html"), "--record", path("rec.txt"), "--no-add"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string page = readFile(dir / "pen.html");
+    EXPECT_NE(page.find("$</FONT>4</FONT>"), std::string::npos);
+    EXPECT_EQ(page.find("orderproducts"), std::string::npos);
+    EXPECT_EQ(page.find("Ink"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "addtobag.gif"));
+    EXPECT_TRUE(fs::exists(dir / "showcart.gif"));
+}
+
+TEST_F(ProductCommands, ProductRefusals) {
+    writeFile(dir / "open.txt", ">PRICE:4\n>NAME:Pen\n");
+    writeFile(dir / "long.txt", ">PRICE:4\n>NAME:Pen\n>CATNO:0123456789abcdef\n}\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--name", "Pen"}, "the price of the product is mandatory: give --price"},
+        {{"--price", "4"}, "the name of the product is mandatory: give --name"},
+        {{"--price", "4", "--name", "Pen"}, "no catalogue number: give --catno, or --no-catno"},
+        {{"--price", "123456789", "--name", "Pen", "--no-catno"},
+         "the PRICE has more than 8 characters"},
+        {{"--price", "4", "--name", std::string(64, 'n'), "--no-catno"},
+         "the NAME has more than 63 characters"},
+        {{"--record", path("long.txt")}, "the CATNO has more than 15 characters"},
+        {{"--record", path("open.txt")}, "ends with a line beginning with '}'"},
+        {{"--record", path("none.txt")}, "cannot read the record file"},
+        {{"--record", path("open.txt"), "--name", "Pen"}, "excludes"},
+        {{"--catno", "P", "--no-catno"}, "excludes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"product", "-o", path("page.html")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = cli(args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "page.html"));
+    }
+    const CliRun noFolder = cli(
+        {"product", "-o", path("none/page.html"), "--price", "4", "--name", "Pen", "--catno", "P"});
+    EXPECT_EQ(noFolder.code, 1);
+    EXPECT_NE(noFolder.err.find("Unable to open the file for writing"), std::string::npos);
+}
+
+TEST_F(ProductCommands, PagesWithTheirIndex) {
+    const CliRun r = cli({"pages", "--details", details(3), "-b", "mugs", "-d", dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Index of all products: mugs.html\n"
+              "Pages of the products: mugs_0.html to mugs_2.html\n"
+              "Button image: addtobag.gif\nButton image: showcart.gif\n"
+              "Written in " +
+                  fs::absolute(dir.path()).string() +
+                  ". Transfer the pages in ASCII mode, the images in BINARY mode.\n");
+    EXPECT_EQ(r.err, "") << "nothing missing, no progress for a few pages";
+    EXPECT_EQ(count(readFile(dir / "mugs.html"), "<TR><TD><A HREF=mugs_"), 3u);
+    EXPECT_NE(readFile(dir / "mugs_2.html").find(",1,3.50,Mug 3,M-3|"), std::string::npos);
+
+    // Pages that exist are replaced only when asked to.
+    const CliRun again = cli({"pages", "--details", details(3), "-b", "mugs", "-d", dir.path()});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("give --force to replace them"), std::string::npos);
+    EXPECT_EQ(
+        cli({"pages", "--details", details(3), "-b", "mugs", "-d", dir.path(), "--force"}).code, 0);
+}
+
+TEST_F(ProductCommands, PagesWithMissingValues) {
+    writeFile(dir / "gaps.inp",
+              ">PRICE:1\n>NAME:Pen\n}\n>NAME:Ink\n>CATNO:I\n}\n>PRICE:3\n>NAME:Pad\n}\n");
+    const CliRun stopped =
+        cli({"pages", "--details", path("gaps.inp"), "-b", "p", "-d", dir.path(), "--no-index"});
+    EXPECT_EQ(stopped.code, 1);
+    EXPECT_NE(stopped.err.find("trolvane-cli: product 2 lacks PRICE (price of item (mandatory)), "
+                               "SMLIMG"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find("give --allow-missing to write it all the same; nothing was "
+                               "written"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "p_0.html"));
+
+    const CliRun written = cli({"pages", "--details", path("gaps.inp"), "-b", "p", "-d", dir.path(),
+                                "--no-index", "--allow-missing"});
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_TRUE(fs::exists(dir / "p_2.html"));
+    EXPECT_FALSE(fs::exists(dir / "p.html"));
+    EXPECT_EQ(count(written.err, " lacks "), 3u) << written.err;
+    EXPECT_NE(written.err.find("product 1 lacks MAINTTL (Main title for summary page)"),
+              std::string::npos);
+}
+
+TEST_F(ProductCommands, PagesTellTheirProgressOnLongRuns) {
+    const CliRun r = cli({"pages", "--details", details(301), "-b", "m", "-d", dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "trolvane-cli: pages written: 100/301\ntrolvane-cli: pages written: 200/301\n"
+              "trolvane-cli: pages written: 300/301\ntrolvane-cli: pages written: 301/301\n");
+    EXPECT_TRUE(fs::exists(dir / "m_300.html"));
+}
+
+TEST_F(ProductCommands, PagesInTheOwnersTemplate) {
+    writeFile(dir / "own.html", "<HTML>\n<BODY>\n\n<H1>Acme</H1>\n<P>Home</P>\n</BODY>\n</HTML>\n");
+    fs::create_directories(dir / "site");
+    const CliRun r = cli({"pages", "--details", details(2), "-b", "m", "-d", path("site"),
+                          "--template", path("own.html"), "--insert-line", "4"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "site" / "owntmplt.tmp"),
+              "<HTML>\n<BODY>\n<H1>Acme</H1>\n<!--## ZQV product insert; Begin -->\n"
+              "<!--## ZQV product insert; End -->\n<P>Home</P>\n</BODY>\n</HTML>\n \n");
+    const std::string page = readFile(dir / "site" / "m_1.html");
+    EXPECT_TRUE(page.starts_with(
+        "<HTML>\n<BODY>\n<H1>Acme</H1>\n<!--## ZQV product insert; Begin -->\n   <CENTER>\n"));
+    EXPECT_NE(page.find(R"(NAME="taxRate" VALUE="8")"), std::string::npos);
+    EXPECT_TRUE(
+        page.ends_with("<!--## ZQV product insert; End -->\n<P>Home</P>\n</BODY>\n"
+                       "</HTML>\n \n"));
+
+    const CliRun beyond = cli({"pages", "--details", details(2), "-b", "m", "-d", path("site"),
+                               "--template", path("own.html"), "--insert-line", "8", "--force"});
+    EXPECT_EQ(beyond.code, 1);
+    EXPECT_NE(beyond.err.find("--insert-line must be between 1 and 7"), std::string::npos);
+    EXPECT_NE(
+        cli({"pages", "--details", details(2), "-b", "m", "--template", path("own.html")}).code, 0)
+        << "a template needs its insertion line";
+}
+
+TEST_F(ProductCommands, PagesRefusals) {
+    writeFile(dir / "open.inp", ">PRICE:1\n>NAME:Pen\n");
+    writeFile(dir / "long.inp", ">PRICE:1\n>NAME:Pen\n}\n>PRICE:1\n>NAME:Ink\n>DELIVERY:" +
+                                    std::string(15, '9') + "\n}\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--details", path("open.inp"), "-b", "p"}, "ends with a line beginning with '}'"},
+        {{"--details", path("long.inp"), "-b", "p"},
+         "the DELIVERY of product 2 has more than 14 characters"},
+        {{"--details", path("none.inp"), "-b", "p"}, "cannot read the product details file"},
+        {{"--details", details(1), "-b", "sixteen_letters_"},
+         "the base name may have at most 15 characters"},
+        {{"--details", details(1), "-b", "a/b"}, "the base name must be a plain file name"},
+        {{"--details", details(1), "-b", "p", "-d", path("none")}, "no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"pages"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (std::find(args.begin(), args.end(), "-d") == args.end())
+            args.insert(args.end(), {"-d", dir.path().string()});
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().extension() == ".html") << entry.path();
+}
+
+}  // namespace
