@@ -1,5 +1,7 @@
 #include "catalogue/product_block.h"
 
+#include "catalogue/product_list.h"
+
 #include <algorithm>
 #include <array>
 
@@ -190,6 +192,8 @@ ProductFieldsCheck checkProductFields(const ProductFields& f) {
         return CatalogNumberMissing;
     if (f.catalogNumber.size() > keyInfo(CatalogNumber).limit)
         return CatalogNumberTooLong;
+    if (!isPlainPrice(f.price))
+        return PriceNotPlain;
     return Complete;
 }
 

@@ -135,6 +135,7 @@ enum class ProductFieldsCheck {
     NameTooLong,
     CatalogNumberMissing,  // the owner may go on with kNoCatalogNumber
     CatalogNumberTooLong,
+    PriceNotPlain,  // not digits with at most one decimal point (isPlainPrice)
 };
 ProductFieldsCheck checkProductFields(const ProductFields& f);
 

@@ -1,5 +1,7 @@
 #include "catalogue/product_pages_job.h"
 
+#include "catalogue/product_list.h"
+
 #include <fstream>
 
 #include "catalogue/product_page.h"
@@ -116,6 +118,7 @@ class PendingRun {
 struct Survey {
     int products = 0;
     std::optional<ProductKey> refused;
+    bool priceNotPlain = false;  // a price is given but is not a plain number
     bool read = true;
 };
 
@@ -127,6 +130,11 @@ Survey survey(const DetailsReading& details, const ProductHeading& heading) {
             return true;
         s.refused = refusedValue(reader.product());
         if (s.refused)
+            return false;
+        // An empty price is the missing-items question's; a price given must be a number.
+        const std::string& price = reader.product().value(ProductKey::Price);
+        s.priceNotPlain = !price.empty() && !isPlainPrice(price);
+        if (s.priceNotPlain)
             return false;
         ++s.products;
         reader.nextProduct();
@@ -222,6 +230,10 @@ PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks
         result.product = products.products;
         result.refused = *products.refused;
         return fail(PagesError::ValueTooLong);
+    }
+    if (products.priceNotPlain) {
+        result.product = products.products;
+        return fail(PagesError::PriceNotPlain);
     }
     if (products.products == 0)
         return fail(PagesError::NoProducts);

@@ -82,8 +82,9 @@ enum class PagesError {
     BaseNameInvalid,  // it names another folder
     TemplateNotRead,
     DetailsNotRead,
-    NoProducts,    // no "}" line ends a product
-    ValueTooLong,  // a product's value that would change its order is too long
+    NoProducts,     // no "}" line ends a product
+    ValueTooLong,   // a product's value that would change its order is too long
+    PriceNotPlain,  // a product's price is not a plain number (isPlainPrice)
     ReplaceRefused,
     Cancelled,  // at the missing items of a product
     Stopped,    // between pages

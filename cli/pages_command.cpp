@@ -126,6 +126,10 @@ void runPages(Context& context, const PagesOptions& o) {
                         " ends with a line beginning with '}'; nothing was written");
         case cat::PagesError::ValueTooLong:
             throw Error(tooLong(result.refused, result.product) + "; nothing was written");
+        case cat::PagesError::PriceNotPlain:
+            throw Error("the price of product " + std::to_string(result.product + 1) +
+                        " is not a number (digits with at most one decimal point, such as "
+                        "12.50); nothing was written");
         case cat::PagesError::ReplaceRefused:
             throw Error("pages of the base name " + o.base + " exist already in " + o.folder +
                         "; give --force to replace them");

@@ -57,6 +57,10 @@ std::string fieldsRecord(const ProductOptions& o) {
             throw Error(tooLong(cat::ProductKey::Name));
         case cat::ProductFieldsCheck::CatalogNumberTooLong:
             throw Error(tooLong(cat::ProductKey::CatalogNumber));
+        case cat::ProductFieldsCheck::PriceNotPlain:
+            throw Error("the price \"" + toTerminal(f.price) +
+                        "\" is not a number (digits with at most one decimal point, such as "
+                        "12.50)");
     }
     return cat::productRecord(f);
 }

@@ -249,6 +249,11 @@ void ProductPageForm::onSave() {
             case ProductFieldsCheck::CatalogNumberTooLong:
                 return stop(valueTooLongText(ProductKey::CatalogNumber),
                             "Catalogue number too long");
+            case ProductFieldsCheck::PriceNotPlain:
+                return stop("The price, \"" + fields.price +
+                                "\", is not a number. Please type it as digits with at most one "
+                                "decimal point, such as 12.50, and press 'Save' again.",
+                            "Price not valid");
         }
     }
     if (v.checked(kShowBar))

@@ -312,6 +312,12 @@ void ProductPagesForm::onSave() {
             messageBox(valueTooLongText(result.refused, result.product), "Product details too long",
                        MB_OK_STOP);
             return;
+        case PagesError::PriceNotPlain:
+            messageBox("The price of item " + std::to_string(result.product + 1) +
+                           " in the input file is not a number. Please write it as digits with "
+                           "at most one decimal point, such as 12.50, and press 'Save' again.",
+                       "Price not valid", MB_OK_STOP);
+            return;
         case PagesError::ReplaceRefused:
         case PagesError::Cancelled:
             return;

@@ -140,6 +140,48 @@ TEST_F(ProductCommands, ProductRefusals) {
     EXPECT_NE(noFolder.err.find("Unable to open the file for writing"), std::string::npos);
 }
 
+// A price that is not a plain number is refused, for a single page and in a run, and
+// nothing is written; a plain one reaches the page as typed.
+TEST_F(ProductCommands, PricesMustBePlainNumbers) {
+    struct Case {
+        std::string price;
+        bool accepted;
+    };
+    const Case cases[] = {{"12.50", true},
+                          {"12", true},
+                          {"0.5", true},
+                          {"12,50", false},
+                          {"1.2.3", false},
+                          {"-3", false},
+                          {"\u00a3"
+                           "5",
+                           false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        fs::remove(dir / "mug.html");
+        const CliRun single = cli({"product", "-o", path("mug.html"), "--name", "Mug", "--price",
+                                   c.price, "--catno", "M-1"});
+        writeFile(dir / "run.inp",
+                  ">TTLSTR:Acme\n>PRICE:" + c.price + "\n>NAME:Mug\n>CATNO:M-1\n}\n");
+        const CliRun run = cli({"pages", "--details", path("run.inp"), "-b", "run", "-d",
+                                dir.path().string(), "--force", "--allow-missing"});
+        if (c.accepted) {
+            EXPECT_EQ(single.code, 0) << single.err;
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_NE(catalogue_test::readFile(dir / "mug.html").find(c.price), std::string::npos);
+        } else {
+            EXPECT_EQ(single.code, 1);
+            EXPECT_NE(single.err.find("the price \"" + c.price + "\" is not a number"),
+                      std::string::npos)
+                << single.err;
+            EXPECT_FALSE(fs::exists(dir / "mug.html"));
+            EXPECT_EQ(run.code, 1);
+            EXPECT_NE(run.err.find("the price of product 1 is not a number"), std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 TEST_F(ProductCommands, PagesWithTheirIndex) {
     const CliRun r = cli({"pages", "--details", details(3), "-b", "mugs", "-d", dir.path()});
     ASSERT_EQ(r.code, 0) << r.err;
