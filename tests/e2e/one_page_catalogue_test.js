@@ -55,8 +55,8 @@ const settings = [
 
 // Writes the shop into WORK_DIR/NAME (settings, mail program, cart script, catalogue
 // page), serves it while `body` runs with its places and base URL, and stops serving.
-async function withShop(name, format, body) {
-  const shop = openShop(name, format);
+async function withShop(name, format, body, language = 'English') {
+  const shop = openShop(name, format, language);
   try {
     await body(shop);
   } finally {
@@ -64,12 +64,12 @@ async function withShop(name, format, body) {
   }
 }
 
-function openShop(name, format) {
+function openShop(name, format, language) {
   const shop = layShop(name);
   shop.cli('settings', 'set', ...settings, `UnixMailProgram=${shop.mailer}`,
            `cumulTextFile=${path.join(shop.dir, 'orders.txt')}`);
   fs.writeFileSync(path.join(shop.dir, 'products.txt'), productFile);
-  shop.cli('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix');
+  shop.cli('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix', '--language', language);
   shop.cli('catalogue', '--products', path.join(shop.dir, 'products.txt'),
            '-o', path.join(shop.www, 'catalogue.html'), '--format', format);
   shop.base = serve(shop);
@@ -322,5 +322,42 @@ for (const listing of withoutScript) {
         assert.ok(toCustomer.split('\n').includes(line), `customer mail has "${line}":\n${toCustomer}`);
       }
     }));
+  });
+}
+
+// --- The translated cart scripts ------------------------------------------------------------
+
+// A session through to the acknowledgement with the German and the Spanish script: the pages
+// name their character set, so the letters beyond ASCII show as written; the customer's mail
+// is in the language, the vendor's in English.
+const translated = [
+  { language: 'German', prepare: 'Bestellen', send: 'Bestellung senden',
+    acknowledgement: 'Auftragsbestätigung', mail: 'Danke für Ihre Bestellung.' },
+  { language: 'Spanish', prepare: 'Prepare la orden', send: 'Send the order',
+    acknowledgement: 'Confirmación', mail: 'Para su control esta reproducida a continuación.' },
+];
+
+for (const t of translated) {
+  test(`a ${t.language} cart script from the cart to the mails`, { timeout: 60000 }, async () => {
+    const name = `table-${t.language}`;
+    await withShop(name, 'table', (shop) => withBrowser(name, {}, async (page) => {
+      await page.goto(shop.catalogue);
+      await takeStep(page, { qty: ['Blue mug', 3] });
+      await submit(page, 'Add to shopping cart');
+      assert.equal(await page.evaluate(() => document.characterSet), 'windows-1252');
+      assert.deepEqual(await cartItems(page), [cartItem('Blue mug')]);
+      await submit(page, t.prepare);
+      await page.locator('input[name="User_name"]').fill(shopper.name);
+      await page.locator('input[name="User_email"]').fill(shopper.email);
+      await page.locator('input[name="PayMethod"][value="Invoice me"]').check();
+      await submit(page, t.send);
+      const text = await bodyText(page);
+      assert.ok(text.includes(t.acknowledgement), text);
+      assert.ok(!text.includes('\uFFFD'), 'no replacement characters');
+      const [toVendor, toCustomer] = mailsIn(shop.mails).map((m) => m.text);
+      assert.match(toVendor, /^Order Number\t=\t/m);
+      assert.ok(toCustomer.includes(t.mail), toCustomer);
+      assert.ok(toCustomer.includes(orderLine('Blue mug')), toCustomer);
+    }), t.language);
   });
 }
