@@ -24,7 +24,7 @@ PreviewProblem fromShop(ShopProblem problem) {
     return PreviewProblem::None;
 }
 
-// The page written last, the order-status page aside.
+// The page the owner wrote last, the order-status page aside.
 std::string latestPage(const PreparedShop& shop) {
     std::string latest;
     fs::file_time_type latestTime{};
@@ -32,7 +32,7 @@ std::string latestPage(const PreparedShop& shop) {
         if (fs::path(page).filename() == "ordrstat.html" && shop.pages.size() > 1)
             continue;
         std::error_code ec;
-        const auto time = fs::last_write_time(shop.place.site() / page, ec);
+        const auto time = fs::last_write_time(shop.folder / page, ec);
         if (latest.empty() || time > latestTime) {
             latest = page;
             latestTime = time;

@@ -183,6 +183,7 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
         shop.problem = ShopProblem::NotAFolder;
         return shop;
     }
+    shop.folder = folder;
     shop.place = previewPlace(folder);
     const PreviewPlace& place = shop.place;
 

@@ -30,6 +30,7 @@ PreviewPlace previewPlace(const std::filesystem::path& shopFolder);
 
 struct PreparedShop {
     ShopProblem problem = ShopProblem::None;
+    std::filesystem::path folder;  // the shop's own folder
     PreviewPlace place;
     std::vector<std::string> pages;    // relative to the site, "/"-separated
     std::vector<std::string> scripts;  // the same
