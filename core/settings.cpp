@@ -211,7 +211,11 @@ void writeSettings(std::ostream& out, const Settings& s) {
     out << "#Warning: Do not alter or delete any line in this file\n";
     for (const auto& key : keySettings())
         out << key.key << '=' << fitWidth(keyValue(s, key), writtenWidth(key)) << '\n';
-    for (const auto& list : listSettings()) out << s.*list.member;
+    // A list line is read back with its newline in one read of kListWidth - 1 characters.
+    for (const auto& list : listSettings()) {
+        const std::string& line = s.*list.member;
+        out << std::string_view(line).substr(0, std::min(line.find('\n'), kListWidth - 2)) << '\n';
+    }
     out << '\n';
 }
 

@@ -208,7 +208,11 @@ TEST(SettingsFile, ValuesAsLongAsTheirWidthsReadBackInPlace) {
     Settings s;
     const auto& keys = keySettings();
     for (std::size_t i = 0; i < keys.size(); ++i)
-        setKeyValue(s, keys[i], keys[i].width == 2 ? "1" : std::to_string(i) + std::string(600, 'x'));
+        setKeyValue(s, keys[i],
+                    keys[i].width == 2 ? "1" : std::to_string(i) + std::string(600, 'x'));
+    const auto& lists = listSettings();
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        s.*lists[i].member = std::to_string(i) + std::string(600, '|') + "\n";
     std::ostringstream out;
     writeSettings(out, s);
     const Settings back = readText(out.str());
@@ -217,6 +221,8 @@ TEST(SettingsFile, ValuesAsLongAsTheirWidthsReadBackInPlace) {
         EXPECT_TRUE(keyValue(s, keys[i]).starts_with(value)) << keys[i].key;
         EXPECT_TRUE(value == "1" || value.starts_with(std::to_string(i) + "x")) << keys[i].key;
     }
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        EXPECT_TRUE((back.*lists[i].member).starts_with(std::to_string(i) + "|")) << lists[i].key;
 }
 
 TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
