@@ -1,6 +1,5 @@
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 #include <spawn.h>
@@ -27,14 +26,6 @@ struct PreviewOptions {
     int show = 0;
 };
 
-std::string sentAt(std::time_t sent) {
-    char text[32];
-    std::tm local{};
-    localtime_r(&sent, &local);
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 void listInbox(Context& context, const PreviewOptions& o) {
     const std::vector<InboxMail> mails = readInbox(previewPlace(o.folder).inbox());
     if (o.show > 0) {
@@ -49,12 +40,8 @@ void listInbox(Context& context, const PreviewOptions& o) {
         context.out << "The preview inbox of " << o.folder << " is empty.\n";
         return;
     }
-    for (std::size_t n = 0; n < mails.size(); ++n) {
-        const InboxMail& mail = mails[n];
-        context.out << n + 1 << "  " << sentAt(mail.sent) << "  From: " << toTerminal(mail.from)
-                    << "  To: " << toTerminal(mail.to) << "  Subject: " << toTerminal(mail.subject)
-                    << '\n';
-    }
+    for (std::size_t n = 0; n < mails.size(); ++n)
+        context.out << toTerminal(inboxLine(n + 1, mails[n])) << '\n';
 }
 
 void openInBrowser(const std::string& address) {
@@ -98,8 +85,9 @@ void addPreviewCommand(CLI::App& app, Context& context) {
         "preview", "Run the shop in DIR on this computer, its mails kept in a local inbox");
     auto options = std::make_shared<PreviewOptions>();
     preview->add_option("DIR", options->folder, "The shop's folder (default: the current one)");
-    preview->add_option("--port", options->port,
-                        "Port on 127.0.0.1 to serve on (default 8400; 0 for any free port)")
+    preview
+        ->add_option("--port", options->port,
+                     "Port on 127.0.0.1 to serve on (default 8400; 0 for any free port)")
         ->check(CLI::Range(0, 65535));
     preview->add_flag("--open", options->open, "Open the shop in the default browser");
     preview->add_flag("--inbox", options->inbox, "List the mails in the preview inbox and exit");

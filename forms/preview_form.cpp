@@ -1,7 +1,5 @@
 #include "forms/preview_form.h"
 
-#include <ctime>
-
 #include "preview/inbox.h"
 
 namespace trolvane {
@@ -11,15 +9,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum : int { kAddress = 902, kMails = 401, kMailText = 451 };
-
-std::string mailLine(std::size_t number, const preview::InboxMail& mail) {
-    char sent[32];
-    std::tm local{};
-    localtime_r(&mail.sent, &local);
-    std::strftime(sent, sizeof sent, "%Y-%m-%d %H:%M:%S", &local);
-    return std::to_string(number) + "  " + sent + "  From: " + mail.from + "  To: " + mail.to +
-           "  Subject: " + mail.subject;
-}
 
 }  // namespace
 
@@ -132,7 +121,8 @@ void InboxForm::SetupWindow() {
 void InboxForm::onRefresh() {
     mails_ = preview::readInbox(inbox_);
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < mails_.size(); ++i) lines.push_back(mailLine(i + 1, mails_[i]));
+    for (std::size_t i = 0; i < mails_.size(); ++i)
+        lines.push_back(preview::inboxLine(i + 1, mails_[i]));
     view().setItems(kMails, lines);
     if (!mails_.empty())
         view().setSelectedIndex(kMails, static_cast<int>(mails_.size()) - 1);

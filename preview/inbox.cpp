@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -29,6 +30,15 @@ std::string mailHeader(std::string_view mail, std::string_view name) {
         }
     }
     return {};
+}
+
+std::string inboxLine(std::size_t number, const InboxMail& mail) {
+    char sent[32];
+    std::tm local{};
+    localtime_r(&mail.sent, &local);
+    std::strftime(sent, sizeof sent, "%Y-%m-%d %H:%M:%S", &local);
+    return std::to_string(number) + "  " + sent + "  From: " + mail.from + "  To: " + mail.to +
+           "  Subject: " + mail.subject;
 }
 
 std::string mailText(const InboxMail& mail) {

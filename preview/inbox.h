@@ -20,6 +20,10 @@ std::string mailHeader(std::string_view mail, std::string_view name);
 
 std::vector<InboxMail> readInbox(const std::filesystem::path& inbox);
 
+// The mail's line in an inbox listing: its number (from 1), when it was sent, From, To and
+// Subject.
+std::string inboxLine(std::size_t number, const InboxMail& mail);
+
 // The whole mail, as the script handed it over.
 std::string mailText(const InboxMail& mail);
 
