@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace trolvane::catalogue;
     const ProductFile file =
         readProductText(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (file.columns.names.size() > kNameCapacity ||
-        file.columns.prices.size() > kPriceCapacity ||
+    if (file.columns.names.size() > kNameCapacity || file.columns.prices.size() > kPriceCapacity ||
         file.columns.catalogNumbers.size() > kCatalogNumberCapacity)
         std::abort();
     const auto rows = productRows(file.columns);
