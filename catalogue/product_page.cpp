@@ -44,10 +44,7 @@ std::string cartItemField(std::string_view text) {
     return field;
 }
 
-namespace {
-
-// The image button of a cart form; without borders the image is drawn without one.
-void writeButton(Emitter& e, const ButtonImage& image, std::string_view label, bool borders) {
+void writeImageButton(Emitter& e, const ButtonImage& image, std::string_view label, bool borders) {
     e.line(
         borders
             ? R"(   <INPUT TYPE=image SRC="{{image}}" ALT="{{label}}" ALIGN=bottom><BR><FONT SIZE=1>{{label}}</FONT>)"
@@ -55,12 +52,14 @@ void writeButton(Emitter& e, const ButtonImage& image, std::string_view label, b
         {{"image", image.name}, {"label", label}});
 }
 
-}  // namespace
+std::string cartItemText(const AddToCart& item) {
+    return "|" + std::string(item.vendor) + "," + std::string(item.quantity) + "," +
+           cartItemField(item.price) + "," + cartItemField(item.name) + "," +
+           cartItemField(item.catalogNumber) + "|";
+}
 
 void writeAddToCartForm(Emitter& e, const AddToCart& item, bool borders) {
-    const std::string cartItem = "|" + std::string(item.vendor) + "," + std::string(item.quantity) +
-                                 "," + cartItemField(item.price) + "," + cartItemField(item.name) +
-                                 "," + cartItemField(item.catalogNumber) + "|";
+    const std::string cartItem = cartItemText(item);
     e.block(R"~(
    <TD>
    <FORM METHOD=POST ACTION="{{cgi}}">
@@ -73,7 +72,7 @@ void writeAddToCartForm(Emitter& e, const AddToCart& item, bool borders) {
              {"item", attributeText(cartItem)},
              {"tax", attributeText(item.taxRate)},
              {"delivery", attributeText(item.delivery)}});
-    writeButton(e, addButtonImage(), "Add", borders);
+    writeImageButton(e, addButtonImage(), "Add", borders);
     e.line("   </FORM>");
     e.line("");
 }
@@ -85,7 +84,7 @@ void writeDisplayCartForm(Emitter& e, std::string_view cgi, bool borders, bool e
    <INPUT TYPE=hidden NAME=sc_action VALUE=disp_sc>
 )~",
             {{"cgi", attributeText(cgi)}});
-    writeButton(e, displayButtonImage(), "Display", borders);
+    writeImageButton(e, displayButtonImage(), "Display", borders);
     e.line("   </FORM>");
     if (emptyLineAfter)
         e.line("");

@@ -41,6 +41,11 @@ struct AddToCart {
     std::string_view taxRate = {}, delivery = {};
 };
 
+// The product as the cart item the form posts: "|vendor,quantity,price,name,number|".
+std::string cartItemText(const AddToCart& item);
+// A cart button: its image, and its label under it; a border unless `borders` is off.
+void writeImageButton(Emitter& e, const ButtonImage& image, std::string_view label, bool borders);
+
 // The add-to-cart form in its own cell: the action, the product as a cart item, its tax rate
 // and delivery charge, and the Add button; then an empty line.
 void writeAddToCartForm(Emitter& e, const AddToCart& item, bool borders);

@@ -40,6 +40,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addProductCommand(app, context);
     addPagesCommand(app, context);
     addPreviewCommand(app, context);
+    addInsertCartCommand(app, context);
 
     try {
         app.parse(argc, argv);

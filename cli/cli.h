@@ -42,6 +42,7 @@ void addCartCommand(CLI::App& app, Context& context);
 void addProductCommand(CLI::App& app, Context& context);
 void addPagesCommand(CLI::App& app, Context& context);
 void addPreviewCommand(CLI::App& app, Context& context);
+void addInsertCartCommand(CLI::App& app, Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

@@ -1,0 +1,57 @@
+// Cart buttons in the owner's own page: the description and cart snippets, and putting a
+// snippet into the page with every other line of the page kept whole and in place.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trolvane::catalogue {
+
+// Widths kept of the cart snippet's fields; a longer value is refused, never cut.
+inline constexpr std::size_t kSnippetCatalogNumberWidth = 15;
+inline constexpr std::size_t kSnippetPriceWidth = 7;
+inline constexpr std::size_t kSnippetNameWidth = 63;
+inline constexpr std::size_t kSnippetQuantityWidth = 7;
+
+// One product's order details and the buttons of its cart snippet.
+struct CartSnippet {
+    std::string cgi, vendor;
+    std::string catalogNumber, price, name, quantity = "1";
+    std::string taxRate, delivery;  // the first entries of the tax and delivery lists
+    bool addToCart = true, showContents = true, borders = true;
+};
+
+enum class SnippetProblem {
+    None,
+    PriceTooLong,
+    CatalogNumberTooLong,
+    NameTooLong,
+    QuantityTooLong,
+    PriceNotPlain,     // not digits with at most one decimal point
+    QuantityNotCount,  // not a whole number of at least 1
+};
+SnippetProblem checkCartSnippet(const CartSnippet& c);
+
+// The picture, price and texts put ahead of the cart snippet.
+struct DescriptionSnippet {
+    std::string image, title, subtitle;
+    std::string description;  // the box's text
+    std::string currency, price;
+};
+
+// The description snippet's lines, each followed by "\n".
+std::string descriptionSnippet(const DescriptionSnippet& d);
+
+// The cart snippet, after `description` when one was made (else after "<P>" on its first
+// line); nothing when neither button is chosen. Lines end in "\n".
+std::optional<std::string> cartSnippet(const CartSnippet& c, std::string_view description = {});
+
+// `page` with `snippet` put in before character `column` (from 0) of line `line` (from 0),
+// its line ends those of the page; every other character of the page kept as it was.
+// Nothing when the page has no such line or column.
+std::optional<std::string> insertSnippet(std::string_view page, std::size_t line,
+                                         std::size_t column, std::string_view snippet);
+
+}  // namespace trolvane::catalogue

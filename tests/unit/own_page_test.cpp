@@ -1,0 +1,189 @@
+#include "catalogue/own_page.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "catalogue_test_support.h"
+#include "cli/cli.h"
+#include "core/settings.h"
+
+using namespace trolvane::catalogue;
+using catalogue_test::readFile;
+using catalogue_test::TempDir;
+using catalogue_test::writeFile;
+
+namespace {
+
+CartSnippet mug() {
+    return {.cgi = "/cgi-bin/shop.cgi",
+            .vendor = "orders@acme.test",
+            .catalogNumber = "M-1",
+            .price = "12.50",
+            .name = "Blue \"big\" mug",
+            .quantity = "2",
+            .taxRate = "8",
+            .delivery = "5"};
+}
+
+// The snippets as whole outputs, reviewed as golden files.
+TEST(OwnPageSnippet, EveryButtonChoice) {
+    struct Case {
+        const char* golden;
+        bool add, display, borders, description;
+    };
+    const Case cases[] = {
+        {"own/both-borders.html", true, true, true, false},
+        {"own/add-no-borders.html", true, false, false, false},
+        {"own/display-only.html", false, true, true, false},
+        {"own/both-with-description.html", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        CartSnippet cart = mug();
+        cart.addToCart = c.add;
+        cart.showContents = c.display;
+        cart.borders = c.borders;
+        const std::string description =
+            c.description ? descriptionSnippet({.image = "mug.jpg",
+                                                .title = "The \"big\" mug",
+                                                .subtitle = "Holds a pint",
+                                                .description = "Blue.\r\n\r\nDishwasher safe.",
+                                                .currency = "\xA3",
+                                                .price = cart.price})
+                          : std::string();
+        const auto snippet = cartSnippet(cart, description);
+        ASSERT_TRUE(snippet);
+        catalogue_test::expectGolden(c.golden, *snippet);
+    }
+    CartSnippet none = mug();
+    none.addToCart = none.showContents = false;
+    EXPECT_FALSE(cartSnippet(none)) << "no button, nothing to insert";
+}
+
+TEST(OwnPageSnippet, ValuesThatWouldChangeTheOrderAreRefused) {
+    struct Case {
+        std::string CartSnippet::*field;
+        std::string value;
+        SnippetProblem problem;
+    };
+    const Case cases[] = {
+        {&CartSnippet::price, "1234.567", SnippetProblem::PriceTooLong},
+        {&CartSnippet::price, "12,50", SnippetProblem::PriceNotPlain},
+        {&CartSnippet::price, "", SnippetProblem::PriceNotPlain},
+        {&CartSnippet::catalogNumber, std::string(16, 'C'), SnippetProblem::CatalogNumberTooLong},
+        {&CartSnippet::name, std::string(64, 'n'), SnippetProblem::NameTooLong},
+        {&CartSnippet::quantity, "12345678", SnippetProblem::QuantityTooLong},
+        {&CartSnippet::quantity, "-1", SnippetProblem::QuantityNotCount},
+        {&CartSnippet::quantity, "0", SnippetProblem::QuantityNotCount},
+        {&CartSnippet::quantity, "two", SnippetProblem::QuantityNotCount},
+        {&CartSnippet::quantity, "10", SnippetProblem::None},
+    };
+    for (const Case& c : cases) {
+        CartSnippet cart = mug();
+        cart.*c.field = c.value;
+        EXPECT_EQ(checkCartSnippet(cart), c.problem) << c.value;
+    }
+}
+
+// The snippet goes in where it is put; every other byte of the page stays as it was.
+TEST(OwnPageInsertion, KeepsThePageWhole) {
+    const std::string longScript = "<SCRIPT>var x = '" + std::string(2000, 'x') + "';</SCRIPT>";
+    struct Case {
+        const char* what;
+        std::string page;
+        std::size_t line, column;
+        std::string expected;  // "" when refused
+    };
+    const Case cases[] = {
+        {"at the top", "<HTML>\n<BODY>\n", 0, 0, "S1\nS2\n<HTML>\n<BODY>\n"},
+        {"mid-line", "<HTML>\n<P>ab</P>\n\n  \n", 1, 5, "<HTML>\n<P>abS1\nS2\n</P>\n\n  \n"},
+        {"after a long script line", longScript + "\n<P>\n", 1, 0, longScript + "\nS1\nS2\n<P>\n"},
+        {"a CR LF page keeps its line ends", "<HTML>\r\n<BODY>\r\n", 1, 0,
+         "<HTML>\r\nS1\r\nS2\r\n<BODY>\r\n"},
+        {"a last line without line end", "<HTML>", 0, 6, "<HTML>S1\nS2\n"},
+        {"no such line", "<HTML>\n", 3, 0, ""},
+        {"no such column", "<HTML>\n", 0, 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = insertSnippet(c.page, c.line, c.column, "S1\nS2\n");
+        if (c.expected.empty())
+            EXPECT_FALSE(result);
+        else
+            EXPECT_EQ(result.value_or("(refused)"), c.expected);
+    }
+}
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+class InsertCartCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        trolvane::Settings s;
+        s.OrderEmail = "orders@acme.test";
+        s.cgiFileName = "/cgi-bin/shop.cgi";
+        s.saveTaxMethodsAndCharges = "Standard|8|\n";
+        s.saveDeliveryMethodsAndCharges = "Post|5|\n";
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+    CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(),
+                    {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "insert-cart"});
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int code =
+            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {code, out.str(), err.str()};
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    TempDir dir;
+};
+
+TEST_F(InsertCartCommand, PutsTheButtonsIntoThePageInPlace) {
+    const std::string page =
+        "<HTML>\r\n<BODY>\r\n<H1>Caf\xC3\xA9 mugs</H1>\r\n</BODY>\r\n</HTML>\r\n";
+    writeFile(dir / "own.html", page);
+    const CliRun r = cli({"--page", path("own.html"), "-o", path("own.html"), "--line", "4",
+                          "--name", "Blue mug", "--price", "12.50", "--catno", "M-1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string written = readFile(dir / "own.html");
+    EXPECT_TRUE(written.starts_with(
+        "<HTML>\r\n<BODY>\r\n<H1>Caf\xC3\xA9 mugs</H1>\r\n<P>   <TABLE BORDER=0>\r\n"))
+        << "the page's own bytes stay as they were";
+    EXPECT_TRUE(written.ends_with("   </TABLE>\r\n</BODY>\r\n</HTML>\r\n"));
+    EXPECT_NE(written.find("VALUE=\"|orders@acme.test,1,12.50,Blue mug,M-1|\""), std::string::npos);
+    EXPECT_NE(written.find("NAME=\"taxRate\" VALUE=\"8\""), std::string::npos);
+}
+
+TEST_F(InsertCartCommand, RefusalsWriteNothing) {
+    writeFile(dir / "own.html", "<HTML>\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--price", "12,50"}, "the price \"12,50\" is not a number"},
+        {{"--price", "1", "--qty", "-2"}, "the quantity \"-2\" is not a whole number"},
+        {{"--price", "1", "--catno", "ABCDEFGHIJKLMNOP"}, "catalogue number has more than 15"},
+        {{"--price", "1", "--no-add", "--no-display"}, "neither button is chosen"},
+        {{"--price", "1", "--column", "9"}, "has no column 9 in line 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {
+            "--page", path("own.html"), "-o", path("out.html"), "--line", "1", "--name", "Mug"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, 1) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.html"));
+    }
+}
+
+}  // namespace
