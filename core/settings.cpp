@@ -211,10 +211,13 @@ void writeSettings(std::ostream& out, const Settings& s) {
     out << "#Warning: Do not alter or delete any line in this file\n";
     for (const auto& key : keySettings())
         out << key.key << '=' << fitWidth(keyValue(s, key), writtenWidth(key)) << '\n';
-    // A list line is read back with its newline in one read of kListWidth - 1 characters.
+    // A list line is read back with its newline in one read of kListWidth - 1 characters;
+    // carriage returns before the newline are not written (reading drops one of them).
     for (const auto& list : listSettings()) {
-        const std::string& line = s.*list.member;
-        out << std::string_view(line).substr(0, std::min(line.find('\n'), kListWidth - 2)) << '\n';
+        std::string_view line = s.*list.member;
+        line = line.substr(0, std::min(line.find('\n'), kListWidth - 2));
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        out << line << '\n';
     }
     out << '\n';
 }

@@ -225,6 +225,19 @@ TEST(SettingsFile, ValuesAsLongAsTheirWidthsReadBackInPlace) {
         EXPECT_TRUE((back.*lists[i].member).starts_with(std::to_string(i) + "|")) << lists[i].key;
 }
 
+// Carriage returns at the end of a hand-edited list line are not carried into the file
+// again, so saving the settings twice gives the same file.
+TEST(SettingsFile, CarriageReturnsEndingAListLineAreNotWritten) {
+    Settings s;
+    s.savePaymentMethods = "Cash|\r\r\r\n";
+    std::ostringstream first;
+    writeSettings(first, s);
+    EXPECT_NE(first.str().find("\nCash|\n"), std::string::npos);
+    std::ostringstream second;
+    writeSettings(second, readText(first.str()));
+    EXPECT_EQ(second.str(), first.str());
+}
+
 TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
     EntryArray names;
     splitList("||a|||b|\n", names);
