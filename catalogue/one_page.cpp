@@ -361,23 +361,19 @@ void writeChargeOptions(Emitter& e, const EntryArray& names, const EntryArray& c
 // the button is pressed; without script the first entries go, which the lists show.
 void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view action,
                      std::string_view label) {
+    // With tax or delivery, the form takes the page's choices in as it is sent.
     std::string onSubmit;
     if (o.calcTax)
         onSubmit += "PostTheCharge('taxRate'); ";
     if (o.showDelivery)
         onSubmit += "PostTheCharge('delivery'); ";
-    if (onSubmit.empty())
-        e.block(R"~(
+    if (!onSubmit.empty())
+        onSubmit = " onSubmit=\"" + onSubmit + "return true\"";
+    e.block(R"~(
 <TD bgColor="#A6CAF0" Colspan=2 Align=Center>
-<FORM METHOD=POST ACTION="{{cgi}}">
+<FORM METHOD=POST ACTION="{{cgi}}"{{onSubmit}}>
 )~",
-                {{"cgi", o.cgi}});
-    else
-        e.block(R"~(
-<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
-<FORM METHOD=POST ACTION="{{cgi}}" onSubmit="{{onSubmit}}return true">
-)~",
-                {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
+            {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
     e.block("   <INPUT TYPE=hidden NAME=sc_action VALUE={{action}}>\n", {{"action", action}});
     if (o.calcTax)
         e.block("   <INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}>\n", {{"rate", o.taxRates[0]}});

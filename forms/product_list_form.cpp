@@ -149,15 +149,15 @@ void ProductListForm::onSave() {
             return;
         step = checkProductListSave(s, columns, true);
     }
-    if (step == ListSaveStep::WriteList) {
-        if (const auto unpriced = firstUnpricedRow(columns)) {
-            messageBox("The price of row " + std::to_string(unpriced->row + 1) + ", \"" +
-                           unpriced->typed +
-                           "\", is not a number. Please type it as digits with at most one "
-                           "decimal point, such as 12.50, and press 'Save' again.",
-                       "Price not valid", MB_OK_STOP);
-            return;
-        }
+    const auto unpriced =
+        step == ListSaveStep::WriteList ? firstUnpricedRow(columns) : std::nullopt;
+    if (unpriced) {
+        messageBox("The price of row " + std::to_string(unpriced->row + 1) + ", \"" +
+                       unpriced->typed +
+                       "\", is not a number. Please type it as digits with at most one decimal "
+                       "point, such as 12.50, and press 'Save' again.",
+                   "Price not valid", MB_OK_STOP);
+        return;
     }
     context().productListFolder.reset();
     if (step == ListSaveStep::WriteList) {

@@ -4,10 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/text_lines.h"
 
 namespace trolvane::preview {
@@ -42,10 +41,7 @@ std::string inboxLine(std::size_t number, const InboxMail& mail) {
 }
 
 std::string mailText(const InboxMail& mail) {
-    std::ifstream in(mail.file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readWholeFile(mail.file).value_or(std::string());
 }
 
 std::vector<InboxMail> readInbox(const fs::path& inbox) {

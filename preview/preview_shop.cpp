@@ -34,13 +34,6 @@ bool hasExtension(const fs::path& file, std::initializer_list<const char*> exten
     return false;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A Perl string literal holding `text`.
 std::string perlQuoted(std::string_view text) {
     return "\"" + perlString(text) + "\"";
@@ -232,7 +225,12 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
     for (const fs::path& relative : files) {
         const fs::path copy = place.site() / relative;
         fs::create_directories(copy.parent_path(), ec);
-        std::string text = readAll(folder / relative);
+        std::optional<std::string> read = readWholeFile(folder / relative);
+        if (!read) {
+            shop.problem = ShopProblem::NotCopied;
+            return shop;
+        }
+        std::string text = std::move(*read);
         if (hasExtension(relative, {".htm", ".html"}))
             text = pointFormsAtCopies(text, shop.scripts);
         else if (hasExtension(relative, {".cgi"}))  // its pages post to it as well
