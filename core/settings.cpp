@@ -222,6 +222,41 @@ void writeSettings(std::ostream& out, const Settings& s) {
     out << '\n';
 }
 
+namespace {
+
+struct Choice {
+    const char* name;
+    bool Settings::*member;
+};
+
+constexpr Choice kChoices[] = {
+    {"RecordOrders", &Settings::recordOrders},
+    {"CheckPrices", &Settings::checkPrices},
+};
+
+}  // namespace
+
+fs::path choicesFile(const fs::path& iniFile) {
+    return iniFile.parent_path() / "trolvane-choices.ini";
+}
+
+void readChoices(std::istream& in, Settings& s) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.ends_with('\r')) line.pop_back();
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string_view name = std::string_view(line).substr(0, eq);
+        for (const auto& choice : kChoices)
+            if (name == choice.name) s.*choice.member = line.substr(eq + 1) == "1";
+    }
+}
+
+void writeChoices(std::ostream& out, const Settings& s) {
+    for (const auto& choice : kChoices)
+        out << choice.name << '=' << (s.*choice.member ? '1' : '0') << '\n';
+}
+
 void ReadIniFile(Settings& s) {
     std::error_code ec;
     s.currentDirName = fs::current_path(ec).string();
@@ -231,6 +266,9 @@ void ReadIniFile(Settings& s) {
     std::ifstream in(s.IniFile, std::ios::binary);
     if (in)
         readSettings(in, s);
+    std::ifstream choices(choicesFile(s.IniFile), std::ios::binary);
+    if (choices)
+        readChoices(choices, s);
 }
 
 bool WriteIniFile(const Settings& s) {
@@ -238,10 +276,16 @@ bool WriteIniFile(const Settings& s) {
     std::error_code ec;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    return writeFileAtomically(target, [&](std::ostream& out) {
-               writeSettings(out, s);
+    const auto written = [](FileWrite w) { return w == FileWrite::Written; };
+    return written(writeFileAtomically(target,
+                                       [&](std::ostream& out) {
+                                           writeSettings(out, s);
+                                           return true;
+                                       })) &&
+           written(writeFileAtomically(choicesFile(target), [&](std::ostream& out) {
+               writeChoices(out, s);
                return true;
-           }) == FileWrite::Written;
+           }));
 }
 
 std::string settingsText(const Settings& s) {

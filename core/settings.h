@@ -121,6 +121,11 @@ struct Settings {
     std::string baseFileName;    // the pages are base.html and base_N.html
     ProductHeading productHeading;
 
+    // Persisted in a small file of their own beside the settings file (choicesFile),
+    // so that the settings file keeps its byte layout.
+    bool recordOrders = false;  // the cart script records orders for the administration
+    bool checkPrices = false;   // the cart script takes only the prices of the catalogue
+
     // Paths.
     std::string currentDirName;
     std::string IniFile;
@@ -170,11 +175,17 @@ void readSettings(std::istream& in, Settings& s);
 // Writes the settings file's text.
 void writeSettings(std::ostream& out, const Settings& s);
 
+// The file of the choices kept beside the settings file `iniFile`.
+std::filesystem::path choicesFile(const std::filesystem::path& iniFile);
+// Reads and writes that file's text: one "Name=1" or "Name=0" line per choice.
+void readChoices(std::istream& in, Settings& s);
+void writeChoices(std::ostream& out, const Settings& s);
+
 // Locates the settings and help files (filling currentDirName, helpFile, IniFile
 // unless IniFile is already set) and reads the settings. A missing file leaves
 // every setting at its default.
 void ReadIniFile(Settings& s);
-// Writes IniFile atomically, creating its directory. Returns false when it could
+// Writes IniFile and its choices file atomically, creating their directory. Returns false when it could
 // not be written; the caller decides whether that matters.
 bool WriteIniFile(const Settings& s);
 

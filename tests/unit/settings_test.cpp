@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -310,8 +311,30 @@ TEST_F(IniLocation, FileInTheCurrentDirectoryWins) {
     Settings again;
     ReadIniFile(again);
     EXPECT_EQ(again.currencySymbol, "\xA3");
-    EXPECT_EQ(fs::directory_iterator(root / "cwd")->path().filename(), "trolvane.ini")
-        << "no temporary file is left beside it";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "cwd"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"trolvane.ini", "trolvane-choices.ini"}))
+        << "no temporary file is left beside them";
+}
+
+TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
+    Settings s;
+    ReadIniFile(s);
+    EXPECT_FALSE(s.recordOrders);
+    EXPECT_FALSE(s.checkPrices);
+    s.recordOrders = true;
+    ASSERT_TRUE(WriteIniFile(s));
+
+    std::ifstream in(s.IniFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), join(defaultLines()));
+
+    Settings again;
+    ReadIniFile(again);
+    EXPECT_TRUE(again.recordOrders);
+    EXPECT_FALSE(again.checkPrices);
 }
 
 TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
