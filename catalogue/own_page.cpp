@@ -121,6 +121,32 @@ std::optional<std::string> cartSnippet(const CartSnippet& c, std::string_view de
     return text.str();
 }
 
+std::optional<std::string> ownPageSnippet(const CartSnippet& c,
+                                          std::optional<DescriptionSnippet> description) {
+    if (!description)
+        return cartSnippet(c);
+    description->price = c.price;
+    return cartSnippet(c, descriptionSnippet(*description));
+}
+
+bool usesCrLf(std::string_view page) {
+    return page.find("\r\n") != std::string_view::npos;
+}
+
+std::string pageFromEditor(std::string_view editorText, bool crlf) {
+    std::string page;
+    page.reserve(editorText.size());
+    for (std::size_t at = 0; at < editorText.size(); ++at) {
+        const char c = editorText[at];
+        if (c == '\r' && at + 1 < editorText.size() && editorText[at + 1] == '\n')
+            continue;
+        if (c == '\n' && crlf)
+            page += '\r';
+        page += c;
+    }
+    return page;
+}
+
 std::optional<std::string> insertSnippet(std::string_view page, std::size_t line,
                                          std::size_t column, std::string_view snippet) {
     std::size_t at = 0;
@@ -136,15 +162,8 @@ std::optional<std::string> insertSnippet(std::string_view page, std::size_t line
         --lineLength;
     if (column > lineLength)
         return std::nullopt;
-    const bool crlf = page.find("\r\n") != std::string_view::npos;
-    std::string text;
-    for (char c : snippet) {
-        if (c == '\n' && crlf)
-            text += '\r';
-        text += c;
-    }
     std::string result(page.substr(0, at + column));
-    return result.append(text).append(page.substr(at + column));
+    return result.append(pageFromEditor(snippet, usesCrLf(page))).append(page.substr(at + column));
 }
 
 }  // namespace trolvane::catalogue

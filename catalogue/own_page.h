@@ -38,7 +38,8 @@ SnippetProblem checkCartSnippet(const CartSnippet& c);
 struct DescriptionSnippet {
     std::string image, title, subtitle;
     std::string description;  // the box's text
-    std::string currency, price;
+    std::string currency;
+    std::string price = {};  // ownPageSnippet puts in the cart's price
 };
 
 // The description snippet's lines, each followed by "\n".
@@ -47,6 +48,19 @@ std::string descriptionSnippet(const DescriptionSnippet& d);
 // The cart snippet, after `description` when one was made (else after "<P>" on its first
 // line); nothing when neither button is chosen. Lines end in "\n".
 std::optional<std::string> cartSnippet(const CartSnippet& c, std::string_view description = {});
+
+// The snippet put into the page: the description, when one was made, priced with the
+// cart's price as it stands when the snippet is built, then the cart buttons; nothing when
+// neither button is chosen.
+std::optional<std::string> ownPageSnippet(const CartSnippet& c,
+                                          std::optional<DescriptionSnippet> description);
+
+// True when the page's lines end in CR LF (any of them does).
+bool usesCrLf(std::string_view page);
+
+// The page as written from an editor's text: every line as the editor holds it, whole, each
+// line break (LF or CR LF) written as the page's own.
+std::string pageFromEditor(std::string_view editorText, bool crlf);
 
 // `page` with `snippet` put in before character `column` (from 0) of line `line` (from 0),
 // its line ends those of the page; every other character of the page kept as it was.

@@ -1,4 +1,6 @@
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "catalogue/own_page.h"
 #include "cli/cli.h"
@@ -63,18 +65,17 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
     if (const cat::SnippetProblem problem = cat::checkCartSnippet(cart);
         problem != cat::SnippetProblem::None)
         throw Error(problemText(problem, cart));
-    std::string description;
+    std::optional<cat::DescriptionSnippet> description;
     if (!o.image.empty() || !o.productTitle.empty() || !o.subtitle.empty() ||
         !o.description.empty())
-        description = cat::descriptionSnippet(
-            {.image = fromTerminal(o.image),
-             .title = fromTerminal(o.productTitle),
-             .subtitle = fromTerminal(o.subtitle),
-             .description = o.description.empty() ? std::string()
-                                                  : ownerFile(o.description, "description file"),
-             .currency = s.currencySymbol,
-             .price = cart.price});
-    const auto snippet = cat::cartSnippet(cart, description);
+        description = cat::DescriptionSnippet{
+            .image = fromTerminal(o.image),
+            .title = fromTerminal(o.productTitle),
+            .subtitle = fromTerminal(o.subtitle),
+            .description = o.description.empty() ? std::string()
+                                                 : ownerFile(o.description, "description file"),
+            .currency = s.currencySymbol};
+    const auto snippet = cat::ownPageSnippet(cart, std::move(description));
     if (!snippet)
         throw Error("neither button is chosen: leave out --no-add or --no-display");
     // The page's bytes as they are: only the snippet is added to them.

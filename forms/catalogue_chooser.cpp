@@ -1,6 +1,7 @@
 #include "forms/catalogue_chooser.h"
 
 #include "forms/one_page_form.h"
+#include "forms/own_catalogue_form.h"
 #include "forms/product_list_form.h"
 #include "forms/product_page_form.h"
 
@@ -88,18 +89,14 @@ void CatalogueChooser::onProductPages() {
     catalogs.Execute();
 }
 void CatalogueChooser::onOwnPage() {
-    notAvailableYet("Inserting cart buttons into your own page");
+    OwnCatalogueForm ownCatalogue(context(), this);
+    ownCatalogue.Execute();
 }
 void CatalogueChooser::onHelp() {
     help(1706);
 }
 void CatalogueChooser::onClose() {
     CloseWindow(0);
-}
-
-void CatalogueChooser::notAvailableYet(const std::string& route) {
-    messageBox(route + " is not available yet in this version of Trolvane.", "Build Catalogues",
-               MB_OK_INFO);
 }
 
 }  // namespace trolvane

@@ -21,7 +21,6 @@ class CatalogueChooser : public PVDialog {
     void onOwnPage();
     void onHelp();
     void onClose();
-    void notAvailableYet(const std::string& route);
 };
 
 }  // namespace trolvane

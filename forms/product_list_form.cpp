@@ -7,6 +7,7 @@
 #include "catalogue/product_list.h"
 #include "forms/listing_options.h"
 #include "forms/one_page_form.h"
+#include "forms/product_page_form.h"
 
 namespace trolvane {
 
@@ -152,10 +153,8 @@ void ProductListForm::onSave() {
     const auto unpriced =
         step == ListSaveStep::WriteList ? firstUnpricedRow(columns) : std::nullopt;
     if (unpriced) {
-        messageBox("The price of row " + std::to_string(unpriced->row + 1) + ", \"" +
-                       unpriced->typed +
-                       "\", is not a number. Please type it as digits with at most one decimal "
-                       "point, such as 12.50, and press 'Save' again.",
+        messageBox(priceNotNumberText(" of row " + std::to_string(unpriced->row + 1),
+                                      unpriced->typed),
                    "Price not valid", MB_OK_STOP);
         return;
     }

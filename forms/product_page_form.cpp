@@ -56,6 +56,12 @@ std::string valueTooLongText(catalogue::ProductKey key, std::optional<int> item)
            " characters; a longer one would be cut short in the order. Please shorten it.";
 }
 
+std::string priceNotNumberText(std::string_view whose, std::string_view typed) {
+    return "The price" + std::string(whose) + ", \"" + std::string(typed) +
+           "\", is not a number. Please type it as digits with at most one decimal point, "
+           "such as 12.50, and press 'Save' again.";
+}
+
 ProductPageForm::ProductPageForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1230) {
     onCommand(201, [this] { onHelp(); });
@@ -250,10 +256,7 @@ void ProductPageForm::onSave() {
                 return stop(valueTooLongText(ProductKey::CatalogNumber),
                             "Catalogue number too long");
             case ProductFieldsCheck::PriceNotPlain:
-                return stop("The price, \"" + fields.price +
-                                "\", is not a number. Please type it as digits with at most one "
-                                "decimal point, such as 12.50, and press 'Save' again.",
-                            "Price not valid");
+                return stop(priceNotNumberText("", fields.price), "Price not valid");
         }
     }
     if (v.checked(kShowBar))

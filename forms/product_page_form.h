@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/product_block.h"
 #include "forms/pvdialog.h"
@@ -32,5 +33,9 @@ class ProductPageForm : public PVDialog {
 // The message that refuses a value too long for the order, of the form's product or of item
 // `item` (from 0) of a product details file.
 std::string valueTooLongText(catalogue::ProductKey key, std::optional<int> item = std::nullopt);
+
+// The message that refuses a typed price that is not a plain number; `whose` follows "The
+// price" (" of row 3"), empty for the form's one price.
+std::string priceNotNumberText(std::string_view whose, std::string_view typed);
 
 }  // namespace trolvane

@@ -221,6 +221,55 @@ class MainWindowTest : public QObject {
                                       "Options"}));
     }
 
+    // The chooser's Own Catalogue route: the page editor, and from it the Insert Cart and
+    // Product Desc forms, each with its texts whole.
+    void theOwnPageFormsOpenFromTheChooser() {
+        QStringList opened;
+        const auto answer = [](QMessageBox::StandardButton which) {
+            return [which](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                QVERIFY(message);
+                message->button(which)->click();
+            };
+        };
+        whenModalOpens([&](QWidget* chooser) {
+            whenModalOpens([&](QWidget* files) {
+                QVERIFY(qobject_cast<QFileDialog*>(files));
+                whenModalOpens([&](QWidget* own) {
+                    QVERIFY(QTest::qWaitForWindowExposed(own));
+                    opened << own->objectName();
+                    expectTextsWhole(own);
+                    whenModalOpens([&](QWidget* box) {
+                        whenModalOpens([&](QWidget* box2) {
+                            whenModalOpens([&](QWidget* insert) {
+                                QVERIFY(QTest::qWaitForWindowExposed(insert));
+                                opened << insert->objectName();
+                                expectTextsWhole(insert);
+                                whenModalOpens([&](QWidget* desc) {
+                                    QVERIFY(QTest::qWaitForWindowExposed(desc));
+                                    opened << desc->objectName();
+                                    expectTextsWhole(desc);
+                                    button(desc, 203)->click();
+                                });
+                                button(insert, 221)->click();
+                                button(insert, 206)->click();
+                            });
+                            answer(QMessageBox::Yes)(box2);
+                        });
+                        answer(QMessageBox::Ok)(box);
+                    });
+                    button(own, 203)->click();
+                    button(own, 206)->click();
+                });
+                qobject_cast<QFileDialog*>(files)->reject();
+            });
+            button(chooser, 222)->click();
+            button(chooser, 206)->click();
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        QCOMPARE(opened, (QStringList{"OwnCatalogue", "InsertCart", "ProdDesc"}));
+    }
+
     // F1 in each form opens its own help topic; Escape then leaves the form as its Cancel
     // or Close button does.
     void functionKeysInEveryForm_data() {

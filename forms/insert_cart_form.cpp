@@ -1,0 +1,196 @@
+#include "forms/insert_cart_form.h"
+
+#include "forms/product_desc_form.h"
+#include "forms/product_page_form.h"
+
+namespace trolvane {
+
+namespace cat = catalogue;
+
+namespace {
+
+enum : int {
+    kCgi = 452,
+    kCatalogNumber = 451,
+    kPrice = 453,
+    kName = 454,
+    kQuantity = 455,
+    kEmail = 456,
+    kAddToCart = 301,
+    kShowContents = 302,
+    kBorders = 303,
+    kPaymentDesk = 304,
+};
+
+constexpr const char* kSaveHint = "Save the HTML file and create a CGI for it.";
+
+}  // namespace
+
+InsertCartForm::InsertCartForm(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 1270) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(221, [this] { onDescription(); });
+    onCommand(205, [this] { onSave(); });
+    onCommand(206, [this] { onCancel(); });
+}
+
+const FormLayout& InsertCartForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        .id = 1270,
+        .viewName = "InsertCart",
+        .caption = "",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Insert Cart"},
+            {.id = 751,
+             .kind = K::Label,
+             .label = "Two buttons will be inserted into your own page which contains the "
+                      "product description."},
+            {.id = 752, .kind = K::Label, .label = "Mandatory inputs are in red."},
+            {.id = kCgi, .kind = K::Text, .label = "CGI :"},
+            {.id = kCatalogNumber, .kind = K::Text, .label = "Cat. No."},
+            {.id = kPrice, .kind = K::Text, .label = "Unit Price"},
+            {.id = kName, .kind = K::Text, .label = "Product Name"},
+            {.id = kQuantity, .kind = K::Text, .label = "Default Qty:"},
+            {.id = kEmail, .kind = K::Text, .label = "E_mail"},
+            {.id = kAddToCart, .kind = K::CheckBox, .label = "Add to Cart", .group = "Buttons"},
+            {.id = kShowContents,
+             .kind = K::CheckBox,
+             .label = "Display Contents",
+             .group = "Buttons"},
+            {.id = kBorders,
+             .kind = K::CheckBox,
+             .label = "Show borders",
+             .visible = false,
+             .group = "Buttons"},
+            {.id = kPaymentDesk,
+             .kind = K::CheckBox,
+             .label = "Payment desk",
+             .visible = false,
+             .group = "Buttons"},
+            {.id = 753,
+             .kind = K::Label,
+             .label = "Click below if you want to construct product description and insert it "
+                      "as well.",
+             .group = "Buttons"},
+            {.id = 201,
+             .kind = K::Button,
+             .label = "Help",
+             .capacity = 0,
+             .hint = "Help on building the catalog",
+             .icon = Icon::Help},
+            {.id = 221,
+             .kind = K::Button,
+             .label = "Product description",
+             .capacity = 0,
+             .hint = kSaveHint,
+             .icon = Icon::Page},
+            {.id = 205,
+             .kind = K::Button,
+             .label = "Save",
+             .capacity = 0,
+             .hint = kSaveHint,
+             .icon = Icon::Save},
+            {.id = 206,
+             .kind = K::Button,
+             .label = "Cancel",
+             .capacity = 0,
+             .hint = "Save settings and exit this window",
+             .icon = Icon::Cancel},
+        }};
+    return l;
+}
+
+void InsertCartForm::SetupWindow() {
+    attachDataIfNone<InsertCartFormData>();
+    PVDialog::SetupWindow();
+    View& v = view();
+    const Settings& s = settings();
+    v.setText(kCgi, s.cgiFileName);
+    v.setText(kEmail, s.OrderEmail);
+    v.setText(kQuantity, "1");
+    v.setChecked(kAddToCart, s.addToCart);
+    v.setChecked(kPaymentDesk, s.checkOut);
+    v.setChecked(kShowContents, s.showContents);
+    v.setChecked(kBorders, s.showBorders);
+    description_.reset();
+}
+
+void InsertCartForm::onHelp() {
+    help(1706);
+}
+
+// The description takes its price when the snippet is built, so it always shows the price
+// that is ordered.
+void InsertCartForm::onDescription() {
+    description_.reset();
+    ProductDescForm desc(context(), this, description_);
+    desc.Execute();
+}
+
+bool InsertCartForm::refused(const cat::CartSnippet& cart) {
+    const auto tooLong = [this](const char* what, std::size_t limit, const char* caption) {
+        messageBox("The " + std::string(what) + " may have at most " + std::to_string(limit) +
+                       " characters; a longer one would be cut short in the order. Please "
+                       "shorten it.",
+                   caption, MB_OK_STOP);
+        return true;
+    };
+    switch (cat::checkCartSnippet(cart)) {
+        case cat::SnippetProblem::None:
+            return false;
+        case cat::SnippetProblem::PriceTooLong:
+            return tooLong("unit price", cat::kSnippetPriceWidth, "Product price too long");
+        case cat::SnippetProblem::CatalogNumberTooLong:
+            return tooLong("catalogue number", cat::kSnippetCatalogNumberWidth,
+                           "Catalogue number too long");
+        case cat::SnippetProblem::NameTooLong:
+            return tooLong("product name", cat::kSnippetNameWidth, "Product name too long");
+        case cat::SnippetProblem::QuantityTooLong:
+            return tooLong("default quantity", cat::kSnippetQuantityWidth, "Quantity too long");
+        case cat::SnippetProblem::PriceNotPlain:
+            messageBox(priceNotNumberText("", cart.price), "Price not valid", MB_OK_STOP);
+            return true;
+        case cat::SnippetProblem::QuantityNotCount:
+            messageBox("The default quantity, \"" + cart.quantity +
+                           "\", is not a whole number of 1 or more. Please correct it and "
+                           "press 'Save' again.",
+                       "Quantity not valid", MB_OK_STOP);
+            return true;
+    }
+    return true;
+}
+
+void InsertCartForm::onSave() {
+    View& v = view();
+    Settings& s = settings();
+    splitAllLists(s);
+    const cat::CartSnippet cart{.cgi = fitWidth(v.text(kCgi), 128),
+                                .vendor = fitWidth(v.text(kEmail), 120),
+                                .catalogNumber = v.text(kCatalogNumber),
+                                .price = v.text(kPrice),
+                                .name = v.text(kName),
+                                .quantity = v.text(kQuantity),
+                                .taxRate = s.taxCharges[0],
+                                .delivery = s.deliveryCharges[0],
+                                .addToCart = v.checked(kAddToCart),
+                                .showContents = v.checked(kShowContents),
+                                .borders = v.checked(kBorders)};
+    if ((cart.addToCart || cart.showContents) && refused(cart))
+        return;
+    s.cgiFileName = cart.cgi;
+    s.OrderEmail = cart.vendor;
+    s.addToCart = cart.addToCart;
+    s.showContents = cart.showContents;
+    s.showBorders = cart.borders;
+    s.checkOut = v.checked(kPaymentDesk);
+    snippet_ = cat::ownPageSnippet(cart, description_);
+    CloseWindow(0);
+}
+
+void InsertCartForm::onCancel() {
+    snippet_.reset();
+    CloseWindow(0);
+}
+
+}  // namespace trolvane

@@ -1,0 +1,38 @@
+// The Insert Cart form: one product's order details and its buttons, built into the snippet
+// that the Own Catalogue form puts into the owner's page.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "catalogue/own_page.h"
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct InsertCartFormData : PVData {};
+
+class InsertCartForm : public PVDialog {
+  public:
+    InsertCartForm(FormContext& context, PVDialog* parent);
+
+    // The snippet Save built; nothing after Cancel, or when neither button was chosen.
+    const std::optional<std::string>& snippet() const { return snippet_; }
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onHelp();
+    void onDescription();
+    void onSave();
+    void onCancel();
+    // Shows why `cart` cannot be ordered as typed; false when it can.
+    bool refused(const catalogue::CartSnippet& cart);
+
+    std::optional<catalogue::DescriptionSnippet> description_;
+    std::optional<std::string> snippet_;
+};
+
+}  // namespace trolvane

@@ -1,0 +1,162 @@
+#include "forms/own_catalogue_form.h"
+
+#include "catalogue/own_page.h"
+#include "catalogue/product_pages.h"
+#include "core/atomic_file.h"
+#include "forms/insert_cart_form.h"
+
+namespace trolvane {
+
+namespace {
+
+enum : int { kEditor = 451 };
+
+constexpr std::size_t kEditorCapacity = 32767;
+constexpr const char* kHtmlFiles = "HTML Files|*.htm*|All Files|*.*||";
+
+}  // namespace
+
+OwnCatalogueForm::OwnCatalogueForm(FormContext& context, PVDialog* parent)
+    : PVDialog(context, parent, 1260) {
+    onCommand(222, [this] { readPage(); });
+    onCommand(203, [this] { onInsertCart(); });
+    onCommand(201, [this] { onHelp(); });
+    onCommand(205, [this] { onSave(); });
+    onCommand(206, [this] { onClose(); });
+}
+
+const FormLayout& OwnCatalogueForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        .id = 1260,
+        .viewName = "OwnCatalogue",
+        .caption = "",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Own Catalogue"},
+            {.id = kEditor,
+             .kind = K::MultiLine,
+             .label = "Your page:",
+             .capacity = static_cast<int>(kEditorCapacity)},
+            {.id = 222,
+             .kind = K::Button,
+             .label = "Open",
+             .capacity = 0,
+             .hint = "Open an existing product page",
+             .icon = Icon::Open},
+            {.id = 203,
+             .kind = K::Button,
+             .label = "Insert Cart",
+             .capacity = 0,
+             .hint = "Insert the shopping cart CGI at the cursor position",
+             .icon = Icon::OwnPage},
+            {.id = 201,
+             .kind = K::Button,
+             .label = "Help",
+             .capacity = 0,
+             .hint = "Help on building the catalog",
+             .icon = Icon::Help},
+            {.id = 205,
+             .kind = K::Button,
+             .label = "Save",
+             .capacity = 0,
+             .hint = "Write out the page",
+             .icon = Icon::Save},
+            {.id = 206,
+             .kind = K::Button,
+             .label = "Close",
+             .capacity = 0,
+             .hint = "Close the window",
+             .icon = Icon::Close},
+        }};
+    return l;
+}
+
+void OwnCatalogueForm::SetupWindow() {
+    attachDataIfNone<OwnCatalogueFormData>();
+    PVDialog::SetupWindow();
+    view().setLimit(kEditor, static_cast<int>(kEditorCapacity));
+    readPage();
+}
+
+// The page comes into the editor whole: every line as long as it is, empty lines and
+// trailing blanks kept.
+void OwnCatalogueForm::readPage() {
+    const auto file = chooseFile(
+        {.save = false, .filter = kHtmlFiles, .defaultExtension = "html", .initialName = ""});
+    if (!file)
+        return;
+    const std::optional<std::string> page = readWholeFile(*file);
+    if (!page) {
+        messageBox("Unable to open the file for reading.", "File Read Error.", MB_OK_STOP);
+        return;
+    }
+    if (page->size() > kEditorCapacity) {
+        messageBox("The page is too big for the editor, which holds 32,767 characters. Only "
+                   "a smaller page can be opened here; the command line's insert-cart "
+                   "takes a page of any size.",
+                   "File Read Error.", MB_OK_STOP);
+        return;
+    }
+    crlf_ = catalogue::usesCrLf(*page);
+    view().setText(kEditor, *page);
+}
+
+void OwnCatalogueForm::onInsertCart() {
+    if (messageBox("   The button(s) will be inserted at the current cursor position within the "
+                   "HTML window.\n\n    If you haven't selected a position, please press "
+                   "'Cancel' now.",
+                   "Inserting the shopping cart", MB_OKCANCEL_INFO) == IDCANCEL)
+        return;
+    View& v = view();
+    const std::string text = v.text(kEditor);
+    const auto [start, end] = v.selection(kEditor);
+    if (catalogue::inFirstLine(text, start) &&
+        messageBox("    It appears that you have not placed the cursor where the text should be "
+                   "inserted. If you click YES it will be inserted at the top of the edit window, "
+                   "which may not be what you have intended.\n\nContinue?",
+                   "Wrong Insert point?", MB_YESNO_STOP) == IDNO)
+        return;
+    InsertCartForm insertCart(context(), this);
+    insertCart.Execute();
+    const std::optional<std::string>& snippet = insertCart.snippet();
+    if (!snippet)
+        return;
+    std::string withCart = text.substr(0, start) + *snippet + text.substr(end);
+    if (withCart.size() > kEditorCapacity) {
+        messageBox("The page with the cart buttons would be more than the 32,767 characters "
+                   "the editor holds, so they were not inserted. The command line's "
+                   "insert-cart takes a page of any size.",
+                   "Inserting the shopping cart", MB_OK_STOP);
+        return;
+    }
+    v.setText(kEditor, withCart);
+}
+
+void OwnCatalogueForm::onHelp() {
+    help(1706);
+}
+
+void OwnCatalogueForm::onSave() {
+    const auto file = chooseFile({.save = true,
+                                  .filter = kHtmlFiles,
+                                  .defaultExtension = "html",
+                                  .initialName = "",
+                                  .confirmOverwrite = true});
+    if (!file)
+        return;
+    const std::string page = catalogue::pageFromEditor(view().text(kEditor), crlf_);
+    if (writeFileAtomically(*file, [&](std::ostream& out) {
+            out << page;
+            return true;
+        }) != FileWrite::Written) {
+        messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
+        return;
+    }
+    CloseWindow(0);
+}
+
+void OwnCatalogueForm::onClose() {
+    CloseWindow(0);
+}
+
+}  // namespace trolvane

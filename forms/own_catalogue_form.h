@@ -1,0 +1,29 @@
+// The Own Catalogue form: the owner's own page read into an editor, cart buttons put in at
+// the cursor, and the page written back with every other line as it was.
+#pragma once
+
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct OwnCatalogueFormData : PVData {};
+
+class OwnCatalogueForm : public PVDialog {
+  public:
+    OwnCatalogueForm(FormContext& context, PVDialog* parent);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void readPage();
+    void onInsertCart();
+    void onHelp();
+    void onSave();
+    void onClose();
+
+    bool crlf_ = false;  // the page read in ends its lines in CR LF
+};
+
+}  // namespace trolvane

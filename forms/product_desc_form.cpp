@@ -1,0 +1,78 @@
+#include "forms/product_desc_form.h"
+
+namespace trolvane {
+
+namespace {
+
+enum : int {
+    kImage = 453,
+    kTitle = 454,
+    kSubtitle = 455,
+    kDescription = 456,
+    kCurrency = 457,
+};
+
+}  // namespace
+
+ProductDescForm::ProductDescForm(FormContext& context, PVDialog* parent,
+                                 std::optional<catalogue::DescriptionSnippet>& made)
+    : PVDialog(context, parent, 1280), made_(made) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onSave(); });
+    onCommand(203, [this] { onCancel(); });
+}
+
+// The picture, titles and currency take no more than they keep, so nothing typed is cut.
+const FormLayout& ProductDescForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        .id = 1280,
+        .viewName = "ProdDesc",
+        .caption = "",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Product Desc"},
+            {.id = 751,
+             .kind = K::Label,
+             .label = "Give the details below to be inserted into your own page.  None of them "
+                      "is mandatory."},
+            {.id = kImage, .kind = K::Text, .label = "Product image", .capacity = 63},
+            {.id = kTitle, .kind = K::Text, .label = "Product title", .capacity = 63},
+            {.id = kSubtitle, .kind = K::Text, .label = "Product sub-title", .capacity = 63},
+            {.id = kDescription,
+             .kind = K::MultiLine,
+             .label = "Product description",
+             .capacity = 2048},
+            {.id = kCurrency, .kind = K::Text, .label = "Currency Symbol:", .capacity = 7},
+            {.id = 201, .kind = K::Button, .label = "Help", .capacity = 0, .icon = Icon::Help},
+            {.id = 202, .kind = K::Button, .label = "Save", .capacity = 0, .icon = Icon::Save},
+            {.id = 203, .kind = K::Button, .label = "Cancel", .capacity = 0, .icon = Icon::Cancel},
+        }};
+    return l;
+}
+
+void ProductDescForm::SetupWindow() {
+    attachDataIfNone<ProductDescFormData>();
+    PVDialog::SetupWindow();
+    view().setText(kCurrency, settings().currencySymbol);
+}
+
+void ProductDescForm::onHelp() {
+    help(1706);
+}
+
+void ProductDescForm::onSave() {
+    View& v = view();
+    settings().currencySymbol = fitWidth(v.text(kCurrency), 8);
+    made_ = catalogue::DescriptionSnippet{.image = v.text(kImage),
+                                          .title = v.text(kTitle),
+                                          .subtitle = v.text(kSubtitle),
+                                          .description = v.text(kDescription),
+                                          .currency = settings().currencySymbol};
+    CloseWindow(0);
+}
+
+void ProductDescForm::onCancel() {
+    CloseWindow(0);
+}
+
+}  // namespace trolvane
