@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "catalogue/own_page.h"
+#include "catalogue/own_page_job.h"
 #include "cli/cli.h"
 #include "cli/page_flags.h"
 #include "core/atomic_file.h"
@@ -86,12 +87,13 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
     if (!withCart)
         throw Error("the page " + o.page + " has no column " + std::to_string(o.column) +
                     " in line " + std::to_string(o.line));
-    if (writeFileAtomically(o.output, [&](std::ostream& out) {
-            out << *withCart;
-            return true;
-        }) != FileWrite::Written)
+    const cat::OwnPageResult result =
+        cat::writeOwnPage(o.output, *withCart, {.add = cart.addToCart, .display = cart.showContents});
+    if (!result.written)
         throw Error("cannot write " + o.output + "; it is left as it was");
     context.out << "Inserted the cart buttons of " << o.name << " into " << o.output << ".\n";
+    for (const std::string& image : result.imagesWritten)
+        context.out << "Button image written beside it: " << image << "\n";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "catalogue/own_page.h"
 #include "catalogue/product_pages.h"
+#include "catalogue/own_page_job.h"
 #include "core/atomic_file.h"
 #include "forms/insert_cart_form.h"
 
@@ -130,6 +131,8 @@ void OwnCatalogueForm::onInsertCart() {
         return;
     }
     v.setText(kEditor, withCart);
+    inserted_.add = inserted_.add || settings().addToCart;
+    inserted_.display = inserted_.display || settings().showContents;
 }
 
 void OwnCatalogueForm::onHelp() {
@@ -144,13 +147,20 @@ void OwnCatalogueForm::onSave() {
                                   .confirmOverwrite = true});
     if (!file)
         return;
-    const std::string page = catalogue::pageFromEditor(view().text(kEditor), crlf_);
-    if (writeFileAtomically(*file, [&](std::ostream& out) {
-            out << page;
-            return true;
-        }) != FileWrite::Written) {
+    const catalogue::OwnPageResult result = catalogue::writeOwnPage(
+        *file, catalogue::pageFromEditor(view().text(kEditor), crlf_), inserted_);
+    if (!result.written) {
         messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
         return;
+    }
+    if (!result.imagesWritten.empty()) {
+        std::string names = result.imagesWritten.front();
+        for (std::size_t i = 1; i < result.imagesWritten.size(); ++i)
+            names += " and " + result.imagesWritten[i];
+        messageBox("The pictures of the cart buttons, " + names +
+                       ", have been put beside the page. Transfer them to your webserver with "
+                       "the page, in BINARY mode.",
+                   "Own Catalogue", MB_OK_INFO);
     }
     CloseWindow(0);
 }

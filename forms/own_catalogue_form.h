@@ -2,6 +2,7 @@
 // the cursor, and the page written back with every other line as it was.
 #pragma once
 
+#include "catalogue/page_options.h"
 #include "forms/pvdialog.h"
 
 namespace trolvane {
@@ -24,6 +25,8 @@ class OwnCatalogueForm : public PVDialog {
     void onClose();
 
     bool crlf_ = false;  // the page read in ends its lines in CR LF
+    // The buttons inserted while the form is open, whose images go beside the page.
+    catalogue::CartButtons inserted_{.add = false, .display = false, .borders = true};
 };
 
 }  // namespace trolvane

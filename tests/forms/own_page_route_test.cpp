@@ -169,7 +169,12 @@ TEST_F(OwnPageRoute, InsertedButtonsAndDescriptionLeaveEveryOtherByteOfThePage) 
     ASSERT_TRUE(snippet);
     EXPECT_NE(snippet->find("EUR </FONT>12.50"), std::string::npos);
     EXPECT_EQ(slurp(dir / "out.html"), kHead + catalogue::pageFromEditor(*snippet, true) + kTail);
-    EXPECT_EQ(captions(), std::vector<std::string>{"Inserting the shopping cart"});
+    EXPECT_EQ(captions(),
+              (std::vector<std::string>{"Inserting the shopping cart", "Own Catalogue"}));
+    EXPECT_EQ(views.messages()[1].text,
+              "The pictures of the cart buttons, addtobag.gif and showcart.gif, have been put "
+              "beside the page. Transfer them to your webserver with the page, in BINARY mode.");
+    EXPECT_TRUE(fs::exists(dir / "addtobag.gif") && fs::exists(dir / "showcart.gif"));
     EXPECT_EQ(s.currencySymbol, "EUR ");
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1260, 1270, 1280}));
 }
@@ -195,9 +200,11 @@ TEST_F(OwnPageRoute, ASelectionIsReplacedAndTheFirstLineNeedsAYes) {
               catalogue::pageFromEditor(*catalogue::ownPageSnippet(mug, std::nullopt), true) +
                   kPage.substr(std::string("<HTML>").size()))
         << "the page may be written over itself";
-    EXPECT_EQ(captions(),
-              (std::vector<std::string>{"Inserting the shopping cart", "Wrong Insert point?"}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Inserting the shopping cart",
+                                                    "Wrong Insert point?", "Own Catalogue"}));
     EXPECT_FALSE(s.addToCart) << "Save copies the buttons for the rest of the run";
+    EXPECT_TRUE(fs::exists(dir / "showcart.gif"));
+    EXPECT_FALSE(fs::exists(dir / "addtobag.gif")) << "only the pictures the page shows";
 }
 
 // Every way of backing out leaves the editor as it was and copies nothing.

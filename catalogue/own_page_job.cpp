@@ -1,0 +1,21 @@
+#include "catalogue/own_page_job.h"
+
+#include "catalogue/product_page_job.h"
+#include "core/atomic_file.h"
+
+namespace trolvane::catalogue {
+
+OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
+                           const CartButtons& buttons) {
+    OwnPageResult result;
+    result.written = writeFileAtomically(file, [&](std::ostream& out) {
+                         out << page;
+                         return true;
+                     }) == FileWrite::Written;
+    if (result.written)
+        result.imagesWritten = writeButtonImages(std::filesystem::absolute(file).parent_path(),
+                                                 buttons);
+    return result;
+}
+
+}  // namespace trolvane::catalogue

@@ -1,0 +1,24 @@
+// Writing the owner's page with its cart buttons: the job under the Own Catalogue form and
+// the command line.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/page_options.h"
+
+namespace trolvane::catalogue {
+
+struct OwnPageResult {
+    bool written = false;                    // false: an earlier file of that name is kept
+    std::vector<std::string> imagesWritten;  // the button images put beside the page
+};
+
+// Writes `page` to `file`, whole or not at all, then beside it the images of the buttons it
+// shows, each only where no file of its name is there yet.
+OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
+                           const CartButtons& buttons);
+
+}  // namespace trolvane::catalogue
