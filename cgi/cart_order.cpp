@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cgi/cart_writer.h"
+#include "cgi/perl_routines.h"
 
 namespace trolvane::cart {
 
@@ -39,119 +40,14 @@ EOT
                 {{"heading", kFixedEnglish.errorHeading}});
 }
 
-void writeRunMailProgram(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Starts a program directly, never through a command interpreter, with each
-# argument passed as it is, writes the message to it and returns its exit
-# status: 0 when it took the message.
-sub RunMailProgram {
-    my ($program, @args) = @_;
-    local $SIG{PIPE} = 'IGNORE';
-    open(my $mail, "|-", $program, @args) or return 1;
-    print $mail $buffer;
-    close($mail);
-    return $?;
-}
-
-)PL");
-}
-
-void writeProgramOutput(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# What a program prints, started without a command interpreter; empty when it
-# cannot be started.
-sub ProgramOutput {
-    my ($program, @args) = @_;
-    my $output = "";
-    if (open(my $pipe, "-|", $program, @args)) {
-        local $/;
-        $output = <$pipe>;
-        close($pipe);
-    }
-    return defined($output) ? $output : "";
-}
-
-)PL");
-}
-
-void writeFindWhereis(const ScriptWriter& w) {
-    w.out.block(R"PL(
-sub find_whereis {
-    $whereis = "";
-    foreach my $candidate ("/usr/bin/whereis", "/usr/ucb/whereis", "/bin/whereis") {
-        if (&ProgramOutput($candidate, "whereis") ne "") {
-            $whereis = $candidate;
-            return;
-        }
-    }
-}
-
-)PL");
-}
-
-void writeLocatedProgram(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# The program that the locator names for a name: it answers "name: path path …"
-# (some locators leave out the name), and the first executable file counts.
-sub LocatedProgram {
-    my ($name) = @_;
-    my $answer = &ProgramOutput($whereis, $name);
-    $answer =~ s/[\r\n]+/ /g;
-    $answer =~ s/^[^:\/]*://;
-    foreach my $path (split(' ', $answer)) {
-        return $path if -f $path && -x _;
-    }
-    return "";
-}
-
-)PL");
-}
-
-void writeTryOtherMailers(const ScriptWriter& w) {
-    w.out.block(R"PL(
-sub try_othermailers {
-    print <<"EOT";
-Content-type: text/html
-
-<Html>
-<Body bgColor=#FFFFFF>
-{{wrongMailer}}
-EOT
-    &find_whereis;
-    if ($whereis eq "") {
-        print <<"EOT";
-{{noWhereis}}
-EOT
-        return;
-    }
-    foreach my $name ("sendmail", "Mail", "mail") {
-        $mailprogram = &LocatedProgram($name);
-        $mailerror = $mailprogram eq "" ? 1 : &RunMailProgram($mailprogram, $mailreceiver);
-        last unless $mailerror;
-    }
-    if ($mailerror) {
-        print "{{givingUp}}";
-    } else {
-        print "{{mailerUsed}}$mailprogram<br>\n";
-    }
-}
-
-)PL",
-                {{"wrongMailer", kFixedEnglish.wrongMailer},
-                 {"noWhereis", kFixedEnglish.noWhereis},
-                 {"givingUp", kFixedEnglish.givingUp},
-                 {"mailerUsed", kFixedEnglish.mailerUsed}});
-}
-
 // The search for another mail program after a failed mail: only UNIX scripts
 // have one.
 void writeMailerSearch(const ScriptWriter& w) {
     switch (w.options.server) {
         case ServerKind::Unix:
-            writeProgramOutput(w);
-            writeFindWhereis(w);
-            writeLocatedProgram(w);
-            writeTryOtherMailers(w);
+            // It may print before the page's own header, so it starts a page itself.
+            perl::writeMailerSearch(w.out,
+                                    "Content-type: text/html\n\n<Html>\n<Body bgColor=#FFFFFF>\n");
             break;
         case ServerKind::WindowsNT:
             break;
@@ -174,18 +70,22 @@ sub FinishThisOrder {
     $order .= "{{delivery}}\t$currency$delivery\n";
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "{{payable}}\t$currency$gtot\n";
-#   &RecordDatabase;
+)PL",
+                {{"total", kFixedEnglish.vendorTotal},
+                 {"tax", kFixedEnglish.vendorTax},
+                 {"delivery", kFixedEnglish.vendorDelivery},
+                 {"payable", kFixedEnglish.vendorPayable}});
+    // A recorded order is recorded once, whole, by Send_order.
+    if (!w.options.recordOrders)
+        w.out.line("#   &RecordDatabase;");
+    w.out.block(R"PL(
     &MailTheOrder;
     &MailAckMsg if $lastVendor;
     $order = "";
     $gtot = 0;
 }
 
-)PL",
-                {{"total", kFixedEnglish.vendorTotal},
-                 {"tax", kFixedEnglish.vendorTax},
-                 {"delivery", kFixedEnglish.vendorDelivery},
-                 {"payable", kFixedEnglish.vendorPayable}});
+)PL");
 }
 
 void writeMakeOrder(const ScriptWriter& w) {
@@ -481,16 +381,24 @@ EOT
 }
 
 void writeAppendCumulOrders(const ScriptWriter& w) {
+    // The orders directory, once this script makes and uses it, keeps the mode it was made with.
+    const bool modes = !w.options.recordOrders;
     w.out.block(R"PL(
 # Adds the order's lines to the file of collected orders; a file that cannot be
 # opened is passed over.
 sub AppendCumulOrders {
-    &SetDirMode($ordersDir, 0777);
+)PL");
+    if (modes)
+        w.out.line("    &SetDirMode($ordersDir, 0777);");
+    w.out.block(R"PL(
     if (open(CUMUL, ">>", $cumulOrdersFile)) {
         print CUMUL "$orderInCumulFile\n";
         close(CUMUL);
     }
-    &SetDirMode($ordersDir, 0755);
+)PL");
+    if (modes)
+        w.out.line("    &SetDirMode($ordersDir, 0755);");
+    w.out.block(R"PL(
 }
 
 )PL");
@@ -554,13 +462,22 @@ sub Set_NewPermCookie {
 }
 
 void writeErrorWritingDBS(const ScriptWriter& w) {
+    const bool on = w.options.recordOrders;
     w.out.block(R"PL(
 sub ErrorWritingDBS {
     if (!$secondAttempt) {
         $secondAttempt = 1;
-#      &RecordDatabase;
+{{retry}}
         return;
     }
+)PL",
+                {{"retry", on ? "        &RecordDatabase;" : "#      &RecordDatabase;"}});
+    // The record's path holds the order number, made from the shopper's address.
+    if (on)
+        w.out.line(
+            "    local ($dbsfilename, $ordersDir) = map { &HtmlEscape($_) } ($dbsfilename, "
+            "$ordersDir);");
+    w.out.block(R"PL(
     print <<"EOT";
 {{recordWarning}}
 
@@ -571,7 +488,39 @@ EOT
                 {{"recordWarning", w.texts.recordWarning}});
 }
 
+// The recording routine when orders are recorded: the same record, written so that a
+// reader never sees part of it and no order replaces another.
+void writeRecordDatabaseOnce(const ScriptWriter& w) {
+    perl::writeIsOrderName(w.out);
+    w.out.block(R"PL(
+# The order record read by the administration script: one line per order, in a
+# file named by the order number. The line is written whole to a file of its own
+# and then linked under the order's name, which fails when the name is taken: an
+# order never replaces another one recorded under the same number. A "|" or a line
+# break in the name would split the record's fields.
+sub RecordDatabase {
+    return unless &IsOrderName($orderNo);
+    $dbsfilename = "$ordersDir/$orderNo";
+    $dbsfilename =~ s/\/\//\//g;
+    &CreateOrdersDir unless -d $ordersDir;
+    (my $name = $User_name) =~ s/[|\r\n]/ /g;
+    my $temp = "$ordersDir/.order$$.tmp";
+    my $recorded = open(DBS, ">", $temp)
+        && print(DBS "$orderNo|$name|$User_email|$processTime|Order received. Clearance waiting.|$orderInDbs|\n")
+        && close(DBS)
+        && link($temp, $dbsfilename);
+    unlink($temp);
+    &ErrorWritingDBS unless $recorded;
+}
+
+)PL");
+}
+
 void writeRecordDatabase(const ScriptWriter& w) {
+    if (w.options.recordOrders) {
+        writeRecordDatabaseOnce(w);
+        return;
+    }
     w.out.block(R"PL(
 # The order record read by the administration script: one line per order, in a
 # file named by the order number.
@@ -677,14 +626,6 @@ EOT
     }
     &GetSponsorCookie;
     &Make_Order;
-#      &RecordDatabase;
-    &DelCookie;
-    &MakePermCookie;
-    &Set_NewPermCookie;
-    print "Content-type: text/html\n\n";
-    &Display_SuccessMessage;
-}
-
 )PL",
                 {{"inputError", t.inputError},
                  {"emailMandatory", t.emailMandatory},
@@ -692,6 +633,23 @@ EOT
                  {"payMissingText", t.payMissingText},
                  {"cardMissing", t.cardMissing},
                  {"cardMissingText", t.cardMissingText}});
+    // A recorded order is recorded after the header, so that a warning is part of the page.
+    const bool on = w.options.recordOrders;
+    if (!on)
+        w.out.line("#      &RecordDatabase;");
+    w.out.block(R"PL(
+    &DelCookie;
+    &MakePermCookie;
+    &Set_NewPermCookie;
+    print "Content-type: text/html\n\n";
+)PL");
+    if (on)
+        w.out.line("    &RecordDatabase;");
+    w.out.block(R"PL(
+    &Display_SuccessMessage;
+}
+
+)PL");
 }
 
 }  // namespace
@@ -699,7 +657,7 @@ EOT
 void writeOrderRoutines(const ScriptWriter& w) {
     writeMakeOrderNumber(w);
     writeErrorExit(w);
-    writeRunMailProgram(w);
+    perl::writeRunMailProgram(w.out);
     writeMailerSearch(w);
     writeFinishThisOrder(w);
     writeMakeOrder(w);

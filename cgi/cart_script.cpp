@@ -97,16 +97,17 @@ void writeSettingsBlock(const ScriptWriter& w) {
         e.line(R"($DisplayMailContentToUser = "Yes";)");
     e.line(R"(@allowedVendors = ("{{v}}");  # further vendor addresses may be added to this list)",
            {{"v", perlStringFirstSpecial(o.orderEmail, '@')}});
-    if (o.ordersDir == "/Zqv") {
-        e.block(R"PL(
-#$docRoot = $ENV{'DOCUMENT_ROOT'};
-#$ordersDir = "$docRoot/Zqv";
-)PL");
+    // Unless orders are recorded, the orders directory is named only in comment lines.
+    const std::string_view comment = o.recordOrders ? "" : "#";
+    if (o.recordOrders || o.ordersDir == "/Zqv") {
+        e.line("{{c}}$docRoot = $ENV{'DOCUMENT_ROOT'};", {{"c", comment}});
+        e.line(R"({{c}}$ordersDir = "$docRoot{{v}}";)",
+               {{"c", comment}, {"v", perlString(o.ordersDir)}});
     } else {
         e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(o.ordersDir)}});
     }
+    e.line(R"({{c}}$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)", {{"c", comment}});
     e.block(R"PL(
-#$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;
 $tmpDir = "/tmp"; 
 $|=1;
 &do_main;

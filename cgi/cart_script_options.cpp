@@ -54,6 +54,7 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .subjectToOwner = s.Form_subject_owner,
         .subjectToCustomer = s.Form_subject_user,
         .ordersDir = s.ordersDir,
+        .recordOrders = s.recordOrders,
         .showCatalogueNumbers = !s.hideCatNoDisplay,
         .calcTax = s.calcTax,
         .showDelivery = s.showDelivery,

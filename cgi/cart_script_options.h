@@ -44,7 +44,8 @@ struct CartScriptOptions {
     std::string enquiryEmail;  // the shop's address in the customer's mail
     std::string enquiryPhone, enquiryFax;
     std::string subjectToOwner, subjectToCustomer;
-    std::string ordersDir;  // named only in comment lines: no order record is kept
+    std::string ordersDir;      // below the document root; where orders are recorded
+    bool recordOrders = false;  // off: ordersDir is named only in comment lines
 
     // What the pages offer.
     bool showCatalogueNumbers = true;

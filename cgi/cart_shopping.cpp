@@ -3,54 +3,11 @@
 #include <string>
 
 #include "cgi/cart_writer.h"
+#include "cgi/perl_routines.h"
 
 namespace trolvane::cart {
 
 namespace {
-
-void writeReformat(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Decodes the request body: "+" is a space, "%" and two hex digits the character
-# with that code, and a decoded "&" becomes "and" so that "&" only ever separates
-# fields. A decoded "%" can form a new group, so decoding repeats until none is left.
-sub reformat {
-    my ($text) = @_;
-    $text =~ s/\+/ /g;
-    while ($text =~ /(%[0-9A-Fa-f][0-9A-Fa-f])/) {
-        my $group = $1;
-        my $char = chr(hex(substr($group, 1)));
-        $char = "and" if $char eq "&";
-        $text =~ s/\Q$group\E/$char/g;
-    }
-    return $text;
-}
-
-)PL");
-}
-
-void writeField(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# The value of a field: the text after the first "name=" anywhere in the body,
-# up to the next "&"; empty when the body holds none.
-sub Field {
-    my ($name) = @_;
-    return $in =~ /\Q$name\E=([^&]*)/ ? $1 : "";
-}
-
-)PL");
-}
-
-void writeBetweenEquals(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# The text between the first and the second "=" of a field or cookie piece.
-sub BetweenEquals {
-    my ($piece) = @_;
-    my @parts = split(/=/, $piece, -1);
-    return defined($parts[1]) ? $parts[1] : "";
-}
-
-)PL");
-}
 
 void writeCharge(const ScriptWriter& w) {
     w.out.block(R"PL(
@@ -78,25 +35,6 @@ sub SafeUrl {
 }
 
 )PL");
-}
-
-void writeCheckAddress(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Refuses an address that the mail program could misread; a leading "-" would
-# reach it as an option.
-sub CheckAddress {
-    my ($address, $who) = @_;
-    &ErrorExit("{{space}}") if $address =~ / /;
-    &ErrorExit("{{semicolon}}") if $address =~ /;/;
-    &ErrorExit("{{pipe}}") if $address =~ /\|/;
-    &ErrorExit("{{dash}}") if $address =~ /^-/;
-}
-
-)PL",
-                {{"space", kFixedEnglish.addressWithSpace},
-                 {"semicolon", kFixedEnglish.addressWithSemicolon},
-                 {"pipe", kFixedEnglish.addressWithPipe},
-                 {"dash", kFixedEnglish.addressWithDash}});
 }
 
 void writeAllowedVendor(const ScriptWriter& w) {
@@ -362,22 +300,6 @@ sub Monify {
 )PL");
 }
 
-void writeHtmlEscape(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Every request value that a page shows goes through here.
-sub HtmlEscape {
-    my ($text) = @_;
-    $text =~ s/&/&amp;/g;
-    $text =~ s/</&lt;/g;
-    $text =~ s/>/&gt;/g;
-    $text =~ s/"/&quot;/g;
-    $text =~ s/'/&#39;/g;
-    return $text;
-}
-
-)PL");
-}
-
 // One option line per tax category or delivery method, fixed at writing time. A
 // charge still to be calculated ("-1") is not shown beside the name.
 std::string optionLines(const std::vector<ChargeOption>& options, std::string_view shown) {
@@ -625,12 +547,12 @@ sub Update_sc {
 }  // namespace
 
 void writeRequestRoutines(const ScriptWriter& w) {
-    writeReformat(w);
-    writeField(w);
-    writeBetweenEquals(w);
+    perl::writeReformat(w.out);
+    perl::writeField(w.out);
+    perl::writeBetweenEquals(w.out);
     writeCharge(w);
     writeSafeUrl(w);
-    writeCheckAddress(w);
+    perl::writeCheckAddress(w.out);
     writeAllowedVendor(w);
     writeGetFields(w);
     writeGetSponsorCookie(w);
@@ -649,7 +571,7 @@ void writeCartRoutines(const ScriptWriter& w) {
     writeDelCookieFile(w);
     writeDelCookie(w);
     writeMonify(w);
-    writeHtmlEscape(w);
+    perl::writeHtmlEscape(w.out);
 }
 
 void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {

@@ -1,6 +1,7 @@
 // Routines the cart script carries but no request reaches: the order status
 // query (its dispatch line is a comment) and the checks of the directories.
 #include "cgi/cart_writer.h"
+#include "cgi/perl_routines.h"
 
 namespace trolvane::cart {
 
@@ -126,6 +127,10 @@ EOT
 }
 
 void writeCreateOrdersDir(const ScriptWriter& w) {
+    if (w.options.recordOrders) {
+        perl::writeCreateOrdersDir(w.out);
+        return;
+    }
     w.out.block(R"PL(
 sub CreateOrdersDir {
     mkdir($ordersDir, 0755);

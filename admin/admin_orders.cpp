@@ -1,0 +1,392 @@
+// The order actions of the administration script: showing one order or all of
+// them, changing an order's status (and telling the customer), archiving an order.
+#include "admin/admin_writer.h"
+
+namespace trolvane::admin {
+
+namespace {
+
+void writeFailedAuthorization(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub Failed_Authorization {
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><Blink><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></Blink></Center>
+<Hr>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+)PL");
+}
+
+void writeFetchDatabaseInfo(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Shows the order $orderNo as a table, or ends with Fail_exit when there is none.
+sub Fetch_DatabaseInfo {
+    my $file = "$ordersDir/$orderNo";
+    &Fail_exit unless &IsOrderName($orderNo) && -f $file && open(DBS, "<", $file);
+    my $line = <DBS>;
+    close(DBS);
+    $line =~ s/[\r\n]//g;
+    @records = split(/\|/, $line);
+    $recorded_Email = $records[2];
+    print "<Center>\n<Table Border Width=70%>\n";
+    &DisplayOrder;
+    print "</Table>\n</Center>\n";
+}
+
+)PL");
+}
+
+void writeDisplayOrder(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The rows of one order, with its Archive and Change buttons. Everything shown comes
+# from a shopper or the owner's request, so all of it is escaped.
+sub DisplayOrder {
+    my $orderNo_html = &HtmlEscape($orderNo);
+    my $email_html = &HtmlEscape($recorded_Email);
+    my $date_html = &HtmlEscape($records[3]);
+    my $status_html = &Shown($records[4]);
+    my $products_html = &Shown($records[5]);
+    my $password_html = &HtmlEscape($owner_password);
+    print <<"EOT";
+<Th bgColor=#808080><Font Color=Yellow>Order: $orderNo_html </Font><Th bgColor=#808080 Colspan=2><Font Color=Yellow>Customer: <A Href="mailto:$email_html">$email_html</A><TR>
+<Th bgColor=#808080>
+<Font Color=white>Date</Font>
+<Th bgColor=#808080>
+<Font Color=white>Status</Font>
+<Th bgColor=#808080><Font Color=white>Products</Font><Tr>
+<Td bgColor=#C0DCC0 Align=Center><Font Color=Black>$date_html</Font>
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE="hidden" NAME="sc_action" VALUE="delete_order_by_vendor">
+<Input Type=Hidden Name=orderNo Value="$orderNo_html">
+<Input Type=Hidden Name=owner_password Value="$password_html">
+<Input Type=Submit Value=Archive>
+</Form>
+<Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font>
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE="hidden" NAME="sc_action" VALUE="display_change_status">
+<Input Type=Hidden Name=orderNo Value="$orderNo_html">
+<Input Type=Hidden Name=owner_password Value="$password_html">
+<Input Type=Submit Value=Change>
+</Form>
+<Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
+EOT
+}
+
+)PL",
+                {{"cgi", w.formAction}});
+}
+
+void writeOrderStatus(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub Order_status {
+    print "Content-type: text/html\n\n";
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &NoOrdersDir unless -d $ordersDir;
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Order status report</h1></Center>
+EOT
+    print "<Hr>";
+    &Fetch_DatabaseInfo;
+    print "</Body>\n</Html>\n";
+}
+
+)PL");
+}
+
+void writeFailExit2(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The error page of status changes and archiving; $action names the step that failed.
+sub Fail_exit2 {
+    my $orderNo_html = &HtmlEscape($orderNo);
+    my $dbsfile_html = &HtmlEscape($dbsfile);
+    print "<Html>\n<Body>\n";
+    if ($action eq "read") {
+        my $status_html = &HtmlEscape($order_status);
+        my $password_html = &HtmlEscape($owner_password);
+        print <<"EOT";
+<Center><h1>Error in locating the order</h1></Center>
+The supplied order number appears to be wrong. Please try again.<p>
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE=hidden NAME=sc_action VALUE=update_database>
+<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
+<Input Type=password Name=owner_password Value="$password_html"> <Font Color=Red><b>Password</b></Font><p>
+<Input Type=text Name=order_status Value="$status_html"> Status<br>
+<Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date<br>
+<Input Type=Submit Value=Record>
+<Input Type=Reset Value=Reset>
+</Form>
+EOT
+    }
+    if ($action eq "write") {
+        print <<"EOT";
+<Center><h1>Error in writing</h1></Center>
+Unable to write to the file, $dbsfile_html.<p>
+EOT
+    }
+    if ($action eq "delete") {
+        print <<"EOT";
+<Center><h1>Error in deleting</h1></Center>
+The order $orderNo_html has been added to the archive, but its file, $dbsfile_html, could not be deleted. Delete it before archiving the order again.<p>
+EOT
+    }
+    print "<Hr>\n</Body>\n</Html>\n";
+    exit;
+}
+
+)PL",
+                {{"cgi", w.formAction}});
+}
+
+void writeChangeDatabaseInfo(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Rewrites the order's record with the new status (a textarea's line breaks become
+# ";", as the record keeps them) and, when asked, the script's date.
+sub Change_DatabaseInfo {
+    $dbsfile = "$ordersDir/$orderNo";
+    $action = "read";
+    (my $status = $order_status) =~ s/\r?\n/;/g;
+    &Refused("A status may not hold a vertical bar (|) or a carriage return.") if $status =~ /[|\r]/;
+    &Fail_exit2 unless &IsOrderName($orderNo) && -f $dbsfile;
+    &LockOrders;
+    &Fail_exit2 unless open(DBS, "<", $dbsfile);
+    my $line = <DBS>;
+    close(DBS);
+    $line =~ s/[\r\n]//g;
+    @records = split(/\|/, $line);
+    $User_name = $records[1];
+    $recorded_Email = $records[2];
+    $User_email = $recorded_Email;
+    $records[3] = $processTime if $recordDate ne "";
+    $records[4] = $status;
+    $action = "write";
+    &Fail_exit2 unless &ReplaceFile($dbsfile, join("|", @records) . "\n");
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Changed status report for <Font Color=Green>$orderNo_html</Font></h1></Center>
+EOT
+    print "<Hr>";
+    print "<Center>\n<Table Border Width=70%>\n";
+    &DisplayOrder;
+    print "</Table>\n</Center>\n";
+}
+
+)PL");
+}
+
+void writeNotifyCustomer(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Mails the customer the order's new status and says on the page whether the mail
+# program took it. A line break in a header value would start a header line of its
+# own, so none is kept.
+sub Notify_Customer_of_Update {
+    if ($User_email eq "") {
+        print "<H3>No message was sent to the customer: the order holds no address.</H3>\n";
+        return;
+    }
+    &CheckAddress($User_email, "Customer");
+    my ($to, $name, $from, $number) = ($recorded_Email, $Owner_name, $Owner_email, $orderNo);
+    foreach my $value ($to, $name, $from, $number) {
+        $value =~ s/[\r\n]//g;
+    }
+    (my $status = $order_status) =~ s/\r\n?/\n/g;
+    $buffer = <<"EOT";
+To: $to
+From: "$name" <$from>
+Subject: Your order no. $number
+
+Dear $User_name,
+
+   Here is the current status of your recent order.
+   No.: $orderNo
+
+   -----------------------------------------------
+
+   Status = $status
+
+   -----------------------------------------------
+
+EOT
+    $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
+    $mailerror = &RunMailProgram($mail, $User_email);
+    if ($mailerror) {
+        $mailreceiver = $User_email;
+        &try_othermailers;
+    }
+    my $email_html = &HtmlEscape($User_email);
+    if ($mailerror) {
+        print "<H3>No message was sent to $email_html: the mail program did not take it.</H3>\n";
+    } else {
+        print "Notified <A Href=\"mailto:$email_html\">$email_html</A> of the updated status.<p>\n";
+    }
+}
+
+)PL");
+}
+
+void writeUpdateDatabase(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub Update_database {
+    print "Content-type: text/html\n\n";
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &NoOrdersDir unless -d $ordersDir;
+    &Change_DatabaseInfo;
+)PL");
+    switch (w.options.server) {
+        case ServerKind::Unix:
+            w.out.line(R"(    &Notify_Customer_of_Update if $sendMail ne "";)");
+            break;
+        case ServerKind::WindowsNT:
+            // A script for Windows NT has no mail program.
+            w.out.block(R"PL(
+    if ($sendMail ne "") {
+        print "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n";
+    }
+)PL");
+            break;
+    }
+    w.out.block(R"PL(
+}
+
+)PL");
+}
+
+void writeDisplayChangeStatusForm(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub DisplayChangeStatusForm {
+    print "Content-type: text/html\n\n";
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &NoOrdersDir unless -d $ordersDir;
+    print "<Html>\n<Body bgColor=#FFFFC0>\n";
+    &Fetch_DatabaseInfo;
+    my $orderNo_html = &HtmlEscape($orderNo);
+    my $password_html = &HtmlEscape($owner_password);
+    print <<"EOT";
+<Center><h1>Changing the order status for $orderNo_html</h1></Center>
+<Hr><H2>Give the details below:</H2>
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE="hidden" NAME="sc_action" VALUE="update_database">
+<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
+<Input Type=password Name=owner_password Value="$password_html"> <Font Color=Red><b>Password</b></Font><p>
+<b>Changed status (Max. 256 chars)</b><br>
+<TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA> <p>
+<Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date<p>
+<Input Type=checkbox Name=sendMail Value=Yes> Send a message to the customer.<br>
+Content: "<em>Here is the status of your recent order, order no.</em>". You may type in additional message, if any, below<p>
+<b>Message:</b><br>
+<TEXTAREA NAME=changeOrdStatusMsg COLS=40 ROWS=5></TEXTAREA> <p>
+<Input Type=Submit Value=Record>
+<Input Type=Reset Value=Reset>
+</Form>
+<Hr>
+</Body>
+</Html>
+EOT
+}
+
+)PL",
+                {{"cgi", w.formAction}});
+}
+
+void writeDeleteOrderByVendor(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Archives an order: its record is appended to the archive file, then its file is
+# deleted; a failure at either step ends the request with the step's error page.
+sub Delete_order_by_vendor {
+    print "Content-type: text/html\n\n";
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &NoOrdersDir unless -d $ordersDir;
+    &Fetch_DatabaseInfo;
+    &LockOrders;
+    $dbsfile = "$ordersDir/$orderNo";
+    $action = "read";
+    &Fail_exit2 unless -f $dbsfile && open(DBS, "<", $dbsfile);
+    my $line = <DBS>;
+    close(DBS);
+    $line =~ s/[\r\n]//g;
+    @records = split(/\|/, $line);
+    $dbsfile = "$ordersDir/$processedOrderFile";
+    $action = "write";
+    &Fail_exit2 unless open(ARCHIVE, ">>", $dbsfile) && (print ARCHIVE "$line\n") && close(ARCHIVE);
+    $dbsfile = "$ordersDir/$orderNo";
+    $action = "delete";
+    &Fail_exit2 unless unlink($dbsfile);
+    my $orderNo_html = &HtmlEscape($orderNo);
+    my $archive_html = &HtmlEscape("$ordersDir/$processedOrderFile");
+    my $date_html = &HtmlEscape($records[3]);
+    my $status_html = &Shown($records[4]);
+    my $products_html = &Shown($records[5]);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Archived and deleted <Font Color=Green>$orderNo_html</Font></h1></Center>
+<Hr>Following are the details of the archived order, <Font Color=Red><b>$orderNo_html</b> </Font><p>
+It will no longer be available for online checking, but its details can be 
+examined in $archive_html
+<Center>
+<Table Border Width=70%>
+<Th bgColor=#008080><Font Color=white>Date</Font><Th bgColor=#008080><Font Color=white>Status</Font><Th bgColor=#008080><Font Color=white>Products</Font><Tr>
+<Td bgColor=#C0DCC0 Align=Center><Font Color=Black>$date_html</Font><Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font><Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
+</Table>
+</Center>
+<Hr></Body>
+</Html>
+EOT
+}
+
+)PL");
+}
+
+}  // namespace
+
+void writeOrderRoutines(const ScriptWriter& w) {
+    writeFailedAuthorization(w);
+    writeFetchDatabaseInfo(w);
+    writeDisplayOrder(w);
+    writeOrderStatus(w);
+    writeFailExit2(w);
+    writeChangeDatabaseInfo(w);
+    if (w.options.server == ServerKind::Unix)
+        writeNotifyCustomer(w);
+    writeUpdateDatabase(w);
+    writeDisplayChangeStatusForm(w);
+    writeDeleteOrderByVendor(w);
+}
+
+void writePendingOrders(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Every order on file, in the order the directory gives its names.
+sub Pending_orders {
+    print "Content-type: text/html\n\n";
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &NoOrdersDir unless -d $ordersDir && opendir(ORDERS, $ordersDir);
+    my @names = readdir(ORDERS);
+    closedir(ORDERS);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Order status report</h1></Center>
+EOT
+    print "<Hr><Center>\n<Table Border Width=70%>\n";
+    foreach my $name (@names) {
+        next unless &IsOrderName($name) && -f "$ordersDir/$name" && -r _;
+        $orderNo = $name;
+        &Fetch_DatabaseInfo;
+    }
+    print "</Table>\n</Center>\n</Body>\n</Html>\n";
+}
+
+)PL");
+}
+
+}  // namespace trolvane::admin

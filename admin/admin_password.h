@@ -1,0 +1,39 @@
+// The owner password of the administration script. The script holds only a salted
+// digest of it, made when the script is written and checked there by the script's
+// own Perl routine before the script is written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/emitter.h"
+#include "core/settings.h"
+
+namespace trolvane {
+
+enum class AdminPasswordFault {
+    None,
+    Empty,           // anyone could pass an empty password
+    HoldsAmpersand,  // the script's request decoding turns "&" into "and": it could never match
+};
+AdminPasswordFault checkAdminPassword(std::string_view password);
+
+// The password as the script reads it from the posted form. The script decodes a "%"
+// followed by two hex digits again after the browser's own encoding has been undone, so
+// "%41" in a typed password reaches it as "A"; the digest is made of what it reads.
+std::string passwordAsTheScriptReadsIt(std::string_view password);
+
+// The digest of `password` for the server's script: on UNIX a SHA-512 crypt ("$6$" and
+// 16 salt characters), on Windows NT "sha256$rounds$salt$hex" (below). Both take the
+// salt from the system's random source. The digest is returned only when the script's
+// check, run by `perl` with the password on its standard input, accepts the password
+// and refuses another; nothing when it cannot be made or confirmed.
+std::optional<std::string> adminPasswordDigest(ServerKind server, std::string_view password,
+                                               const std::string& perl = "perl");
+
+// PasswordMatches: the script's check of a submitted password against
+// $recorded_password. It never lets anyone in when the check cannot be made.
+void writePasswordCheck(Emitter& out, ServerKind server);
+
+}  // namespace trolvane

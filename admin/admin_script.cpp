@@ -1,0 +1,270 @@
+#include "admin/admin_script.h"
+
+#include "admin/admin_page.h"
+#include "admin/admin_password.h"
+#include "admin/admin_writer.h"
+#include "cgi/perl_quote.h"
+#include "cgi/perl_routines.h"
+
+namespace trolvane {
+
+namespace {
+
+using admin::ScriptWriter;
+
+void writeHead(const ScriptWriter& w) {
+    if (w.options.server == ServerKind::Unix)
+        w.out.line("#!{{perl}}", {{"perl", w.options.perlProgram}});
+    w.out.block(R"PL(
+# Start of the Perl script:
+
+)PL");
+}
+
+void writeGetFields(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The fields the order actions use; the stock update reads its fields by position.
+sub Get_fields {
+    $orderNo = &Field("orderNo");
+    $sc_action = &Field("sc_action");
+    $order_status = &Field("order_status");
+    $recordDate = &Field("recordDate");
+    $owner_password = &Field("owner_password");
+    $sendMail = &Field("sendMail");
+    $changeOrdStatusMsg = &Field("changeOrdStatusMsg");
+}
+
+)PL");
+}
+
+// What the actions share: showing values, the password, the names and files of the
+// orders directory, and the pages that end a request early.
+void writeCommonRoutines(const ScriptWriter& w) {
+    perl::writeHtmlEscape(w.out);
+    w.out.block(R"PL(
+# A status or a product list as a page shows it: each ";" (a line break of the
+# record) becomes "<br>", and the pieces between are escaped.
+sub Shown {
+    my ($text) = @_;
+    return join("<br>", map { &HtmlEscape($_) } split(/;/, $text, -1));
+}
+
+)PL");
+    perl::writeBetweenEquals(w.out);
+    writePasswordCheck(w.out, w.options.server);
+    perl::writeIsOrderName(w.out);
+    perl::writeCreateOrdersDir(w.out);
+    w.out.block(R"PL(
+# Holds the lock of the orders directory until the request ends, so that requests
+# that change its files do so one after the other.
+sub LockOrders {
+    require Fcntl;
+    open(LOCK, ">>", "$ordersDir/.lock") and flock(LOCK, Fcntl::LOCK_EX());
+}
+
+# Replaces a file of the orders directory: the new text is written whole to a
+# temporary file of this request's own beside it, which is then renamed over it, so
+# a reader finds the old or the new file and never a part. False when that failed;
+# the file then keeps its old contents.
+sub ReplaceFile {
+    my ($file, $text) = @_;
+    my $temp = "$ordersDir/.salesadm$$.tmp";
+    my $done = open(TEMP, ">", $temp) && (print TEMP $text) && close(TEMP)
+        && rename($temp, $file);
+    unlink($temp) unless $done;
+    return $done;
+}
+
+# Ends a request that the script does not carry out, saying why.
+sub Refused {
+    my ($reason) = @_;
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Request refused</h1></Center>
+<Hr>
+$reason<p>
+Nothing has been changed.<p>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# The page for a missing orders directory: nothing is read or written.
+sub NoOrdersDir {
+    my $dir_html = &HtmlEscape($ordersDir);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>The orders directory is missing</h1></Center>
+<Hr>
+The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
+has been recorded there yet, or the script was written for another directory.<p>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+sub Fail_exit {
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>Error in locating the order !</h1></Center>
+<Hr>
+<Font Color=Red><h2>The requested order [$orderNo_html] could not be traced.</Font></h2>
+<h2>Possible reasons:</h2>
+<Ul>
+<Li>The order may have been processed and delivered.
+<Li>Cancelled order.
+<Li>Incorrect order number.
+</Ul>
+If none of above, please write to <A href=mailto:$Enquiry_email>$Enquiry_email</a> quoting the products ordered and the date of order.<p>
+<Hr>
+<Center><Small>For further information:<B> Phone: </b> $enquiry_phone<b> Fax </b>$enquiry_fax <b> E_mail </b><A Href=mailto:$Enquiry_email>$Enquiry_email</a></b></Small></Center>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+)PL");
+}
+
+// The customer's notification: the mail hand-over and the search for another mail
+// program that the cart script uses, on a page that has begun.
+void writeMailRoutines(const ScriptWriter& w) {
+    perl::writeCheckAddress(w.out);
+    w.out.block(R"PL(
+# Ends the page when CheckAddress refuses the customer's address.
+sub ErrorExit {
+    my ($message) = @_;
+    print "<H3>No message was sent to the customer.</H3>\n$message\n</Body>\n</Html>\n";
+    exit;
+}
+
+)PL");
+    perl::writeRunMailProgram(w.out);
+    perl::writeMailerSearch(w.out, "");
+}
+
+void writeDoMain(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Main body of the script
+sub do_main {
+    my $length = $ENV{'CONTENT_LENGTH'};
+    return unless $length > 0;
+    binmode(STDIN);
+    $in = "";
+    while (length($in) < $length) {
+        last unless read(STDIN, $in, $length - length($in), length($in));
+    }
+    $in = &reformat($in . "&");
+    &Get_fields;
+   if ($sc_action eq "ordr_status") { &Order_status; }
+   if ($sc_action eq "update_database") { &Update_database; }
+   if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
+   if ($sc_action eq "delete_order_by_vendor") { &Delete_order_by_vendor; }
+   if ($sc_action eq "stock_take") { &Stock_take; }
+   if ($sc_action eq "stock_take_alter") { &Stock_take_alter; }
+   if ($sc_action eq "pending_orders") { &Pending_orders; }
+}
+
+)PL");
+}
+
+// The digest holds only crypt's salt characters, "$" and hex digits; the single quotes
+// keep Perl from reading its "$" as variables.
+std::string singleQuoted(const std::string& digest) {
+    std::string out = "'";
+    for (char c : digest) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+void writeSettingsBlock(const ScriptWriter& w) {
+    Emitter& e = w.out;
+    const AdminScriptOptions& o = w.options;
+    switch (o.server) {
+        case ServerKind::Unix:
+            e.line(R"($processTime = `/bin/date`; $processTime =~ s/\n//g ;)");
+            break;
+        case ServerKind::WindowsNT:
+            e.line(R"($processTime = "Not available";)");
+            break;
+    }
+    e.line("$recorded_password = {{v}};", {{"v", singleQuoted(o.passwordDigest)}});
+    if (o.server == ServerKind::Unix)
+        e.line(R"($mail = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});
+    e.block(R"PL(
+$Enquiry_email = "{{email}}";
+$Owner_email = $Enquiry_email;
+$Owner_name = "{{owner}}";
+$enquiry_phone = "{{phone}}";
+$enquiry_fax = "{{fax}}";
+$processedOrderFile = "{{archive}}";
+$docRoot = $ENV{'DOCUMENT_ROOT'};
+$ordersDir = "$docRoot{{ordersDir}}";
+$ordersDir =~ s/\/\//\//g;  # Remove any double slash;
+$|=1;
+&do_main;
+sleep(1);
+
+# ***** End of the Perl Script file. *****
+
+)PL",
+            {{"email", perlStringFirstSpecial(o.enquiryEmail, '@')},
+             {"owner", perlString(o.ownerName)},
+             {"phone", perlString(o.enquiryPhone)},
+             {"fax", perlString(o.enquiryFax)},
+             {"archive", perlString(perl::kOrdersArchiveFile)},
+             {"ordersDir", perlString(o.ordersDir)}});
+}
+
+}  // namespace
+
+AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDigest) {
+    return {
+        .server = s.webServer,
+        .perlProgram = s.PerlProgram,
+        .unixMailProgram = s.UnixMailProgram,
+        .passwordDigest = std::move(passwordDigest),
+        .cgiFileName = s.AdminCGIfile,
+        .ownerName = s.Owner_name,
+        .enquiryEmail = s.QueryEmail,
+        .enquiryPhone = s.QueryPhone,
+        .enquiryFax = s.QueryFax,
+        .ordersDir = s.ordersDir,
+    };
+}
+
+bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
+    Emitter emitter(out);
+    const ScriptWriter w{.out = emitter,
+                         .options = options,
+                         .formAction = perlString(htmlAttribute(options.cgiFileName))};
+    writeHead(w);
+    perl::writeReformat(w.out);
+    perl::writeField(w.out);
+    writeGetFields(w);
+    writeCommonRoutines(w);
+    if (options.server == ServerKind::Unix)
+        writeMailRoutines(w);
+    admin::writeOrderRoutines(w);
+    admin::writeStockRoutines(w);
+    admin::writePendingOrders(w);
+    writeDoMain(w);
+    writeSettingsBlock(w);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace trolvane

@@ -1,0 +1,25 @@
+// What the parts of the administration script writer share. Each write… function
+// writes a run of the script's routines, in the order in which the script holds them.
+#pragma once
+
+#include <string>
+
+#include "admin/admin_script.h"
+#include "core/emitter.h"
+
+namespace trolvane::admin {
+
+struct ScriptWriter {
+    Emitter& out;
+    const AdminScriptOptions& options;
+    std::string formAction;  // cgiFileName, for a quoted attribute inside a Perl here-document
+};
+
+// Failed_Authorization … Delete_order_by_vendor: showing, changing and archiving orders.
+void writeOrderRoutines(const ScriptWriter& w);
+// Create_SupplyTxt … Stock_take_alter: the stock list.
+void writeStockRoutines(const ScriptWriter& w);
+// Pending_orders: every order on file.
+void writePendingOrders(const ScriptWriter& w);
+
+}  // namespace trolvane::admin

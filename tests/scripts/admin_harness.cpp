@@ -1,0 +1,133 @@
+#include "admin_harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+#include "admin/admin_password.h"
+#include "admin/admin_script.h"
+
+namespace trolvane::test {
+
+std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        body += (body.empty() ? "" : "&") + name + "=";
+        for (unsigned char c : value) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+                body += static_cast<char>(c);
+            } else if (c == ' ') {
+                body += '+';
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                body += hex;
+            }
+        }
+    }
+    return body;
+}
+
+void AdminScriptTest::SetUp() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("trolvane-admin-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    docRoot = dir / "www";
+    ordersDir = docRoot / "Zqv";
+    mailDir = dir / "mails";
+    binDir = dir / "bin";
+    for (const fs::path& d : {ordersDir, mailDir, binDir}) fs::create_directories(d);
+    writeCaptureMailer(binDir / "mailer", mailDir, false);
+    writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
+
+    settings = Settings{};
+    settings.UnixMailProgram = (binDir / "mailer").string();
+    settings.PerlProgram = perlProgram();
+    settings.Owner_name = "Trolvane Teas";
+    settings.QueryEmail = "info@shop.example";
+    settings.QueryPhone = "555 0100";
+    script = dir / "salesadm.cgi";
+}
+
+void AdminScriptTest::TearDown() {
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+fs::path AdminScriptTest::writeScript() {
+    std::string& digest = m_digests[{settings.webServer, password}];
+    if (digest.empty()) {
+        const auto made = adminPasswordDigest(settings.webServer, password, perlProgram());
+        if (!made)
+            throw std::runtime_error("no password digest");
+        digest = *made;
+    }
+    std::ostringstream out;
+    if (!writeAdminScript(out, adminScriptOptions(settings, digest)))
+        throw std::runtime_error("writer failed");
+    std::string text = out.str();
+    for (const auto& [from, to] : scriptEdits) {
+        const auto at = text.find(from);
+        if (at == std::string::npos)
+            throw std::runtime_error("script holds no '" + from + "'");
+        text.replace(at, from.size(), to);
+    }
+    writeFile(script, text);
+    return script;
+}
+
+std::vector<std::string> AdminScriptTest::environment(const std::vector<std::string>& env) const {
+    std::vector<std::string> all = {"PATH=/usr/bin:/bin",
+                                    "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
+                                    "PERL5OPT=-MFixedClock -MAdminFileFaults",
+                                    "GATEWAY_INTERFACE=CGI/1.1",
+                                    "SERVER_PROTOCOL=HTTP/1.1",
+                                    "REQUEST_METHOD=POST",
+                                    "CONTENT_TYPE=application/x-www-form-urlencoded",
+                                    "REMOTE_ADDR=127.0.0.1",
+                                    "DOCUMENT_ROOT=" + docRoot.string(),
+                                    "LANG=C"};
+    for (const std::string& e : env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(all, [&](const std::string& a) { return a.starts_with(name); });
+        all.push_back(e);
+    }
+    return all;
+}
+
+CgiResponse AdminScriptTest::post(const std::string& body, const std::vector<std::string>& env) {
+    writeScript();
+    std::vector<std::string> all = {"CONTENT_LENGTH=" + std::to_string(body.size())};
+    all.insert(all.end(), env.begin(), env.end());
+    return parseCgiOutput(
+        runProgram({perlProgram(), script.string()}, environment(all), body, dir));
+}
+
+CgiResponse AdminScriptTest::act(std::vector<std::pair<std::string, std::string>> fields,
+                                 const std::vector<std::string>& env) {
+    fields.emplace_back("owner_password", password);
+    return post(formBody(fields), env);
+}
+
+void AdminScriptTest::writeOrder(const std::string& number, const std::string& name,
+                                 const std::string& email, const std::string& status,
+                                 const std::string& products) {
+    writeFile(ordersDir / number, number + "|" + name + "|" + email +
+                                      "|Sun Sep  9 01:46:40 UTC 2001|" + status + "|" + products +
+                                      "|\n");
+}
+
+std::map<std::string, std::string> AdminScriptTest::tree() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(docRoot)) {
+        const std::string path = fs::relative(entry.path(), docRoot).string();
+        files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+    }
+    return files;
+}
+
+}  // namespace trolvane::test

@@ -1,0 +1,57 @@
+// Running the administration script as a CGI server runs it, with a temporary
+// document root, and the cart script beside it when a test needs recorded orders.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cgi_harness.h"
+
+namespace trolvane::test {
+
+// Fields in posting order, URL-encoded as a browser encodes a form.
+std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// A shop with a document root, an orders directory below it and a capture program as
+// the mail program; the script is written from `settings` and `password` before every
+// request.
+class AdminScriptTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fs::path writeScript();
+    // Posts `body` as the administration page does, with `env` added ("NAME=value").
+    CgiResponse post(const std::string& body, const std::vector<std::string>& env = {});
+    // The same with the owner password as the last field.
+    CgiResponse act(std::vector<std::pair<std::string, std::string>> fields,
+                    const std::vector<std::string>& env = {});
+    std::vector<MailCall> mailCalls() const { return readMailCalls(mailDir); }
+
+    // Writes an order record under its number, as the cart script records it.
+    void writeOrder(const std::string& number, const std::string& name, const std::string& email,
+                    const std::string& status = "Order received. Clearance waiting.",
+                    const std::string& products = "2 Blue mug;1 Tea;");
+    // Every file below the document root with its bytes, for telling whether a request
+    // changed anything.
+    std::map<std::string, std::string> tree() const;
+    // The CGI environment the scripts run in, with `env` added.
+    std::vector<std::string> environment(const std::vector<std::string>& env) const;
+
+    Settings settings;
+    std::string password = "open sesame";
+    std::vector<std::pair<std::string, std::string>> scriptEdits;
+    fs::path dir;        // the scripts' working directory
+    fs::path docRoot;    // DOCUMENT_ROOT
+    fs::path ordersDir;  // docRoot + settings.ordersDir
+    fs::path mailDir, binDir;
+    fs::path script;
+
+  private:
+    // Made once per server and password: a digest for Windows NT takes a moment.
+    std::map<std::pair<ServerKind, std::string>, std::string> m_digests;
+};
+
+}  // namespace trolvane::test

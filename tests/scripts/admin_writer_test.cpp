@@ -1,0 +1,248 @@
+// The administration writers' output as text: the page, the script's settings block,
+// both variants accepted by perl, the owner password's digest and the jobs.
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "admin_harness.h"
+#include "admin/admin_job.h"
+#include "admin/admin_page.h"
+#include "admin/admin_password.h"
+#include "admin/admin_script.h"
+
+namespace trolvane::test {
+namespace {
+
+std::string pageText(std::string_view action) {
+    std::ostringstream out;
+    EXPECT_TRUE(writeAdminPage(out, action));
+    return out.str();
+}
+
+std::string scriptText(const Settings& s, const std::string& digest = "$6$salt$digest") {
+    std::ostringstream out;
+    EXPECT_TRUE(writeAdminScript(out, adminScriptOptions(s, digest)));
+    return out.str();
+}
+
+// Runs perl with the password on its standard input and the program's arguments.
+ProgramRun perlWithInput(const std::string& code, const std::vector<std::string>& args,
+                         const std::string& input) {
+    std::vector<std::string> argv = {perlProgram(), "-e", code};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, {"PATH=/usr/bin:/bin"}, input);
+}
+
+TEST(AdminPage, MatchesGolden) {
+    const fs::path golden = sourceDir() / "tests/scripts/expected/salesadm.html";
+    const std::string text = pageText("salesadm.cgi");
+    if (const char* update = std::getenv("TROLVANE_UPDATE_GOLDEN"); update && *update == '1')
+        writeFile(golden, text);
+    EXPECT_EQ(text, fileText(golden)) << "run with TROLVANE_UPDATE_GOLDEN=1 and review it";
+    EXPECT_EQ(lines(text).size(), 64u);
+}
+
+TEST(AdminPage, ActionIsSafeInItsAttribute) {
+    const std::string text = pageText("/cgi-bin/a\"b<c>&'d.cgi");
+    const std::string action =
+        R"(<Form Method=Post Action="/cgi-bin/a&quot;b&lt;c&gt;&amp;&#39;d.cgi">)";
+    std::size_t forms = 0;
+    for (const auto& line : lines(text)) {
+        if (line.starts_with("<Form ")) {
+            EXPECT_EQ(line, action);
+        }
+        forms += line.starts_with("<Form ");
+    }
+    EXPECT_EQ(forms, 3u);
+}
+
+TEST(AdminScriptText, SettingsBlock) {
+    struct Case {
+        std::string name;
+        ServerKind server;
+        std::string email;
+        std::vector<std::string> block;
+    };
+    const std::vector<std::string> common = {
+        "$Owner_email = $Enquiry_email;",
+        "$Owner_name = \"Tea \\\"&\\\" \\$ons\";",
+        "$enquiry_phone = \"555 0100\";",
+        "$enquiry_fax = \"\";",
+        "$processedOrderFile = \"orders.txt\";",
+        "$docRoot = $ENV{'DOCUMENT_ROOT'};",
+        "$ordersDir = \"$docRoot/Zqv\";",
+        "$ordersDir =~ s/\\/\\//\\//g;  # Remove any double slash;",
+        "$|=1;",
+        "&do_main;",
+        "sleep(1);",
+        "",
+        "# ***** End of the Perl Script file. *****",
+        ""};
+    const Case cases[] = {
+        {"UNIX",
+         ServerKind::Unix,
+         "info@shop.example",
+         {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
+          "$recorded_password = '$6$salt$digest';", "$mail = \"/usr/sbin/sendmail\";",
+          "$Enquiry_email = \"info\\@shop.example\";"}},
+        {"Windows NT, an address without @",
+         ServerKind::WindowsNT,
+         "info",
+         {"$processTime = \"Not available\";", "$recorded_password = '$6$salt$digest';",
+          "$Enquiry_email = \"info\";"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.webServer = c.server;
+        s.UnixMailProgram = "/usr/sbin/sendmail";
+        s.QueryEmail = c.email;
+        s.QueryPhone = "555 0100";
+        s.Owner_name = "Tea \"&\" $ons";
+        auto want = c.block;
+        want.insert(want.end(), common.begin(), common.end());
+        const auto all = lines(scriptText(s));
+        ASSERT_GE(all.size(), want.size());
+        EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(want.size()), all.end()),
+                  want);
+        EXPECT_EQ(all.at(0), c.server == ServerKind::Unix ? "#!/usr/local/bin/perl"
+                                                          : "# Start of the Perl script:");
+    }
+}
+
+// Settings that need quoting, on both servers; the NT script carries no mail routines.
+TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
+    const fs::path checkDir =
+        fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
+    fs::create_directories(checkDir);
+    for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT}) {
+        Settings s;
+        s.webServer = server;
+        s.Owner_name = "O'Brien \"Teas\" $1 @all \\";
+        s.ordersDir = "/../orders $x";
+        s.AdminCGIfile = "admin\".cgi?a=1&b=$2";
+        s.QueryEmail = "a\"b@c";
+        const std::string text = scriptText(s, "sha256$1$s$00");
+        const fs::path file = checkDir / (server == ServerKind::Unix ? "unix.cgi" : "nt.cgi");
+        writeFile(file, text);
+        const ProgramRun run =
+            runProgram({perlProgram(), "-c", file.string()}, {"PATH=/usr/bin:/bin"});
+        EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
+        EXPECT_EQ(contains(text, "sub Notify_Customer_of_Update {"), server == ServerKind::Unix);
+        EXPECT_EQ(contains(text, "sub try_othermailers {"), server == ServerKind::Unix);
+        // The settings read back as typed.
+        const ProgramRun values = runProgram(
+            {perlProgram(), "-e",
+             "do $ARGV[0]; print join(\"\\n\", $Owner_name, $ordersDir, $Enquiry_email), "
+             "\"\\n\";",
+             file.string()},
+            {"PATH=/usr/bin:/bin", "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
+             "PERL5OPT=-MFixedClock", "DOCUMENT_ROOT=/srv/www"});
+        EXPECT_EQ(values.out, "O'Brien \"Teas\" $1 @all \\\n/srv/www/../orders $x\na\"b@c\n")
+            << values.err;
+    }
+    if (!testing::Test::HasFailure())
+        fs::remove_all(checkDir);
+}
+
+TEST(AdminPassword, Faults) {
+    EXPECT_EQ(checkAdminPassword(""), AdminPasswordFault::Empty);
+    EXPECT_EQ(checkAdminPassword("salt & pepper"), AdminPasswordFault::HoldsAmpersand);
+    EXPECT_EQ(checkAdminPassword("open sesame"), AdminPasswordFault::None);
+}
+
+// What the script reads back from the form: its decoding runs until no "%" and two hex
+// digits are left, so the digest is made of that.
+TEST(AdminPassword, AsTheScriptReadsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"open sesame", "open sesame"},
+        {"50%41", "50A"},
+        {"%2541", "A"},
+        {"a%26b", "aandb"},
+        {"100%", "100%"},
+        {"%zz+%4", "%zz+%4"},
+        {"Caf\xE9", "Caf\xE9"},
+        {"%41%2541", "AA"},
+    };
+    for (const auto& [typed, read] : cases) EXPECT_EQ(passwordAsTheScriptReadsIt(typed), read);
+}
+
+TEST(AdminPassword, UnixDigestIsSaltedSha512CryptCheckedByPerl) {
+    const auto first = adminPasswordDigest(ServerKind::Unix, "open sesame", perlProgram());
+    const auto second = adminPasswordDigest(ServerKind::Unix, "open sesame", perlProgram());
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(
+        std::regex_match(*first, std::regex(R"(\$6\$[./0-9A-Za-z]{16}\$[./0-9A-Za-z]{86})")))
+        << *first;
+    EXPECT_NE(first->substr(0, 20), second->substr(0, 20)) << "the salt is random";
+    // Perl's own crypt, apart from the script's routine: every character counts, not
+    // only the first eight.
+    const std::string check =
+        "my $p = do { local $/; <STDIN> }; print crypt($p, $ARGV[0]) eq $ARGV[0] ? 1 : 0;";
+    EXPECT_EQ(perlWithInput(check, {*first}, "open sesame").out, "1");
+    EXPECT_EQ(perlWithInput(check, {*first}, "open sesamE").out, "0");
+}
+
+TEST(AdminPassword, NtDigestIsIteratedSaltedSha256) {
+    const auto digest = adminPasswordDigest(ServerKind::WindowsNT, "open sesame", perlProgram());
+    ASSERT_TRUE(digest);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        *digest, m, std::regex(R"(sha256\$(\d+)\$([./0-9A-Za-z]{16})\$([0-9a-f]{64}))")))
+        << *digest;
+    // The method computed with Digest::SHA alone.
+    const std::string compute =
+        "use Digest::SHA qw(sha256); my $p = do { local $/; <STDIN> }; "
+        "my ($rounds, $salt) = @ARGV; my $v = sha256($salt . $p); "
+        "$v = sha256($v . $salt . $p) for 2 .. $rounds; print unpack('H*', $v);";
+    EXPECT_EQ(perlWithInput(compute, {m[1], m[2]}, "open sesame").out, m[3].str());
+    EXPECT_GE(std::stoul(m[1]), 10000u);
+}
+
+TEST(AdminPassword, NoDigestWithoutPerlToConfirmIt) {
+    EXPECT_FALSE(adminPasswordDigest(ServerKind::Unix, "open sesame", "/nonexistent/perl"));
+    EXPECT_FALSE(adminPasswordDigest(ServerKind::WindowsNT, "open sesame", "/bin/false"));
+}
+
+class AdminJob : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("trolvane-admin-job-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        settings.AdminCGIfile = "/cgi-bin/salesadm.cgi";
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(dir);
+    }
+    Settings settings;
+    fs::path dir;
+};
+
+TEST_F(AdminJob, WritesThePageIntoTheDirectory) {
+    EXPECT_EQ(writeAdminPageFile(settings, dir), FileWrite::Written);
+    EXPECT_TRUE(contains(fileText(dir / "salesadm.html"),
+                         "<Form Method=Post Action=\"/cgi-bin/salesadm.cgi\">"));
+    EXPECT_EQ(writeAdminPageFile(settings, dir / "missing"), FileWrite::NotCreated);
+}
+
+TEST_F(AdminJob, WritesTheScriptWithADigestAndNeverThePassword) {
+    const fs::path file = dir / "salesadm.cgi";
+    EXPECT_EQ(writeAdminScriptFile(settings, "", file), AdminScriptWrite::PasswordRefused);
+    EXPECT_EQ(writeAdminScriptFile(settings, "a&b", file), AdminScriptWrite::PasswordRefused);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(writeAdminScriptFile(settings, "open sesame", dir / "missing" / "x.cgi"),
+              AdminScriptWrite::WriteFailed);
+    ASSERT_EQ(writeAdminScriptFile(settings, "open sesame", file), AdminScriptWrite::Written);
+    const std::string text = fileText(file);
+    EXPECT_TRUE(contains(text, "\n$recorded_password = '$6$")) << text;
+    EXPECT_FALSE(contains(text, "open sesame"));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir), fs::directory_iterator(),
+                            [](const auto&) { return true; }),
+              1)
+        << "no temporary file is left";
+}
+
+}  // namespace
+}  // namespace trolvane::test
