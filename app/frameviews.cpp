@@ -1,5 +1,6 @@
 #include "app/frameviews.h"
 
+#include "forms/admin_form.h"
 #include "forms/cart_script_form.h"
 #include "forms/catalogue_chooser.h"
 #include "forms/listing_options.h"
@@ -81,6 +82,12 @@ LeftToolbar::LeftToolbar(FormContext& context) : PVDialog(context, nullptr, 400)
     onCommand(221, [this] { onListingOptions(); });
     onCommand(222, [this] { onCartScript(); });
     onCommand(224, [this] { onPreview(); });
+    onCommand(223, [this] { onAdmin(); });
+}
+
+void LeftToolbar::SetupWindow() {
+    PVDialog::SetupWindow();
+    offerAdminWhenRecording();
 }
 
 const FormLayout& LeftToolbar::layout() const {
@@ -124,7 +131,7 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Preview},
-                                  // Created hidden and disabled; nothing shows it.
+                                  // Shown while the cart script records orders.
                                   {223,
                                    ControlKind::Button,
                                    "Admin",
@@ -146,6 +153,14 @@ void LeftToolbar::onListingOptions() {
 }
 void LeftToolbar::onCartScript() {
     runModal<CartScriptForm>(context(), this);
+    offerAdminWhenRecording();
+}
+void LeftToolbar::onAdmin() {
+    runModal<AdminForm>(context(), this);
+}
+void LeftToolbar::offerAdminWhenRecording() {
+    view().setVisible(223, settings().recordOrders);
+    view().setEnabled(223, settings().recordOrders);
 }
 // Asks for the catalogue page to try, starts the preview of its folder and shows the
 // Preview window, which opens the page in the browser, until Stop.

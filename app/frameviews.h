@@ -45,12 +45,16 @@ class LeftToolbar : public PVDialog {
 
   protected:
     const FormLayout& layout() const override;
+    void SetupWindow() override;
 
   private:
     void onCatalogues();
     void onListingOptions();
     void onCartScript();
     void onPreview();
+    void onAdmin();
+    // The Admin button is offered only while the cart script records orders.
+    void offerAdminWhenRecording();
 };
 
 class RightStrip : public PVDialog {

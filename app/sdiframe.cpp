@@ -10,7 +10,7 @@
 namespace trolvane {
 
 SDIFrame::SDIFrame(Settings& settings, QtViewManager& views)
-    : context_{views, settings}, savedSettings_(settingsText(settings)) {
+    : context_{views, settings}, savedSettings_(persistedText(settings)) {
     setWindowTitle(QStringLiteral("Trolvane"));
     setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
@@ -65,7 +65,7 @@ bool SDIFrame::event(QEvent* e) {
 
 void SDIFrame::closeEvent(QCloseEvent* e) {
     Settings& s = context_.settings;
-    if (settingsText(s) == savedSettings_) {
+    if (persistedText(s) == savedSettings_) {
         e->accept();
         return;
     }

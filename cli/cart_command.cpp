@@ -14,6 +14,7 @@ struct CartOptions {
     std::string language = "English";
     std::string server;
     bool hideCatNo = false;
+    bool recordOrders = false;
 };
 
 void runCart(Context& context, const CartOptions& o) {
@@ -34,6 +35,8 @@ void runCart(Context& context, const CartOptions& o) {
         s.webServer = ServerKind::WindowsNT;
     if (o.hideCatNo)
         s.hideCatNoDisplay = true;
+    if (o.recordOrders)
+        s.recordOrders = true;
 
     switch (writeCartScriptFile(s, o.output)) {
         case FileWrite::NotCreated:
@@ -66,6 +69,9 @@ void addCartCommand(CLI::App& app, Context& context) {
     cart->add_flag("--hide-catno", options->hideCatNo,
                    "Leave catalogue numbers out of the cart page and order form, as the "
                    "catalogue option of the same name does");
+    cart->add_flag("--record-orders", options->recordOrders,
+                   "Record each order in the orders directory for the sales administration "
+                   "script (also on when the settings' choice is)");
     cart->callback([&context, options] { runCart(context, *options); });
 }
 

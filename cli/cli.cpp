@@ -22,14 +22,15 @@ std::string toTerminal(const std::string& bytes) {
     return cp1252ToUtf8(bytes);
 }
 
-int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           std::istream& in) {
     CLI::App app{
         "Trolvane command line: writes the shop's cart script and catalogue pages "
         "from the settings file.",
         "trolvane-cli"};
     app.set_version_flag("--version", "trolvane-cli 2.9");
     app.require_subcommand(1);
-    Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err};
+    Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err, .in = in};
     app.add_option("--settings", context.settingsFile,
                    "Settings file to use instead of trolvane.ini in the current directory or "
                    "the per-user configuration directory");
@@ -41,6 +42,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addPagesCommand(app, context);
     addPreviewCommand(app, context);
     addInsertCartCommand(app, context);
+    addAdminCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -2,6 +2,7 @@
 // the application; runCli parses and runs.
 #pragma once
 
+#include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@ struct Context {
     Settings settings;
     std::ostream& out;
     std::ostream& err;
+    std::istream& in;  // what a subcommand reads besides files (the owner password)
 
     // Reads the settings file into `settings` (defaults when there is none).
     void loadSettings();
@@ -43,7 +45,9 @@ void addProductCommand(CLI::App& app, Context& context);
 void addPagesCommand(CLI::App& app, Context& context);
 void addPreviewCommand(CLI::App& app, Context& context);
 void addInsertCartCommand(CLI::App& app, Context& context);
+void addAdminCommand(CLI::App& app, Context& context);
 
-int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           std::istream& in = std::cin);
 
 }  // namespace trolvane::cli

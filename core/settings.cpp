@@ -294,4 +294,11 @@ std::string settingsText(const Settings& s) {
     return out.str();
 }
 
+std::string persistedText(const Settings& s) {
+    std::ostringstream out;
+    writeSettings(out, s);
+    writeChoices(out, s);
+    return out.str();
+}
+
 }  // namespace trolvane

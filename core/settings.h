@@ -189,7 +189,10 @@ void ReadIniFile(Settings& s);
 // not be written; the caller decides whether that matters.
 bool WriteIniFile(const Settings& s);
 
-// The bytes WriteIniFile would write for `s`.
+// The bytes WriteIniFile would write for `s` into the settings file.
 std::string settingsText(const Settings& s);
+// Everything WriteIniFile would write for `s`, the choices file's text included: what tells
+// whether there is anything to save.
+std::string persistedText(const Settings& s);
 
 }  // namespace trolvane

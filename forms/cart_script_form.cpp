@@ -13,7 +13,7 @@ enum : int {
     kQueryEmail = 460, kRefreshCheck = 307, kRefreshUrl = 457, kUnix = 303, kNT = 309,
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
-    kOrderEmail = 455,
+    kOrderEmail = 455, kRecordOrders = 308,
 };
 // clang-format on
 
@@ -53,7 +53,8 @@ const FormLayout& CartScriptForm::layout() const {
             {kSubjectOwner, K::Text, "Mail subject to owner", 80, {}, true, true, "Shop"},
             {kOrganisation, K::Text, "Your Organization", 80, {}, true, true, "Shop"},
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
-            {kOrdersDir, K::Text, "Directory for orders' records", 80, {}, false, true, "Shop"},
+            {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
+            {kOrdersDir, K::Text, "Directory for orders' records", 80, "Below the web server's document root", true, true, "Shop"},
             {kOrderEmail, K::Text, "E_mail the order to", 80, {}, false, true, "Shop"},
             {kUnix, K::Radio, "UNIX", 0, {}, true, true, "Web Server:"},
             {kNT, K::Radio, "Windows NT", 0, {}, true, true, "Web Server:"},
@@ -111,6 +112,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kOrderEmail, s.OrderEmail);
     v.setText(kQueryEmail, s.QueryEmail);
     v.setText(kOrdersDir, s.ordersDir);
+    v.setChecked(kRecordOrders, s.recordOrders);
     v.setText(kSubjectUser, s.Form_subject_user);
     v.setText(kSubjectOwner, s.Form_subject_owner);
     v.setText(kCgiName, s.cgiFileName);
@@ -155,6 +157,7 @@ void CartScriptForm::copyFieldsToSettings() {
     s.OrderEmail = text(kOrderEmail, 120);
     s.QueryEmail = text(kQueryEmail, 120);
     s.ordersDir = text(kOrdersDir, 128);
+    s.recordOrders = v.checked(kRecordOrders);
     s.Form_subject_user = text(kSubjectUser, 128);
     s.Form_subject_owner = text(kSubjectOwner, 128);
     s.cgiFileName = text(kCgiName, 128);

@@ -13,6 +13,7 @@ enum class ControlKind {
     Picture,    // a picture (not a button)
     Button,     // bitmap button; clicking sends its control id
     Text,       // single-line text box
+    Password,   // single-line text box that shows no characters
     MultiLine,  // multi-line text box
     CheckBox,
     Radio,       // radio buttons that share a `group` belong together

@@ -339,9 +339,12 @@ class QtView : public View {
                                  [this, id] { form_.command(id); });
                 return b;
             }
-            case ControlKind::Text: {
+            case ControlKind::Text:
+            case ControlKind::Password: {
                 auto* e = new QLineEdit;
                 e->setValidator(new TypedLimit(e, c.capacity));
+                if (c.kind == ControlKind::Password)
+                    e->setEchoMode(QLineEdit::Password);
                 return e;
             }
             case ControlKind::MultiLine: {
@@ -449,7 +452,8 @@ class QtView : public View {
             }
             if (c.group != frameName)
                 startFrame(c.group);
-            const bool labelled = c.kind == ControlKind::Text || c.kind == ControlKind::Combo ||
+            const bool labelled = c.kind == ControlKind::Text || c.kind == ControlKind::Password ||
+                                  c.kind == ControlKind::Combo ||
                                   c.kind == ControlKind::DropList;
             if (c.kind == ControlKind::MultiLine) {
                 // Multi-line boxes of one frame stand side by side, labels on top.

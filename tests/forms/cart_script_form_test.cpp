@@ -165,3 +165,28 @@ TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recording orders for the sales administration is a choice of the form: off, the script
+// keeps no order; on, it records each one, and the choice is kept for the next opening.
+TEST_F(CreateCgi, TheRecordOrdersChoiceReachesTheScriptAndTheSettings) {
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record ? "recording" : "not recording");
+        const fs::path script = dir / (record ? "on.cgi" : "off.cgi");
+        views.answerFile(script.string());
+        run([&](HeadlessView& v) {
+            EXPECT_EQ(v.checked(308), s.recordOrders);
+            EXPECT_TRUE(v.isVisible(461)) << "the orders directory can be chosen";
+            v.check(308, record);
+            v.click(202);
+        });
+        EXPECT_EQ(s.recordOrders, record);
+        std::ifstream in(script);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find("\n    &RecordDatabase;\n") != std::string::npos, record);
+    }
+}
+
+}  // namespace

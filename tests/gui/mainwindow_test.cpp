@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -219,6 +220,35 @@ class MainWindowTest : public QObject {
         button(left, 222)->click();
         QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
                                       "Options"}));
+    }
+
+    // The Admin button is offered once the cart script records orders, chosen in the
+    // Create-CGI form, and opens the Admin Options form.
+    void theAdminButtonIsOfferedWhileOrdersAreRecorded() {
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        QVERIFY(!button(left, 223)->isVisible());
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QCheckBox* record = form->findChild<QCheckBox*>(QStringLiteral("control308"));
+            QVERIFY(record && !record->isChecked());
+            record->setChecked(true);
+            whenModalOpens([](QWidget* files) { qobject_cast<QFileDialog*>(files)->reject(); });
+            button(form, 202)->click();
+            button(form, 203)->click();
+        });
+        button(left, 222)->click();
+        QVERIFY(settings.recordOrders);
+        QVERIFY(button(left, 223)->isVisible() && button(left, 223)->isEnabled());
+        QString opened;
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            opened = form->objectName();
+            expectTextsWhole(form);
+            form->grab().save("admin.png");
+            button(form, 203)->click();
+        });
+        button(left, 223)->click();
+        QCOMPARE(opened, QStringLiteral("Admin"));
     }
 
     // The chooser's Own Catalogue route: the page editor, and from it the Insert Cart and

@@ -1,0 +1,177 @@
+#include "forms/admin_form.h"
+
+#include <filesystem>
+
+#include "admin/admin_job.h"
+
+namespace trolvane {
+
+namespace {
+
+enum : int {
+    kUnix = 302,
+    kNT = 303,
+    kCgiFile = 456,
+    kOrganisation = 453,
+    kEmail = 451,
+    kPassword = 452,
+    kSupplyFile = 454,
+    kStatusMessageFile = 458,
+    kArchiveFile = 455,
+};
+
+constexpr const char* kServer = "Web Server";
+constexpr const char* kFiles = "Files on the server";
+
+}  // namespace
+
+AdminForm::AdminForm(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1000) {
+    onCommand(201, [this] { onHelp(); });
+    onCommand(202, [this] { onSave(); });
+    onCommand(203, [this] { onClose(); });
+}
+
+const FormLayout& AdminForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        .id = 1000,
+        .viewName = "Admin",
+        .caption = "Choose the optional parameters",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Admin Options"},
+            {.id = kUnix, .kind = K::Radio, .label = "UNIX", .capacity = 0, .group = kServer},
+            {.id = kNT, .kind = K::Radio, .label = "Windows NT", .capacity = 0, .group = kServer},
+            {.id = kCgiFile, .kind = K::Text, .label = "CGI file"},
+            {.id = kOrganisation, .kind = K::Text, .label = "Organization"},
+            {.id = kEmail, .kind = K::Text, .label = "E_Mail address"},
+            {.id = kPassword,
+             .kind = K::Password,
+             .label = "Authorization Password",
+             .hint = "This password is required to access the orders database"},
+            {.id = kSupplyFile,
+             .kind = K::Text,
+             .label = "Stock Situation File:",
+             .enabled = false,
+             .group = kFiles},
+            {.id = kStatusMessageFile,
+             .kind = K::Text,
+             .label = "Status Change Notify Msg:",
+             .enabled = false,
+             .group = kFiles},
+            {.id = kArchiveFile,
+             .kind = K::Text,
+             .label = "Archived Orders:",
+             .enabled = false,
+             .group = kFiles},
+            {.id = 201,
+             .kind = K::Button,
+             .label = "Help",
+             .capacity = 0,
+             .hint = "Help on creating sales admin files",
+             .icon = Icon::Help},
+            {.id = 202,
+             .kind = K::Button,
+             .label = "Save",
+             .capacity = 0,
+             .hint = "Write out the sales administration files.",
+             .icon = Icon::Save},
+            {.id = 203,
+             .kind = K::Button,
+             .label = "Close",
+             .capacity = 0,
+             .hint = "Close the dialog",
+             .icon = Icon::Close},
+        }};
+    return l;
+}
+
+void AdminForm::SetupWindow() {
+    attachDataIfNone<AdminFormData>();
+    PVDialog::SetupWindow();
+    View& v = view();
+    const Settings& s = settings();
+    v.setText(kEmail, s.QueryEmail);
+    v.setText(kOrganisation, s.Owner_name);
+    v.setText(kCgiFile, s.AdminCGIfile);
+    v.setText(kSupplyFile, "supply.txt");
+    v.setText(kStatusMessageFile, "status.msg");
+    v.setText(kArchiveFile, "orders.txt");
+    v.setChecked(kUnix, s.webServer == ServerKind::Unix);
+    v.setChecked(kNT, s.webServer == ServerKind::WindowsNT);
+}
+
+void AdminForm::onHelp() {
+    help(1707);
+}
+
+void AdminForm::onClose() {
+    CloseWindow(0);
+}
+
+// The password is kept only in its box: it never reaches the settings.
+void AdminForm::copyFieldsToSettings() {
+    View& v = view();
+    Settings& s = settings();
+    s.QueryEmail = fitWidth(v.text(kEmail), 120);
+    s.Owner_name = fitWidth(v.text(kOrganisation), 120);
+    s.AdminCGIfile = fitWidth(v.text(kCgiFile), 128);
+    if (v.checked(kUnix))
+        s.webServer = ServerKind::Unix;
+    else if (v.checked(kNT))
+        s.webServer = ServerKind::WindowsNT;
+}
+
+void AdminForm::onSave() {
+    copyFieldsToSettings();
+    const std::string password = view().text(kPassword);
+    switch (checkAdminPassword(password)) {
+        case AdminPasswordFault::None:
+            break;
+        case AdminPasswordFault::Empty:
+            messageBox("Please type an authorization password. Without one anybody could read "
+                       "and change the orders.",
+                       "Authorization Password", MB_OK_STOP);
+            return;
+        case AdminPasswordFault::HoldsAmpersand:
+            messageBox("The authorization password may not hold the character '&': the "
+                       "script could never match it. Please choose another.",
+                       "Authorization Password", MB_OK_STOP);
+            return;
+    }
+    std::error_code ec;
+    if (writeAdminPageFile(settings(), std::filesystem::current_path(ec)) !=
+        FileWrite::Written) {
+        messageBox("Unable to open the file, salesadm.html, for writing.", "File Write Error.",
+                   MB_OK_STOP);
+        return;
+    }
+    const auto file = chooseFile({.save = true,
+                                  .filter = "CGI Files|*.cgi|All Files|*.*||",
+                                  .defaultExtension = "cgi",
+                                  .initialName = "",
+                                  .confirmOverwrite = true});
+    if (!file)
+        return;
+    switch (writeAdminScriptFile(settings(), password, *file)) {
+        case AdminScriptWrite::Written:
+            break;
+        case AdminScriptWrite::PasswordRefused:  // refused above, before any file was written
+            return;
+        case AdminScriptWrite::DigestFailed:
+            messageBox("The password could not be made into a digest that the script can "
+                       "check (the Perl on this computer did not confirm it), so the script "
+                       "was not written.",
+                       "File Write Error.", MB_OK_STOP);
+            return;
+        case AdminScriptWrite::WriteFailed:
+            messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
+            return;
+    }
+    messageBox("The sales admin HTML file, salesadm.html, and its CGI have been created. Please "
+               "transfer them, in ASCII mode, to your webserver and set the protections by the "
+               "'chmod 755 *.cgi' command.",
+               "Files created", MB_OK_INFO);
+    CloseWindow(0);
+}
+
+}  // namespace trolvane

@@ -1,0 +1,26 @@
+// The Admin Options form: the administration page "salesadm.html" and the administration
+// script that answers it, written for the shop's server.
+#pragma once
+
+#include "forms/pvdialog.h"
+
+namespace trolvane {
+
+struct AdminFormData : PVData {};
+
+class AdminForm : public PVDialog {
+  public:
+    AdminForm(FormContext& context, PVDialog* parent);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void onHelp();
+    void onSave();
+    void onClose();
+    void copyFieldsToSettings();
+};
+
+}  // namespace trolvane

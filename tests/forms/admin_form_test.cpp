@@ -1,0 +1,172 @@
+// The Admin Options form without a display: the administration page and script written on
+// Save, the owner password refused when the script could not protect the orders with it,
+// and never kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "forms/admin_form.h"
+#include "forms/headless/headless.h"
+
+namespace fs = std::filesystem;
+using namespace trolvane;
+
+namespace {
+
+enum : int {
+    kUnix = 302,
+    kNT = 303,
+    kCgiFile = 456,
+    kOrganisation = 453,
+    kEmail = 451,
+    kPassword = 452,
+    kSupplyFile = 454,
+    kStatusFile = 458,
+    kArchiveFile = 455,
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AdminOptions : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("trolvane-admin-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "cgi");
+        saved = fs::current_path();
+        fs::current_path(dir);
+        s.QueryEmail = "shop@acme.test";
+        s.Owner_name = "Acme";
+        s.PerlProgram = "/usr/bin/perl";
+        s.IniFile = (dir / "trolvane.ini").string();
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    void run(std::function<void(HeadlessView&)> steps) {
+        views.whenOpened(1000, std::move(steps));
+        AdminForm form(context, nullptr);
+        form.Execute();
+    }
+    std::vector<std::string> captions() const {
+        std::vector<std::string> c;
+        for (const auto& m : views.messages()) c.push_back(m.caption);
+        return c;
+    }
+
+    fs::path dir, saved;
+    HeadlessViewManager views;
+    Settings s;
+    FormContext context{views, s};
+};
+
+TEST_F(AdminOptions, OpensWithTheSettingsAndAnEmptyPassword) {
+    s.webServer = ServerKind::WindowsNT;
+    run([](HeadlessView& v) {
+        EXPECT_EQ(v.title(), "Choose the optional parameters");
+        EXPECT_EQ(v.text(kEmail), "shop@acme.test");
+        EXPECT_EQ(v.text(kOrganisation), "Acme");
+        EXPECT_EQ(v.text(kCgiFile), "salesadm.cgi");
+        EXPECT_EQ(v.text(kPassword), "");
+        EXPECT_EQ(v.hint(kPassword), "This password is required to access the orders database");
+        EXPECT_TRUE(v.checked(kNT));
+        EXPECT_FALSE(v.checked(kUnix));
+        for (const auto& [id, text] : {std::pair{kSupplyFile, "supply.txt"},
+                                       std::pair{kStatusFile, "status.msg"},
+                                       std::pair{kArchiveFile, "orders.txt"}}) {
+            EXPECT_EQ(v.text(id), text);
+            EXPECT_FALSE(v.isEnabled(id));
+        }
+        v.type(kOrganisation, "Changed");
+        v.click(201);
+        v.click(203);
+    });
+    EXPECT_EQ(s.Owner_name, "Acme") << "Close copies nothing";
+    EXPECT_EQ(views.helpTopics(), std::vector<int>{1707});
+}
+
+// Save writes the page where the program works and the script where the owner says; the
+// password reaches the script as a digest only, and neither settings file holds it.
+TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
+    views.answerFile((dir / "cgi" / "admin.cgi").string());
+    run([](HeadlessView& v) {
+        v.type(kCgiFile, "/cgi-bin/admin.cgi");
+        v.type(kPassword, "Tea-pot 42");
+        v.check(kUnix);
+        v.click(202);
+        EXPECT_FALSE(v.isOpen());
+    });
+    EXPECT_EQ(captions(), std::vector<std::string>{"Files created"});
+    EXPECT_EQ(views.messages()[0].text,
+              "The sales admin HTML file, salesadm.html, and its CGI have been created. Please "
+              "transfer them, in ASCII mode, to your webserver and set the protections by the "
+              "'chmod 755 *.cgi' command.");
+    EXPECT_EQ(s.AdminCGIfile, "/cgi-bin/admin.cgi");
+    EXPECT_NE(slurp(dir / "salesadm.html").find("Action=\"/cgi-bin/admin.cgi\""),
+              std::string::npos);
+    const std::string script = slurp(dir / "cgi" / "admin.cgi");
+    EXPECT_EQ(script.rfind("#!/usr/bin/perl\n", 0), 0u);
+    EXPECT_NE(script.find("$recorded_password = '$6$"), std::string::npos);
+    ASSERT_TRUE(WriteIniFile(s));
+    for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
+        EXPECT_EQ(slurp(dir / file).find("Tea-pot"), std::string::npos) << file;
+    EXPECT_EQ(script.find("Tea-pot"), std::string::npos);
+}
+
+// A password the script could not protect the orders with stops Save before anything is
+// written; so does a cancelled file dialog for the script (the page is written by then).
+TEST_F(AdminOptions, RefusedPasswordsAndCancelledDialogsLeaveTheFormOpen) {
+    const struct {
+        std::string password;
+        std::optional<std::string> scriptFile;
+        std::vector<std::string> captions;
+        bool pageWritten;
+    } cases[] = {
+        {"", std::nullopt, {"Authorization Password"}, false},
+        {"fish&chips", std::nullopt, {"Authorization Password"}, false},
+        {"good one", std::nullopt, {}, true},
+        {"good one", (fs::path("cgi") / "x.cgi" / "in-the-way").string(), {"File Write Error."},
+         true},
+    };
+    fs::create_directories(dir / "cgi" / "x.cgi" / "in-the-way");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("password \"" + c.password + "\"");
+        fs::remove(dir / "salesadm.html");
+        views = HeadlessViewManager{};
+        if (c.pageWritten)
+            views.answerFile(c.scriptFile);
+        run([&](HeadlessView& v) {
+            v.type(kPassword, c.password);
+            v.click(202);
+            EXPECT_TRUE(v.isOpen());
+            v.click(203);
+        });
+        EXPECT_EQ(captions(), c.captions);
+        EXPECT_EQ(fs::exists(dir / "salesadm.html"), c.pageWritten);
+    }
+}
+
+TEST_F(AdminOptions, APageThatCannotBeWrittenIsReported) {
+    fs::create_directories(dir / "salesadm.html" / "x");
+    run([](HeadlessView& v) {
+        v.type(kPassword, "good one");
+        v.click(202);
+        EXPECT_TRUE(v.isOpen());
+        v.click(203);
+    });
+    EXPECT_EQ(captions(), std::vector<std::string>{"File Write Error."});
+    EXPECT_EQ(views.messages()[0].text, "Unable to open the file, salesadm.html, for writing.");
+    EXPECT_TRUE(views.fileRequests().empty()) << "no script is asked for";
+}
+
+}  // namespace
