@@ -54,6 +54,8 @@ OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string
         fs::remove(*listFolder / kProductListFile, ec);
     result.listPlaced = list && listPlaced;
     result.listLeft = list && !listPlaced;
+    if (s.checkPrices)
+        result.priceList = keepPricesOfPages(result.page.parent_path(), {result.page});
 
     const FileWrite status =
         writeFileAtomically(result.page.parent_path() / kOrderStatusFile, [&](std::ostream& out) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/price_list.h"
 #include "core/settings.h"
 
 namespace trolvane::catalogue {
@@ -30,11 +31,14 @@ struct OnePageResult {
     std::filesystem::path page;  // the page's absolute path
     bool listPlaced = false;     // the waiting list went into the page and its file is gone
     bool listLeft = false;       // a list was waiting but the page has no place for it
+    // The price list kept beside the page while prices are checked.
+    PriceListOutcome priceList = {};
 };
 
 // Copies `fields` into the settings once the page's file is created, writes the page from
 // `pageText` with the list waiting in `listFolder` (if any) inserted, removes the list's
 // file once the page holding it is written, then writes "ordrstat.html" beside the page.
+// While the cart script checks prices, the page's products go into the price list beside it.
 OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string_view pageText,
                            const std::filesystem::path& pageFile,
                            const std::optional<std::filesystem::path>& listFolder);

@@ -6,15 +6,18 @@
 namespace trolvane::catalogue {
 
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
-                           const CartButtons& buttons) {
+                           const CartButtons& buttons, bool keepPriceList) {
     OwnPageResult result;
     result.written = writeFileAtomically(file, [&](std::ostream& out) {
                          out << page;
                          return true;
                      }) == FileWrite::Written;
-    if (result.written)
-        result.imagesWritten = writeButtonImages(std::filesystem::absolute(file).parent_path(),
-                                                 buttons);
+    if (!result.written)
+        return result;
+    const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+    result.imagesWritten = writeButtonImages(folder, buttons);
+    if (keepPriceList)
+        result.priceList = keepPrices(folder, pricesInPage(page));
     return result;
 }
 

@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "catalogue/page_options.h"
+#include "catalogue/price_list.h"
 
 namespace trolvane::catalogue {
 
 struct OwnPageResult {
     bool written = false;                    // false: an earlier file of that name is kept
     std::vector<std::string> imagesWritten;  // the button images put beside the page
+    PriceListOutcome priceList = {};         // with `keepPriceList`, beside the page
 };
 
 // Writes `page` to `file`, whole or not at all, then beside it the images of the buttons it
-// shows, each only where no file of its name is there yet.
+// shows, each only where no file of its name is there yet. With `keepPriceList` (the cart
+// script checks prices) the products the page offers go into the price list beside it.
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
-                           const CartButtons& buttons);
+                           const CartButtons& buttons, bool keepPriceList = false);
 
 }  // namespace trolvane::catalogue

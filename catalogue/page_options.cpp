@@ -34,7 +34,8 @@ ProductPageOptions productPageOptions(const Settings& s) {
             .taxRate = s.taxCharges[0],
             .deliveryCharge = s.deliveryCharges[0],
             .buttons = {.add = s.addToCart, .display = s.showContents, .borders = s.showBorders},
-            .linkBar = s.bottomLinkBar};
+            .linkBar = s.bottomLinkBar,
+            .keepPriceList = s.checkPrices};
 }
 
 }  // namespace trolvane::catalogue

@@ -51,6 +51,7 @@ struct ProductPageOptions {
     std::string deliveryCharge = {};
     CartButtons buttons = {};
     std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
+    bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

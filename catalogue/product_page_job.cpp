@@ -37,13 +37,12 @@ std::vector<std::string> writeButtonImages(const fs::path& folder, const CartBut
         std::error_code ec;
         if (fs::exists(fs::symlink_status(file, ec)))
             continue;
-        std::ofstream out(file, std::ios::binary);
-        out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
-        out.close();
-        if (out)
+        // Whole or not at all: a torn picture would be kept by every later run.
+        if (writeFileAtomically(file, [&](std::ostream& out) {
+                out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+                return true;
+            }) == FileWrite::Written)
             written.emplace_back(image.name);
-        else
-            fs::remove(file, ec);
     }
     return written;
 }
@@ -85,6 +84,8 @@ ProductPageResult build(const std::function<std::optional<std::string>()>& readR
         result.error = ProductPageError::PageNotWritten;
     else
         result.imagesWritten = writeButtonImages(result.page.parent_path(), o.buttons);
+    if (result.error == ProductPageError::None && o.keepPriceList)
+        result.priceList = keepPricesOfPages(result.page.parent_path(), {result.page});
     return result;
 }
 

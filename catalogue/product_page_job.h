@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/page_options.h"
+#include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 
 namespace trolvane::catalogue {
@@ -34,11 +35,12 @@ struct ProductPageResult {
     std::filesystem::path page = {};              // the page's absolute path
     ProductKey refused = ProductKey::Price;       // the value too long
     std::vector<std::string> imagesWritten = {};  // button images written beside the page
+    PriceListOutcome priceList = {};              // with o.keepPriceList, beside the page
 };
 
 // Writes the single product page of the first product block of `record` (the text of a record
 // file) to `pageFile`, whole or not at all, then the button images the page shows beside it
-// where they are not there yet.
+// where they are not there yet, and with `o.keepPriceList` the product into the price list.
 ProductPageResult buildProductPage(std::string_view record, const std::filesystem::path& pageFile,
                                    const ProductPageOptions& o);
 // The same from the record file in `recordFolder`, which is removed once it was read.

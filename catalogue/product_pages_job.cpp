@@ -324,6 +324,11 @@ PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks
     }
     result.lastProduct = number;
     result.imagesWritten = writeButtonImages(r.folder, options.buttons);
+    if (options.keepPriceList) {
+        std::vector<fs::path> pages;
+        for (int n = 0; n <= number; ++n) pages.push_back(run.page(n));
+        result.priceList = keepPricesOfPages(r.folder, pages);
+    }
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 #include "catalogue/product_pages.h"
 #include "core/settings.h"
@@ -100,6 +101,7 @@ struct PagesResult {
     ProductKey refused = ProductKey::Price;
     std::filesystem::path file = {};              // the file that could not be created or written
     std::vector<std::string> imagesWritten = {};  // button images written beside the pages
+    PriceListOutcome priceList = {};              // while prices are checked, beside the pages
 };
 
 // Writes the owner's template from the editor's text (see ownTemplateText) to the template
@@ -112,7 +114,8 @@ std::string pageFileName(std::string_view baseName, int number);
 
 // Runs the pages with the product page options of `s`. The heading values a file gives carry
 // over into `s.productHeading` for later runs; the warnings' switch is `s.noMoreWarning`;
-// `s.summaryPage` records whether the run writes an index.
+// `s.summaryPage` records whether the run writes an index. While prices are checked, the
+// products of the pages placed go into the price list in the folder.
 PagesResult runProductPages(Settings& s, const PagesRequest& request, const PagesHooks& hooks);
 
 }  // namespace trolvane::catalogue

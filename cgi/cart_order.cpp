@@ -624,8 +624,6 @@ EOT
         &ErrorSendOrder;
         return;
     }
-    &GetSponsorCookie;
-    &Make_Order;
 )PL",
                 {{"inputError", t.inputError},
                  {"emailMandatory", t.emailMandatory},
@@ -633,6 +631,12 @@ EOT
                  {"payMissingText", t.payMissingText},
                  {"cardMissing", t.cardMissing},
                  {"cardMissingText", t.cardMissingText}});
+    // The mail holds only what the price list holds.
+    writeCartCheck(w, CartCheck::OrderCharges);
+    w.out.block(R"PL(
+    &GetSponsorCookie;
+    &Make_Order;
+)PL");
     // A recorded order is recorded after the header, so that a warning is part of the page.
     const bool on = w.options.recordOrders;
     if (!on)

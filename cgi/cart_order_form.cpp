@@ -251,6 +251,9 @@ void writePrepOrder(const ScriptWriter& w) {
 sub Prep_order {
     $referer = &SafeUrl($ENV{'HTTP_REFERER'}) if $referer eq "";
     &Get_CookieValue;
+)PL");
+    writeCartCheck(w, CartCheck::OrderCharges);
+    w.out.block(R"PL(
     print "Content-type: text/html\n\n";
     &Display_OrderForm;
 }

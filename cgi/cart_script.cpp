@@ -129,6 +129,7 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     writeHead(w);
     cart::writeRequestRoutines(w);
     cart::writeCartRoutines(w);
+    cart::writePriceCheckRoutines(w);
     cart::writeCartPage(w);
     cart::writeShoppingActions(w);
     cart::writeOrderRoutines(w);

@@ -55,6 +55,7 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .subjectToCustomer = s.Form_subject_user,
         .ordersDir = s.ordersDir,
         .recordOrders = s.recordOrders,
+        .checkPrices = s.checkPrices,
         .showCatalogueNumbers = !s.hideCatNoDisplay,
         .calcTax = s.calcTax,
         .showDelivery = s.showDelivery,

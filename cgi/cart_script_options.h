@@ -46,6 +46,7 @@ struct CartScriptOptions {
     std::string subjectToOwner, subjectToCustomer;
     std::string ordersDir;      // below the document root; where orders are recorded
     bool recordOrders = false;  // off: ordersDir is named only in comment lines
+    bool checkPrices = false;   // every item is checked against the pages' price list
 
     // What the pages offer.
     bool showCatalogueNumbers = true;

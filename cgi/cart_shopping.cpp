@@ -496,6 +496,9 @@ void writeAddToSc(const ScriptWriter& w) {
 sub Add_to_sc {
     &Get_CookieValue;
     &Make_NewCookie;
+)PL");
+    writeCartCheck(w, CartCheck::AddedCharges);
+    w.out.block(R"PL(
     &Set_NewCookie;
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
     if ($display_table_each_time) {
@@ -509,7 +512,24 @@ sub Add_to_sc {
 )PL");
 }
 
+// A cart checked against the price list is read before the page begins, so that a refusal
+// is a page of its own.
 void writeDispSc(const ScriptWriter& w) {
+    if (w.options.checkPrices) {
+        w.out.block(R"PL(
+sub Disp_sc {
+    &Get_CookieValue;
+)PL");
+        writeCartCheck(w, CartCheck::ItemsOnly);
+        w.out.block(R"PL(
+    print "Content-type: text/html\n\n";
+    $referer = &SafeUrl($ENV{'HTTP_REFERER'});
+    &Display_Table;
+}
+
+)PL");
+        return;
+    }
     w.out.block(R"PL(
 sub Disp_sc {
     print "Content-type: text/html\n\n";
@@ -536,6 +556,9 @@ void writeUpdateSc(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Update_sc {
     &Make_NewCookieToUpdate;
+)PL");
+    writeCartCheck(w, CartCheck::ItemsOnly);
+    w.out.block(R"PL(
     &Set_NewCookie;
     print "Content-type: text/html\n\n";
     &Display_Table;

@@ -85,6 +85,14 @@ struct CartTexts {
     std::string inputError;
     std::string emailMandatory;
 
+    // Pages of a request refused because it does not match the price list: a heading, and
+    // the message for an item ("$product_html" names it), for the order's tax rate or
+    // delivery charge, and for a list the script cannot read.
+    std::string priceRefused;
+    std::string itemNotListed;
+    std::string chargesNotListed;
+    std::string priceListMissing;
+
     // The order form.
     std::string orderFormTitle;
     std::string itemsOrderedNote;
@@ -202,6 +210,10 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"payMissingText", &CartTexts::payMissingText},
     {"inputError", &CartTexts::inputError},
     {"emailMandatory", &CartTexts::emailMandatory},
+    {"priceRefused", &CartTexts::priceRefused},
+    {"itemNotListed", &CartTexts::itemNotListed},
+    {"chargesNotListed", &CartTexts::chargesNotListed},
+    {"priceListMissing", &CartTexts::priceListMissing},
     {"orderFormTitle", &CartTexts::orderFormTitle},
     {"itemsOrderedNote", &CartTexts::itemsOrderedNote},
     {"cannotAlterNote", &CartTexts::cannotAlterNote},

@@ -71,6 +71,18 @@ CartTexts englishCartTexts() {
         .payMissingText = "Please choose a method of payment to proceed.",
         .inputError = "Error in form input!",
         .emailMandatory = "Your E_mail address is mandatory. Please supply it to proceed.",
+        .priceRefused = "Order not accepted",
+        .itemNotListed =
+            "<b>$product_html</b> is not in our catalogue at this price, so it cannot be "
+            "ordered. Please order it from the catalogue page, or empty the shopping cart "
+            "and start again.",
+        .chargesNotListed =
+            "The tax rate or delivery charge sent is not one that our catalogue offers for "
+            "the products in your cart. Please choose the tax and delivery on the cart page "
+            "and prepare the order again.",
+        .priceListMissing =
+            "The price list of this shop cannot be read, so no product can be added to the "
+            "cart or ordered at the moment. Please try again later.",
 
         .orderFormTitle = "Order Form",
         .itemsOrderedNote =

@@ -77,6 +77,19 @@ CartTexts germanCartTexts() {
         .payMissingText = "Bitte wählen Sie eine Zahlungsart.",
         .inputError = "Fehler bei der Eingabe",
         .emailMandatory = "Ihre E_mail Adresse ist unbedingt erforderlich.",
+        .priceRefused = "Bestellung nicht angenommen",
+        .itemNotListed =
+            "<b>$product_html</b> ist zu diesem Preis nicht in unserem Katalog und kann so "
+            "nicht bestellt werden. Bitte bestellen Sie den Artikel über die Katalogseite, "
+            "oder leeren Sie den Einkaufswagen und beginnen Sie neu.",
+        .chargesNotListed =
+            "Der gesendete Steuersatz oder die Frachtkosten gehören nicht zu den Artikeln in "
+            "Ihrem Einkaufswagen. Bitte wählen Sie Steuer und Fracht im Einkaufswagen und "
+            "bestellen Sie erneut.",
+        .priceListMissing =
+            "Die Preisliste dieses Geschäfts kann nicht gelesen werden. Zur Zeit kann nichts "
+            "in den Einkaufswagen gelegt oder bestellt werden. Bitte versuchen Sie es später "
+            "noch einmal.",
 
         .orderFormTitle = "Bestellformular",
         .itemsOrderedNote = "Folgend Artikel werden Sie bestellen. <b>'Bestellen'.<br></b>",

@@ -76,6 +76,18 @@ CartTexts spanishCartTexts() {
         .payMissingText = "Seleccione un Método de Pago para proceder.",
         .inputError = "Error en la forma de ingreso !",
         .emailMandatory = "Su E_mail es obligatoria. Por favor indicarla para proceder.",
+        .priceRefused = "Pedido no aceptado",
+        .itemNotListed =
+            "<b>$product_html</b> no figura en nuestro catálogo a este precio y no se puede "
+            "pedir así. Por favor, pídalo desde la página del catálogo, o vacíe el carro de "
+            "compras y empiece de nuevo.",
+        .chargesNotListed =
+            "El impuesto o el flete enviado no es uno de los que nuestro catálogo ofrece para "
+            "los productos de su carro. Por favor, elija el impuesto y el flete en la página "
+            "del carro y prepare el pedido de nuevo.",
+        .priceListMissing =
+            "La lista de precios de esta tienda no se puede leer, así que por ahora no se "
+            "puede añadir ni pedir ningún producto. Por favor, inténtelo más tarde.",
 
         .orderFormTitle = "Forma de Pedido",
         .itemsOrderedNote =

@@ -4,6 +4,7 @@
 
 #include "cgi/cart_script_job.h"
 #include "cli/cli.h"
+#include "core/price_list_file.h"
 
 namespace trolvane::cli {
 
@@ -15,6 +16,9 @@ struct CartOptions {
     std::string server;
     bool hideCatNo = false;
     bool recordOrders = false;
+    // Either changes the choice of checking prices and keeps it in the settings.
+    bool checkPrices = false;
+    bool noCheckPrices = false;
 };
 
 void runCart(Context& context, const CartOptions& o) {
@@ -24,6 +28,11 @@ void runCart(Context& context, const CartOptions& o) {
 
     context.loadSettings();
     Settings& s = context.settings;
+    // The page commands keep the price list while the choice is on, so it is kept for them.
+    if ((o.checkPrices || o.noCheckPrices) && o.checkPrices != s.checkPrices) {
+        s.checkPrices = o.checkPrices;
+        context.saveSettings();
+    }
     // As the Create-CGI form does on opening and saving: the lists as their
     // tables, and card details offered while a card type is configured.
     splitAllLists(s);
@@ -50,6 +59,12 @@ void runCart(Context& context, const CartOptions& o) {
                 << ". Transfer it to the web server in ASCII mode"
                 << (s.webServer == ServerKind::Unix ? " and make it executable (chmod 755)." : ".")
                 << '\n';
+    if (s.checkPrices)
+        context.out << "It takes orders only at the prices of the catalogue pages. The page "
+                       "commands write them into "
+                    << kPriceListFile
+                    << " beside the pages: transfer that file in ASCII mode into the folder of "
+                       "the cart script, and again after every change of a page.\n";
 }
 
 }  // namespace
@@ -69,6 +84,15 @@ void addCartCommand(CLI::App& app, Context& context) {
     cart->add_flag("--hide-catno", options->hideCatNo,
                    "Leave catalogue numbers out of the cart page and order form, as the "
                    "catalogue option of the same name does");
+    auto* check = cart->add_flag(
+        "--check-prices", options->checkPrices,
+        "Take orders only at the prices of the catalogue pages, listed in " +
+            std::string(kPriceListFile) +
+            " beside the script; the choice is kept, so the page commands write that list "
+            "from then on (also on when the settings' choice is)");
+    cart->add_flag("--no-check-prices", options->noCheckPrices,
+                   "Stop checking prices; the choice is kept")
+        ->excludes(check);
     cart->add_flag("--record-orders", options->recordOrders,
                    "Record each order in the orders directory for the sales administration "
                    "script (also on when the settings' choice is)");

@@ -7,6 +7,7 @@
 #include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
 #include "cli/cli.h"
+#include "cli/page_flags.h"
 #include "core/encoding.h"
 
 namespace trolvane::cli {
@@ -124,6 +125,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.out << "The following file has been created. Transfer it in ASCII mode to your "
                    "webserver.\n\n   Catalog file, "
                 << page << ".\n   You must generate a CGI if not already done so.\n";
+    reportPriceList(context, result.priceList);
     if (result.listLeft)
         throw Error("the page " + o.page +
                     " has no display table marker, so the product list was not inserted; it "

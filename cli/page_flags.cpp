@@ -42,4 +42,21 @@ std::string tooLong(catalogue::ProductKey key, std::optional<int> product) {
            " characters, which would be cut short in the order; shorten it";
 }
 
+void reportPriceList(Context& context, const catalogue::PriceListOutcome& list) {
+    const std::string file = toTerminal(pathText(list.file));
+    switch (list.write) {
+        case catalogue::PriceListWrite::NotKept:
+            return;
+        case catalogue::PriceListWrite::NotWritten:
+            throw Error("the page was written, but its price list " + file +
+                        " could not be written; the cart script refuses the page's products "
+                        "until it finds them there");
+        case catalogue::PriceListWrite::Written:
+            context.out << "Price list: " << file
+                        << ". Transfer it in ASCII mode into the folder of the cart script, "
+                           "which takes orders only at the prices it lists.\n";
+            return;
+    }
+}
+
 }  // namespace trolvane::cli

@@ -1,5 +1,5 @@
-// What the product and pages subcommands share: the flags for the cart buttons and the link
-// bar, reading the owner's files, and naming a value that is too long.
+// What the page subcommands share: the flags for the cart buttons and the link bar, reading
+// the owner's files, naming a value that is too long, and the price list kept beside pages.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 #include "cli/cli.h"
 #include "core/settings.h"
@@ -32,5 +33,10 @@ std::string ownerFile(const std::string& file, const std::string& what);
 
 // "the PRICE of product 2 has more than 8 characters ..."
 std::string tooLong(catalogue::ProductKey key, std::optional<int> product = std::nullopt);
+
+// Tells where the price list that a page command kept while the cart script checks prices
+// is, and where it goes; a list that could not be written fails the command. Nothing when
+// no list is kept.
+void reportPriceList(Context& context, const catalogue::PriceListOutcome& list);
 
 }  // namespace trolvane::cli

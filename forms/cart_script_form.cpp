@@ -1,6 +1,7 @@
 #include "forms/cart_script_form.h"
 
 #include "cgi/cart_script_job.h"
+#include "core/price_list_file.h"
 
 namespace trolvane {
 
@@ -13,7 +14,7 @@ enum : int {
     kQueryEmail = 460, kRefreshCheck = 307, kRefreshUrl = 457, kUnix = 303, kNT = 309,
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
-    kOrderEmail = 455, kRecordOrders = 308,
+    kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310,
 };
 // clang-format on
 
@@ -54,6 +55,7 @@ const FormLayout& CartScriptForm::layout() const {
             {kOrganisation, K::Text, "Your Organization", 80, {}, true, true, "Shop"},
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
             {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
+            {kCheckPrices, K::CheckBox, "Check prices against the catalogue", 0, "Take orders only at the prices of the catalogue pages, listed in catalog-prices.txt beside the CGI", true, true, "Shop"},
             {kOrdersDir, K::Text, "Directory for orders' records", 80, "Below the web server's document root", true, true, "Shop"},
             {kOrderEmail, K::Text, "E_mail the order to", 80, {}, false, true, "Shop"},
             {kUnix, K::Radio, "UNIX", 0, {}, true, true, "Web Server:"},
@@ -113,6 +115,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kQueryEmail, s.QueryEmail);
     v.setText(kOrdersDir, s.ordersDir);
     v.setChecked(kRecordOrders, s.recordOrders);
+    v.setChecked(kCheckPrices, s.checkPrices);
     v.setText(kSubjectUser, s.Form_subject_user);
     v.setText(kSubjectOwner, s.Form_subject_owner);
     v.setText(kCgiName, s.cgiFileName);
@@ -158,6 +161,7 @@ void CartScriptForm::copyFieldsToSettings() {
     s.QueryEmail = text(kQueryEmail, 120);
     s.ordersDir = text(kOrdersDir, 128);
     s.recordOrders = v.checked(kRecordOrders);
+    s.checkPrices = v.checked(kCheckPrices);
     s.Form_subject_user = text(kSubjectUser, 128);
     s.Form_subject_owner = text(kSubjectOwner, 128);
     s.cgiFileName = text(kCgiName, 128);
@@ -208,10 +212,16 @@ void CartScriptForm::onSave() {
         case FileWrite::Written:
             break;
     }
-    messageBox(
+    std::string done =
         "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
-        "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.",
-        "CGI file created", MB_OK_INFO);
+        "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.";
+    if (s.checkPrices)
+        done += std::string("\n\nIt takes orders only at the prices of the catalogue pages. ") +
+                "Saving a page writes them into the file " + kPriceListFile +
+                " beside the page: transfer that file in ASCII mode into the same folder as "
+                "the CGI file, and again after every change of a page. Without it the CGI "
+                "refuses every order.";
+    messageBox(done, "CGI file created", MB_OK_INFO);
     CloseWindow(kClosedByCancel);
 }
 

@@ -5,6 +5,7 @@
 #include "catalogue/one_page.h"
 #include "catalogue/one_page_job.h"
 #include "core/encoding.h"
+#include "forms/price_list_note.h"
 #include "forms/product_list_form.h"
 
 namespace trolvane {
@@ -128,10 +129,16 @@ void OnePageForm::onSave() {
         case catalogue::OnePageError::None:
             break;
     }
+    if (result.priceList.write == catalogue::PriceListWrite::NotWritten) {
+        messageBox(priceListNotWrittenText(result.priceList), "File Write Error.", MB_OK_STOP);
+        return;
+    }
+    const std::string note = priceListNote(result.priceList);
     messageBox(
         "The following file has been created. Transfer it in ASCII mode to your "
         "webserver.\n\n   Catalog file, " +
-            page + ".\n   You must generate a CGI if not already done so.",
+            page + ".\n   You must generate a CGI if not already done so." +
+            (note.empty() ? "" : "\n   " + note),
         "Catalog created", MB_OK_INFO);
     CloseWindow(0);
 }

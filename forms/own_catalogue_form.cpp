@@ -5,6 +5,7 @@
 #include "catalogue/own_page_job.h"
 #include "core/atomic_file.h"
 #include "forms/insert_cart_form.h"
+#include "forms/price_list_note.h"
 
 namespace trolvane {
 
@@ -147,8 +148,9 @@ void OwnCatalogueForm::onSave() {
                                   .confirmOverwrite = true});
     if (!file)
         return;
-    const catalogue::OwnPageResult result = catalogue::writeOwnPage(
-        *file, catalogue::pageFromEditor(view().text(kEditor), crlf_), inserted_);
+    const catalogue::OwnPageResult result =
+        catalogue::writeOwnPage(*file, catalogue::pageFromEditor(view().text(kEditor), crlf_),
+                                inserted_, settings().checkPrices);
     if (!result.written) {
         messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
         return;
@@ -162,6 +164,12 @@ void OwnCatalogueForm::onSave() {
                        "the page, in BINARY mode.",
                    "Own Catalogue", MB_OK_INFO);
     }
+    if (result.priceList.write == catalogue::PriceListWrite::NotWritten) {
+        messageBox(priceListNotWrittenText(result.priceList), "File Write Error.", MB_OK_STOP);
+        return;
+    }
+    if (result.priceList.write == catalogue::PriceListWrite::Written)
+        messageBox(priceListNote(result.priceList), "Own Catalogue", MB_OK_INFO);
     CloseWindow(0);
 }
 

@@ -6,6 +6,7 @@
 #include "catalogue/product_page.h"
 #include "catalogue/product_page_job.h"
 #include "core/encoding.h"
+#include "forms/price_list_note.h"
 #include "forms/product_pages_form.h"
 
 namespace trolvane {
@@ -279,6 +280,11 @@ void ProductPageForm::onSave() {
         buildProductPageFromRecord(recordFolder, *page, productPageOptions(s));
     switch (result.error) {
         case ProductPageError::None:
+            if (result.priceList.write == PriceListWrite::NotWritten)
+                messageBox(priceListNotWrittenText(result.priceList), "File Write Error.",
+                           MB_OK_STOP);
+            else if (result.priceList.write == PriceListWrite::Written)
+                messageBox(priceListNote(result.priceList), "Price list", MB_OK_INFO);
             return;
         case ProductPageError::PageNotCreated:
             messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);

@@ -5,6 +5,7 @@
 #include "catalogue/product_pages_job.h"
 #include "core/encoding.h"
 #include "forms/own_template_form.h"
+#include "forms/price_list_note.h"
 #include "forms/product_page_form.h"
 
 namespace trolvane {
@@ -344,8 +345,13 @@ void ProductPagesForm::onSave() {
                        "File Write Error", MB_OK_STOP);
             return;
     }
-    messageBox(report(s.baseFileName, request.index, result), "Catalogs Created Successfully",
-               MB_OK_INFO);
+    if (result.priceList.write == PriceListWrite::NotWritten) {
+        messageBox(priceListNotWrittenText(result.priceList), "File Write Error", MB_OK_STOP);
+        return;
+    }
+    const std::string note = priceListNote(result.priceList);
+    messageBox(report(s.baseFileName, request.index, result) + (note.empty() ? "" : "\n\n" + note),
+               "Catalogs Created Successfully", MB_OK_INFO);
     s.ownTemplate = false;
     CloseWindow(0);
 }

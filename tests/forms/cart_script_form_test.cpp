@@ -189,4 +189,29 @@ TEST_F(CreateCgi, TheRecordOrdersChoiceReachesTheScriptAndTheSettings) {
     }
 }
 
+// Checking prices against the catalogue: off, the script is written as without the choice; on,
+// the script checks every item against the price list and the closing message says where the
+// list goes. The choice is kept for the page forms and the next opening.
+TEST_F(CreateCgi, TheCheckPricesChoiceReachesTheScriptTheSettingsAndTheMessage) {
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "checking" : "not checking");
+        const fs::path script = dir / (check ? "on.cgi" : "off.cgi");
+        views.answerFile(script.string());
+        run([&](HeadlessView& v) {
+            EXPECT_EQ(v.checked(310), s.checkPrices);
+            v.check(310, check);
+            v.click(202);
+        });
+        EXPECT_EQ(s.checkPrices, check);
+        std::ifstream in(script);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find("\n    &CheckItems($cookie);\n") != std::string::npos, check);
+        ASSERT_FALSE(views.messages().empty());
+        EXPECT_EQ(views.messages().back().caption, "CGI file created");
+        EXPECT_EQ(views.messages().back().text.find("catalog-prices.txt") != std::string::npos,
+                  check);
+    }
+}
+
 }  // namespace

@@ -91,6 +91,34 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
     EXPECT_TRUE(views.fileRequests().back().confirmOverwrite);
 }
 
+// While the cart script checks prices, Save keeps the page's products in the price list beside
+// it and the closing message says where that list goes.
+TEST_F(OnePageRoute, SavedPageKeepsItsPricesWhileTheyAreChecked) {
+    s.checkPrices = true;
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(452, "A1\r\nB2");
+        v.type(453, "5.00\r\n7.50");
+        v.type(451, "Pen\r\nInk");
+        v.click(202);
+    });
+    views.answerFile((dir / "shop.html").string());
+    views.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) {
+        v.click(205);
+        v.click(206);
+    });
+
+    const std::string list = slurp(dir / "catalog-prices.txt");
+    EXPECT_NE(list.find("\nA1|Pen|5.00|0|0\nB2|Ink|7.50|0|0\n"), std::string::npos) << list;
+    ASSERT_FALSE(views.messages().empty());
+    EXPECT_EQ(views.messages().back().caption, "Catalog created");
+    EXPECT_NE(views.messages().back().text.find(
+                  "\n   Price list, " + (dir / "catalog-prices.txt").string() +
+                  ": transfer it in ASCII mode into the folder of the CGI file"),
+              std::string::npos)
+        << views.messages().back().text;
+}
+
 TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
     s.OrderEmail.clear();
     views.answerMessage(IDOK);   // the address message: stay

@@ -91,6 +91,33 @@ TEST_F(CartCommand, WritesTheScriptFromTheSettingsFile) {
     }
 }
 
+// --check-prices is a choice the page commands follow, so it is kept in the choices file
+// beside the settings until --no-check-prices; without either the kept choice holds.
+TEST_F(CartCommand, CheckPricesIsKeptForThePageCommands) {
+    struct Step {
+        std::vector<std::string> flags;
+        bool checks;
+    };
+    const Step steps[] = {{{}, false},
+                          {{"--check-prices"}, true},
+                          {{}, true},
+                          {{"--no-check-prices"}, false},
+                          {{}, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.flags.empty() ? "no flag" : step.flags[0]);
+        std::vector<std::string> args = {"cart", "-o", (dir / "shop.cgi").string()};
+        args.insert(args.end(), step.flags.begin(), step.flags.end());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(contains(fileText(dir / "shop.cgi"), "&CheckItems($cookie);"), step.checks);
+        EXPECT_EQ(contains(r.out, "catalog-prices.txt beside the pages"), step.checks) << r.out;
+        if (!step.flags.empty()) {
+            EXPECT_TRUE(contains(fileText(dir / "trolvane-choices.ini"),
+                                 step.checks ? "CheckPrices=1" : "CheckPrices=0"));
+        }
+    }
+}
+
 TEST_F(CartCommand, RefusalsAndFailures) {
     struct Case {
         std::vector<std::string> args;

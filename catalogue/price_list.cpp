@@ -1,0 +1,372 @@
+#include "catalogue/price_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <unordered_map>
+#include <utility>
+
+#include "core/atomic_file.h"
+#include "core/text_lines.h"
+
+namespace trolvane::catalogue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The character a reference names ("quot", "#34", "#x22"); none for a reference the page
+// writers never write or one beyond a single byte.
+std::optional<char> referencedCharacter(std::string_view name) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"quot", '"'}, {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
+    for (const auto& [entity, c] : kNamed)
+        if (sameLetters(name, entity))
+            return c;
+    if (name.size() < 2 || name[0] != '#')
+        return std::nullopt;
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return std::nullopt;
+    unsigned code = 0;
+    for (char d : digits) {
+        const auto u = static_cast<unsigned char>(d);
+        if (std::isdigit(u))
+            code = code * (hex ? 16 : 10) + static_cast<unsigned>(d - '0');
+        else if (hex && std::isxdigit(u))
+            code = code * 16 + static_cast<unsigned>(std::tolower(u) - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    if (code == 0 || code > 255)
+        return std::nullopt;
+    return static_cast<char>(code);
+}
+
+// An attribute value as a browser sends it: its character references decoded.
+std::string decodedReferences(std::string_view value) {
+    // Longer than any reference the page writers write; it also keeps the number in range.
+    constexpr std::size_t kLongestReference = 8;
+    std::string text;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '&') {
+            const std::size_t semicolon = value.substr(at, kLongestReference).find(';');
+            const std::optional<char> c =
+                semicolon == std::string_view::npos
+                    ? std::nullopt
+                    : referencedCharacter(value.substr(at + 1, semicolon - 1));
+            if (c) {
+                text += *c;
+                at += semicolon;
+                continue;
+            }
+        }
+        text += value[at];
+    }
+    return text;
+}
+
+// A start or end tag: its name in lower case ("input", "/form") and its attributes.
+struct Tag {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    std::optional<std::string> attribute(std::string_view wanted) const {
+        for (const auto& [attributeName, value] : attributes)
+            if (sameLetters(attributeName, wanted))
+                return value;
+        return std::nullopt;
+    }
+};
+
+// Reads the tags of a page in order, passing over comments and the contents of scripts.
+class TagReader {
+  public:
+    explicit TagReader(std::string_view page) : m_page(page) {}
+
+    std::optional<Tag> next() {
+        while (m_at < m_page.size()) {
+            const std::size_t open = m_page.find('<', m_at);
+            if (open == std::string_view::npos)
+                break;
+            m_at = open + 1;
+            if (m_page.substr(open).starts_with("<!--")) {
+                const std::size_t end = m_page.find("-->", open + 4);
+                m_at = end == std::string_view::npos ? m_page.size() : end + 3;
+                continue;
+            }
+            std::size_t at = m_at;
+            const bool closing = at < m_page.size() && m_page[at] == '/';
+            if (closing)
+                ++at;
+            const std::size_t nameStart = at;
+            while (at < m_page.size() && std::isalnum(static_cast<unsigned char>(m_page[at]))) ++at;
+            if (at == nameStart)
+                continue;
+            Tag tag;
+            tag.name = closing ? "/" : "";
+            for (char c : m_page.substr(nameStart, at - nameStart))
+                tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            readAttributes(at, tag);
+            if (tag.name == "script" || tag.name == "style")
+                passContentsOf(tag.name);
+            return tag;
+        }
+        m_at = m_page.size();
+        return std::nullopt;
+    }
+
+  private:
+    void readAttributes(std::size_t at, Tag& tag) {
+        const std::string_view p = m_page;
+        auto skipSpace = [&] {
+            while (at < p.size() && isSpace(p[at])) ++at;
+        };
+        for (;;) {
+            skipSpace();
+            if (at >= p.size() || p[at] == '>')
+                break;
+            if (p[at] == '/') {
+                ++at;
+                continue;
+            }
+            const std::size_t nameStart = at;
+            while (at < p.size() && !isSpace(p[at]) && p[at] != '=' && p[at] != '>') ++at;
+            std::string name(p.substr(nameStart, at - nameStart));
+            skipSpace();
+            std::string value;
+            if (at < p.size() && p[at] == '=') {
+                ++at;
+                skipSpace();
+                if (at < p.size() && (p[at] == '"' || p[at] == '\'')) {
+                    const char quote = p[at++];
+                    const std::size_t end = std::min(p.find(quote, at), p.size());
+                    value = decodedReferences(p.substr(at, end - at));
+                    at = std::min(end + 1, p.size());
+                } else {
+                    const std::size_t valueStart = at;
+                    while (at < p.size() && !isSpace(p[at]) && p[at] != '>') ++at;
+                    value = decodedReferences(p.substr(valueStart, at - valueStart));
+                }
+            }
+            tag.attributes.emplace_back(std::move(name), std::move(value));
+        }
+        m_at = std::min(at + 1, p.size());
+    }
+
+    void passContentsOf(std::string_view name) {
+        for (std::size_t at = m_page.find("</", m_at); at != std::string_view::npos;
+             at = m_page.find("</", at + 2)) {
+            if (sameLetters(m_page.substr(at + 2, name.size()), name)) {
+                m_at = at;
+                return;
+            }
+        }
+        m_at = m_page.size();
+    }
+
+    std::string_view m_page;
+    std::size_t m_at = 0;
+};
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// A rate or charge as the cart script reads it: its first word, and "0" for none.
+std::string chargeWord(std::string_view value) {
+    std::size_t start = 0;
+    while (start < value.size() && isSpace(value[start])) ++start;
+    std::size_t end = start;
+    while (end < value.size() && !isSpace(value[end])) ++end;
+    return end > start ? std::string(value.substr(start, end - start)) : std::string("0");
+}
+
+// The products of one form and what the form sends with them.
+struct FormProducts {
+    std::vector<PriceEntry> products;
+    std::vector<std::string> taxRates, deliveryCharges;
+
+    static void addCharge(std::vector<std::string>& charges, std::string_view value) {
+        std::string word = chargeWord(value);
+        if (std::find(charges.begin(), charges.end(), word) == charges.end())
+            charges.push_back(std::move(word));
+    }
+
+    static std::string joined(const std::vector<std::string>& charges) {
+        if (charges.empty())
+            return "0";
+        std::string text;
+        for (const std::string& charge : charges) text += (text.empty() ? "" : " ") + charge;
+        return text;
+    }
+
+    // The cart string of an add-to-cart form: "|vendor,quantity,price,name,number|".
+    void addCartString(std::string_view cart) {
+        for (std::string_view item : split(cart, '|')) {
+            const std::vector<std::string_view> fields = split(item, ',');
+            if (fields.size() == 5)
+                products.push_back({.catalogNumber = std::string(fields[4]),
+                                    .name = std::string(fields[3]),
+                                    .price = std::string(fields[2])});
+        }
+    }
+
+    // A one-page catalogue's product value: "price,name,number".
+    void addProductValue(std::string_view value) {
+        const std::vector<std::string_view> fields = split(value, ',');
+        if (fields.size() == 3)
+            products.push_back({.catalogNumber = std::string(fields[2]),
+                                .name = std::string(fields[1]),
+                                .price = std::string(fields[0])});
+    }
+
+    void flushInto(std::vector<PriceEntry>& entries) {
+        for (PriceEntry& product : products) {
+            product.taxRates = joined(taxRates);
+            product.deliveryCharges = joined(deliveryCharges);
+            entries.push_back(std::move(product));
+        }
+        *this = {};
+    }
+};
+
+// A one-page catalogue's hidden product field: "T" and the field's number.
+bool isProductField(std::string_view name) {
+    return name.size() > 1 && (name[0] == 'T' || name[0] == 't') &&
+           std::all_of(name.begin() + 1, name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+std::vector<PriceEntry> pricesInPage(std::string_view page) {
+    std::vector<PriceEntry> entries;
+    FormProducts form;
+    std::string select;  // the name of the list whose options are being read
+    TagReader reader(page);
+    while (const std::optional<Tag> tag = reader.next()) {
+        const std::string name = tag->attribute("name").value_or("");
+        const std::optional<std::string> value = tag->attribute("value");
+        if (tag->name == "form" || tag->name == "/form") {
+            form.flushInto(entries);
+        } else if (tag->name == "select") {
+            select = name;
+        } else if (tag->name == "/select") {
+            select.clear();
+        } else if (tag->name == "option" && value) {
+            if (sameLetters(select, "taxRate"))
+                FormProducts::addCharge(form.taxRates, *value);
+            else if (sameLetters(select, "delivery"))
+                FormProducts::addCharge(form.deliveryCharges, *value);
+            else
+                form.addProductValue(*value);
+        } else if (tag->name == "input" && value) {
+            if (sameLetters(name, "orderproducts"))
+                form.addCartString(*value);
+            else if (sameLetters(name, "taxRate"))
+                FormProducts::addCharge(form.taxRates, *value);
+            else if (sameLetters(name, "delivery"))
+                FormProducts::addCharge(form.deliveryCharges, *value);
+            else if (isProductField(name))
+                form.addProductValue(*value);
+        }
+    }
+    form.flushInto(entries);
+    return entries;
+}
+
+std::vector<PriceEntry> readPriceList(std::string_view text) {
+    std::vector<PriceEntry> entries;
+    for (std::string_view line : fileLines(text)) {
+        const std::vector<std::string_view> fields = split(line, '|');
+        if (fields.size() != 5)
+            continue;
+        entries.push_back({.catalogNumber = std::string(fields[0]),
+                           .name = std::string(fields[1]),
+                           .price = std::string(fields[2]),
+                           .taxRates = std::string(fields[3]),
+                           .deliveryCharges = std::string(fields[4])});
+    }
+    return entries;
+}
+
+std::string priceListText(const std::vector<PriceEntry>& entries) {
+    std::string text =
+        "# The prices of the catalogue pages in this folder, kept as the pages are written.\n"
+        "# Upload this file into the folder of the cart script, which takes orders at these\n"
+        "# prices only. One product a line: catalogue number, name, price, tax rates and\n"
+        "# delivery charges, separated by bars; rates and charges separated by spaces.\n";
+    for (const PriceEntry& e : entries)
+        text += e.catalogNumber + "|" + e.name + "|" + e.price + "|" + e.taxRates + "|" +
+                e.deliveryCharges + "\n";
+    return text;
+}
+
+void mergePrices(std::vector<PriceEntry>& list, const std::vector<PriceEntry>& written) {
+    // Catalogue numbers and names hold no "|", so joined by one they name a product once.
+    auto key = [](const PriceEntry& e) { return e.catalogNumber + "|" + e.name; };
+    std::unordered_map<std::string, std::size_t> where;
+    for (std::size_t i = 0; i < list.size(); ++i) where.emplace(key(list[i]), i);
+    for (const PriceEntry& entry : written) {
+        const auto [at, added] = where.emplace(key(entry), list.size());
+        if (added)
+            list.push_back(entry);
+        else
+            list[at->second] = entry;
+    }
+}
+
+PriceListOutcome keepPrices(const fs::path& folder, const std::vector<PriceEntry>& written) {
+    PriceListOutcome outcome{.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
+    std::vector<PriceEntry> list;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(outcome.file, ec))) {
+        const std::optional<std::string> earlier = readWholeFile(outcome.file);
+        if (!earlier)
+            return outcome;
+        list = readPriceList(*earlier);
+    }
+    mergePrices(list, written);
+    if (writeFileAtomically(outcome.file, [&](std::ostream& out) {
+            out << priceListText(list);
+            return true;
+        }) == FileWrite::Written)
+        outcome.write = PriceListWrite::Written;
+    return outcome;
+}
+
+PriceListOutcome keepPricesOfPages(const fs::path& folder, const std::vector<fs::path>& pages) {
+    std::vector<PriceEntry> written;
+    for (const fs::path& page : pages) {
+        const std::optional<std::string> text = readWholeFile(page);
+        if (!text)
+            return {.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
+        const std::vector<PriceEntry> offered = pricesInPage(*text);
+        written.insert(written.end(), offered.begin(), offered.end());
+    }
+    return keepPrices(folder, written);
+}
+
+}  // namespace trolvane::catalogue

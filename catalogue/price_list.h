@@ -1,0 +1,65 @@
+// The price list the page writers keep beside their pages when the cart script checks prices
+// (core/price_list_file.h): every product a page lets a shopper add to the cart, with the
+// price, tax rates and delivery charges the page sends with it. The owner uploads it beside
+// the cart script, which takes an item only at its listed price.
+//
+// The fields are separated by "|", which no field of a cart item can hold. Rates and charges
+// are those the page lets the product be added with: one for a product page, every choice of
+// the page's lists for a one-page catalogue.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/price_list_file.h"
+
+namespace trolvane::catalogue {
+
+struct PriceEntry {
+    std::string catalogNumber = {};
+    std::string name = {};
+    std::string price = {};
+    std::string taxRates = {};         // as the page sends them; "0" when it sends none
+    std::string deliveryCharges = {};  // likewise
+
+    bool operator==(const PriceEntry&) const = default;
+};
+
+// The products a page offers to the cart, in page order: the cart item of every form that
+// sends one ("orderproducts"), and every product value ("price,name,number") of a one-page
+// catalogue's fields and lists, each with the tax rates and delivery charges its form sends.
+// Attribute values are taken as a browser sends them (character references decoded); scripts
+// and comments are passed over.
+std::vector<PriceEntry> pricesInPage(std::string_view page);
+
+// The entries of a list file's text; LF or CR LF line ends.
+std::vector<PriceEntry> readPriceList(std::string_view text);
+// The list file's text: a heading comment, then one line per entry.
+std::string priceListText(const std::vector<PriceEntry>& entries);
+
+// `list` with the entries of `written` merged in: an entry of the same catalogue number and
+// name is replaced where it stands, any other is added at the end.
+void mergePrices(std::vector<PriceEntry>& list, const std::vector<PriceEntry>& written);
+
+enum class PriceListWrite {
+    NotKept,     // prices are not checked: no list is kept
+    Written,     // the list beside the pages holds what they offer
+    NotWritten,  // the list could not be read or written; an earlier one is kept as it was
+};
+
+struct PriceListOutcome {
+    PriceListWrite write = PriceListWrite::NotKept;
+    std::filesystem::path file = {};  // the list, when one is kept
+};
+
+// Merges `written` into the price list in `folder`, whole or not at all. An earlier list that
+// is there but cannot be read is left alone rather than replaced by a shorter one.
+PriceListOutcome keepPrices(const std::filesystem::path& folder,
+                            const std::vector<PriceEntry>& written);
+// The same for the products of the pages in `pages`, read back as they were written.
+PriceListOutcome keepPricesOfPages(const std::filesystem::path& folder,
+                                   const std::vector<std::filesystem::path>& pages);
+
+}  // namespace trolvane::catalogue
