@@ -96,17 +96,17 @@ sub Make_Order {
     my @items = sort(split(/\|/, $cookie));
     foreach my $item (@items) {
         next unless $item =~ /,/;
-        my ($address) = split(/,/, $item);
+        my ($address) = (split(/,/, $item, -1), ("") x 5);
         &CheckAddress($address, "Vendor");
         &ErrorExit("{{notAVendor}}") unless &AllowedVendor($address);
     }
     $gtot = 0;
     foreach my $item (@items) {
         next unless $item =~ /,/;
-        ($dest_email, $qty, $price, $product, $catNo) = split(/,/, $item);
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
         &FinishThisOrder(0) if $Owner_email ne "" && $Owner_email ne $dest_email;
         $Owner_email = $dest_email;
-        $tot = &Monify($qty * $price);
+        $tot = &Monify(&Charge($qty) * &Charge($price));
         $gtot += $tot;
         $order .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
         $allOrders .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
@@ -151,9 +151,11 @@ sub PutHeadersInMailFile {
 void writeMailTo(const ScriptWriter& w) {
     const CartScriptOptions& o = w.options;
     w.out.block(R"PL(
-# Hands the message in $buffer to the mail program for one recipient.
+# Hands the message in $buffer to the mail program for one recipient. The
+# values go to the program as arguments, which must stay one line each.
 sub MailTo {
     my ($recipient, $subject, $fromName, $fromAddress) = @_;
+    defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
 )PL");
     switch (o.server) {
         case ServerKind::Unix:
@@ -166,12 +168,12 @@ sub MailTo {
     }
 )PL");
             break;
-        case ServerKind::WindowsNT:
+        case ServerKind::WindowsNT:  // no second attempt: the exit status is not looked at
             switch (o.ntMailer) {
                 case NtMailer::Postmail:
                     w.out.block(R"PL(
     return if $recipient =~ / /;
-    $mailerror = &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
+    &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 )PL",
                                 {{"server", perlString(o.smtpServer)}});
@@ -179,14 +181,14 @@ sub MailTo {
                 case NtMailer::Blat:
                     w.out.block(R"PL(
     return if $recipient =~ / /;
-    $mailerror = &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
+    &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
         "-server", "{{server}}", "-t", $recipient);
 )PL",
                                 {{"server", perlString(o.smtpServer)}});
                     break;
                 case NtMailer::Other:
                     // It reads the recipient from the message's own header lines.
-                    w.out.line(R"(    $mailerror = &RunMailProgram("{{program}}");)",
+                    w.out.line(R"(    &RunMailProgram("{{program}}");)",
                                {{"program", perlString(o.ntMailProgram)}});
                     break;
             }

@@ -85,6 +85,7 @@ void writeDisplayOrderForm(const ScriptWriter& w) {
             : R"(<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
     w.out.block(R"PL(
 sub Display_OrderForm {
+    ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
 <Html>
@@ -103,8 +104,8 @@ EOT
     foreach my $item (split(/\|/, $cookie)) {
         next unless $item =~ /,/;
         $i++;
-        ($dest_email, $qty, $price, $product, $catNo) = split(/,/, $item);
-        $tot = $qty * $price;
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        $tot = &Charge($qty) * &Charge($price);
         $gtot += $tot;
         $tot = &Monify($tot);
         $price = &Monify($price);

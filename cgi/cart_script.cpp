@@ -35,8 +35,10 @@ void writeHead(const ScriptWriter& w) {
 void writeDoMain(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub do_main {
+    # A body is a few kilobytes at most; a length that is not a number, or one far
+    # beyond any order, gets no answer rather than the memory it asks for.
     my $length = $ENV{'CONTENT_LENGTH'};
-    return unless $length > 0;
+    return unless defined($length) && $length =~ /^\d{1,7}$/ && $length > 0;
     binmode(STDIN);
     $in = "";
     while (length($in) < $length) {
@@ -79,8 +81,6 @@ void writeSettingsBlock(const ScriptWriter& w) {
     if (!o.enquiryEmail.empty() && o.enquiryEmail[0] != '@')
         e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
     e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
-    e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(o.enquiryPhone)}});
-    e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(o.enquiryFax)}});
     if (o.acknowledgement)
         e.line(R"($acknowledgement = "{{v}}";)", {{"v", perlString(*o.acknowledgement)}});
     if (o.thankYouNoteFile)

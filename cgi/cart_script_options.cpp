@@ -49,8 +49,6 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .ownerName = s.Owner_name,
         .orderEmail = s.OrderEmail,
         .enquiryEmail = s.QueryEmail,
-        .enquiryPhone = s.QueryPhone,
-        .enquiryFax = s.QueryFax,
         .subjectToOwner = s.Form_subject_owner,
         .subjectToCustomer = s.Form_subject_user,
         .ordersDir = s.ordersDir,

@@ -42,7 +42,6 @@ struct CartScriptOptions {
     std::string ownerName;
     std::string orderEmail;    // the one vendor address whose orders the script takes
     std::string enquiryEmail;  // the shop's address in the customer's mail
-    std::string enquiryPhone, enquiryFax;
     std::string subjectToOwner, subjectToCustomer;
     std::string ordersDir;      // below the document root; where orders are recorded
     bool recordOrders = false;  // off: ordersDir is named only in comment lines

@@ -12,11 +12,11 @@ namespace {
 void writeCharge(const ScriptWriter& w) {
     w.out.block(R"PL(
 # A rate or charge as a number. One below zero means "to be calculated later"
-# and counts as 0 in every amount.
+# and counts as 0 in every amount, as does anything that is not a plain number.
 sub Charge {
     my ($value) = @_;
-    $value = $value + 0;
-    return $value > 0 ? $value : 0;
+    return 0 unless defined($value) && $value =~ /^\s*(\d+\.?\d*|\.\d+)\s*$/;
+    return $1 + 0;
 }
 
 )PL");
@@ -25,9 +25,11 @@ sub Charge {
 void writeSafeUrl(const ScriptWriter& w) {
     w.out.block(R"PL(
 # A link target taken from the request. An address with any scheme other than
-# http or https (such as "javascript:") is dropped.
+# http or https (such as "javascript:") is dropped, and so is one that holds a
+# line break, which would end a header line.
 sub SafeUrl {
     my ($url) = @_;
+    return "" unless defined($url) && $url !~ /[\r\n]/;
     my $probe = $url;
     $probe =~ s/[\x00-\x20]//g;
     return "" if $probe =~ /^[A-Za-z][A-Za-z0-9+.-]*:/ && $probe !~ /^https?:/i;
@@ -62,7 +64,6 @@ sub Get_fields {
     $referer = &SafeUrl(&Field("referer"));
     $orderNo = &Field("orderNo");
     $orderproducts = &Field("orderproducts");
-    $ordersubtotal = &Field("ordersubtotal");
     $vendor = &Field("vendor");
     $sc_action = &Field("sc_action");
     $User_name = &Field("User_name");
@@ -70,11 +71,6 @@ sub Get_fields {
     &CheckAddress($User_email, "User");
     $delivery = &Charge(&Field("delivery"));
     $taxRate = &Charge(&Field("taxRate")) / 100;
-    $order_status = &Field("order_status");
-    $recordDate = &Field("recordDate");
-    $owner_password = &Field("owner_password");
-    $sendMail = &Field("sendMail");
-    $changeOrdStatusMsg = &Field("changeOrdStatusMsg");
     $PayMethod = &Field("PayMethod");
     $CardType = &Field("CardType");
     $CardNo = &Field("CardNo");
@@ -89,7 +85,8 @@ sub Get_fields {
 void writeGetSponsorCookie(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub GetSponsorCookie {
-    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
+    $sponsorID = "";
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'} || "")) {
         $sponsorID = &BetweenEquals($piece) if $piece =~ /Orvamede/;
     }
 }
@@ -100,11 +97,12 @@ sub GetSponsorCookie {
 void writeCartCopyName(const ScriptWriter& w) {
     w.out.block(R"PL(
 # The server-side cart copy of a browser without cookies is named after
-# REMOTE_HOST. A name that is empty, holds a "/" or begins with "." gives none.
+# REMOTE_HOST, which the client may choose: the name is written in hexadecimal
+# after a prefix of the script's own, so that it can never name another file.
 sub CartCopyName {
-    my $host = $ENV{'REMOTE_HOST'};
-    return "" if $host eq "" || $host =~ /\// || $host =~ /^\./;
-    return "$tmpDir/$host";
+    my $host = defined($ENV{'REMOTE_HOST'}) ? $ENV{'REMOTE_HOST'} : "";
+    return "" if $host eq "";
+    return "$tmpDir/sc-cart-" . unpack("H*", $host);
 }
 
 )PL");
@@ -115,7 +113,7 @@ void writeGetCookieValue(const ScriptWriter& w) {
 sub Get_CookieValue {
     my $found = 0;
     $cookie = "";
-    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'} || "")) {
         if ($piece =~ /ShoppingBasket/) {
             $cookie = &BetweenEquals($piece);
             $found = 1;
@@ -124,7 +122,7 @@ sub Get_CookieValue {
     return if $found;
     $noCookie = 1;
     my $copy = &CartCopyName;
-    if ($copy ne "" && open(COPY, "<", $copy)) {
+    if ($copy ne "" && !-l $copy && -f _ && -O _ && open(COPY, "<", $copy)) {
         while (my $line = <COPY>) {
             $line =~ s/[\r\n]//g;
             $cookie .= $line;
@@ -175,6 +173,7 @@ void writeFieldValue(const ScriptWriter& w) {
 # The value of one "name=value" field.
 sub FieldValue {
     my ($field) = @_;
+    return "" unless defined($field);
     my ($name, $value) = split(/=/, $field, 2);
     return defined($value) ? $value : "";
 }
@@ -234,8 +233,13 @@ sub WriteCookieFile {
     my $copy = &CartCopyName;
     return if $copy eq "";
     &SetDirMode($tmpDir, 0777);
-    if (open(COPY, ">", $copy)) {
-        print COPY "$cookie\n";
+    # Never through a link, and only into a copy of this script's own.
+    require Fcntl;
+    if (sysopen(COPY, $copy, Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW(), 0600)) {
+        if (-O COPY) {
+            truncate(COPY, 0);
+            print COPY "$cookie\n";
+        }
         close(COPY);
     }
     &SetDirMode($tmpDir, 0755);
@@ -250,7 +254,7 @@ void writeSetDirMode(const ScriptWriter& w) {
 # users share (sticky, as "/tmp" is) or that another user owns is left alone.
 sub SetDirMode {
     my ($dir, $mode) = @_;
-    my @status = stat($dir);
+    my @status = defined($dir) ? stat($dir) : ();
     return unless @status && -d _;
     return if ($status[2] & 01000) || $status[4] != $>;
     chmod($mode, $dir);
@@ -287,9 +291,10 @@ void writeMonify(const ScriptWriter& w) {
     w.out.block(R"PL(
 # An amount with two decimals, rounded half away from zero. The amount is first
 # written with six decimals so that binary noise (2.005 held as 2.00499…) does
-# not decide the rounding.
+# not decide the rounding. Anything that is not a plain number counts as 0.
 sub Monify {
     my ($amount) = @_;
+    $amount = 0 unless defined($amount) && $amount =~ /^\s*-?(\d+\.?\d*|\.\d+)\s*$/;
     my $text = sprintf("%.6f", abs($amount));
     return sprintf("%.2f", $amount) unless $text =~ /^(\d+)\.(\d\d)(\d)/;
     my $cents = $1 * 100 + $2 + ($3 >= 5 ? 1 : 0);
@@ -322,7 +327,7 @@ void writeCartSummaryCharges(const ScriptWriter& w) {
     if (w.options.showDelivery)
         w.out.block(
             R"PL(
-    $deliveryToBeCalculated = "{{exclDelivery}}" if $delivery == 0;
+    $deliveryToBeCalculated = $delivery == 0 ? "{{exclDelivery}}" : "";
     $delivery = &Monify($delivery);
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left>{{delivery}}<Td bgColor=#C0DCC0 Align=right>$currency $delivery<Tr>
@@ -331,7 +336,10 @@ EOT
 )PL",
             {{"exclDelivery", kFixedEnglish.exclDelivery}, {"delivery", w.texts.deliveryCell}});
     else
-        w.out.line("    $delivery = 0;");
+        w.out.block(R"PL(
+    $deliveryToBeCalculated = "";
+    $delivery = 0;
+)PL");
 }
 
 }  // namespace
@@ -357,6 +365,7 @@ void writeCartPage(const ScriptWriter& w) {
             : R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
     w.out.block(R"PL(
 sub Display_Table {
+    ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
 <Html>
@@ -374,8 +383,8 @@ EOT
     foreach my $item (split(/\|/, $cookie)) {
         next unless $item =~ /,/;
         $i++;
-        ($dest_email, $qty, $price, $product, $catNo) = split(/,/, $item);
-        $tot = $qty * $price;
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        $tot = &Charge($qty) * &Charge($price);
         $gtot = &Monify($gtot + $tot);
         $price = &Monify($price);
         $tot = &Monify($tot);

@@ -42,6 +42,7 @@ void writeBetweenEquals(Emitter& out) {
 # The text between the first and the second "=" of a field or cookie piece.
 sub BetweenEquals {
     my ($piece) = @_;
+    return "" unless defined($piece);
     my @parts = split(/=/, $piece, -1);
     return defined($parts[1]) ? $parts[1] : "";
 }
@@ -55,7 +56,7 @@ void writeCheckAddress(Emitter& out) {
 # reach it as an option.
 sub CheckAddress {
     my ($address, $who) = @_;
-    &ErrorExit("{{space}}") if $address =~ / /;
+    &ErrorExit("{{space}}") if $address =~ /[\s\x00-\x1f\x7f]/;
     &ErrorExit("{{semicolon}}") if $address =~ /;/;
     &ErrorExit("{{pipe}}") if $address =~ /\|/;
     &ErrorExit("{{dash}}") if $address =~ /^-/;
@@ -73,6 +74,7 @@ void writeHtmlEscape(Emitter& out) {
 # Every request value that a page shows goes through here.
 sub HtmlEscape {
     my ($text) = @_;
+    return "" unless defined($text);
     $text =~ s/&/&amp;/g;
     $text =~ s/</&lt;/g;
     $text =~ s/>/&gt;/g;

@@ -648,7 +648,6 @@ TEST_F(CartOrder, EchoedOrderValuesAreEscaped) {
 
 TEST_F(CartOrder, SettingsWithPerlCharactersReadBackAsTyped) {
     settings.Owner_name = "Tea \"&\" Co \\ $5 @home";
-    settings.QueryPhone = "+1 (555) 0100 ext. $1";
     settings.Form_subject_owner = "Order @ \"web\" for $shop \\o/";
     settings.Form_subject_user = "Your order @ $shop";
     settings.Acknowledgement = "<H2 class=\"x\">Thanks, @all!</H2> $ \\";
@@ -659,12 +658,11 @@ TEST_F(CartOrder, SettingsWithPerlCharactersReadBackAsTyped) {
     settings.QueryEmail = "info@shop.example x";
     splitAllLists(settings);
     const ProgramRun run = evalInScript(
-        "print join(\"\\n\", $Owner_name, $enquiry_phone, $Form_subject_owner, $Form_subject_user, "
+        "print join(\"\\n\", $Owner_name, $Form_subject_owner, $Form_subject_user, "
         "$acknowledgement, $RefreshHTML, $currency, $Enquiry_email, @allowedVendors), \"\\n\";");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{settings.Owner_name, settings.QueryPhone,
-                                        settings.Form_subject_owner, settings.Form_subject_user,
+              (std::vector<std::string>{settings.Owner_name, settings.Form_subject_owner, settings.Form_subject_user,
                                         settings.Acknowledgement, settings.refreshHTML, "US$",
                                         "info@shop.example", V}));
 

@@ -1,6 +1,8 @@
 // The shopping actions, run through the generated script as a CGI server runs it.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "cgi_harness.h"
 #include "core/encoding.h"
 
@@ -450,6 +452,16 @@ class CartCopy : public CartScriptTest {
         ::stat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
+    // The copy of a browser that reaches the server as `host`: its name in hexadecimal.
+    fs::path copyOf(const std::string& host) const {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string name = "sc-cart-";
+        for (unsigned char c : host) {
+            name += kHex[c >> 4];
+            name += kHex[c & 15];
+        }
+        return tmp / name;
+    }
     fs::path tmp;
 };
 
@@ -457,38 +469,51 @@ TEST_F(CartCopy, BrowserWithoutCookiesKeepsItsCartOnTheServer) {
     const std::string a = item("1", "2.00", "Tea", "T1");
     const std::string add = form({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}});
     post(add, {.remoteHost = "shopper1.example"});
-    EXPECT_EQ(fileText(tmp / "shopper1.example"), "|" + a + "|\n");
+    EXPECT_EQ(fileText(copyOf("shopper1.example")), "|" + a + "|\n");
     const CgiResponse shown = post("sc_action=disp_sc", {.remoteHost = "shopper1.example"});
     EXPECT_TRUE(contains(shown.body, "NAME=product1 value=\"Tea\""));
     post(add, {.remoteHost = "shopper1.example"});
-    EXPECT_EQ(fileText(tmp / "shopper1.example"), "|" + a + "||" + a + "|\n");
+    EXPECT_EQ(fileText(copyOf("shopper1.example")), "|" + a + "||" + a + "|\n");
 
     // A browser that sends the cookie needs no copy; an update or reset deletes it.
     post(add, {.cookie = "ShoppingBasket=", .remoteHost = "shopper1.example"});
-    EXPECT_FALSE(fs::exists(tmp / "shopper1.example"));
+    EXPECT_FALSE(fs::exists(copyOf("shopper1.example")));
     post(add, {.remoteHost = "shopper2.example"});
     post("sc_action=update_sc&referer=x&taxRate=0&delivery=0", {.remoteHost = "shopper2.example"});
-    EXPECT_FALSE(fs::exists(tmp / "shopper2.example"));
+    EXPECT_FALSE(fs::exists(copyOf("shopper2.example")));
     post(add, {.remoteHost = "shopper3.example"});
     post("sc_action=reset_sc", {.remoteHost = "shopper3.example"});
-    EXPECT_FALSE(fs::exists(tmp / "shopper3.example"));
+    EXPECT_FALSE(fs::exists(copyOf("shopper3.example")));
 }
 
-TEST_F(CartCopy, NoCopyForAnUnusableRemoteHost) {
+// The host name comes from the client: whatever it holds, it names only its own copy in
+// the temporary folder, and a link or another user's file there is never followed or read.
+TEST_F(CartCopy, AHostileRemoteHostNamesOnlyItsOwnCopy) {
     const std::string add = form({{"sc_action", "add_to_sc"},
                                   {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
     // A private directory: keeping a copy would also change its mode.
     ::chmod(tmp.c_str(), 0700);
     for (const std::optional<std::string>& host :
-         {std::optional<std::string>{}, std::optional<std::string>{""},
-          std::optional<std::string>{"../escape"}, std::optional<std::string>{".hidden"},
-          std::optional<std::string>{"a/b"}}) {
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         const CgiResponse r = post(add, {.remoteHost = host});
         EXPECT_TRUE(r.cookie("ShoppingBasket").has_value()) << host.value_or("(unset)");
         EXPECT_TRUE(fs::is_empty(tmp)) << host.value_or("(unset)");
         EXPECT_EQ(mode(tmp), 0700u) << host.value_or("(unset)");
     }
+    for (const std::string host : {"../escape", ".hidden", "a/b"}) {
+        post(add, {.remoteHost = host});
+        EXPECT_TRUE(fs::is_regular_file(copyOf(host))) << host;
+    }
     EXPECT_FALSE(fs::exists(dir / "escape"));
+
+    // A link planted at a copy's name: neither read into the cart nor written through.
+    const fs::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "|x@y.z,1,0.01,Planted,P|\n";
+    fs::create_symlink(outside, copyOf("victim"));
+    const CgiResponse shown = post("sc_action=disp_sc", {.remoteHost = "victim"});
+    EXPECT_FALSE(contains(shown.body, "Planted"));
+    post(add, {.remoteHost = "victim"});
+    EXPECT_EQ(fileText(outside), "|x@y.z,1,0.01,Planted,P|\n");
 }
 
 TEST_F(CartCopy, DirectoryModesAreChangedOnlyForAPrivateDirectory) {
