@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what is missing first.
 BUILD ?= build
 
-.PHONY: run test deps build fuzz
+.PHONY: run test deps build fuzz requests shoppers bench
 
 deps:
 	@scripts/install-deps.sh
@@ -20,3 +20,21 @@ test: build
 # Every fuzz target for a million inputs (RUNS=N for another count).
 fuzz: deps
 	@scripts/fuzz.sh $(or $(RUNS),1000000)
+
+# Random and mutated requests against every variant of the generated scripts under perl -w:
+# REQUESTS per variant (default 10000), JOBS languages at once (default 2). Failures are kept
+# in $(BUILD)/random-requests/LANGUAGE/failures.
+requests: build
+	@perl tests/robustness/random_requests.pl --cli $(BUILD)/cli/trolvane-cli \
+	  --work $(BUILD)/random-requests --requests $(or $(REQUESTS),10000) --jobs $(or $(JOBS),2)
+
+# SHOPPERS shoppers at once (default 100) against a cart script under lighttpd.
+shoppers: build
+	@perl tests/robustness/shoppers.pl $(BUILD)/cli/trolvane-cli tests/support/cgi-server \
+	  $(or $(SHOPPERS),100)
+
+# The benchmarks measured against their floors: the cart script's CPU time per request
+# against perl -e 1, and the program's start against a bare Qt main window.
+bench: build
+	@perl bench/cart_cpu_bench.pl $(BUILD)/cli/trolvane-cli
+	@$(BUILD)/bench/window_start_bench
