@@ -621,11 +621,6 @@ EOT
         return;
     }
     &MakeOrderNumber;
-    &Get_CookieValue;
-    if ($cookie !~ /,/) {
-        &ErrorSendOrder;
-        return;
-    }
 )PL",
                 {{"inputError", t.inputError},
                  {"emailMandatory", t.emailMandatory},
@@ -633,6 +628,15 @@ EOT
                  {"payMissingText", t.payMissingText},
                  {"cardMissing", t.cardMissing},
                  {"cardMissingText", t.cardMissingText}});
+    if (w.options.server == ServerKind::Unix)
+        w.out.line("    " + std::string(processTimeLine(ServerKind::Unix)));
+    w.out.block(R"PL(
+    &Get_CookieValue;
+    if ($cookie !~ /,/) {
+        &ErrorSendOrder;
+        return;
+    }
+)PL");
     // The mail holds only what the price list holds.
     writeCartCheck(w, CartCheck::OrderCharges);
     w.out.block(R"PL(

@@ -14,6 +14,17 @@ std::string filled(std::string_view text, std::initializer_list<Placeholder> val
     return out.str();
 }
 
+// Where the time of an order comes from: the server's clock on UNIX, none on Windows NT.
+std::string_view processTimeLine(ServerKind server) {
+    switch (server) {
+        case ServerKind::Unix:
+            return R"($processTime = `/bin/date`; $processTime =~ s/\n//g ;)";
+        case ServerKind::WindowsNT:
+            return R"($processTime = "Not available";)";
+    }
+    return {};
+}
+
 }  // namespace cart
 
 namespace {
@@ -59,22 +70,15 @@ sub do_main {
 )PL");
 }
 
-// Where the time of an order comes from: the server's clock on UNIX, none on Windows NT.
-std::string_view processTimeLine(ServerKind server) {
-    switch (server) {
-        case ServerKind::Unix:
-            return R"($processTime = `/bin/date`; $processTime =~ s/\n//g ;)";
-        case ServerKind::WindowsNT:
-            return R"($processTime = "Not available";)";
-    }
-    return {};
-}
 
 // The options in force become the script's constants, after the last routine.
 void writeSettingsBlock(const ScriptWriter& w) {
     Emitter& e = w.out;
     const CartScriptOptions& o = w.options;
-    e.line(processTimeLine(o.server));
+    // A UNIX script asks the server's clock only when an order is sent: starting
+    // /bin/date for every request would cost more than the rest of most requests.
+    if (o.server == ServerKind::WindowsNT)
+        e.line(cart::processTimeLine(o.server));
     e.line(R"($currency = "{{v}}";)", {{"v", perlStringFirstSpecial(o.currencySymbol, '$')}});
     if (o.server == ServerKind::Unix)
         e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});

@@ -25,6 +25,9 @@ struct ScriptWriter {
 // a loop places into a larger template.
 std::string filled(std::string_view text, std::initializer_list<Placeholder> values = {});
 
+// The line that takes the time of an order into $processTime.
+std::string_view processTimeLine(ServerKind server);
+
 // reformat … Make_NewCookieToUpdate: reading the request and the cart.
 void writeRequestRoutines(const ScriptWriter& w);
 // Set_NewCookie … HtmlEscape: keeping the cart, formatting.

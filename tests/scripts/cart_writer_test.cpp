@@ -93,7 +93,7 @@ TEST(CartScriptText, SettingsBlockLines) {
     const Case cases[] = {
         {"defaults",
          [](Settings&) {},
-         {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
+         {"    $processTime = `/bin/date`; $processTime =~ s/\\n//g ;",  // taken by Send_order
           "$currency = \"\\$\";",
           "$mailprogram = \"/usr/lib/sendmail\";",
           "$Enquiry_email=\"info\\@shop.example\";",
