@@ -194,13 +194,18 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-// A rate or charge as the cart script reads it: its first word, and "0" for none.
+// A rate or charge as the cart script reads it: its first word, and "0" for none or for a
+// word holding a bar or a line break, which the script counts as no number (and which the
+// list's lines could not hold).
 std::string chargeWord(std::string_view value) {
     std::size_t start = 0;
     while (start < value.size() && isSpace(value[start])) ++start;
     std::size_t end = start;
     while (end < value.size() && !isSpace(value[end])) ++end;
-    return end > start ? std::string(value.substr(start, end - start)) : std::string("0");
+    const std::string_view word = value.substr(start, end - start);
+    if (word.empty() || word.find_first_of("|\r\n") != std::string_view::npos)
+        return "0";
+    return std::string(word);
 }
 
 // The products of one form and what the form sends with them.
@@ -242,11 +247,15 @@ struct FormProducts {
                                 .price = std::string(fields[0])});
     }
 
+    // A product whose values hold a bar or a line break (written as a character reference)
+    // can be neither ordered whole nor kept on one line of the list: it is left out.
     void flushInto(std::vector<PriceEntry>& entries) {
         for (PriceEntry& product : products) {
             product.taxRates = joined(taxRates);
             product.deliveryCharges = joined(deliveryCharges);
-            entries.push_back(std::move(product));
+            const std::string values = product.catalogNumber + product.name + product.price;
+            if (values.find_first_of("|\r\n") == std::string::npos)
+                entries.push_back(std::move(product));
         }
         *this = {};
     }
@@ -300,6 +309,7 @@ std::vector<PriceEntry> pricesInPage(std::string_view page) {
 std::vector<PriceEntry> readPriceList(std::string_view text) {
     std::vector<PriceEntry> entries;
     for (std::string_view line : fileLines(text)) {
+        while (line.ends_with('\r')) line.remove_suffix(1);  // an editor's stray line ends
         const std::vector<std::string_view> fields = split(line, '|');
         if (fields.size() != 5)
             continue;

@@ -106,7 +106,9 @@ if (!defined $opt{"outer-namespace"}) {
         exec(@unshare, $perl, $0, @arguments, "--outer-namespace", $namespace, "--seed", $opt{seed});
         die "random_requests: unshare: $!\n";
     }
-} elsif ($namespace ne "" && $namespace ne $opt{"outer-namespace"}) {
+} elsif ($namespace ne "" && $namespace ne $opt{"outer-namespace"}
+         && !grep { m{^/tmp(/|$)} } ($source, $opt{cli}, $opt{work}, $perl)) {
+    # (A private /tmp would hide the sources, the program or the work folder under /tmp.)
     make_path("$opt{work}/tmp");
     chmod(01777, "$opt{work}/tmp");
     $private_tmp = system("mount", "--bind", "$opt{work}/tmp", "/tmp") == 0;
@@ -114,8 +116,10 @@ if (!defined $opt{"outer-namespace"}) {
 warn "random_requests: no private /tmp here; watching names of this run in the real /tmp\n"
     unless $private_tmp;
 my $tmp_prefix = $private_tmp ? "" : "trolvane-requests-$$-";
+# The cart copies of this run's hosts, whose names the script writes in hexadecimal.
+my $copy_prefix = "sc-cart-" . unpack("H*", $tmp_prefix);
 my $stopped = 0;
-END { system("rm", "-rf", glob("/tmp/$tmp_prefix*")) if $tmp_prefix; }
+END { system("rm", "-rf", glob("/tmp/$tmp_prefix*"), glob("/tmp/$copy_prefix*")) if $tmp_prefix; }
 srand($opt{seed});
 
 # --- the marker, the traps and the value pools ----------------------------------------------
@@ -669,12 +673,16 @@ for my $target (@targets) {
         my $routines = routines_of($script);
         # Each variant starts with a temporary folder that holds only the other programs' files.
         opendir(my $tmp, "/tmp") or die "/tmp: $!";
-        remove_tree(map { "/tmp/$_" } grep { !/^\.\.?$/ && index($_, $tmp_prefix) == 0 } readdir($tmp));
+        remove_tree(map { "/tmp/$_" }
+            grep { !/^\.\.?$/ && (index($_, $tmp_prefix) == 0 || index($_, $copy_prefix) == 0) }
+            readdir($tmp));
         closedir($tmp);
         plant_decoys($dir);
         unlink($trap_log, $pwned);
 
-        my $watched_tmp = sub { !$tmp_prefix || index($_[0], $tmp_prefix) == 0 };
+        my $watched_tmp = sub {
+            !$tmp_prefix || index($_[0], $tmp_prefix) == 0 || index($_[0], $copy_prefix) == 0
+        };
         my $tree_filter = sub { $_[0] ne "mails" && $_[0] ne "run" };
         my $state = sub { +{ %{snapshot($dir, $tree_filter)}, %{snapshot("/tmp", $watched_tmp)} } };
         my $before = $state->();
