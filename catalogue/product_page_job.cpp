@@ -47,6 +47,12 @@ std::vector<std::string> writeButtonImages(const fs::path& folder, const CartBut
     return written;
 }
 
+std::string imageNames(const std::vector<std::string>& images) {
+    std::string names;
+    for (const std::string& image : images) names += (names.empty() ? "" : " and ") + image;
+    return names;
+}
+
 namespace {
 
 // The page of the record that `readRecord` gives; the page's file is created first, so that a

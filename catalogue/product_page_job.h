@@ -52,5 +52,7 @@ ProductPageResult buildProductPageFromRecord(const std::filesystem::path& record
 // file of its name is there (an owner's own image is never replaced). The names written.
 std::vector<std::string> writeButtonImages(const std::filesystem::path& folder,
                                            const CartButtons& buttons);
+// The names of images written, as a message names them: "addtobag.gif and showcart.gif".
+std::string imageNames(const std::vector<std::string>& images);
 
 }  // namespace trolvane::catalogue

@@ -1,8 +1,9 @@
 #include "forms/own_catalogue_form.h"
 
 #include "catalogue/own_page.h"
-#include "catalogue/product_pages.h"
 #include "catalogue/own_page_job.h"
+#include "catalogue/product_page_job.h"
+#include "catalogue/product_pages.h"
 #include "core/atomic_file.h"
 #include "forms/insert_cart_form.h"
 #include "forms/price_list_note.h"
@@ -29,47 +30,46 @@ OwnCatalogueForm::OwnCatalogueForm(FormContext& context, PVDialog* parent)
 
 const FormLayout& OwnCatalogueForm::layout() const {
     using K = ControlKind;
-    static const FormLayout l{
-        .id = 1260,
-        .viewName = "OwnCatalogue",
-        .caption = "",
-        .controls = {
-            {.id = 901, .kind = K::Heading, .label = "Own Catalogue"},
-            {.id = kEditor,
-             .kind = K::MultiLine,
-             .label = "Your page:",
-             .capacity = static_cast<int>(kEditorCapacity)},
-            {.id = 222,
-             .kind = K::Button,
-             .label = "Open",
-             .capacity = 0,
-             .hint = "Open an existing product page",
-             .icon = Icon::Open},
-            {.id = 203,
-             .kind = K::Button,
-             .label = "Insert Cart",
-             .capacity = 0,
-             .hint = "Insert the shopping cart CGI at the cursor position",
-             .icon = Icon::OwnPage},
-            {.id = 201,
-             .kind = K::Button,
-             .label = "Help",
-             .capacity = 0,
-             .hint = "Help on building the catalog",
-             .icon = Icon::Help},
-            {.id = 205,
-             .kind = K::Button,
-             .label = "Save",
-             .capacity = 0,
-             .hint = "Write out the page",
-             .icon = Icon::Save},
-            {.id = 206,
-             .kind = K::Button,
-             .label = "Close",
-             .capacity = 0,
-             .hint = "Close the window",
-             .icon = Icon::Close},
-        }};
+    static const FormLayout l{.id = 1260,
+                              .viewName = "OwnCatalogue",
+                              .caption = "",
+                              .controls = {
+                                  {.id = 901, .kind = K::Heading, .label = "Own Catalogue"},
+                                  {.id = kEditor,
+                                   .kind = K::MultiLine,
+                                   .label = "Your page:",
+                                   .capacity = static_cast<int>(kEditorCapacity)},
+                                  {.id = 222,
+                                   .kind = K::Button,
+                                   .label = "Open",
+                                   .capacity = 0,
+                                   .hint = "Open an existing product page",
+                                   .icon = Icon::Open},
+                                  {.id = 203,
+                                   .kind = K::Button,
+                                   .label = "Insert Cart",
+                                   .capacity = 0,
+                                   .hint = "Insert the shopping cart CGI at the cursor position",
+                                   .icon = Icon::OwnPage},
+                                  {.id = 201,
+                                   .kind = K::Button,
+                                   .label = "Help",
+                                   .capacity = 0,
+                                   .hint = "Help on building the catalog",
+                                   .icon = Icon::Help},
+                                  {.id = 205,
+                                   .kind = K::Button,
+                                   .label = "Save",
+                                   .capacity = 0,
+                                   .hint = "Write out the page",
+                                   .icon = Icon::Save},
+                                  {.id = 206,
+                                   .kind = K::Button,
+                                   .label = "Close",
+                                   .capacity = 0,
+                                   .hint = "Close the window",
+                                   .icon = Icon::Close},
+                              }};
     return l;
 }
 
@@ -93,10 +93,11 @@ void OwnCatalogueForm::readPage() {
         return;
     }
     if (page->size() > kEditorCapacity) {
-        messageBox("The page is too big for the editor, which holds 32,767 characters. Only "
-                   "a smaller page can be opened here; the command line's insert-cart "
-                   "takes a page of any size.",
-                   "File Read Error.", MB_OK_STOP);
+        messageBox(
+            "The page is too big for the editor, which holds 32,767 characters. Only "
+            "a smaller page can be opened here; the command line's insert-cart "
+            "takes a page of any size.",
+            "File Read Error.", MB_OK_STOP);
         return;
     }
     crlf_ = catalogue::usesCrLf(*page);
@@ -125,10 +126,11 @@ void OwnCatalogueForm::onInsertCart() {
         return;
     std::string withCart = text.substr(0, start) + *snippet + text.substr(end);
     if (withCart.size() > kEditorCapacity) {
-        messageBox("The page with the cart buttons would be more than the 32,767 characters "
-                   "the editor holds, so they were not inserted. The command line's "
-                   "insert-cart takes a page of any size.",
-                   "Inserting the shopping cart", MB_OK_STOP);
+        messageBox(
+            "The page with the cart buttons would be more than the 32,767 characters "
+            "the editor holds, so they were not inserted. The command line's "
+            "insert-cart takes a page of any size.",
+            "Inserting the shopping cart", MB_OK_STOP);
         return;
     }
     v.setText(kEditor, withCart);
@@ -156,10 +158,8 @@ void OwnCatalogueForm::onSave() {
         return;
     }
     if (!result.imagesWritten.empty()) {
-        std::string names = result.imagesWritten.front();
-        for (std::size_t i = 1; i < result.imagesWritten.size(); ++i)
-            names += " and " + result.imagesWritten[i];
-        messageBox("The pictures of the cart buttons, " + names +
+        messageBox("The pictures of the cart buttons, " +
+                       catalogue::imageNames(result.imagesWritten) +
                        ", have been put beside the page. Transfer them to your webserver with "
                        "the page, in BINARY mode.",
                    "Own Catalogue", MB_OK_INFO);

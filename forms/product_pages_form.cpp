@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "catalogue/product_page_job.h"
 #include "catalogue/product_pages_job.h"
 #include "core/encoding.h"
 #include "forms/own_template_form.h"
@@ -30,9 +31,7 @@ constexpr const char* kTemplateCaption = "Multiple catalogs using your own templ
 std::string imagesLine(const std::vector<std::string>& images, const char* lead) {
     if (images.empty())
         return {};
-    std::string names = images.front();
-    for (std::size_t i = 1; i < images.size(); ++i) names += " and " + images[i];
-    return std::string(lead) + "Button images:    " + names + "\n";
+    return std::string(lead) + "Button images:    " + catalogue::imageNames(images) + "\n";
 }
 
 std::string report(const std::string& base, bool index, const catalogue::PagesResult& result) {
