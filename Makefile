@@ -21,9 +21,10 @@ test: build
 fuzz: deps
 	@scripts/fuzz.sh $(or $(RUNS),1000000)
 
-# Random and mutated requests against every variant of the generated scripts under perl -w:
-# REQUESTS per variant (default 10000), JOBS languages at once (default 2). Failures are kept
-# in $(BUILD)/random-requests/LANGUAGE/failures.
+# Random and mutated requests against every variant of the cart and administration scripts
+# under perl -w: REQUESTS per variant (default 10000), JOBS groups at once (default 2; a
+# group is the cart script in one language, or the administration script). Failures are
+# kept in $(BUILD)/random-requests/GROUP/failures.
 requests: build
 	@perl tests/robustness/random_requests.pl --cli $(BUILD)/cli/trolvane-cli \
 	  --work $(BUILD)/random-requests --requests $(or $(REQUESTS),10000) --jobs $(or $(JOBS),2)

@@ -24,16 +24,32 @@ EOT
 )PL");
 }
 
+void writeReadOrder(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Reads an order's record into @records: number, customer, address, date, status and
+# products, the fields a record cut short lacks left empty. Returns the record's line
+# as it stands in the file, or undef when the file cannot be read.
+sub ReadOrder {
+    my ($file) = @_;
+    return undef unless open(DBS, "<", $file);
+    my $line = <DBS>;
+    close(DBS);
+    $line = "" unless defined($line);
+    $line =~ s/[\r\n]//g;
+    @records = split(/\|/, $line);
+    push(@records, "") while @records < 6;
+    return $line;
+}
+
+)PL");
+}
+
 void writeFetchDatabaseInfo(const ScriptWriter& w) {
     w.out.block(R"PL(
 # Shows the order $orderNo as a table, or ends with Fail_exit when there is none.
 sub Fetch_DatabaseInfo {
     my $file = "$ordersDir/$orderNo";
-    &Fail_exit unless &IsOrderName($orderNo) && -f $file && open(DBS, "<", $file);
-    my $line = <DBS>;
-    close(DBS);
-    $line =~ s/[\r\n]//g;
-    @records = split(/\|/, $line);
+    &Fail_exit unless &IsOrderName($orderNo) && -f $file && defined(&ReadOrder($file));
     $recorded_Email = $records[2];
     print "<Center>\n<Table Border Width=70%>\n";
     &DisplayOrder;
@@ -157,14 +173,8 @@ sub Change_DatabaseInfo {
     &Refused("A status may not hold a vertical bar (|) or a carriage return.") if $status =~ /[|\r]/;
     &Fail_exit2 unless &IsOrderName($orderNo) && -f $dbsfile;
     &LockOrders;
-    &Fail_exit2 unless open(DBS, "<", $dbsfile);
-    my $line = <DBS>;
-    close(DBS);
-    $line =~ s/[\r\n]//g;
-    @records = split(/\|/, $line);
-    $User_name = $records[1];
+    &Fail_exit2 unless defined(&ReadOrder($dbsfile));
     $recorded_Email = $records[2];
-    $User_email = $recorded_Email;
     $records[3] = $processTime if $recordDate ne "";
     $records[4] = $status;
     $action = "write";
@@ -190,12 +200,13 @@ void writeNotifyCustomer(const ScriptWriter& w) {
 # program took it. A line break in a header value would start a header line of its
 # own, so none is kept.
 sub Notify_Customer_of_Update {
-    if ($User_email eq "") {
+    my ($customer, $address) = @records[1, 2];
+    if ($address eq "") {
         print "<H3>No message was sent to the customer: the order holds no address.</H3>\n";
         return;
     }
-    &CheckAddress($User_email, "Customer");
-    my ($to, $name, $from, $number) = ($recorded_Email, $Owner_name, $Owner_email, $orderNo);
+    &CheckAddress($address, "Customer");
+    my ($to, $name, $from, $number) = ($address, $Owner_name, $Owner_email, $orderNo);
     foreach my $value ($to, $name, $from, $number) {
         $value =~ s/[\r\n]//g;
     }
@@ -205,7 +216,7 @@ To: $to
 From: "$name" <$from>
 Subject: Your order no. $number
 
-Dear $User_name,
+Dear $customer,
 
    Here is the current status of your recent order.
    No.: $orderNo
@@ -218,12 +229,12 @@ Dear $User_name,
 
 EOT
     $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
-    $mailerror = &RunMailProgram($mail, $User_email);
+    $mailerror = &RunMailProgram($mail, $address);
     if ($mailerror) {
-        $mailreceiver = $User_email;
+        $mailreceiver = $address;
         &try_othermailers;
     }
-    my $email_html = &HtmlEscape($User_email);
+    my $email_html = &HtmlEscape($address);
     if ($mailerror) {
         print "<H3>No message was sent to $email_html: the mail program did not take it.</H3>\n";
     } else {
@@ -310,11 +321,8 @@ sub Delete_order_by_vendor {
     &LockOrders;
     $dbsfile = "$ordersDir/$orderNo";
     $action = "read";
-    &Fail_exit2 unless -f $dbsfile && open(DBS, "<", $dbsfile);
-    my $line = <DBS>;
-    close(DBS);
-    $line =~ s/[\r\n]//g;
-    @records = split(/\|/, $line);
+    my $line = -f $dbsfile ? &ReadOrder($dbsfile) : undef;
+    &Fail_exit2 unless defined($line);
     $dbsfile = "$ordersDir/$processedOrderFile";
     $action = "write";
     &Fail_exit2 unless open(ARCHIVE, ">>", $dbsfile) && (print ARCHIVE "$line\n") && close(ARCHIVE);
@@ -351,6 +359,7 @@ EOT
 
 void writeOrderRoutines(const ScriptWriter& w) {
     writeFailedAuthorization(w);
+    writeReadOrder(w);
     writeFetchDatabaseInfo(w);
     writeDisplayOrder(w);
     writeOrderStatus(w);

@@ -31,7 +31,11 @@ sub Get_fields {
     $recordDate = &Field("recordDate");
     $owner_password = &Field("owner_password");
     $sendMail = &Field("sendMail");
-    $changeOrdStatusMsg = &Field("changeOrdStatusMsg");
+)PL");
+    // Only a UNIX script mails the customer, with the owner's message.
+    if (w.options.server == ServerKind::Unix)
+        w.out.line(R"(    $changeOrdStatusMsg = &Field("changeOrdStatusMsg");)");
+    w.out.block(R"PL(
 }
 
 )PL");
@@ -157,14 +161,9 @@ void writeDoMain(const ScriptWriter& w) {
     w.out.block(R"PL(
 # Main body of the script
 sub do_main {
-    my $length = $ENV{'CONTENT_LENGTH'};
-    return unless $length > 0;
-    binmode(STDIN);
-    $in = "";
-    while (length($in) < $length) {
-        last unless read(STDIN, $in, $length - length($in), length($in));
-    }
-    $in = &reformat($in . "&");
+)PL");
+    perl::writeReadBody(w.out);
+    w.out.block(R"PL(
     &Get_fields;
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
@@ -202,12 +201,16 @@ void writeSettingsBlock(const ScriptWriter& w) {
             break;
     }
     e.line("$recorded_password = {{v}};", {{"v", singleQuoted(o.passwordDigest)}});
-    if (o.server == ServerKind::Unix)
+    const bool mails = o.server == ServerKind::Unix;
+    if (mails)
         e.line(R"($mail = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});
+    e.line(R"($Enquiry_email = "{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
+    // The customer's notification, which only a UNIX script sends, comes from the owner.
+    if (mails) {
+        e.line("$Owner_email = $Enquiry_email;");
+        e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
+    }
     e.block(R"PL(
-$Enquiry_email = "{{email}}";
-$Owner_email = $Enquiry_email;
-$Owner_name = "{{owner}}";
 $enquiry_phone = "{{phone}}";
 $enquiry_fax = "{{fax}}";
 $processedOrderFile = "{{archive}}";
@@ -221,9 +224,7 @@ sleep(1);
 # ***** End of the Perl Script file. *****
 
 )PL",
-            {{"email", perlStringFirstSpecial(o.enquiryEmail, '@')},
-             {"owner", perlString(o.ownerName)},
-             {"phone", perlString(o.enquiryPhone)},
+            {{"phone", perlString(o.enquiryPhone)},
              {"fax", perlString(o.enquiryFax)},
              {"archive", perlString(perl::kOrdersArchiveFile)},
              {"ordersDir", perlString(o.ordersDir)}});

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cgi/cart_writer.h"
+#include "cgi/perl_routines.h"
 
 namespace trolvane {
 
@@ -46,16 +47,9 @@ void writeHead(const ScriptWriter& w) {
 void writeDoMain(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub do_main {
-    # A body is a few kilobytes at most; a length that is not a number, or one far
-    # beyond any order, gets no answer rather than the memory it asks for.
-    my $length = $ENV{'CONTENT_LENGTH'};
-    return unless defined($length) && $length =~ /^\d{1,7}$/ && $length > 0;
-    binmode(STDIN);
-    $in = "";
-    while (length($in) < $length) {
-        last unless read(STDIN, $in, $length - length($in), length($in));
-    }
-    $in = &reformat($in . "&");
+)PL");
+    perl::writeReadBody(w.out);
+    w.out.block(R"PL(
     &Get_fields;
 #   &GetDirs;
     if ($sc_action eq "add_to_sc")   { &Add_to_sc; }

@@ -5,6 +5,21 @@
 
 namespace trolvane::perl {
 
+void writeReadBody(Emitter& out) {
+    out.block(R"PL(
+    # A body is a few kilobytes at most; a length that is not a number, or one far
+    # beyond any order, gets no answer rather than the memory it asks for.
+    my $length = $ENV{'CONTENT_LENGTH'};
+    return unless defined($length) && $length =~ /^\d{1,7}$/ && $length > 0;
+    binmode(STDIN);
+    $in = "";
+    while (length($in) < $length) {
+        last unless read(STDIN, $in, $length - length($in), length($in));
+    }
+    $in = &reformat($in . "&");
+)PL");
+}
+
 void writeReformat(Emitter& out) {
     out.block(R"PL(
 # Decodes the request body: "+" is a space, "%" and two hex digits the character

@@ -9,6 +9,9 @@
 
 namespace trolvane::perl {
 
+// The opening lines of a script's do_main, not a routine of their own: read the request body
+// into $in, decoded by reformat, or end the request when the body's length is not sound.
+void writeReadBody(Emitter& out);
 // reformat: decodes the request body ("+", "%" and two hex digits; "&" becomes "and").
 void writeReformat(Emitter& out);
 // Field: a field's value, taken from the decoded body in $in.

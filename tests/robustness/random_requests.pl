@@ -16,16 +16,18 @@
 #     and the mail program's arguments are the ones the script gives it.
 #
 # The first request that fails each way is kept, with a script that repeats it, in the
-# work folder (failures/N/repeat.pl, in WORK/LANGUAGE when several languages run); a summary
+# work folder (failures/N/repeat.pl, in WORK/GROUP when several groups run); a summary
 # groups the failures by kind.
 #
 #   random_requests.pl --cli TROLVANE_CLI --work DIR [--requests N | --seconds S]
-#                      [--language NAME]... [--seed N] [--jobs N]
+#                      [--target cart|admin]... [--language NAME]... [--seed N] [--jobs N]
 #
 #   --requests N   requests per variant (default 10000)
 #   --seconds S    requests per variant for S seconds instead (a short run)
-#   --language     only the variants of these languages (default all)
-#   --jobs N       languages run at once, each by a driver process of its own (default 1)
+#   --target       only these scripts: the cart script, the administration script (default both)
+#   --language     only the cart script's variants of these languages (default all)
+#   --jobs N       groups run at once, each by a driver process of its own (default 1): the
+#                  cart script's variants of one language, or the administration script's
 #
 # The script's temporary folder is /tmp, named in the script itself. The driver runs in a
 # mount namespace of its own (unshare) where WORK/tmp is mounted on /tmp, so that every file
@@ -34,20 +36,19 @@
 # prefix of this run, and only names with that prefix are watched.
 #
 # Each script the driver attacks is an entry of @targets: `variants` names them, `write`
-# writes one into its folder and says which of its files are its own, `request` makes a
+# writes one into its folder and says which of its files and folders are its own (and may
+# give a `before_request` that puts back what earlier requests used up), `request` makes a
 # random request, and `mail_arguments_ok`, `response_headers` and `mail_headers` say what the
 # script itself puts into its mails and responses; the checks are the same for every target.
-# The administration script joins as one more entry: variants by language and server; a
-# `write` that runs `trolvane-cli admin -o FILE --password-stdin` with the owner's password on
-# standard input and returns the orders folder among its own files; and a `request` for its
-# fields (owner_password, right and wrong, order numbers, order_status, recordDate, sendMail,
-# changeOrdStatusMsg) made from the value pools below.
+# The cart script's variants are language x server x tax/delivery, some of them recording
+# orders or checking prices; the administration script's are by server, each with orders and
+# a stock list made as shoppers and owners would have left them, hostile ones among them.
 use strict;
 use warnings;
 use Cwd qw(abs_path);
 use Data::Dumper;
 use Fcntl qw(S_ISREG);
-use File::Basename qw(dirname);
+use File::Basename qw(basename dirname);
 use File::Path qw(make_path remove_tree);
 use Getopt::Long;
 use POSIX qw(WNOHANG _exit);
@@ -55,11 +56,11 @@ use Time::HiRes qw(time sleep);
 
 $| = 1;
 my @arguments = @ARGV;
-my %opt = (requests => 10000, seed => time() ^ $$, jobs => 1, language => []);
+my %opt = (requests => 10000, seed => time() ^ $$, jobs => 1, language => [], target => []);
 GetOptions(\%opt, "cli=s", "work=s", "requests=i", "seconds=f", "seed=i", "jobs=i",
-    "language=s@", "outer-namespace=s") or die "random_requests: bad options\n";
-die "usage: $0 --cli TROLVANE_CLI --work DIR [--requests N | --seconds S] [--language NAME]..."
-    . " [--seed N] [--jobs N]\n" unless $opt{cli} && $opt{work};
+    "language=s@", "target=s@", "outer-namespace=s") or die "random_requests: bad options\n";
+die "usage: $0 --cli TROLVANE_CLI --work DIR [--requests N | --seconds S] [--target cart|admin]..."
+    . " [--language NAME]... [--seed N] [--jobs N]\n" unless $opt{cli} && $opt{work};
 $opt{cli} = abs_path($opt{cli}) or die "random_requests: no trolvane-cli\n";
 make_path($opt{work});
 $opt{work} = abs_path($opt{work});
@@ -69,26 +70,30 @@ my $source = abs_path("$here/../..");
 my $perl = $^X;
 my @languages = ("English", "German", "Spanish");
 @languages = @{$opt{language}} if @{$opt{language}};
+my %wanted = map { $_ => 1 } (@{$opt{target}} ? @{$opt{target}} : ("cart", "admin"));
+die "random_requests: the targets are cart and admin\n" if grep { !/^(cart|admin)$/ } keys %wanted;
 
-# Several languages: one driver process (and namespace) per language, --jobs of them at once,
-# each in WORK/LANGUAGE.
-if (@languages > 1) {
+# Several groups: one driver process (and namespace) per group, --jobs of them at once, each
+# in WORK/GROUP. A group is the cart script in one language, or the administration script.
+my @groups = (($wanted{cart} ? (map { [$_, "--target", "cart", "--language", $_] } @languages) : ()),
+              ($wanted{admin} ? (["admin", "--target", "admin"]) : ()));
+if (@groups > 1) {
     my (%running, $failed);
-    my @queue = @languages;
+    my @queue = @groups;
     while (@queue || %running) {
         while (@queue && keys(%running) < $opt{jobs}) {
-            my $language = shift(@queue);
-            my @args = ("--cli", $opt{cli}, "--work", "$opt{work}/$language", "--seed", $opt{seed},
-                "--language", $language,
+            my ($group, @choice) = @{shift(@queue)};
+            my @args = ("--cli", $opt{cli}, "--work", "$opt{work}/$group", "--seed", $opt{seed},
+                @choice,
                 defined $opt{seconds} ? ("--seconds", $opt{seconds}) : ("--requests", $opt{requests}));
             my $pid = fork() // die "fork: $!";
             if (!$pid) { exec($perl, $0, @args) or _exit(127); }
-            $running{$pid} = $language;
+            $running{$pid} = $group;
         }
         local $SIG{INT} = local $SIG{TERM} = sub { kill("TERM", keys %running); @queue = (); };
         my $pid = waitpid(-1, 0);
-        my $language = delete $running{$pid} or next;
-        print("$language: ", ($? == 0 ? "no failures" : "failures, see $opt{work}/$language/failures"), "\n");
+        my $group = delete $running{$pid} or next;
+        print("$group: ", ($? == 0 ? "no failures" : "failures, see $opt{work}/$group/failures"), "\n");
         $failed = 1 if $? != 0;
     }
     exit($failed ? 1 : 0);
@@ -194,9 +199,13 @@ sub address_value { return value('jane@example.org', "jane.doe$marker\@example.o
 sub vendor_value { return value($vendor); }
 sub url_value { return value("http://shop.example/cat.html", "http://shop.example/$marker"); }
 
+# Whether the script checks prices: a shopper then sends the listed price (see price_list).
+my $prices_checked = 0;
+
 # An item of an "orderproducts" field or a cart cookie: vendor,qty,price,name,catNo.
 sub item {
-    return join(",", vendor_value(), number_value(), number_value(), text_value(), text_value());
+    my $price = $prices_checked ? value("12.50", "12.5") : number_value();
+    return join(",", vendor_value(), number_value(), $price, text_value(), text_value());
 }
 
 sub items {
@@ -244,7 +253,8 @@ my @mutations = (
     sub { my ($b) = @_; $b . "&" . pick(@commands) . "=" . encode_value($marker) },
     sub { my ($b) = @_; join("&", reverse(split(/&/, $b))) },
     sub { my ($b, $at) = @_; substr($b, $at, 0) = "&" . pick(qw(sc_action Owner_email User_email
-        orderproducts referer taxRate delivery)) . "=" . encode_value(attack()); $b },
+        orderproducts referer taxRate delivery orderNo owner_password order_status catNo1))
+        . "=" . encode_value(attack()); $b },
 );
 
 sub mutated {
@@ -257,6 +267,26 @@ sub mutated {
     return $body;
 }
 
+# A request posting `body`, with the cookie given, and at the request's hostility a content
+# length that lies, a hostile referer and a hostile REMOTE_HOST.
+sub posted {
+    my ($body, $cookie) = @_;
+    my $length = length($body);
+    if (chance($hostility)) {
+        $length = pick(undef, "", "0", "-1", $length + 1000, $length - 5, int($length / 2), "abc",
+            "99999999999", "1e12", "2147483648", " $length", "${length}abc", "0x10");
+    }
+    my $host;
+    if (chance(0.5)) {
+        $host = chance($hostility) ? pick(@hosts)
+              : join("", map { pick("a" .. "z", 0 .. 9, ".", "-") } 1 .. 1 + int(rand(20)));
+        $host = $tmp_prefix . $host if $tmp_prefix && $host =~ /^[\w-]/;
+    }
+    my $referer = chance($hostility) ? pick(@urls) : url_value();
+    return { body => $body, content_length => $length, cookie => $cookie,
+             referer => chance(0.8) ? $referer : undef, remote_host => $host };
+}
+
 # --- the cart script ----------------------------------------------------------------------
 
 sub cart_variants {
@@ -265,10 +295,15 @@ sub cart_variants {
         for my $server ("unix", "nt") {
             for my $charges ([0, 0], [1, 0], [0, 1], [1, 1]) {
                 my ($tax, $delivery) = @$charges;
+                # The choices beyond the settings take turns: orders are recorded where tax
+                # is charged, prices checked where only delivery is.
+                my ($record, $check) = ($tax, $delivery && !$tax);
                 push(@variants, {
                     name => join(" ", "cart", $language, $server,
-                        ($tax ? "tax" : "no-tax"), ($delivery ? "delivery" : "no-delivery")),
+                        ($tax ? "tax" : "no-tax"), ($delivery ? "delivery" : "no-delivery"),
+                        ($record ? ("record-orders") : ()), ($check ? ("check-prices") : ())),
                     language => $language, server => $server, tax => $tax, delivery => $delivery,
+                    record => $record, check => $check,
                     # The Windows NT scripts take turns with the three ways they mail.
                     ntMailer => ("postmail", "blat", "other", "postmail")[2 * $tax + $delivery],
                 });
@@ -291,9 +326,23 @@ sub write_cart {
         "saveTaxMethodsAndCharges=No tax|0|VAT|10|Later|-1|",
         "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|Later|-1|");
     run_or_die($opt{cli}, "--settings", $ini, "cart", "-o", "$www/shop.cgi",
-        "--language", $v->{language}, "--server", $v->{server});
+        "--language", $v->{language}, "--server", $v->{server},
+        ($v->{record} ? "--record-orders" : ()), ($v->{check} ? "--check-prices" : ()));
     write_file("$www/thanks.msg", "Thank you for shopping with us.\n");
-    return { script => "$www/shop.cgi", own => ["$www/forminp.txt"] };
+    write_file("$www/catalog-prices.txt", price_list()) if $v->{check};
+    return { script => "$www/shop.cgi",
+             own => ["$www/forminp.txt", ($v->{record} ? ("$www/Zqv") : ())] };
+}
+
+# A price list on which the products a shopper sends (names and numbers from the shopper's
+# texts, at 12.50) stand, so that requests with few attacks get past the price checks.
+sub price_list {
+    my @texts = ("Blue mug $marker", $marker, "Jane $marker Doe", "Green tea");
+    my $list = "# The prices of the catalogue pages.\n";
+    for my $number (@texts) {
+        $list .= "$number|$_|12.50|1 2 3 10 0|0 4.00 10\n" for @texts;
+    }
+    return $list;
 }
 
 # The fields of each action, as the pages post them.
@@ -335,16 +384,10 @@ sub cart_fields {
 sub cart_request {
     my ($v) = @_;
     $hostility = pick(0, 0.05, 0.2, 0.5, 0.9);
+    $prices_checked = $v->{check};
     my $action = value(@actions);
     my @fields = cart_fields($v, $action);
     push(@fields, pick(qw(User_name Comments product1 zz)) => attack()) while chance($hostility / 2);
-    my $body = mutated(body_of(@fields));
-
-    my $length = length($body);
-    if (chance($hostility)) {
-        $length = pick(undef, "", "0", "-1", $length + 1000, $length - 5, int($length / 2), "abc",
-            "99999999999", "1e12", "2147483648", " $length", "${length}abc", "0x10");
-    }
     my $cookie;
     if (chance(0.7)) {
         my @pieces = ("ShoppingBasket=" . items());
@@ -354,15 +397,7 @@ sub cart_request {
         push(@pieces, attack()) if chance($hostility / 4);
         $cookie = join(pick("; ", ";", "; ; "), @pieces);
     }
-    my $host;
-    if (chance(0.5)) {
-        $host = chance($hostility) ? pick(@hosts)
-              : join("", map { pick("a" .. "z", 0 .. 9, ".", "-") } 1 .. 1 + int(rand(20)));
-        $host = $tmp_prefix . $host if $tmp_prefix && $host =~ /^[\w-]/;
-    }
-    my $referer = chance($hostility) ? pick(@urls) : url_value();
-    return { body => $body, content_length => $length, cookie => $cookie,
-             referer => chance(0.8) ? $referer : undef, remote_host => $host };
+    return posted(mutated(body_of(@fields)), $cookie);
 }
 
 # The mail programs a cart script runs, and the arguments it gives each: the recipient
@@ -391,6 +426,125 @@ my @targets = ({
     # The header lines the script makes, in a response and in a mail.
     response_headers => qr/^(Set-Cookie: (ShoppingBasket|VelquistShoppingCartOrder)=[^\r\n]*|Content-type: text\/html(; charset=windows-1252)?|location: [^\r\n]*)$/,
     mail_headers => [qw(From Reply-To Errors-To To Subject)],
+});
+
+# --- the administration script ----------------------------------------------------------
+
+my $owner_password = "Tea time $marker 42";
+my $mailed = 'jane@example.org';
+
+sub admin_variants {
+    return map { { name => "admin $_", server => $_ } } ("unix", "nt");
+}
+
+# The orders a cart script recorded: number => record. Shoppers chose the names, addresses
+# and products; an older cart recorded what it was sent, so hostile ones are among them.
+my %orders = (
+    "1001" => "1001|Jane Doe|$mailed|Sun Sep  9 01:46:40 UTC 2001|Order received. Clearance waiting."
+        . "|Blue mug (M-1) x 2 at 12.50;Green tea (T-2) x 1 at 4.00|",
+    "1002.5" => "1002.5|Jane $marker Doe|jane.doe\@example.org|Mon Sep 10 09:00:00 UTC 2001"
+        . "|Paid $marker;Shipped|Blue mug $marker (M-$marker) x 1 at 12.50|",
+    "o$marker" => "o$marker|$marker|$marker\@example.org|$marker|$marker|$marker;$marker|",
+    "1003" => "1003|Mallory|-oQ/tmp/x\@a|Tue Sep 11 10:00:00 UTC 2001|Order received.|x|",
+    "1004" => "1004|Mallory|a\@b;id|Tue Sep 11 10:00:00 UTC 2001|Order received.|x|",
+    "1005" => "1005|Short record",
+);
+my @order_numbers = (keys(%orders), "9999");
+my @order_attacks = ("../salesadm.cgi", "../../outside/target.txt", "..", ".", ".lock",
+    ".htaccess", "orders.txt", "supply.txt", "/etc/passwd", "1001/", "1001\0x", "./1001",
+    "1001\n", "*", "1001 ", "-f");
+
+# The stock list as the script writes it, with a line edited by hand.
+my $supply = "M-1|<Font Color=Green><B>In Stock</B></Font>|\n"
+    . "M-$marker|<Font Color=Red><B>Out of Stock</B></Font>|\n"
+    . "T-2|edited by hand $marker <B>soon</B>|\n";
+my @stock_states = map { "<Font Color_$_->[0]><B>$_->[1]</B></Font>" }
+    (["Green", "In Stock"], ["Red", "Out of Stock"], ["Blue", "Shipment Waiting"],
+     ["Magenta", "Special Order Item"]);
+
+sub write_admin {
+    my ($v, $dir) = @_;
+    my $ini = "$dir/program/trolvane.ini";
+    my $www = "$dir/www";
+    my $orders = "$www/orders";
+    run_or_die($opt{cli}, "--settings", $ini, "settings", "set",
+        "UnixMailProgram=$dir/bin/mailer", "PerlProgram=/usr/bin/perl", "ordersDir=/orders",
+        "QueryEmail=info\@shop.example", "Owner_name=Trolvane Teas",
+        "QueryPhone=01 22", "QueryFax=01 23");
+    write_file("$dir/program/password", "$owner_password\n");
+    run_or_die($opt{cli}, "--settings", $ini, "admin", "-o", "$www/salesadm.cgi",
+        "--page-dir", $www, "--server", $v->{server}, "--password-file", "$dir/program/password");
+    my $seed = sub {
+        my $changed = 0;
+        if (!-d $orders) {
+            make_path($orders);
+            write_file("$orders/supply.txt", $supply);
+            $changed = 1;
+        }
+        for my $number (sort keys %orders) {
+            next if -e "$orders/$number";
+            write_file("$orders/$number", "$orders{$number}\n");
+            $changed = 1;
+        }
+        # Now and then the orders directory is not there at all.
+        if (chance(0.02)) {
+            remove_tree($orders);
+            $changed = 1;
+        }
+        return $changed;
+    };
+    $seed->();
+    return { script => "$www/salesadm.cgi", own => [$orders], before_request => $seed };
+}
+
+sub order_number {
+    return chance($hostility) ? pick(@order_attacks, attack()) : pick(@order_numbers);
+}
+
+# The fields of each action as the administration page and the script's own forms post them;
+# the stock form's fields by position, the password last.
+sub admin_fields {
+    my ($action) = @_;
+    my @fields = (sc_action => $action);
+    if ($action eq "stock_take_alter") {
+        my $listed = int(rand(5));
+        for my $i (1 .. $listed) {
+            push(@fields, "catNo$i" => value("M-1", "T-2", "M-$marker"), "stock$i" => value(@stock_states));
+        }
+        push(@fields, "catNo$_" => (chance(0.7) ? "" : value("N-1", "N-$marker"))) for $listed .. $listed + 5;
+    } elsif ($action ne "stock_take" && $action ne "pending_orders") {
+        push(@fields, orderNo => order_number());
+    }
+    if ($action eq "update_database") {
+        push(@fields, order_status => value("Shipped $marker", "Paid;\r\nShipped", "$marker\nnext line"),
+            recordDate => value("Yes", ""), sendMail => value("Yes", "Yes", ""),
+            changeOrdStatusMsg => text_value());
+    }
+    return (@fields, owner_password => value($owner_password, $owner_password, "wrong $marker"));
+}
+
+sub admin_request {
+    my ($v) = @_;
+    $hostility = pick(0, 0.05, 0.2, 0.5, 0.9);
+    my @fields = admin_fields(value(qw(ordr_status update_database update_database
+        display_change_status delete_order_by_vendor stock_take stock_take_alter stock_take_alter
+        pending_orders)));
+    push(@fields, pick(qw(orderNo order_status changeOrdStatusMsg zz)) => attack()) while chance($hostility / 2);
+    return posted(mutated(body_of(@fields)), chance($hostility) ? attack() : undef);
+}
+
+push(@targets, {
+    name => "admin",
+    variants => \&admin_variants,
+    write => \&write_admin,
+    request => \&admin_request,
+    # The customer's notification goes to the recorded address alone, never an option.
+    mail_arguments_ok => sub {
+        my ($v, $program, @args) = @_;
+        return $v->{server} eq "unix" && @args == 1 && $args[0] !~ /^-/ && $args[0] !~ /\s/;
+    },
+    response_headers => qr/^Content-type: text\/html$/,
+    mail_headers => [qw(To From Subject)],
 });
 
 # --- files ----------------------------------------------------------------------------------
@@ -467,11 +621,12 @@ sub run_request {
 }
 
 sub request_environment {
-    my ($dir, $req) = @_;
+    my ($script, $dir, $req) = @_;
     my %env = (
         PATH => "$traps:$dir/bin:/usr/bin:/bin", HOME => "$dir/home", LANG => "C",
         GATEWAY_INTERFACE => "CGI/1.1", SERVER_PROTOCOL => "HTTP/1.1", REQUEST_METHOD => "POST",
-        SCRIPT_NAME => "/shop.cgi", SERVER_NAME => "shop.example", REMOTE_ADDR => "127.0.0.1",
+        SCRIPT_NAME => "/" . basename($script), SERVER_NAME => "shop.example",
+        REMOTE_ADDR => "127.0.0.1", DOCUMENT_ROOT => "$dir/www",
         CONTENT_TYPE => "application/x-www-form-urlencoded");
     $env{CONTENT_LENGTH} = $req->{content_length} if defined $req->{content_length};
     # A web server takes request headers up to some kilobytes.
@@ -660,7 +815,7 @@ $SIG{INT} = $SIG{TERM} = sub { $stopped = 1; };
 trap_programs();
 my $all_requests = 0;
 my $started = time();
-for my $target (@targets) {
+for my $target (grep { $wanted{$_->{name}} } @targets) {
     for my $v ($target->{variants}->()) {
         last if $stopped;
         (my $dirname = $v->{name}) =~ tr/ /-/;
@@ -691,8 +846,9 @@ for my $target (@targets) {
         my $variant_started = time();
         while (!$stopped && (defined $opt{seconds} ? time() - $variant_started < $opt{seconds}
                                                    : $count < $opt{requests})) {
+            $before = $state->() if $written->{before_request} && $written->{before_request}->();
             my $req = $target->{request}->($v);
-            my $env = request_environment($dir, $req);
+            my $env = request_environment($script, $dir, $req);
             my ($status, $out, $err) = run_request($script, $dir, $req, $env);
             last if $stopped;    # Ctrl-C reaches the script as well
             $count++;
@@ -729,13 +885,13 @@ for my $target (@targets) {
                 $after = $state->();
             }
             $before = $after;
-            printf("%-40s %6d requests so far, %d failed\n", $v->{name}, $count, $variant_failures)
+            printf("%-52s %6d requests so far, %d failed\n", $v->{name}, $count, $variant_failures)
                 if $count % 1000 == 0;
         }
         last if $stopped && !$count;
         $all_requests += $count;
         my $seconds = time() - $variant_started;
-        printf("%-40s %6d requests in %6.1f s (%5.1f/s), %d failed\n", $v->{name}, $count,
+        printf("%-52s %6d requests in %6.1f s (%5.1f/s), %d failed\n", $v->{name}, $count,
             $seconds, $count / ($seconds || 1), $variant_failures);
     }
 }

@@ -334,6 +334,37 @@ TEST_F(AdminActions, ArchivesAnOrder) {
     EXPECT_FALSE(contains(listed.body, "jane.doe1000000000"));
 }
 
+// A record cut short (written in part, or edited by hand) is shown, changed and archived
+// with its missing fields empty, without a word from perl -w; a status change keeps the
+// record's six fields and says that no address was there to notify.
+TEST_F(AdminActions, RecordCutShort) {
+    const std::vector<std::string> warn = {"PERL5OPT=-w -MFixedClock -MAdminFileFaults"};
+    for (const std::string& record : {std::string("short|Jane"), std::string()}) {
+        SCOPED_TRACE(record);
+        writeFile(ordersDir / "short", record.empty() ? "" : record + "\n");
+        for (const std::string action : {"ordr_status", "display_change_status", "pending_orders"}) {
+            const CgiResponse r = act({{"sc_action", action}, {"orderNo", "short"}}, warn);
+            EXPECT_EQ(r.err, "") << action;
+            EXPECT_TRUE(contains(r.body, "<Font Color=Yellow>Order: short </Font>")) << r.body;
+        }
+        const CgiResponse changed = act({{"sc_action", "update_database"},
+                                         {"orderNo", "short"},
+                                         {"order_status", "Shipped"},
+                                         {"sendMail", "Yes"}},
+                                        warn);
+        EXPECT_EQ(changed.err, "");
+        EXPECT_TRUE(contains(changed.body, "the order holds no address")) << changed.body;
+        EXPECT_TRUE(mailCalls().empty());
+        const std::string kept = record.empty() ? "||||Shipped|" : "short|Jane|||Shipped|";
+        EXPECT_EQ(fileText(ordersDir / "short"), kept + "\n");
+        const CgiResponse archived =
+            act({{"sc_action", "delete_order_by_vendor"}, {"orderNo", "short"}}, warn);
+        EXPECT_EQ(archived.err, "");
+        EXPECT_FALSE(fs::exists(ordersDir / "short"));
+        EXPECT_TRUE(fileText(ordersDir / "orders.txt").ends_with(kept + "\n"));
+    }
+}
+
 TEST_F(AdminActions, FailedDeleteIsReported) {
     const CgiResponse r =
         act({{"sc_action", "delete_order_by_vendor"}, {"orderNo", "jane.doe1000000000"}},

@@ -64,8 +64,6 @@ TEST(AdminScriptText, SettingsBlock) {
         std::vector<std::string> block;
     };
     const std::vector<std::string> common = {
-        "$Owner_email = $Enquiry_email;",
-        "$Owner_name = \"Tea \\\"&\\\" \\$ons\";",
         "$enquiry_phone = \"555 0100\";",
         "$enquiry_fax = \"\";",
         "$processedOrderFile = \"orders.txt\";",
@@ -84,7 +82,8 @@ TEST(AdminScriptText, SettingsBlock) {
          "info@shop.example",
          {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
           "$recorded_password = '$6$salt$digest';", "$mail = \"/usr/sbin/sendmail\";",
-          "$Enquiry_email = \"info\\@shop.example\";"}},
+          "$Enquiry_email = \"info\\@shop.example\";", "$Owner_email = $Enquiry_email;",
+          "$Owner_name = \"Tea \\\"&\\\" \\$ons\";"}},
         {"Windows NT, an address without @",
          ServerKind::WindowsNT,
          "info",
@@ -110,7 +109,8 @@ TEST(AdminScriptText, SettingsBlock) {
     }
 }
 
-// Settings that need quoting, on both servers; the NT script carries no mail routines.
+// Settings that need quoting, on both servers; the NT script carries no mail routines, nor
+// the settings only they use (perl -w would call them typing errors).
 TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
     const fs::path checkDir =
         fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
@@ -126,20 +126,22 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
         const fs::path file = checkDir / (server == ServerKind::Unix ? "unix.cgi" : "nt.cgi");
         writeFile(file, text);
         const ProgramRun run =
-            runProgram({perlProgram(), "-c", file.string()}, {"PATH=/usr/bin:/bin"});
+            runProgram({perlProgram(), "-wc", file.string()}, {"PATH=/usr/bin:/bin"});
         EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
+        EXPECT_EQ(run.err, file.string() + " syntax OK\n");
         EXPECT_EQ(contains(text, "sub Notify_Customer_of_Update {"), server == ServerKind::Unix);
         EXPECT_EQ(contains(text, "sub try_othermailers {"), server == ServerKind::Unix);
         // The settings read back as typed.
         const ProgramRun values = runProgram(
             {perlProgram(), "-e",
-             "do $ARGV[0]; print join(\"\\n\", $Owner_name, $ordersDir, $Enquiry_email), "
-             "\"\\n\";",
+             "do $ARGV[0]; print join(\"\\n\", $Owner_name // \"(none)\", $ordersDir, "
+             "$Enquiry_email), \"\\n\";",
              file.string()},
             {"PATH=/usr/bin:/bin", "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
              "PERL5OPT=-MFixedClock", "DOCUMENT_ROOT=/srv/www"});
-        EXPECT_EQ(values.out, "O'Brien \"Teas\" $1 @all \\\n/srv/www/../orders $x\na\"b@c\n")
-            << values.err;
+        const std::string owner =
+            server == ServerKind::Unix ? "O'Brien \"Teas\" $1 @all \\" : "(none)";
+        EXPECT_EQ(values.out, owner + "\n/srv/www/../orders $x\na\"b@c\n") << values.err;
     }
     if (!testing::Test::HasFailure())
         fs::remove_all(checkDir);
