@@ -134,7 +134,8 @@ CartTexts englishCartTexts() {
             "Error in writing to $dbsfilename.<br>\n"
             "Non-existent directory or insufficient privilege.<br>\n"
             "If you are the owner please create the directory and set its protection \n"
-            " by the UNIX command, <em>chmod 777 $ordersDir</em><p>\n"
+            " so that only the web server's user can write in it, e.g. <em>chmod 700 "
+            "$ordersDir</em> as that user<p>\n"
             "\n"
             "If you are not the owner of this order form please write \n"
             "to <A Href=mailto$Owner_email>$Owner_email</A> to notify the error. <p>\n"
@@ -171,7 +172,8 @@ CartTexts englishCartTexts() {
             "<Ol>\n"
             "<LI> Log in to your web server and change to the document root of your web site\n"
             "<LI> Create the directory (e.g. 'mkdir Zqv')\n"
-            "<LI> Let the web server write in it (e.g. 'chmod 777 Zqv')\n"
+            "<LI> Let the web server's user, and nobody else, write in it (e.g. 'chmod 700 "
+            "Zqv' as that user)\n"
             "<LI> Find out its full pathname (e.g. 'cd Zqv; pwd')\n"
             "<LI> Re-create the CGI, giving the above full pathname under 'Directory for "
             "orders records'\n"
@@ -183,8 +185,8 @@ CartTexts englishCartTexts() {
             "<Ol>\n"
             "<LI> Log in to your web server and change to the directory above it (e.g. 'cd /; "
             "cd www/Zqv' )\n"
-            "<LI> Create it and let the web server write in it (e.g. 'mkdir tmp; chmod 777 "
-            "tmp')\n"
+            "<LI> Create it and let the web server's user, and nobody else, write in it (e.g. "
+            "'mkdir tmp; chmod 700 tmp' as that user)\n"
             "</Ol>",
     };
 }

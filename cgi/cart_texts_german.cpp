@@ -139,7 +139,8 @@ CartTexts germanCartTexts() {
             "Das Verzeichnis fehlt oder die Rechte reichen nicht aus.<br>\n"
             "Wenn Sie der Besitzer sind, legen Sie bitte das Verzeichnis an und setzen Sie "
             "seinen Schutz \n"
-            " mit dem UNIX-Befehl <em>chmod 777 $ordersDir</em><p>\n"
+            " so, dass nur der Benutzer des Web-Servers darin schreiben kann, z.B. <em>chmod 700 "
+            "$ordersDir</em> als dieser Benutzer<p>\n"
             "\n"
             "Wenn Sie nicht der Besitzer dieses Bestellformulars sind, schreiben Sie bitte \n"
             "an <A Href=mailto$Owner_email>$Owner_email</A>, um den Fehler zu melden. <p>\n"
@@ -177,7 +178,8 @@ CartTexts germanCartTexts() {
             "<LI> Melden Sie sich am Web-Server an und wechseln Sie in das Hauptverzeichnis "
             "Ihrer Web-Site\n"
             "<LI> Legen Sie das Verzeichnis an (z.B. 'mkdir Zqv')\n"
-            "<LI> Erlauben Sie dem Web-Server, darin zu schreiben (z.B. 'chmod 777 Zqv')\n"
+            "<LI> Erlauben Sie nur dem Benutzer des Web-Servers, darin zu schreiben (z.B. "
+            "'chmod 700 Zqv' als dieser Benutzer)\n"
             "<LI> Ermitteln Sie seinen vollen Pfad (z.B. 'cd Zqv; pwd')\n"
             "<LI> Erstellen Sie das CGI neu und geben Sie diesen Pfad unter 'Directory for "
             "orders records' an\n"
@@ -190,8 +192,8 @@ CartTexts germanCartTexts() {
             "<Ol>\n"
             "<LI> Melden Sie sich am Web-Server an und wechseln Sie in das Verzeichnis darüber "
             "(z.B. 'cd /; cd www/Zqv' )\n"
-            "<LI> Legen Sie es an und erlauben Sie dem Web-Server, darin zu schreiben (z.B. "
-            "'mkdir tmp; chmod 777 tmp')\n"
+            "<LI> Legen Sie es an und erlauben Sie nur dem Benutzer des Web-Servers, darin zu "
+            "schreiben (z.B. 'mkdir tmp; chmod 700 tmp' als dieser Benutzer)\n"
             "</Ol>",
     };
 }

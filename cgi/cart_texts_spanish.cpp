@@ -139,7 +139,8 @@ CartTexts spanishCartTexts() {
             "Error al escribir en $dbsfilename.<br>\n"
             "El directorio no existe o faltan privilegios.<br>\n"
             "Si Ud. es el dueño, cree el directorio y fije su protección \n"
-            " con el comando UNIX <em>chmod 777 $ordersDir</em><p>\n"
+            " de modo que solo el usuario del servidor web pueda escribir en él, p.ej. "
+            "<em>chmod 700 $ordersDir</em> como ese usuario<p>\n"
             "\n"
             "Si Ud. no es el dueño de esta forma de pedido, por favor escriba \n"
             "a <A Href=mailto$Owner_email>$Owner_email</A> para notificar el error. <p>\n"
@@ -177,7 +178,8 @@ CartTexts spanishCartTexts() {
             "<Ol>\n"
             "<LI> Entre a su servidor web y cambie al directorio raíz de su sitio web\n"
             "<LI> Cree el directorio (p.ej. 'mkdir Zqv')\n"
-            "<LI> Permita que el servidor web escriba en él (p.ej. 'chmod 777 Zqv')\n"
+            "<LI> Permita que solo el usuario del servidor web escriba en él (p.ej. 'chmod 700 "
+            "Zqv' como ese usuario)\n"
             "<LI> Averigüe su ruta completa (p.ej. 'cd Zqv; pwd')\n"
             "<LI> Vuelva a crear el CGI, indicando esa ruta completa en 'Directory for orders "
             "records'\n"
@@ -190,8 +192,8 @@ CartTexts spanishCartTexts() {
             "<Ol>\n"
             "<LI> Entre a su servidor web y cambie al directorio superior (p.ej. 'cd /; cd "
             "www/Zqv' )\n"
-            "<LI> Créelo y permita que el servidor web escriba en él (p.ej. 'mkdir tmp; chmod "
-            "777 tmp')\n"
+            "<LI> Créelo y permita que solo el usuario del servidor web escriba en él (p.ej. "
+            "'mkdir tmp; chmod 700 tmp' como ese usuario)\n"
             "</Ol>",
     };
 }
