@@ -67,9 +67,9 @@ const FormLayout& CartScriptForm::layout() const {
             {kPayments, K::MultiLine, "Payment Methods", 80, {}, true, true, "Payment"},
             {kCards, K::MultiLine, "Credit Cards", 80, {}, true, true, "Payment"},
             {kLanguage, K::DropList, "Language:", 80, {}, true, true, "Language"},
-            {201, K::Button, "Help", 0, "Help on creating your own CGI", true, true, {}, Icon::Help},
-            {202, K::Button, "Save", 0, "Write the CGI file", true, true, {}, Icon::Save},
-            {203, K::Button, "Cancel", 0, "Discard input and close window", true, true, {}, Icon::Cancel},
+            button(201, "Help", "Help on creating your own CGI", Icon::Help),
+            button(202, "Save", "Write the CGI file", Icon::Save),
+            button(203, "Cancel", "Discard input and close window", Icon::Cancel),
         }};
     return l;
 }

@@ -65,8 +65,8 @@ const FormLayout& CatalogueChooser::layout() const {
              true,
              true,
              "Your own page"},
-            {201, K::Button, "Help", 0, "Help on building the catalog", true, true, {}, Icon::Help},
-            {206, K::Button, "Close", 0, "Close this window", true, true, {}, Icon::Close},
+            button(201, "Help", "Help on building the catalog", Icon::Help),
+            button(206, "Close", "Close this window", Icon::Close),
         }};
     return l;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trolvane {
@@ -55,6 +56,16 @@ struct ControlSpec {
     std::string group = {};  // frame caption, radio group, or the row a control sits in
     Icon icon = Icon::None;
 };
+
+// A bitmap button of a form's button bar: its caption, status hint and picture.
+inline ControlSpec button(int id, std::string label, std::string hint, Icon icon) {
+    return {.id = id,
+            .kind = ControlKind::Button,
+            .label = std::move(label),
+            .capacity = 0,
+            .hint = std::move(hint),
+            .icon = icon};
+}
 
 struct FormLayout {
     int id = 0;

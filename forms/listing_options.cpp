@@ -99,9 +99,9 @@ const FormLayout& ListingOptionsForm::layout() const {
              true,
              "Contacts"},
             {kCurrency, K::Text, "Currency symbol", 80, {}, true, true, "Contacts"},
-            {201, K::Button, "Help", 0, {}, true, true, {}, Icon::Help},
-            {202, K::Button, "Save", 0, {}, true, true, {}, Icon::Save},
-            {203, K::Button, "Cancel", 0, {}, true, true, {}, Icon::Cancel},
+            button(201, "Help", {}, Icon::Help),
+            button(202, "Save", {}, Icon::Save),
+            button(203, "Cancel", {}, Icon::Cancel),
         }};
     return l;
 }

@@ -30,46 +30,23 @@ OwnCatalogueForm::OwnCatalogueForm(FormContext& context, PVDialog* parent)
 
 const FormLayout& OwnCatalogueForm::layout() const {
     using K = ControlKind;
-    static const FormLayout l{.id = 1260,
-                              .viewName = "OwnCatalogue",
-                              .caption = "",
-                              .controls = {
-                                  {.id = 901, .kind = K::Heading, .label = "Own Catalogue"},
-                                  {.id = kEditor,
-                                   .kind = K::MultiLine,
-                                   .label = "Your page:",
-                                   .capacity = static_cast<int>(kEditorCapacity)},
-                                  {.id = 222,
-                                   .kind = K::Button,
-                                   .label = "Open",
-                                   .capacity = 0,
-                                   .hint = "Open an existing product page",
-                                   .icon = Icon::Open},
-                                  {.id = 203,
-                                   .kind = K::Button,
-                                   .label = "Insert Cart",
-                                   .capacity = 0,
-                                   .hint = "Insert the shopping cart CGI at the cursor position",
-                                   .icon = Icon::OwnPage},
-                                  {.id = 201,
-                                   .kind = K::Button,
-                                   .label = "Help",
-                                   .capacity = 0,
-                                   .hint = "Help on building the catalog",
-                                   .icon = Icon::Help},
-                                  {.id = 205,
-                                   .kind = K::Button,
-                                   .label = "Save",
-                                   .capacity = 0,
-                                   .hint = "Write out the page",
-                                   .icon = Icon::Save},
-                                  {.id = 206,
-                                   .kind = K::Button,
-                                   .label = "Close",
-                                   .capacity = 0,
-                                   .hint = "Close the window",
-                                   .icon = Icon::Close},
-                              }};
+    static const FormLayout l{
+        .id = 1260,
+        .viewName = "OwnCatalogue",
+        .caption = "",
+        .controls = {
+            {.id = 901, .kind = K::Heading, .label = "Own Catalogue"},
+            {.id = kEditor,
+             .kind = K::MultiLine,
+             .label = "Your page:",
+             .capacity = static_cast<int>(kEditorCapacity)},
+            button(222, "Open", "Open an existing product page", Icon::Open),
+            button(203, "Insert Cart", "Insert the shopping cart CGI at the cursor position",
+                   Icon::OwnPage),
+            button(201, "Help", "Help on building the catalog", Icon::Help),
+            button(205, "Save", "Write out the page", Icon::Save),
+            button(206, "Close", "Close the window", Icon::Close),
+        }};
     return l;
 }
 

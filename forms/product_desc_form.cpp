@@ -43,9 +43,9 @@ const FormLayout& ProductDescForm::layout() const {
              .label = "Product description",
              .capacity = 2048},
             {.id = kCurrency, .kind = K::Text, .label = "Currency Symbol:", .capacity = 7},
-            {.id = 201, .kind = K::Button, .label = "Help", .capacity = 0, .icon = Icon::Help},
-            {.id = 202, .kind = K::Button, .label = "Save", .capacity = 0, .icon = Icon::Save},
-            {.id = 203, .kind = K::Button, .label = "Cancel", .capacity = 0, .icon = Icon::Cancel},
+            button(201, "Help", {}, Icon::Help),
+            button(202, "Save", {}, Icon::Save),
+            button(203, "Cancel", {}, Icon::Cancel),
         }};
     return l;
 }
