@@ -751,10 +751,10 @@ sub check_files {
     my ($dir, $own, $req, $before, $after, $fail) = @_;
     my $host = $req->{remote_host};
     my %decoys = map { ("/tmp/$tmp_prefix$_" => 1) } qw(decoy-file decoy-link decoy-dir decoy-dir/inside);
-    my %paths = (%$before, %$after);
-    for my $path (sort keys %paths) {
+    my @changed = grep { !defined $after->{$_} || $after->{$_} ne $before->{$_} } keys %$before;
+    push(@changed, grep { !exists $before->{$_} } keys %$after);
+    for my $path (sort @changed) {
         my ($was, $now) = ($before->{$path}, $after->{$path});
-        next if defined $was && defined $now && $was eq $now;
         my $what = !defined $was ? "created" : !defined $now ? "removed" : "changed";
         next if grep { $path eq $_ && $what ne "removed" || index($path, "$_/") == 0 } @$own;
         # The copy is named after the host in hexadecimal, so no host can name another file.
@@ -764,6 +764,22 @@ sub check_files {
         (my $shown = $path) =~ s/^\Q$dir\E/VARIANT/;
         $fail->("a file $what outside the script's own: $shown");
     }
+}
+
+# Removes the cart copies the requests made in the temporary folder and the files they made
+# in the script's own folders (keeping the folders themselves). True when anything went.
+sub tidy {
+    my ($written) = @_;
+    opendir(my $tmp, "/tmp") or return 0;
+    my @gone = map { "/tmp/$_" } grep { index($_, $copy_prefix) == 0 } readdir($tmp);
+    closedir($tmp);
+    for my $own (grep { -d } @{$written->{own}}) {
+        opendir(my $d, $own) or next;
+        push(@gone, map { "$own/$_" } grep { !/^\.\.?$/ } readdir($d));
+        closedir($d);
+    }
+    remove_tree(@gone);
+    return scalar(@gone);
 }
 
 # --- the run --------------------------------------------------------------------------------
@@ -846,7 +862,11 @@ for my $target (grep { $wanted{$_->{name}} } @targets) {
         my $variant_started = time();
         while (!$stopped && (defined $opt{seconds} ? time() - $variant_started < $opt{seconds}
                                                    : $count < $opt{requests})) {
-            $before = $state->() if $written->{before_request} && $written->{before_request}->();
+            # What the requests leave behind (cart copies, recorded orders) is cleared now and
+            # then, so that watching the folders stays as quick as it was at the start.
+            my $tidied = $count % 250 == 0 && $count > 0 && tidy($written);
+            my $seeded = $written->{before_request} && $written->{before_request}->();
+            $before = $state->() if $tidied || $seeded;
             my $req = $target->{request}->($v);
             my $env = request_environment($script, $dir, $req);
             my ($status, $out, $err) = run_request($script, $dir, $req, $env);
