@@ -1,9 +1,11 @@
 #!/usr/bin/perl
 # Sends random and mutated requests to every variant of the generated scripts, each run the
-# way a CGI server runs it (environment and standard input) under perl -w, and checks what
-# every single request did:
+# way a CGI server runs it (environment and standard input) under perl -w, in a process of
+# its own forked from the script compiled once (cgi_fork_server.pl), and checks what every
+# single request did:
 #
-#   - perl printed nothing on standard error (no error, no warning) and exited with 0;
+#   - perl printed nothing on standard error (no error, no warning; nor did perl -wc on the
+#     script) and exited with 0;
 #   - no file or folder changed outside the script's own: its folder may gain collected
 #     orders, and its temporary folder a cart copy named by the request's REMOTE_HOST, but
 #     never over a file that was there before (another program's file, or a link to one);
@@ -51,6 +53,7 @@ use Fcntl qw(S_ISREG);
 use File::Basename qw(basename dirname);
 use File::Path qw(make_path remove_tree);
 use Getopt::Long;
+use IPC::Open2 qw(open2);
 use POSIX qw(WNOHANG _exit);
 use Time::HiRes qw(time sleep);
 
@@ -594,29 +597,42 @@ sub snapshot {
 
 # --- running one request ----------------------------------------------------------------------
 
-# Runs the script with the request as a CGI server would; returns exit status, output and
-# error output.
+# The script runs under a fork server (cgi_fork_server.pl): compiled once under perl -w, each
+# request in a process of its own forked from it, as a CGI server would run it (environment,
+# standard input and output) but without starting perl and compiling every time. What the
+# server cannot see, a name used only once, perl -wc sees when the variant starts.
+sub start_script {
+    my ($script) = @_;
+    my @perl = ($perl, "-w", "-I$source/tests/scripts", "-MFixedClock");
+    my $pid = open2(my $answers, my $requests, @perl, "$here/cgi_fork_server.pl", $script);
+    return { pid => $pid, answers => $answers, requests => $requests };
+}
+
+sub stop_script {
+    my ($server) = @_;
+    close($server->{requests});
+    waitpid($server->{pid}, 0);
+}
+
+# Perl's messages when it compiles the script on its own.
+sub compile_messages {
+    my ($script) = @_;
+    my $output = qx{@{[ join(" ", map { quotemeta } ($perl, "-wc", "-I$source/tests/scripts",
+        "-MFixedClock", $script)) ]} 2>&1};
+    return grep { $_ ne "$script syntax OK" } split(/\n/, $output);
+}
+
+# Runs one request; returns exit status, output and error output.
 sub run_request {
-    my ($script, $dir, $req, $env) = @_;
+    my ($server, $dir, $req, $env) = @_;
     my $run = "$dir/run";
     write_file("$run/body", $req->{body});
-    my $pid = fork() // die "fork: $!";
-    if (!$pid) {
-        chdir(dirname($script)) or _exit(126);
-        %ENV = %$env;
-        open(STDIN, "<", "$run/body") or _exit(126);
-        open(STDOUT, ">", "$run/out") or _exit(126);
-        open(STDERR, ">", "$run/err") or _exit(126);
-        exec($perl, "-w", "-I$source/tests/scripts", "-MFixedClock", $script) or _exit(127);
-    }
-    my $deadline = time() + 30;
-    my $status;
-    while (1) {
-        my $done = waitpid($pid, WNOHANG);
-        if ($done == $pid) { $status = $?; last; }
-        if (time() > $deadline) { kill("KILL", $pid); waitpid($pid, 0); $status = "timeout"; last; }
-        sleep(0.002);
-    }
+    write_file("$run/env", join("", map { "$_=$env->{$_}\0" } sort keys %$env));
+    print { $server->{requests} } "$run\n";
+    my $status = readline($server->{answers});
+    return ("stopped", "", "") if !defined $status && $stopped;
+    die "random_requests: the fork server ended\n" unless defined $status;
+    chomp($status);
     return ($status, slurp("$run/out"), slurp("$run/err"));
 }
 
@@ -801,7 +817,7 @@ sub mail_programs {
     }
 }
 
-my %failures;    # kind => { count, first, variant }
+my %failures;    # kind => { count, variant (the first it was seen in), repeat (how to see it again) }
 my $failure_count = 0;
 
 sub keep_failure {
@@ -842,6 +858,12 @@ for my $target (grep { $wanted{$_->{name}} } @targets) {
         my $written = $target->{write}->($v, $dir);
         my $script = $written->{script};
         my $routines = routines_of($script);
+        for my $message (compile_messages($script)) {
+            my $f = $failures{"$target->{name}: perl -wc: " . message_kind($message, $routines)}
+                //= { count => 0, repeat => "perl -wc $script", variant => $v->{name} };
+            $f->{count}++;
+        }
+        my $server = start_script($script);
         # Each variant starts with a temporary folder that holds only the other programs' files.
         opendir(my $tmp, "/tmp") or die "/tmp: $!";
         remove_tree(map { "/tmp/$_" }
@@ -869,7 +891,7 @@ for my $target (grep { $wanted{$_->{name}} } @targets) {
             $before = $state->() if $tidied || $seeded;
             my $req = $target->{request}->($v);
             my $env = request_environment($script, $dir, $req);
-            my ($status, $out, $err) = run_request($script, $dir, $req, $env);
+            my ($status, $out, $err) = run_request($server, $dir, $req, $env);
             last if $stopped;    # Ctrl-C reaches the script as well
             $count++;
 
@@ -895,9 +917,9 @@ for my $target (grep { $wanted{$_->{name}} } @targets) {
                 for my $kind (sort keys %once) {
                     my $f = $failures{"$target->{name}: $kind"} //= { count => 0 };
                     $f->{count}++;
-                    next if $f->{first};
+                    next if $f->{repeat};
                     $kept //= keep_failure($dir, $script, $req, $env, $status, $out, $err);
-                    @$f{qw(first variant)} = ($kept, $v->{name});
+                    @$f{qw(repeat variant)} = ("$kept/repeat.pl", $v->{name});
                 }
                 # Put back what a failing request spoiled, so the next one is judged alone.
                 unlink($pwned);
@@ -908,6 +930,7 @@ for my $target (grep { $wanted{$_->{name}} } @targets) {
             printf("%-52s %6d requests so far, %d failed\n", $v->{name}, $count, $variant_failures)
                 if $count % 1000 == 0;
         }
+        stop_script($server);
         last if $stopped && !$count;
         $all_requests += $count;
         my $seconds = time() - $variant_started;
@@ -922,7 +945,7 @@ if (%failures) {
     print "Failures by kind (count, first in):\n";
     for my $kind (sort { $failures{$b}{count} <=> $failures{$a}{count} || $a cmp $b } keys %failures) {
         my $f = $failures{$kind};
-        printf("%7d  %s\n         first: %s (%s)\n", $f->{count}, $kind, $f->{variant}, "$f->{first}/repeat.pl");
+        printf("%7d  %s\n         first: %s (%s)\n", $f->{count}, $kind, $f->{variant}, $f->{repeat});
     }
     exit(1);
 }
