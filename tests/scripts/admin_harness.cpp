@@ -11,25 +11,6 @@
 
 namespace trolvane::test {
 
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        body += (body.empty() ? "" : "&") + name + "=";
-        for (unsigned char c : value) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
-                body += static_cast<char>(c);
-            } else if (c == ' ') {
-                body += '+';
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                body += hex;
-            }
-        }
-    }
-    return body;
-}
-
 void AdminScriptTest::SetUp() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();
@@ -69,14 +50,7 @@ fs::path AdminScriptTest::writeScript() {
     std::ostringstream out;
     if (!writeAdminScript(out, adminScriptOptions(settings, digest)))
         throw std::runtime_error("writer failed");
-    std::string text = out.str();
-    for (const auto& [from, to] : scriptEdits) {
-        const auto at = text.find(from);
-        if (at == std::string::npos)
-            throw std::runtime_error("script holds no '" + from + "'");
-        text.replace(at, from.size(), to);
-    }
-    writeFile(script, text);
+    writeFile(script, withEdits(out.str(), scriptEdits));
     return script;
 }
 

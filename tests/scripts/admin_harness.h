@@ -11,9 +11,6 @@
 
 namespace trolvane::test {
 
-// Fields in posting order, URL-encoded as a browser encodes a form.
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
-
 // A shop with a document root, an orders directory below it and a capture program as
 // the mail program; the script is written from `settings` and `password` before every
 // request.

@@ -9,22 +9,6 @@ const std::string V = "sales@shop.example";
 const std::string rule(64, '-');
 const std::string doubleRule(64, '=');
 
-std::string encodeValue(const std::string& value) {
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // The order form's fields in the order a browser posts them.
 std::string orderBody(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
     std::vector<std::pair<std::string, std::string>> fields = {
@@ -50,7 +34,7 @@ std::string orderBody(const std::vector<std::pair<std::string, std::string>>& ch
     }
     std::string body;
     for (const auto& [name, value] : fields)
-        body += (body.empty() ? "" : "&") + name + "=" + encodeValue(value);
+        body += (body.empty() ? "" : "&") + name + "=" + formEncoded(value);
     return body;
 }
 

@@ -11,31 +11,6 @@ namespace {
 
 const std::string V = "sales@shop.example";
 
-std::string encoded(const std::string& value) {
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-std::string form(const Fields& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields)
-        body += (body.empty() ? "" : "&") + name + "=" + encoded(value);
-    return body;
-}
-
 std::string item(const std::string& qty, const std::string& price, const std::string& name,
                  const std::string& catNo) {
     return V + "," + qty + "," + price + "," + name + "," + catNo;
@@ -44,21 +19,21 @@ std::string item(const std::string& qty, const std::string& price, const std::st
 // A product page's Add: the item, its tax rate and delivery charge.
 std::string addBody(const std::string& cartItem, const std::string& tax = "20",
                     const std::string& delivery = "4.50") {
-    return form({{"sc_action", "add_to_sc"},
-                 {"orderproducts", "|" + cartItem + "|"},
-                 {"taxRate", tax},
-                 {"delivery", delivery}});
+    return formBody({{"sc_action", "add_to_sc"},
+                     {"orderproducts", "|" + cartItem + "|"},
+                     {"taxRate", tax},
+                     {"delivery", delivery}});
 }
 
 // The order form's post: the shopper's details, tax and delivery as the payment desk had them.
 std::string orderBody(const std::string& tax, const std::string& delivery) {
-    return form({{"sc_action", "send_order"},
-                 {"referer", "http://shop/cat.html"},
-                 {"taxRate", tax},
-                 {"delivery", delivery},
-                 {"User_name", "Jane Doe"},
-                 {"User_email", "jane.doe@example.org"},
-                 {"PayMethod", "Invoice me"}});
+    return formBody({{"sc_action", "send_order"},
+                     {"referer", "http://shop/cat.html"},
+                     {"taxRate", tax},
+                     {"delivery", delivery},
+                     {"User_name", "Jane Doe"},
+                     {"User_email", "jane.doe@example.org"},
+                     {"PayMethod", "Invoice me"}});
 }
 
 // What the catalogue pages of the shop offer: a product page with its own tax and delivery,
@@ -125,17 +100,17 @@ TEST_F(PriceCheck, AddsWhatThePagesOfferAsTheyOfferIt) {
          item("1", "7.00", "Big \"pot\" 100%", "D-400")},
         // A one-page catalogue without its script posts its fields by position.
         {"one-page catalogue without script",
-         form({{"sc_action", "add_to_sc"},
-               {"turn", "0"},
-               {"Owner_email", V},
-               {"T11", "2"},
-               {"T12", "3.5,Green tea,B-200"},
-               {"displayProducts", ""},
-               {"orderproducts", ""},
-               {"total", "7.00"},
-               {"taxRate", "5"},
-               {"delivery", "4.50"},
-               {"subTotal", "11.85"}}),
+         formBody({{"sc_action", "add_to_sc"},
+                   {"turn", "0"},
+                   {"Owner_email", V},
+                   {"T11", "2"},
+                   {"T12", "3.5,Green tea,B-200"},
+                   {"displayProducts", ""},
+                   {"orderproducts", ""},
+                   {"total", "7.00"},
+                   {"taxRate", "5"},
+                   {"delivery", "4.50"},
+                   {"subTotal", "11.85"}}),
          item("2", "3.5", "Green tea", "B-200")},
     };
     for (const Case& c : cases) {
@@ -160,9 +135,9 @@ TEST_F(PriceCheck, TamperedAddIsRefusedNamingTheProduct) {
         {"tax rate not the product's", addBody(item("1", "12.50", "Blue mug", "A-100"), "0"),
          "Blue mug"},
         {"no tax rate sent",
-         form({{"sc_action", "add_to_sc"},
-               {"orderproducts", "|" + item("1", "12.50", "Blue mug", "A-100") + "|"},
-               {"delivery", "4.50"}}),
+         formBody({{"sc_action", "add_to_sc"},
+                   {"orderproducts", "|" + item("1", "12.50", "Blue mug", "A-100") + "|"},
+                   {"delivery", "4.50"}}),
          "Blue mug"},
         {"delivery not the product's", addBody(item("1", "12.50", "Blue mug", "A-100"), "20", "0"),
          "Blue mug"},
@@ -172,17 +147,17 @@ TEST_F(PriceCheck, TamperedAddIsRefusedNamingTheProduct) {
                  "20"),
          "Tea and cake"},
         {"one-page hidden value edited",
-         form({{"sc_action", "add_to_sc"},
-               {"turn", "0"},
-               {"Owner_email", V},
-               {"T11", "2"},
-               {"T12", "0.5,Green tea,B-200"},
-               {"displayProducts", ""},
-               {"orderproducts", ""},
-               {"total", "1.00"},
-               {"taxRate", "5"},
-               {"delivery", "4.50"},
-               {"subTotal", "5.55"}}),
+         formBody({{"sc_action", "add_to_sc"},
+                   {"turn", "0"},
+                   {"Owner_email", V},
+                   {"T11", "2"},
+                   {"T12", "0.5,Green tea,B-200"},
+                   {"displayProducts", ""},
+                   {"orderproducts", ""},
+                   {"total", "1.00"},
+                   {"taxRate", "5"},
+                   {"delivery", "4.50"},
+                   {"subTotal", "5.55"}}),
          "Green tea"},
         {"product name that would be markup", addBody(item("1", "1.00", "<i>x</i>", "Z")),
          "&lt;i&gt;x&lt;/i&gt;"},
@@ -215,15 +190,15 @@ TEST_F(PriceCheck, TamperedCartIsRefusedByEveryActionThatReadsIt) {
     }
     // The cart page's update form carries the prices too.
     SCOPED_TRACE("update");
-    expectRefused(post(form({{"sc_action", "update_sc"},
-                             {"referer", "http://shop/cat.html"},
-                             {"dest_email1", V},
-                             {"qty1", "2"},
-                             {"catNo1", "A-100"},
-                             {"price1", "1.25"},
-                             {"product1", "Blue mug"},
-                             {"taxRate", "20"},
-                             {"delivery", "4.50"}})),
+    expectRefused(post(formBody({{"sc_action", "update_sc"},
+                                 {"referer", "http://shop/cat.html"},
+                                 {"dest_email1", V},
+                                 {"qty1", "2"},
+                                 {"catNo1", "A-100"},
+                                 {"price1", "1.25"},
+                                 {"product1", "Blue mug"},
+                                 {"taxRate", "20"},
+                                 {"delivery", "4.50"}})),
                   "<b>Blue mug</b> is not in our catalogue");
     // The refusal page lets the shopper empty the cart.
     const CgiResponse r = post("sc_action=disp_sc", {.cookie = tampered});
@@ -252,10 +227,10 @@ TEST_F(PriceCheck, OrderTakesOnlyOfferedTaxAndDelivery) {
         SCOPED_TRACE(c.tax + " / " + c.delivery);
         fs::remove_all(mailDir);
         fs::create_directories(mailDir);
-        const CgiResponse desk = post(form({{"sc_action", "prep_order"},
-                                            {"referer", "http://shop/cat.html"},
-                                            {"taxRate", c.tax},
-                                            {"delivery", c.delivery}}),
+        const CgiResponse desk = post(formBody({{"sc_action", "prep_order"},
+                                                {"referer", "http://shop/cat.html"},
+                                                {"taxRate", c.tax},
+                                                {"delivery", c.delivery}}),
                                       inCart);
         const CgiResponse order = post(orderBody(c.tax, c.delivery), inCart);
         if (c.taken) {
@@ -323,20 +298,20 @@ TEST_F(PriceCheck, UntamperedSessionGoesAsWithoutTheCheck) {
         step(addBody(item("1", "12.50", "Blue mug", "A-100")));
         step(addBody(item("2", "3.50", "Green tea", "B-200"), "10", "12"));
         step("sc_action=disp_sc&taxRate=10&delivery=12");
-        step(form({{"sc_action", "update_sc"},
-                   {"referer", "http://shop/cat.html"},
-                   {"dest_email1", V},
-                   {"qty1", "3"},
-                   {"catNo1", "A-100"},
-                   {"price1", "12.50"},
-                   {"product1", "Blue mug"},
-                   {"dest_email2", V},
-                   {"qty2", "2"},
-                   {"catNo2", "B-200"},
-                   {"price2", "3.50"},
-                   {"product2", "Green tea"},
-                   {"taxRate", "10"},
-                   {"delivery", "12.00"}}));
+        step(formBody({{"sc_action", "update_sc"},
+                       {"referer", "http://shop/cat.html"},
+                       {"dest_email1", V},
+                       {"qty1", "3"},
+                       {"catNo1", "A-100"},
+                       {"price1", "12.50"},
+                       {"product1", "Blue mug"},
+                       {"dest_email2", V},
+                       {"qty2", "2"},
+                       {"catNo2", "B-200"},
+                       {"price2", "3.50"},
+                       {"product2", "Green tea"},
+                       {"taxRate", "10"},
+                       {"delivery", "12.00"}}));
         step("sc_action=prep_order&referer=http%3A%2F%2Fshop%2Fcat.html&taxRate=10&delivery=12.00");
         step(orderBody("10", "12.00"));
         return responses;

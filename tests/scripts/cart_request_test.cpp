@@ -11,28 +11,6 @@ namespace {
 
 const std::string V = "sales@shop.example";
 
-// A form body as a browser encodes it.
-std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty())
-            body += '&';
-        body += name + '=';
-        for (unsigned char c : value) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
-                body += static_cast<char>(c);
-            } else if (c == ' ') {
-                body += '+';
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                body += hex;
-            }
-        }
-    }
-    return body;
-}
-
 std::string item(const std::string& qty, const std::string& price, const std::string& name,
                  const std::string& catNo, const std::string& vendor = V) {
     return vendor + "," + qty + "," + price + "," + name + "," + catNo;
@@ -79,8 +57,8 @@ TEST_F(CartRequest, EachActionAnswersWithItsPage) {
         {"sc_action=disp_sc",
          {"Content-type: text/html"},
          "<h1>Contents of your shopping cart </h1>"},
-        {form({{"sc_action", "add_to_sc"},
-               {"orderproducts", "|" + item("2", "1.00", "Tea", "T1") + "|"}}),
+        {formBody({{"sc_action", "add_to_sc"},
+                   {"orderproducts", "|" + item("2", "1.00", "Tea", "T1") + "|"}}),
          {"Set-Cookie: ShoppingBasket=" + cart + "|" + item("2", "1.00", "Tea", "T1") + "|;",
           "Content-type: text/html"},
          "NAME=qty2 value=\"2\""},
@@ -88,15 +66,15 @@ TEST_F(CartRequest, EachActionAnswersWithItsPage) {
          {"Set-Cookie: ShoppingBasket=;", "Content-type: text/html"},
          "<h2><Blink>Your shopping cart is empty</Blink></H2>\n"
          "<A Href=\"http://shop/cat.html\">Return to catalog</A><hr>\n"},
-        {form({{"sc_action", "update_sc"},
-               {"referer", "r"},
-               {"dest_email1", V},
-               {"qty1", "4"},
-               {"catNo1", "M1"},
-               {"price1", "2.50"},
-               {"product1", "Mug"},
-               {"taxRate", "0"},
-               {"delivery", "0"}}),
+        {formBody({{"sc_action", "update_sc"},
+                   {"referer", "r"},
+                   {"dest_email1", V},
+                   {"qty1", "4"},
+                   {"catNo1", "M1"},
+                   {"price1", "2.50"},
+                   {"product1", "Mug"},
+                   {"taxRate", "0"},
+                   {"delivery", "0"}}),
          {"Set-Cookie: ShoppingBasket=|" + item("4", "2.50", "Mug", "M1") + "|;",
           "Content-type: text/html"},
          "<Td bgColor=#C0DCC0 Align=Right> 10.00 <Td"},
@@ -111,9 +89,10 @@ TEST_F(CartRequest, EachActionAnswersWithItsPage) {
 
 TEST_F(CartRequest, AddReturnsToTheCatalogueWhenTheCartIsNotShownEachTime) {
     settings.display_table_each_time = false;
-    const CgiResponse r = post(form({{"sc_action", "add_to_sc"},
-                                     {"orderproducts", "|" + item("1", "1.00", "Tea", "T") + "|"}}),
-                               {.referer = "http://shop/cat.html"});
+    const CgiResponse r =
+        post(formBody({{"sc_action", "add_to_sc"},
+                       {"orderproducts", "|" + item("1", "1.00", "Tea", "T") + "|"}}),
+             {.referer = "http://shop/cat.html"});
     EXPECT_EQ(r.raw, "Set-Cookie: ShoppingBasket=|" + item("1", "1.00", "Tea", "T") +
                          "|;\nlocation: http://shop/cat.html\n\n");
 }
@@ -155,10 +134,10 @@ TEST_F(CartRequest, AddressesAreChecked) {
     };
     for (const auto& c : cases) {
         const CgiResponse r =
-            post(form({{"sc_action", "send_order"},
-                       {c.field, c.value},
-                       {"User_name", "Jane"},
-                       {"PayMethod", "Invoice me"}}),
+            post(formBody({{"sc_action", "send_order"},
+                           {c.field, c.value},
+                           {"User_name", "Jane"},
+                           {"PayMethod", "Invoice me"}}),
                  {.cookie = "ShoppingBasket=|" + item("1", "1.00", "Tea", "T") + "|"});
         EXPECT_EQ(r.raw, errorPage(c.message)) << c.field << "=" << c.value;
     }
@@ -180,25 +159,25 @@ TEST_F(CartRequest, UpdateFormRebuildsTheCartByPosition) {
     };
     for (const auto& c : cases) {
         const CgiResponse r =
-            post(form({{"sc_action", "update_sc"},
-                       {"referer", "http://shop/cat.html"},
-                       {"dest_email1", V},
-                       {"qty1", "1"},
-                       {"catNo1", "A1"},
-                       {"price1", "1.50"},
-                       {"product1", "Apple"},
-                       {"dest_email2", V},
-                       {"qty2", c.secondQty},
-                       {"catNo2", "B2"},
-                       {"price2", "2.00"},
-                       {"product2", "Bread"},
-                       {"dest_email3", V},
-                       {"qty3", "3"},
-                       {"catNo3", "C3"},
-                       {"price3", "3.00"},
-                       {"product3", "Cheese"},
-                       {"taxRate", "0"},
-                       {"delivery", "0"}}),
+            post(formBody({{"sc_action", "update_sc"},
+                           {"referer", "http://shop/cat.html"},
+                           {"dest_email1", V},
+                           {"qty1", "1"},
+                           {"catNo1", "A1"},
+                           {"price1", "1.50"},
+                           {"product1", "Apple"},
+                           {"dest_email2", V},
+                           {"qty2", c.secondQty},
+                           {"catNo2", "B2"},
+                           {"price2", "2.00"},
+                           {"product2", "Bread"},
+                           {"dest_email3", V},
+                           {"qty3", "3"},
+                           {"catNo3", "C3"},
+                           {"price3", "3.00"},
+                           {"product3", "Cheese"},
+                           {"taxRate", "0"},
+                           {"delivery", "0"}}),
                  {.cookie = "ShoppingBasket=|" + item("9", "9.00", "Old", "O") + "|"});
         EXPECT_EQ(r.cookie("ShoppingBasket"), c.cart) << "qty2=" << c.secondQty;
         EXPECT_EQ(contains(r.body, "NAME=qty3"), c.secondQty == "2");
@@ -209,10 +188,10 @@ TEST_F(CartRequest, TwoAddsGiveTwoItems) {
     const std::string a = item("1", "2.00", "Tea", "T1");
     const std::string b = item("2", "3.00", "Mug", "M1");
     const CgiResponse first =
-        post(form({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}}));
+        post(formBody({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}}));
     ASSERT_EQ(first.cookie("ShoppingBasket"), "|" + a + "|");
     const CgiResponse second =
-        post(form({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + b + "|"}}),
+        post(formBody({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + b + "|"}}),
              {.cookie = "theme=dark; ShoppingBasket=" + *first.cookie("ShoppingBasket")});
     ASSERT_EQ(second.cookie("ShoppingBasket"), "|" + a + "||" + b + "|");
 
@@ -265,7 +244,7 @@ TEST_F(CartRequest, ProductsByPositionFromAOnePageCatalogue) {
         settings.showDelivery = c.delivery;
         auto fields = products;
         fields.insert(fields.end(), c.tail.begin(), c.tail.end());
-        const CgiResponse r = post(form(fields));
+        const CgiResponse r = post(formBody(fields));
         EXPECT_EQ(r.cookie("ShoppingBasket"), "|" + item("2", "12.50", "Blue mug", "A-100") + "|" +
                                                   item("3", "4.00", "Tea", "C-9") + "|")
             << c.name;
@@ -467,7 +446,8 @@ class CartCopy : public CartScriptTest {
 
 TEST_F(CartCopy, BrowserWithoutCookiesKeepsItsCartOnTheServer) {
     const std::string a = item("1", "2.00", "Tea", "T1");
-    const std::string add = form({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}});
+    const std::string add =
+        formBody({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}});
     post(add, {.remoteHost = "shopper1.example"});
     EXPECT_EQ(fileText(copyOf("shopper1.example")), "|" + a + "|\n");
     const CgiResponse shown = post("sc_action=disp_sc", {.remoteHost = "shopper1.example"});
@@ -489,8 +469,9 @@ TEST_F(CartCopy, BrowserWithoutCookiesKeepsItsCartOnTheServer) {
 // The host name comes from the client: whatever it holds, it names only its own copy in
 // the temporary folder, and a link or another user's file there is never followed or read.
 TEST_F(CartCopy, AHostileRemoteHostNamesOnlyItsOwnCopy) {
-    const std::string add = form({{"sc_action", "add_to_sc"},
-                                  {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
+    const std::string add =
+        formBody({{"sc_action", "add_to_sc"},
+                  {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
     // A private directory: keeping a copy would also change its mode.
     ::chmod(tmp.c_str(), 0700);
     for (const std::optional<std::string>& host :
@@ -517,8 +498,9 @@ TEST_F(CartCopy, AHostileRemoteHostNamesOnlyItsOwnCopy) {
 }
 
 TEST_F(CartCopy, DirectoryModesAreChangedOnlyForAPrivateDirectory) {
-    const std::string add = form({{"sc_action", "add_to_sc"},
-                                  {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
+    const std::string add =
+        formBody({{"sc_action", "add_to_sc"},
+                  {"orderproducts", "|" + item("1", "2.00", "Tea", "T1") + "|"}});
     post(add, {.remoteHost = "shopper.example"});
     post("sc_action=reset_sc", {.remoteHost = "shopper.example"});
     EXPECT_EQ(mode(tmp), 01777u) << "a shared directory keeps its mode";
@@ -533,8 +515,8 @@ TEST_F(CartRequest, EchoedValuesAreEscapedAndStillRoundTrip) {
     const std::string catNo = "x onmouseover=alert(2)";
     const std::string qty = "1\"><b>";
     const CgiResponse cart =
-        post(form({{"sc_action", "add_to_sc"},
-                   {"orderproducts", "|" + item(qty, "2.00", product, catNo) + "|"}}),
+        post(formBody({{"sc_action", "add_to_sc"},
+                       {"orderproducts", "|" + item(qty, "2.00", product, catNo) + "|"}}),
              {.referer = "http://shop/cat.html?a=\"><script>alert(3)</script>"});
     EXPECT_FALSE(contains(cart.body, "<script>"));
     EXPECT_FALSE(contains(cart.body, "\"><b>"));
@@ -548,15 +530,15 @@ TEST_F(CartRequest, EchoedValuesAreEscapedAndStillRoundTrip) {
                          "alert(3)&lt;/script&gt;\">"));
 
     // The browser posts the fields back as they were before escaping.
-    const CgiResponse updated = post(form({{"sc_action", "update_sc"},
-                                           {"referer", "r"},
-                                           {"dest_email1", V},
-                                           {"qty1", "2"},
-                                           {"catNo1", "A 1"},
-                                           {"price1", "2.00"},
-                                           {"product1", "<i>Mug</i>"},
-                                           {"taxRate", "0"},
-                                           {"delivery", "0"}}));
+    const CgiResponse updated = post(formBody({{"sc_action", "update_sc"},
+                                               {"referer", "r"},
+                                               {"dest_email1", V},
+                                               {"qty1", "2"},
+                                               {"catNo1", "A 1"},
+                                               {"price1", "2.00"},
+                                               {"product1", "<i>Mug</i>"},
+                                               {"taxRate", "0"},
+                                               {"delivery", "0"}}));
     EXPECT_EQ(updated.cookie("ShoppingBasket"), "|" + item("2", "2.00", "<i>Mug</i>", "A 1") + "|");
     EXPECT_TRUE(contains(updated.body, "NAME=catNo1 value=\"A 1\">"));
     EXPECT_FALSE(contains(updated.body, "<i>"));
@@ -572,15 +554,15 @@ TEST_F(CartRequest, EchoedValuesAreEscapedAndStillRoundTrip) {
 }
 
 TEST_F(CartRequest, LineBreaksNeverReachTheHeaders) {
-    const CgiResponse r = post(form({{"sc_action", "update_sc"},
-                                     {"referer", "r"},
-                                     {"dest_email1", V},
-                                     {"qty1", "1"},
-                                     {"catNo1", "C"},
-                                     {"price1", "1"},
-                                     {"product1", "Mug\r\nSet-Cookie: admin"},
-                                     {"taxRate", "0"},
-                                     {"delivery", "0"}}));
+    const CgiResponse r = post(formBody({{"sc_action", "update_sc"},
+                                         {"referer", "r"},
+                                         {"dest_email1", V},
+                                         {"qty1", "1"},
+                                         {"catNo1", "C"},
+                                         {"price1", "1"},
+                                         {"product1", "Mug\r\nSet-Cookie: admin"},
+                                         {"taxRate", "0"},
+                                         {"delivery", "0"}}));
     EXPECT_EQ(r.headers, (std::vector<std::string>{
                              "Set-Cookie: ShoppingBasket=|" + V + ",1,1,MugSet-Cookie: admin,C|;",
                              "Content-type: text/html"}));

@@ -202,6 +202,39 @@ void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fa
                               fs::perms::others_read | fs::perms::others_exec);
 }
 
+std::string formEncoded(const std::string& value) {
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string formBody(const FormFields& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields)
+        body += (body.empty() ? "" : "&") + name + "=" + formEncoded(value);
+    return body;
+}
+
+std::string withEdits(std::string text, const FormFields& edits) {
+    for (const auto& [from, to] : edits) {
+        const auto at = text.find(from);
+        if (at == std::string::npos)
+            throw std::runtime_error("script holds no '" + from + "'");
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 fs::path sourceDir() {
     const char* dir = std::getenv("TROLVANE_SOURCE_DIR");
     return dir ? fs::path(dir) : fs::path(TROLVANE_SOURCE_DIR_DEFAULT);
@@ -270,14 +303,7 @@ fs::path CartScriptTest::writeScript() {
     std::ostringstream out;
     if (!writeCartScript(out, cartScriptOptions(settings)))
         throw std::runtime_error("writer failed");
-    std::string text = out.str();
-    for (const auto& [from, to] : scriptEdits) {
-        const auto at = text.find(from);
-        if (at == std::string::npos)
-            throw std::runtime_error("script holds no '" + from + "'");
-        text.replace(at, from.size(), to);
-    }
-    writeFile(script, text);
+    writeFile(script, withEdits(out.str(), scriptEdits));
     return script;
 }
 

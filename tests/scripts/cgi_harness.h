@@ -73,6 +73,15 @@ void writeFile(const fs::path& path, const std::string& text);
 std::vector<std::string> lines(const std::string& text);
 bool contains(const std::string& text, const std::string& part);
 
+// Fields in posting order, URL-encoded as a browser encodes a form.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+std::string formEncoded(const std::string& value);
+std::string formBody(const FormFields& fields);
+
+// `text` with each edit's exact text replaced (the first place it stands); throws when a
+// text is not there.
+std::string withEdits(std::string text, const FormFields& edits);
+
 // Extra request details; the body's length is CONTENT_LENGTH unless given.
 struct CgiRequest {
     std::string cookie{};   // HTTP_COOKIE, left out when empty
