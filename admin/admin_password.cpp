@@ -262,6 +262,8 @@ AdminPasswordFault checkAdminPassword(std::string_view password) {
         return AdminPasswordFault::Empty;
     if (password.find('&') != std::string_view::npos)
         return AdminPasswordFault::HoldsAmpersand;
+    if (password.size() > kMaxAdminPassword)
+        return AdminPasswordFault::TooLong;
     return AdminPasswordFault::None;
 }
 
@@ -325,23 +327,27 @@ void writePasswordCheck(Emitter& out, ServerKind server) {
             out.block(R"PL(
 # Whether a submitted password is the owner's: crypt of it, salted with the recorded
 # digest, must give that digest. A crypt that cannot make the digest (undefined or
-# empty) lets nobody in.
+# empty) lets nobody in, nor does a password longer than the owner's can be.
 sub PasswordMatches {
     my ($password) = @_;
+    return 0 if length($password) > {{longest}};
     my $digest = crypt($password, $recorded_password);
     return defined($digest) && $digest ne "" && $digest eq $recorded_password;
 }
 
-)PL");
+)PL",
+                      {{"longest", std::to_string(kMaxAdminPassword)}});
             break;
         case ServerKind::WindowsNT:
             out.block(R"PL(
 # Whether a submitted password is the owner's. The recorded digest is
 # "sha256$rounds$salt$hex": SHA-256 of the salt and the password, taken again over
 # the last value, the salt and the password for each further round. Without
-# Digest::SHA, or with a digest of another form, nobody is let in.
+# Digest::SHA, or with a digest of another form, or for a password longer than the
+# owner's can be, nobody is let in.
 sub PasswordMatches {
     my ($password) = @_;
+    return 0 if length($password) > {{longest}};
     my ($method, $rounds, $salt, $digest) = split(/\$/, $recorded_password, -1);
     return 0 unless $method eq "sha256" && $rounds =~ /^[1-9][0-9]*$/ && $digest ne "";
     return 0 unless eval { require Digest::SHA; 1 };
@@ -352,7 +358,8 @@ sub PasswordMatches {
     return unpack("H*", $value) eq $digest;
 }
 
-)PL");
+)PL",
+                      {{"longest", std::to_string(kMaxAdminPassword)}});
             break;
     }
 }

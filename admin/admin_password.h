@@ -3,6 +3,7 @@
 // own Perl routine before the script is written.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,11 @@ enum class AdminPasswordFault {
     None,
     Empty,           // anyone could pass an empty password
     HoldsAmpersand,  // the script's request decoding turns "&" into "and": it could never match
+    TooLong,         // over kMaxAdminPassword characters
 };
+// The longest owner password. The script checks no longer one: hashing a password the
+// size of a whole request, round after round, would keep it busy for minutes.
+inline constexpr std::size_t kMaxAdminPassword = 256;
 AdminPasswordFault checkAdminPassword(std::string_view password);
 
 // The password as the script reads it from the posted form. The script decodes a "%"

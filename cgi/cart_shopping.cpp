@@ -157,7 +157,7 @@ sub MakeTheOrderproducts {
     while (@fields >= 2) {
         my ($first, $second) = splice(@fields, 0, 2);
         my ($qty, $value) = (&FieldValue($first), &FieldValue($second));
-        if ((split(/=/, $first))[0] =~ /DDL|DSL/) {
+        if ($first =~ /^[^=]*(DDL|DSL)/) {
             ($qty, $value) = ($value, $qty);
         }
         $products .= "$Owner_email,$qty,$value|" if $qty ne "" && $qty ne "0";

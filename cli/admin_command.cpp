@@ -61,6 +61,9 @@ void runAdmin(Context& context, const AdminOptions& o) {
             throw Error("the owner password is empty; anybody could read and change the orders");
         case AdminPasswordFault::HoldsAmpersand:
             throw Error("the owner password holds '&', which the script could never match");
+        case AdminPasswordFault::TooLong:
+            throw Error("the owner password is longer than " +
+                        std::to_string(kMaxAdminPassword) + " characters");
     }
     const std::filesystem::path page = std::filesystem::path(o.pageDir) / "salesadm.html";
     if (writeAdminPageFile(s, o.pageDir) != FileWrite::Written)

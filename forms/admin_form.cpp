@@ -122,6 +122,12 @@ void AdminForm::onSave() {
                        "script could never match it. Please choose another.",
                        "Authorization Password", MB_OK_STOP);
             return;
+        case AdminPasswordFault::TooLong:
+            messageBox("The authorization password may be " +
+                           std::to_string(kMaxAdminPassword) +
+                           " characters long at the most. Please choose a shorter one.",
+                       "Authorization Password", MB_OK_STOP);
+            return;
     }
     std::error_code ec;
     if (writeAdminPageFile(settings(), std::filesystem::current_path(ec)) !=

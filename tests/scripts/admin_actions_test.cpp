@@ -606,7 +606,10 @@ TEST_F(AdminActions, WrongPasswordChangesNothing) {
          {"catNo5", ""},
          {"catNo6", ""}},
     };
-    for (const std::string wrong : {"open sesamE", "open", "", "open sesame "}) {
+    // A password the size of a whole request is not hashed at all.
+    const std::string huge(64000, 'A');
+    for (const std::string& wrong : {std::string("open sesamE"), std::string("open"),
+                                     std::string(), std::string("open sesame "), huge}) {
         for (const auto& fields : actions) {
             Fields withPassword = fields;
             withPassword.emplace_back("owner_password", wrong);
@@ -643,8 +646,12 @@ TEST_F(AdminActions, CheckFailsClosed) {
 TEST_F(AdminActions, NtPasswordCheck) {
     settings.webServer = ServerKind::WindowsNT;
     EXPECT_TRUE(contains(act({{"sc_action", "pending_orders"}}).body, "jane.doe1000000000"));
-    EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", "open"}})).body,
-              kAuthorizationError);
+    // Neither a wrong password nor one the size of a whole request, which would take the
+    // script minutes of hashing, is let in.
+    for (const std::string& wrong : {std::string("open"), std::string(64000, 'A')})
+        EXPECT_EQ(
+            post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}})).body,
+            kAuthorizationError);
 }
 
 // Two requests started together, each waiting a moment before it renames or deletes, so

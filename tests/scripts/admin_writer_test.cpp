@@ -151,6 +151,9 @@ TEST(AdminPassword, Faults) {
     EXPECT_EQ(checkAdminPassword(""), AdminPasswordFault::Empty);
     EXPECT_EQ(checkAdminPassword("salt & pepper"), AdminPasswordFault::HoldsAmpersand);
     EXPECT_EQ(checkAdminPassword("open sesame"), AdminPasswordFault::None);
+    EXPECT_EQ(checkAdminPassword(std::string(kMaxAdminPassword, 'x')), AdminPasswordFault::None);
+    EXPECT_EQ(checkAdminPassword(std::string(kMaxAdminPassword + 1, 'x')),
+              AdminPasswordFault::TooLong);
 }
 
 // What the script reads back from the form: its decoding runs until no "%" and two hex

@@ -253,6 +253,17 @@ TEST_F(CartRequest, ProductsByPositionFromAOnePageCatalogue) {
     }
 }
 
+// An empty field where a product's quantity stands (a page's script that left "&&") is
+// a quantity of nothing, and perl -w finds nothing to warn about.
+TEST_F(CartRequest, EmptyFieldAmongProductsByPosition) {
+    scriptEdits.push_back({"perl\n", "perl -w\n"});
+    const CgiResponse r = post("sc_action=add_to_sc&turn=1&Owner_email=" + formEncoded(V) +
+                               "&&T4=2&H4=12.50%2CBlue+mug%2CA-100&orderproducts=&T8=display"
+                               "&T9=25.00&T12=25.00");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.headers.empty()) << r.raw;
+}
+
 TEST_F(CartRequest, CartPageFigures) {
     settings.calcTax = true;
     settings.showDelivery = true;
