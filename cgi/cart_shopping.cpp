@@ -524,25 +524,16 @@ sub Add_to_sc {
 // A cart checked against the price list is read before the page begins, so that a refusal
 // is a page of its own.
 void writeDispSc(const ScriptWriter& w) {
+    w.out.line("sub Disp_sc {");
     if (w.options.checkPrices) {
-        w.out.block(R"PL(
-sub Disp_sc {
-    &Get_CookieValue;
-)PL");
+        w.out.line("    &Get_CookieValue;");
         writeCartCheck(w, CartCheck::ItemsOnly);
-        w.out.block(R"PL(
-    print "Content-type: text/html\n\n";
-    $referer = &SafeUrl($ENV{'HTTP_REFERER'});
-    &Display_Table;
-}
-
-)PL");
-        return;
+        w.out.line(R"(    print "Content-type: text/html\n\n";)");
+    } else {
+        w.out.line(R"(    print "Content-type: text/html\n\n";)");
+        w.out.line("    &Get_CookieValue;");
     }
     w.out.block(R"PL(
-sub Disp_sc {
-    print "Content-type: text/html\n\n";
-    &Get_CookieValue;
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
     &Display_Table;
 }
