@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QToolBar>
 
 namespace trolvane {
@@ -12,7 +11,7 @@ namespace trolvane {
 SDIFrame::SDIFrame(Settings& settings, QtViewManager& views)
     : context_{views, settings}, savedSettings_(persistedText(settings)) {
     setWindowTitle(QStringLiteral("Trolvane"));
-    setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setWindowIcon(iconFor(Icon::Catalogue));
 
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));

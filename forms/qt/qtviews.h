@@ -3,9 +3,11 @@
 // hints as status tips, QMessageBox and QFileDialog.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
 #include "forms/view.h"
@@ -17,6 +19,11 @@ std::string fromQt(const QString& text);
 
 // "HTML Files|*.htm*|All Files|*.*||" as a QFileDialog filter.
 QString qtFilter(const std::string& filterList);
+
+// The style's standard picture that stands for `icon` (none for Icon::None).
+std::optional<QStyle::StandardPixmap> standardPixmapFor(Icon icon);
+// The picture of a button or a window: that standard picture, 32 pixels square.
+QIcon iconFor(Icon icon);
 
 class QtViewManager : public ViewManager {
   public:

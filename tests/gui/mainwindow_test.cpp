@@ -125,6 +125,24 @@ class MainWindowTest : public QObject {
         frame->grab().save(QStringLiteral("mainwindow.png"));
     }
 
+    // Every button picture is the style's standard picture at 32 pixels (enlarged where the
+    // style has it smaller), however it was read.
+    void buttonPicturesAreTheStylesStandardPictures() {
+        const auto premultiplied = [](const QPixmap& p) {
+            return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QVERIFY(!standardPixmapFor(Icon::None));
+        for (int i = static_cast<int>(Icon::Exit); i <= static_cast<int>(Icon::Preview); ++i) {
+            const auto icon = static_cast<Icon>(i);
+            const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
+            QVERIFY(pixmap);
+            const QPixmap style = QApplication::style()->standardIcon(*pixmap).pixmap(32, 32);
+            QCOMPARE(
+                premultiplied(iconFor(icon).pixmap(32, 32)),
+                premultiplied(style.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+    }
+
     void pointingAtExitShowsItsHint() {
         QWidget* top = QtViewManager::widget(frame->topToolbar().view());
         QTest::mouseMove(frame->windowHandle(), QPoint(1, 1));
