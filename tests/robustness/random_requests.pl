@@ -77,9 +77,11 @@ my %wanted = map { $_ => 1 } (@{$opt{target}} ? @{$opt{target}} : ("cart", "admi
 die "random_requests: the targets are cart and admin\n" if grep { !/^(cart|admin)$/ } keys %wanted;
 
 # Several groups: one driver process (and namespace) per group, --jobs of them at once, each
-# in WORK/GROUP. A group is the cart script in one language, or the administration script.
-my @groups = (($wanted{cart} ? (map { [$_, "--target", "cart", "--language", $_] } @languages) : ()),
-              ($wanted{admin} ? (["admin", "--target", "admin"]) : ()));
+# in WORK/GROUP. A group is the cart script in one language, or the administration script,
+# which goes first: its Windows NT variant hashes the password for every request that has one,
+# and started last it would run alone long after the others.
+my @groups = (($wanted{admin} ? (["admin", "--target", "admin"]) : ()),
+              ($wanted{cart} ? (map { [$_, "--target", "cart", "--language", $_] } @languages) : ()));
 if (@groups > 1) {
     my (%running, $failed);
     my @queue = @groups;
