@@ -588,15 +588,22 @@ class QtView : public View {
             w->setToolTip(toQt(c.hint));
         }
         w->setEnabled(c.enabled);
-        w->setVisible(c.visible);
+        hideUnlessVisible(w, c.visible);
         return w;
     }
 
     QLabel* addLabel(const ControlSpec& c) {
         auto* l = new QLabel(toQt(c.label));
         labels_[c.id] = l;
-        l->setVisible(c.visible);
+        hideUnlessVisible(l, c.visible);
         return l;
+    }
+
+    // A new control has no parent yet: showing it would make it a window of its own until
+    // the layout takes it. Controls show with their window unless hidden.
+    static void hideUnlessVisible(QWidget* w, bool visible) {
+        if (!visible)
+            w->hide();
     }
 
   public:

@@ -87,6 +87,21 @@ bool listening(int port) {
     return socket.waitForConnected(2000);
 }
 
+// Records the controls shown as windows.
+class WindowsShown : public QObject {
+  public:
+    QStringList controls;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow() &&
+            w->objectName().startsWith(QStringLiteral("control")))
+            controls << w->objectName();
+        return false;
+    }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -141,6 +156,21 @@ class MainWindowTest : public QObject {
                 premultiplied(iconFor(icon).pixmap(32, 32)),
                 premultiplied(style.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
+    }
+
+    // Controls show inside their windows, never for a moment as windows of their own (on a
+    // desktop each would be mapped and unmapped as the window is built).
+    void noControlIsShownAsAWindowOfItsOwn() {
+        WindowsShown shown;
+        qApp->installEventFilter(&shown);
+        SDIFrame another(settings, views);
+        another.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&another));
+        whenModalOpens([](QWidget* about) { about->close(); });
+        QTest::mouseClick(button(QtViewManager::widget(another.topToolbar().view()), 203),
+                          Qt::LeftButton);
+        qApp->removeEventFilter(&shown);
+        QCOMPARE(shown.controls, QStringList());
     }
 
     void pointingAtExitShowsItsHint() {
