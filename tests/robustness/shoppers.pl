@@ -14,44 +14,25 @@
 #   shoppers.pl TROLVANE_CLI CGI_SERVER [SHOPPERS]
 use strict;
 use warnings;
-use File::Temp qw(tempdir);
+use FindBin;
 use HTTP::Tiny;
 use POSIX qw(_exit);
 use Storable qw(store retrieve);
 use Test::More;
 use Time::HiRes qw(time);
+use lib "$FindBin::Bin/../support";
+use CartShop qw(open_shop close_shop post slurp);
 
 my ($cli, $server, $shoppers) = @ARGV;
 die "usage: $0 TROLVANE_CLI CGI_SERVER [SHOPPERS]\n" unless $cli && $server;
 $shoppers ||= 100;
 
-my $tmp = tempdir("trolvane-shoppers-XXXXXX", TMPDIR => 1, CLEANUP => 0);
-my ($www, $run, $mails, $results) = ("$tmp/www", "$tmp/run", "$tmp/mails", "$tmp/results");
-mkdir($_) or die "$_: $!" for $www, $mails, $results;
-my $vendor = 'sales@shop.example';
+my $shop = open_shop(name => "shoppers", cli => $cli, server => $server, script => "shop.cgi",
+                     orders => "orders.txt", env => ["PATH=/usr/bin:/bin"]);
+my ($vendor, $mails, $results) = ($CartShop::vendor, $shop->{mails}, "$shop->{dir}/results");
+mkdir($results) or die "$results: $!";
 my $rule = "-" x 64;
-
-sub run_ok {
-    my ($what, @command) = @_;
-    my $output = qx{@{[ join(' ', map { quotemeta } @command) ]} 2>&1};
-    is($?, 0, $what) or diag($output);
-}
-
-sub slurp { local (@ARGV, $/) = @_; return scalar <> }
-
-run_ok("stand-in mail program", $server, "mailer", "$tmp/bin/sendmail", "--record", $mails);
-my $ini = "$tmp/trolvane.ini";
-run_ok("settings", $cli, "--settings", $ini, "settings", "set",
-    "UnixMailProgram=$tmp/bin/sendmail", "OrderEmail=$vendor", 'QueryEmail=info@shop.example',
-    "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1", "cumulTextFile=$tmp/orders.txt",
-    "saveTaxMethodsAndCharges=No tax|0|VAT|10|", "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|");
-run_ok("cart script", $cli, "--settings", $ini, "cart", "-o", "$www/shop.cgi", "--server", "unix");
-
-my $base = `$server start --root $www --run $run --env PATH=/usr/bin:/bin`;
-chomp($base);
-ok($base =~ m{^http://127\.0\.0\.1:\d+/$}, "server started at $base") or BAIL_OUT("no server");
-END { system($server, "stop", "--run", $run) if $run && -f "$run/pid"; }
-my $lighttpd = slurp("$run/pid") + 0;
+my $lighttpd = slurp("$shop->{run}/pid") + 0;
 
 # What shopper `n` buys: two products of its own, a quantity and price for each.
 sub products {
@@ -71,25 +52,14 @@ sub shop {
     my $http = HTTP::Tiny->new(timeout => 120, keep_alive => 0,
         local_address => sprintf("127.0.%d.%d", 1 + int($n / 250), 1 + $n % 250));
     my (%cookies, @times, @problems);
-    my $catalogue = "${base}catalogue.html";
+    my $catalogue = "$shop->{base}catalogue.html";
     my $post = sub {
         my (@fields) = @_;
         my $started = time();
-        my $r = $http->request("POST", "${base}shop.cgi", {
-            headers => {
-                "content-type" => "application/x-www-form-urlencoded",
-                referer => $catalogue,
-                (%cookies ? (cookie => join("; ", map { "$_=$cookies{$_}" } sort keys %cookies)) : ()),
-            },
-            content => $http->www_form_urlencode(\@fields),
-        });
+        my $r = post($http, $shop->{cgi}, $catalogue, \%cookies, @fields);
         push(@times, time() - $started);
         push(@problems, "$fields[1]: status $r->{status} $r->{reason}"
             . ($r->{status} == 599 ? ": $r->{content}" : "")) unless $r->{status} == 200;
-        my $set = $r->{headers}{"set-cookie"};
-        for my $line (ref $set ? @$set : defined $set ? ($set) : ()) {
-            $cookies{$1} = $2 if $line =~ /^([^=]+)=([^;]*)/;
-        }
         # No page of this shopper may name another shopper's products.
         while ($r->{content} =~ /Shopper (\d+) (?:mug|tea)/g) {
             push(@problems, "$fields[1] shows shopper $1's product") if $1 != $n;
@@ -201,7 +171,7 @@ for my $n (1 .. $shoppers) {
 }
 
 # The collected orders: each order's two lines next to each other.
-my @collected = split(/\n/, -f "$tmp/orders.txt" ? slurp("$tmp/orders.txt") : "");
+my @collected = split(/\n/, -f $shop->{orders} ? slurp($shop->{orders}) : "");
 for my $n (1 .. $shoppers) {
     my $order = $orders{$n} // "none";
     my @at = grep { index($collected[$_], "$order ") == 0 } 0 .. $#collected;
@@ -228,9 +198,4 @@ diag(sprintf("The CGI programs had %.1f of the %d cores on average; the rest wen
     . "on this machine", $cpu / $seconds, $cores));
 
 done_testing();
-system($server, "stop", "--run", $run);
-if (Test::More->builder->is_passing) {
-    system("rm", "-rf", $tmp);
-} else {
-    diag("kept $tmp; server log: " . (-f "$run/error.log" ? slurp("$run/error.log") : "none"));
-}
+close_shop($shop);

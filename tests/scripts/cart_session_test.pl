@@ -6,62 +6,28 @@
 #   cart_session_test.pl TROLVANE_CLI CGI_SERVER
 use strict;
 use warnings;
-use File::Temp qw(tempdir);
+use FindBin;
 use HTTP::Tiny;
 use Test::More;
+use lib "$FindBin::Bin/../support";
+use CartShop qw(open_shop close_shop slurp);
 
 my ($cli, $server) = @ARGV;
 die "usage: $0 TROLVANE_CLI CGI_SERVER\n" unless $cli && $server;
 
-my $tmp = tempdir("trolvane-session-XXXXXX", TMPDIR => 1, CLEANUP => 0);
-my ($www, $run, $mails) = ("$tmp/www", "$tmp/run", "$tmp/mails");
-mkdir($_) or die "$_: $!" for $www, $mails;
-my $vendor = 'sales@shop.example';
-
-sub run_ok {
-    my ($what, @command) = @_;
-    my $output = qx{@{[ join(' ', map { quotemeta } @command) ]} 2>&1};
-    is($?, 0, $what) or diag($output);
-}
-
-# The shop: a settings file, a stand-in mail program and the script.
-run_ok("stand-in mail program", $server, "mailer", "$tmp/bin/sendmail", "--record", $mails);
-my $ini = "$tmp/trolvane.ini";
-run_ok("settings", $cli, "--settings", $ini, "settings", "set",
-    "UnixMailProgram=$tmp/bin/sendmail", "OrderEmail=$vendor", 'QueryEmail=info@shop.example',
-    "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1", "cumulTextFile=$tmp/forminp.txt",
-    "saveTaxMethodsAndCharges=No tax|0|VAT|10|", "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|");
-run_ok("cart script", $cli, "--settings", $ini, "cart", "-o", "$www/trolvane.cgi", "--server", "unix");
-open(my $page, ">", "$www/cat.html") or die $!;
+my $shop = open_shop(name => "session", cli => $cli, server => $server, script => "trolvane.cgi",
+                     orders => "forminp.txt");
+my ($vendor, $mails) = ($CartShop::vendor, $shop->{mails});
+open(my $page, ">", "$shop->{www}/cat.html") or die $!;
 print $page "<html><body>Catalogue</body></html>\n";
 close($page);
 
-my $base = `$server start --root $www --run $run`;
-chomp($base);
-ok($base =~ m{^http://127\.0\.0\.1:\d+/$}, "server started at $base") or BAIL_OUT("no server");
-END { system($server, "stop", "--run", $run) if -f "$run/pid"; }
-
 my $http = HTTP::Tiny->new(timeout => 20);
 my %cookies;
-my $catalogue = "${base}cat.html";
+my $catalogue = "$shop->{base}cat.html";
 
 # Posts fields in their order with the browser's cookies and referring page.
-sub post {
-    my (@fields) = @_;
-    my $response = $http->request("POST", "${base}trolvane.cgi", {
-        headers => {
-            "content-type" => "application/x-www-form-urlencoded",
-            "referer" => $catalogue,
-            (%cookies ? (cookie => join("; ", map { "$_=$cookies{$_}" } sort keys %cookies)) : ()),
-        },
-        content => $http->www_form_urlencode(\@fields),
-    });
-    my $set = $response->{headers}{"set-cookie"};
-    for my $line (ref $set ? @$set : defined $set ? ($set) : ()) {
-        $cookies{$1} = $2 if $line =~ /^([^=]+)=([^;]*)/;
-    }
-    return $response;
-}
+sub post { return CartShop::post($http, $shop->{cgi}, $catalogue, \%cookies, @_) }
 
 sub unescape {
     my ($text) = @_;
@@ -130,9 +96,8 @@ like($cookies{VelquistShoppingCartOrder} || "", qr/^jane\.doe\d+\|Jane Doe\|jane
 
 my @calls = sort { $a <=> $b } map { /(\d+)\.call$/ } glob("$mails/*.call");
 is(scalar(@calls), 2, "two mails were handed over");
-sub slurp { local (@ARGV, $/) = @_; return <> }
-is(slurp("$mails/1.call"), "$tmp/bin/sendmail\n$vendor\n", "the first to the vendor");
-is(slurp("$mails/2.call"), "$tmp/bin/sendmail\njane.doe\@example.org\n", "the second to the customer");
+is(slurp("$mails/1.call"), "$shop->{mailer}\n$vendor\n", "the first to the vendor");
+is(slurp("$mails/2.call"), "$shop->{mailer}\njane.doe\@example.org\n", "the second to the customer");
 my $vendor_mail = slurp("$mails/1.msg");
 like($vendor_mail, qr/\AFrom: Jane Doe <jane\.doe\@example\.org>\nReply-To: jane\.doe\@example\.org\n/,
     "the vendor's mail comes from the customer");
@@ -145,9 +110,4 @@ $r = post(form_fields($r->{content}, "send_order"), sc_action => "send_order",
 like($r->{content}, qr/Your shopping cart is empty ! /, "a second send finds the cart empty");
 
 done_testing();
-system($server, "stop", "--run", $run);
-if (Test::More->builder->is_passing) {
-    system("rm", "-rf", $tmp);
-} else {
-    diag("kept $tmp; server log: " . (-f "$run/error.log" ? slurp("$run/error.log") : "none"));
-}
+close_shop($shop);
