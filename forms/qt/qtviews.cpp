@@ -381,7 +381,7 @@ class QtView : public View {
                 auto* b = new QToolButton;
                 b->setText(withAccessKey(c.label, accessKeys_));
                 b->setIcon(iconFor(c.icon));
-                b->setIconSize(QSize(32, 32));
+                b->setIconSize(QSize(kIconSide, kIconSide));
                 b->setToolButtonStyle(c.icon == Icon::None ? Qt::ToolButtonTextOnly
                                                            : Qt::ToolButtonTextUnderIcon);
                 b->setAutoRaise(false);
