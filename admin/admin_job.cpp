@@ -7,7 +7,7 @@ namespace trolvane {
 
 FileWrite writeAdminPageFile(const Settings& s, const std::filesystem::path& dir) {
     return writeFileAtomically(dir / kAdminPageName, [&](std::ostream& out) {
-        return writeAdminPage(out, s.AdminCGIfile);
+        return writeAdminPage(out, s.adminScriptAddress);
     });
 }
 

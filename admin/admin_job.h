@@ -14,7 +14,7 @@ namespace trolvane {
 // The administration page's fixed name.
 inline constexpr std::string_view kAdminPageName = "salesadm.html";
 
-// Writes "salesadm.html" into `dir`, whole or not at all; its forms post to AdminCGIfile.
+// Writes "salesadm.html" into `dir`, whole or not at all; its forms post to adminScriptAddress.
 FileWrite writeAdminPageFile(const Settings& s, const std::filesystem::path& dir);
 
 enum class AdminScriptWrite {

@@ -235,14 +235,14 @@ sleep(1);
 AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDigest) {
     return {
         .server = s.webServer,
-        .perlProgram = s.PerlProgram,
-        .unixMailProgram = s.UnixMailProgram,
+        .perlProgram = s.perlPath,
+        .unixMailProgram = s.unixMailProgram,
         .passwordDigest = std::move(passwordDigest),
-        .cgiFileName = s.AdminCGIfile,
-        .ownerName = s.Owner_name,
-        .enquiryEmail = s.QueryEmail,
-        .enquiryPhone = s.QueryPhone,
-        .enquiryFax = s.QueryFax,
+        .scriptAddress = s.adminScriptAddress,
+        .ownerName = s.shopName,
+        .enquiryEmail = s.enquiryEmail,
+        .enquiryPhone = s.enquiryPhone,
+        .enquiryFax = s.enquiryFax,
         .ordersDir = s.ordersDir,
     };
 }
@@ -251,7 +251,7 @@ bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
     Emitter emitter(out);
     const ScriptWriter w{.out = emitter,
                          .options = options,
-                         .formAction = perlString(htmlAttribute(options.cgiFileName))};
+                         .formAction = perlString(htmlAttribute(options.scriptAddress))};
     writeHead(w);
     perl::writeReformat(w.out);
     perl::writeField(w.out);

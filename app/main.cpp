@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "app/sdiframe.h"
+#include "app/main_window.h"
 #include "core/settings.h"
 
 int main(int argc, char** argv) {
@@ -10,13 +10,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
 
     trolvane::Settings settings;
-    trolvane::ReadIniFile(settings);
+    trolvane::readSettingsFile(settings);
 
     const QString installedHelp =
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../help/zqvbasic.html"));
     trolvane::QtViewManager views(QDir::cleanPath(installedHelp));
     try {
-        trolvane::SDIFrame frame(settings, views);
+        trolvane::MainWindow frame(settings, views);
         frame.showMaximized();
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {

@@ -37,10 +37,10 @@ const fs::path& benchDir() {
 
 Settings largeShop() {
     Settings s;
-    s.OrderEmail = "orders@shop.example";
-    s.cgiFileName = "/cgi-bin/shop.cgi";
-    s.saveTaxMethodsAndCharges = "Standard|20|Reduced|5|\n";
-    s.saveDeliveryMethodsAndCharges = "Post|4.50|Courier|12|\n";
+    s.orderEmail = "orders@shop.example";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.taxList = "Standard|20|Reduced|5|\n";
+    s.deliveryList = "Post|4.50|Courier|12|\n";
     splitAllLists(s);
     s.bottomLinkBar = {R"(<A HREF="/">Home</A> | <A HREF="/shop.html">Shop</A>)"};
     s.noMoreWarning = true;

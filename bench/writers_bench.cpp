@@ -17,11 +17,11 @@ namespace {
 
 Settings largeShop() {
     Settings s;
-    s.OrderEmail = "orders@shop.example";
-    s.calcTax = true;
+    s.orderEmail = "orders@shop.example";
+    s.chargeTax = true;
     s.showDelivery = true;
-    s.saveTaxMethodsAndCharges = "Standard|20|Reduced|5|Exempt|0|Later|-1|\n";
-    s.saveDeliveryMethodsAndCharges = "Post|4.50|Courier|12|Collect|0|\n";
+    s.taxList = "Standard|20|Reduced|5|Exempt|0|Later|-1|\n";
+    s.deliveryList = "Post|4.50|Courier|12|Collect|0|\n";
     splitAllLists(s);
     return s;
 }
@@ -65,11 +65,11 @@ PageInput pageInput(int rows) {
     PageInput input{
         .options = catalogue::onePageOptions(s), .page = {}, .fragment = {}, .written = {}};
     std::ostringstream fragment;
-    catalogue::WriteProductList(fragment, products(rows), catalogue::listingOptions(s), 1000);
+    catalogue::writeProductListFragment(fragment, products(rows), catalogue::listingOptions(s), 1000);
     input.fragment = fragment.str();
     input.page = catalogue::onePageTemplate(input.options);
     std::ostringstream written;
-    catalogue::WriteOutCatalogue(written, input.page, input.options, input.fragment);
+    catalogue::writeOnePageCatalogue(written, input.page, input.options, input.fragment);
     input.written = written.str();
     return input;
 }
@@ -81,7 +81,7 @@ void pageWithProductList(benchmark::State& state) {
     Discard sink;
     std::ostream out(&sink);
     for (auto _ : state)
-        catalogue::WriteOutCatalogue(out, input.page, input.options, input.fragment);
+        catalogue::writeOnePageCatalogue(out, input.page, input.options, input.fragment);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.written.size()));
 }

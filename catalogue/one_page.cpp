@@ -141,7 +141,7 @@ theCatNo      = new Array ();
 )~");
     if (o.showDelivery)
         e.verbatim(chargeArray("deliveryCharges", o.deliveryCharges));
-    if (o.calcTax)
+    if (o.chargeTax)
         e.verbatim(chargeArray("taxCharges", o.taxRates));
     e.block(R"~(
 
@@ -232,7 +232,7 @@ function PrepareProductsList (form)
 )~");
     else
         e.line("   delivery = 0;");
-    if (o.calcTax)
+    if (o.chargeTax)
         e.block(R"~(
    var tax = parseFloat (taxCharges[form.taxRate.selectedIndex]);
    if (tax < 0) { tax = 0; }
@@ -363,7 +363,7 @@ void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view actio
                      std::string_view label) {
     // With tax or delivery, the form takes the page's choices in as it is sent.
     std::string onSubmit;
-    if (o.calcTax)
+    if (o.chargeTax)
         onSubmit += "PostTheCharge('taxRate'); ";
     if (o.showDelivery)
         onSubmit += "PostTheCharge('delivery'); ";
@@ -375,7 +375,7 @@ void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view actio
 )~",
             {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
     e.block("   <INPUT TYPE=hidden NAME=sc_action VALUE={{action}}>\n", {{"action", action}});
-    if (o.calcTax)
+    if (o.chargeTax)
         e.block("   <INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}>\n", {{"rate", o.taxRates[0]}});
     if (o.showDelivery)
         e.block("   <INPUT TYPE=hidden NAME=delivery VALUE={{charge}}>\n",
@@ -388,7 +388,7 @@ void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view actio
 }
 
 void writeDisplayTable(Emitter& e, const OnePageOptions& o) {
-    const bool tax = o.calcTax;
+    const bool tax = o.chargeTax;
     const bool delivery = o.showDelivery;
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
@@ -484,7 +484,7 @@ void InsertList(Emitter& e, std::string_view productList) {
 
 }  // namespace
 
-bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
+bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
                        std::string_view productList) {
     Emitter e(out);
     const std::vector<std::string_view> lines = fileLines(pageText);
@@ -521,7 +521,7 @@ bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const OnePa
     return listPlaced;
 }
 
-void WriteOrderStatusPage(std::ostream& out, const OnePageOptions& o) {
+void writeOrderStatusPage(std::ostream& out, const OnePageOptions& o) {
     Emitter e(out);
     e.block(R"~(
 <Html>

@@ -75,10 +75,10 @@ ExistingPage readExistingPage(std::istream& in);
 // `productList` (the fragment text, may be empty) copied in just above the first Display
 // table Begin marker. Returns true when that marker was found, i.e. the list was placed.
 // Errors show in the stream's state.
-bool WriteOutCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
+bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
                        std::string_view productList);
 
 // Writes the order-status page "ordrstat.html".
-void WriteOrderStatusPage(std::ostream& out, const OnePageOptions& o);
+void writeOrderStatusPage(std::ostream& out, const OnePageOptions& o);
 
 }  // namespace trolvane::catalogue

@@ -35,10 +35,10 @@ OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string
     const std::optional<std::string> list = waitingList(listFolder);
     bool listPlaced = false;
     const FileWrite page = writeFileAtomically(result.page, [&](std::ostream& out) {
-        s.cgiFileName = fitWidth(fields.cgiFileName, 128);
+        s.cartScriptAddress = fitWidth(fields.cartScriptAddress, 128);
         s.catalogTitle = fitWidth(fields.catalogTitle, 128);
-        s.OrderEmail = fitWidth(fields.OrderEmail, 120);
-        listPlaced = WriteOutCatalogue(out, pageText, onePageOptions(s), list.value_or(""));
+        s.orderEmail = fitWidth(fields.orderEmail, 120);
+        listPlaced = writeOnePageCatalogue(out, pageText, onePageOptions(s), list.value_or(""));
         return true;
     });
     if (page == FileWrite::NotCreated) {
@@ -59,7 +59,7 @@ OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string
 
     const FileWrite status =
         writeFileAtomically(result.page.parent_path() / kOrderStatusFile, [&](std::ostream& out) {
-            WriteOrderStatusPage(out, onePageOptions(s));
+            writeOrderStatusPage(out, onePageOptions(s));
             return true;
         });
     if (status != FileWrite::Written)

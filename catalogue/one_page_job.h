@@ -14,9 +14,9 @@ namespace trolvane::catalogue {
 
 // The three fields of the one-page form that Save copies into the settings.
 struct OnePageFields {
-    std::string cgiFileName;
+    std::string cartScriptAddress;
     std::string catalogTitle;
-    std::string OrderEmail;
+    std::string orderEmail;
 };
 
 enum class OnePageError {

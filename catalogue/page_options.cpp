@@ -3,23 +3,23 @@
 namespace trolvane::catalogue {
 
 ListingOptions listingOptions(const Settings& s) {
-    return {.format = s.dispFormat,
-            .inTable = s.dispInTable,
-            .showCatalogNumbers = !s.hideCatNoDisplay,
+    return {.format = s.listingFormat,
+            .inTable = s.listInTable,
+            .showCatalogNumbers = !s.hideCatalogueNumbers,
             .currency = s.currencySymbol};
 }
 
 OnePageOptions onePageOptions(const Settings& s) {
     return {.title = s.catalogTitle,
-            .ownerName = s.Owner_name,
-            .ownerAddress = s.Owner_name_address,
-            .phone = s.QueryPhone,
-            .fax = s.QueryFax,
-            .enquiryEmail = s.QueryEmail,
-            .orderEmail = s.OrderEmail,
-            .cgi = s.cgiFileName,
+            .ownerName = s.shopName,
+            .ownerAddress = s.shopNameAndAddress,
+            .phone = s.enquiryPhone,
+            .fax = s.enquiryFax,
+            .enquiryEmail = s.enquiryEmail,
+            .orderEmail = s.orderEmail,
+            .cgi = s.cartScriptAddress,
             .currency = s.currencySymbol,
-            .calcTax = s.calcTax,
+            .chargeTax = s.chargeTax,
             .showDelivery = s.showDelivery,
             .taxCategories = s.taxCategories,
             .taxRates = s.taxCharges,
@@ -28,8 +28,8 @@ OnePageOptions onePageOptions(const Settings& s) {
 }
 
 ProductPageOptions productPageOptions(const Settings& s) {
-    return {.cgi = s.cgiFileName,
-            .orderEmail = s.OrderEmail,
+    return {.cgi = s.cartScriptAddress,
+            .orderEmail = s.orderEmail,
             .currency = s.currencySymbol,
             .taxRate = s.taxCharges[0],
             .deliveryCharge = s.deliveryCharges[0],

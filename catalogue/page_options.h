@@ -21,13 +21,13 @@ ListingOptions listingOptions(const Settings& s);
 // The regenerated blocks of a one-page catalogue and its order-status page.
 struct OnePageOptions {
     std::string title;         // catalogTitle
-    std::string ownerName;     // Owner_name
-    std::string ownerAddress;  // Owner_name_address: its lines, each followed by "|"
+    std::string ownerName;     // shopName
+    std::string ownerAddress;  // shopNameAndAddress: its lines, each followed by "|"
     std::string phone, fax, enquiryEmail;
     std::string orderEmail;  // the vendor address posted with every item
     std::string cgi;         // the cart script's address
     std::string currency;
-    bool calcTax = false;
+    bool chargeTax = false;
     bool showDelivery = false;
     EntryArray taxCategories, taxRates;
     EntryArray deliveryMethods, deliveryCharges;

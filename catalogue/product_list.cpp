@@ -148,16 +148,16 @@ std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {
 }
 
 void takeOrderEmail(Settings& s, std::string_view emailField) {
-    s.OrderEmail = fitWidth(emailField, 120);
-    if (s.QueryEmail.empty())
-        s.QueryEmail = s.OrderEmail;
-    if (s.OrderEmail.empty())
-        s.OrderEmail = s.QueryEmail;
+    s.orderEmail = fitWidth(emailField, 120);
+    if (s.enquiryEmail.empty())
+        s.enquiryEmail = s.orderEmail;
+    if (s.orderEmail.empty())
+        s.orderEmail = s.enquiryEmail;
 }
 
 ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& columns,
                                   bool mismatchAccepted) {
-    if (s.OrderEmail.empty() && s.QueryEmail.empty())
+    if (s.orderEmail.empty() && s.enquiryEmail.empty())
         return ListSaveStep::EmailMissing;
     const std::size_t names = lineCount(columns.names);
     if (!mismatchAccepted &&
@@ -219,7 +219,7 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
 
 }  // namespace
 
-void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows,
+void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& rows,
                       const ListingOptions& options, long long rowBase) {
     Emitter e(out);
     using enum ListingFormat;
@@ -366,7 +366,7 @@ long long unusedRowBase(std::string_view pageText, long long now) {
 bool writeProductListFile(const std::vector<ProductRow>& rows, const ListingOptions& options,
                           long long rowBase, const fs::path& folder) {
     return writeFileAtomically(folder / kProductListFile, [&](std::ostream& out) {
-               WriteProductList(out, rows, options, rowBase);
+               writeProductListFragment(out, rows, options, rowBase);
                return true;
            }) == FileWrite::Written;
 }

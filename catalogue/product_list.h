@@ -79,8 +79,8 @@ struct ProductRow {
 // writer but keep their place (row 0 matters to the simple list).
 std::vector<ProductRow> productRows(const ProductColumns& columns);
 
-// Takes the e-mail field into `OrderEmail` and fills whichever of `OrderEmail` and
-// `QueryEmail` is empty from the other (first step of Save and of Listing Options).
+// Takes the e-mail field into `orderEmail` and fills whichever of `orderEmail` and
+// `enquiryEmail` is empty from the other (first step of Save and of Listing Options).
 void takeOrderEmail(Settings& s, std::string_view emailField);
 
 // Where the checks of Save stop, in their order.
@@ -112,7 +112,7 @@ std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns);
 // Writes the product-list fragment of `rows` for the listing chosen by `options`;
 // `rowBase` is the row number base of its function and field names. All-empty rows are
 // skipped and consume no field number. Errors show in the stream's state.
-void WriteProductList(std::ostream& out, const std::vector<ProductRow>& rows,
+void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& rows,
                       const ListingOptions& options, long long rowBase);
 
 // The row number base for a list to be added to `pageText`: `now`, unless lists already in

@@ -142,7 +142,7 @@ std::vector<std::string> linkBarFromBox(std::string_view boxText) {
     return boxLines(boxText);
 }
 
-void WriteSingleProductPage(std::ostream& out, const ProductValues& p,
+void writeSingleProductPage(std::ostream& out, const ProductValues& p,
                             const ProductPageOptions& o) {
     Emitter e(out);
     const ProductHeading& h = p.heading;

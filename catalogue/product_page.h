@@ -75,6 +75,6 @@ std::vector<std::string> linkBarFromBox(std::string_view boxText);
 
 // The single product page of `p`: the title area, the product's body, the cart buttons and
 // the link bar. Errors show in the stream's state.
-void WriteSingleProductPage(std::ostream& out, const ProductValues& p, const ProductPageOptions& o);
+void writeSingleProductPage(std::ostream& out, const ProductValues& p, const ProductPageOptions& o);
 
 }  // namespace trolvane::catalogue

@@ -79,7 +79,7 @@ ProductPageResult build(const std::function<std::optional<std::string>()>& readR
             result.refused = *refused;
             return false;
         }
-        WriteSingleProductPage(out, *product, o);
+        writeSingleProductPage(out, *product, o);
         return true;
     });
     if (page == FileWrite::NotCreated)

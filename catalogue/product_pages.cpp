@@ -131,7 +131,7 @@ std::optional<OwnTemplate> readOwnTemplate(const fs::path& file) {
     return splitOwnTemplate(*bytes);
 }
 
-void WriteInVqTemplate(std::ostream& page, const ProductValues& p, const ProductPageOptions& o) {
+void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p, const ProductPageOptions& o) {
     Emitter e(page);
     writeTitleArea(e, p.heading);
     writeProductPart(e, p, o);
@@ -145,7 +145,7 @@ void WriteInVqTemplate(std::ostream& page, const ProductValues& p, const Product
 )~");
 }
 
-void WriteInOwnTemplate(std::ostream& page, const OwnTemplate& t, const ProductValues& p,
+void writeProductPageInOwnTemplate(std::ostream& page, const OwnTemplate& t, const ProductValues& p,
                         const ProductPageOptions& o) {
     Emitter e(page);
     writeText(e, t.head);

@@ -289,9 +289,9 @@ PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks
             index.writeRow(indexPage, product, pageFileName(r.baseName, number));
         }
         if (ownTemplate)
-            WriteInOwnTemplate(page, *ownTemplate, product, options);
+            writeProductPageInOwnTemplate(page, *ownTemplate, product, options);
         else
-            WriteInVqTemplate(page, product, options);
+            writeProductPageInBuiltInLayout(page, product, options);
         page.close();
         if (!page) {
             result.file = pageFile;

@@ -13,7 +13,7 @@ namespace {
 
 // Tax and delivery are checked where the script charges them.
 bool checksCharges(const CartScriptOptions& o) {
-    return o.calcTax || o.showDelivery;
+    return o.chargeTax || o.showDelivery;
 }
 
 // The charges of the tax categories or delivery methods the cart page offers, fixed at
@@ -128,7 +128,7 @@ sub CheckAddedCharges {
         my ($vendor, $qty, $price, $product, $catNo) = &ItemFields($item);
         my $key = "$catNo\0$product";
 )PL");
-    if (o.calcTax)
+    if (o.chargeTax)
         w.out.line(
             R"(        &RefuseItem($product) unless &ListedCharge($taxRate * 100, $listedTax{$key});)");
     if (o.showDelivery)
@@ -152,7 +152,7 @@ sub CheckOrderCharges {
 )PL",
                 {{"taxRates", offeredCharges(o.taxOptions)},
                  {"deliveryCharges", offeredCharges(o.deliveryOptions)}});
-    if (o.calcTax)
+    if (o.chargeTax)
         w.out.line(
             R"(    &RefusePrices("{{refused}}") unless &ListedCharge($taxRate * 100, $taxRates);)",
             {{"refused", w.texts.chargesNotListed}});

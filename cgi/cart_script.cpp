@@ -123,7 +123,7 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
                          .options = options,
                          .texts = cartTexts(options.language),
                          .behaviour = cartBehaviour(options.language),
-                         .formAction = perlString(options.cgiFileName)};
+                         .formAction = perlString(options.cartScriptAddress)};
     writeHead(w);
     cart::writeRequestRoutines(w);
     cart::writeCartRoutines(w);

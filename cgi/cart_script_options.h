@@ -37,7 +37,7 @@ struct CartScriptOptions {
     std::string smtpServer;     // postmail and blat
 
     // The shop.
-    std::string cgiFileName;  // the action of every form the script prints
+    std::string cartScriptAddress;  // the action of every form the script prints
     std::string currencySymbol;
     std::string ownerName;
     std::string orderEmail;    // the one vendor address whose orders the script takes
@@ -49,7 +49,7 @@ struct CartScriptOptions {
 
     // What the pages offer.
     bool showCatalogueNumbers = true;
-    bool calcTax = false;
+    bool chargeTax = false;
     bool showDelivery = false;
     std::vector<ChargeOption> taxOptions, deliveryOptions;
     std::vector<std::string> paymentMethods;

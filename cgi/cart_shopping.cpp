@@ -147,7 +147,7 @@ sub MakeTheOrderproducts {
 )PL");
     if (w.options.showDelivery)
         w.out.line("    $delivery = &Charge(&FieldValue(pop(@fields)));");
-    if (w.options.calcTax)
+    if (w.options.chargeTax)
         w.out.line("    $taxRate = &Charge(&FieldValue(pop(@fields))) / 100;");
     w.out.block(R"PL(
     pop(@fields);    # the total
@@ -598,7 +598,7 @@ void writeCartRoutines(const ScriptWriter& w) {
 }
 
 void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {
-    if (w.options.calcTax)
+    if (w.options.chargeTax)
         w.out.block(R"PL(
     $sales_tax = &Monify($gtot * $taxRate);
     $taxRatePercent = $taxRate * 100;

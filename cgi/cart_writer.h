@@ -18,7 +18,7 @@ struct ScriptWriter {
     const CartScriptOptions& options;
     const CartTexts& texts;
     const CartBehaviour& behaviour;
-    std::string formAction;  // cgiFileName, quoted for the forms the script prints
+    std::string formAction;  // cartScriptAddress, quoted for the forms the script prints
 };
 
 // `text` with its placeholders filled, for a line or run of lines that a branch or

@@ -47,11 +47,11 @@ void runAdmin(Context& context, const AdminOptions& o) {
     else if (o.server == "nt")
         s.webServer = ServerKind::WindowsNT;
     if (!o.cgiAddress.empty())
-        s.AdminCGIfile = fromTerminal(o.cgiAddress);
+        s.adminScriptAddress = fromTerminal(o.cgiAddress);
     if (!o.organization.empty())
-        s.Owner_name = fromTerminal(o.organization);
+        s.shopName = fromTerminal(o.organization);
     if (!o.email.empty())
-        s.QueryEmail = fromTerminal(o.email);
+        s.enquiryEmail = fromTerminal(o.email);
 
     const std::string password = ownerPassword(context, o);
     switch (checkAdminPassword(password)) {

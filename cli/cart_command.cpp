@@ -43,7 +43,7 @@ void runCart(Context& context, const CartOptions& o) {
     else if (o.server == "nt")
         s.webServer = ServerKind::WindowsNT;
     if (o.hideCatNo)
-        s.hideCatNoDisplay = true;
+        s.hideCatalogueNumbers = true;
     if (o.recordOrders)
         s.recordOrders = true;
 

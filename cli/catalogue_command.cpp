@@ -7,7 +7,7 @@
 #include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
 #include "cli/cli.h"
-#include "cli/page_flags.h"
+#include "cli/page_command_support.h"
 #include "core/encoding.h"
 
 namespace trolvane::cli {
@@ -31,12 +31,12 @@ struct CatalogueOptions {
 void applyListing(Settings& s, const CatalogueOptions& o) {
     std::string format = o.format;
     if (format.empty())
-        format = s.dispFormat == ListingFormat::Dropdown     ? "dropdown"
-                 : s.dispFormat == ListingFormat::SimpleList ? "simple"
+        format = s.listingFormat == ListingFormat::Dropdown     ? "dropdown"
+                 : s.listingFormat == ListingFormat::SimpleList ? "simple"
                                                              : "table";
-    s.dispInTable = format != "items" && !o.noTable;
-    s.dispFormat = listingFormatChosen(format == "dropdown", format == "simple", s.dispInTable);
-    s.hideCatNoDisplay = o.hideCatNo;
+    s.listInTable = format != "items" && !o.noTable;
+    s.listingFormat = listingFormatChosen(format == "dropdown", format == "simple", s.listInTable);
+    s.hideCatalogueNumbers = o.hideCatNo;
 }
 
 // The number of entries of a column read from a product file, each ended by a line end.
@@ -54,7 +54,7 @@ bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& fo
     if (file.truncated)
         throw Error("the product file " + o.products +
                     " holds more than the product list's columns can take");
-    cat::takeOrderEmail(s, s.OrderEmail);
+    cat::takeOrderEmail(s, s.orderEmail);
     switch (cat::checkProductListSave(s, file.columns)) {
         case cat::ListSaveStep::EmailMissing:
             throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
@@ -109,7 +109,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
         s, o, folder, cat::unusedRowBase(pageText, static_cast<long long>(std::time(nullptr))));
 
     const cat::OnePageResult result =
-        cat::buildOnePage(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, pageText, o.page,
+        cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,
                           listWritten ? std::optional(folder) : std::nullopt);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {

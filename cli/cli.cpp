@@ -6,13 +6,13 @@ namespace trolvane::cli {
 
 void Context::loadSettings() {
     settings = Settings{};
-    settings.IniFile = settingsFile;
-    ReadIniFile(settings);
+    settings.iniFile = settingsFile;
+    readSettingsFile(settings);
 }
 
 void Context::saveSettings() {
-    if (!WriteIniFile(settings))
-        throw Error("cannot write the settings file " + toTerminal(settings.IniFile));
+    if (!writeSettingsFile(settings))
+        throw Error("cannot write the settings file " + toTerminal(settings.iniFile));
 }
 
 std::string fromTerminal(const std::string& text) {

@@ -5,7 +5,7 @@
 #include "catalogue/own_page.h"
 #include "catalogue/own_page_job.h"
 #include "cli/cli.h"
-#include "cli/page_flags.h"
+#include "cli/page_command_support.h"
 #include "core/atomic_file.h"
 
 namespace trolvane::cli {
@@ -52,8 +52,8 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
     splitAllLists(s);
-    const cat::CartSnippet cart{.cgi = s.cgiFileName,
-                                .vendor = s.OrderEmail,
+    const cat::CartSnippet cart{.cgi = s.cartScriptAddress,
+                                .vendor = s.orderEmail,
                                 .catalogNumber = fromTerminal(o.catalogNumber),
                                 .price = fromTerminal(o.price),
                                 .name = fromTerminal(o.name),

@@ -5,7 +5,7 @@
 #include "catalogue/product_pages.h"
 #include "catalogue/product_pages_job.h"
 #include "cli/cli.h"
-#include "cli/page_flags.h"
+#include "cli/page_command_support.h"
 #include "core/encoding.h"
 
 namespace trolvane::cli {

@@ -16,32 +16,32 @@ namespace fs = std::filesystem;
 
 const std::vector<KeySetting>& keySettings() {
     static const std::vector<KeySetting> table = {
-        {"UnixMailProgram", &Settings::UnixMailProgram, 256},
-        {"NTMailProgram", &Settings::NTMailProgram, 256},
-        {"PerlProgram", &Settings::PerlProgram, 60},
+        {"UnixMailProgram", &Settings::unixMailProgram, 256},
+        {"NTMailProgram", &Settings::ntMailProgram, 256},
+        {"PerlProgram", &Settings::perlPath, 60},
         {"pageRefresh", &Settings::pageRefresh, 2},
-        {"refreshHTML", &Settings::refreshHTML, 128},
+        {"refreshHTML", &Settings::refreshAddress, 128},
         {"displayAcknowledgement", &Settings::displayAcknowledgement, 2},
-        {"Acknowledgement", &Settings::Acknowledgement, 512},
-        {"displayMailContents", &Settings::displayMailContents, 2},
+        {"Acknowledgement", &Settings::acknowledgementHtml, 512},
+        {"displayMailContents", &Settings::showMailedOrder, 2},
         {"mailThankYouNote", &Settings::mailThankYouNote, 2},
-        {"ackMsgFileName", &Settings::ackMsgFileName, 128},
-        {"cumulText", &Settings::cumulText, 2},
-        {"cumulTextFile", &Settings::cumulTextFile, 128},
-        {"displayAckScreen", &Settings::displayAckScreen, 2},
-        {"Owner_name", &Settings::Owner_name, 120},
-        {"SMTPMail_Server", &Settings::SMTPMail_Server, 60},
-        {"Owner_name_address", &Settings::Owner_name_address, 128},
-        {"OrderEmail", &Settings::OrderEmail, 120},
-        {"QueryEmail", &Settings::QueryEmail, 120},
-        {"QueryPhone", &Settings::QueryPhone, 120},
-        {"QueryFax", &Settings::QueryFax, 120},
+        {"ackMsgFileName", &Settings::thankYouNoteFile, 128},
+        {"cumulText", &Settings::collectOrders, 2},
+        {"cumulTextFile", &Settings::collectedOrdersFile, 128},
+        {"displayAckScreen", &Settings::showAcknowledgement, 2},
+        {"Owner_name", &Settings::shopName, 120},
+        {"SMTPMail_Server", &Settings::ntMailServer, 60},
+        {"Owner_name_address", &Settings::shopNameAndAddress, 128},
+        {"OrderEmail", &Settings::orderEmail, 120},
+        {"QueryEmail", &Settings::enquiryEmail, 120},
+        {"QueryPhone", &Settings::enquiryPhone, 120},
+        {"QueryFax", &Settings::enquiryFax, 120},
         {"currencySymbol", &Settings::currencySymbol, 8},
-        {"cgiFileName", &Settings::cgiFileName, 128},
+        {"cgiFileName", &Settings::cartScriptAddress, 128},
         {"catalogTitle", &Settings::catalogTitle, 128},
         {"ordersDir", &Settings::ordersDir, 128},
-        {"AdminCGIfile", &Settings::AdminCGIfile, 128},
-        {"calcTax", &Settings::calcTax, 2},
+        {"AdminCGIfile", &Settings::adminScriptAddress, 128},
+        {"calcTax", &Settings::chargeTax, 2},
         {"showDelivery", &Settings::showDelivery, 2},
     };
     return table;
@@ -70,10 +70,10 @@ void setKeyValue(Settings& s, const KeySetting& key, std::string_view text) {
 
 const std::vector<ListSetting>& listSettings() {
     static const std::vector<ListSetting> table = {
-        {"saveDeliveryMethodsAndCharges", &Settings::saveDeliveryMethodsAndCharges},
-        {"saveTaxMethodsAndCharges", &Settings::saveTaxMethodsAndCharges},
-        {"savePaymentMethods", &Settings::savePaymentMethods},
-        {"saveCardTypes", &Settings::saveCardTypes},
+        {"saveDeliveryMethodsAndCharges", &Settings::deliveryList},
+        {"saveTaxMethodsAndCharges", &Settings::taxList},
+        {"savePaymentMethods", &Settings::paymentList},
+        {"saveCardTypes", &Settings::cardTypeList},
     };
     return table;
 }
@@ -125,10 +125,10 @@ void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges
 }
 
 void splitAllLists(Settings& s) {
-    splitPairList(s.saveDeliveryMethodsAndCharges, s.deliveryMethods, s.deliveryCharges);
-    splitPairList(s.saveTaxMethodsAndCharges, s.taxCategories, s.taxCharges);
-    splitList(s.savePaymentMethods, s.paymentMethods);
-    splitList(s.saveCardTypes, s.cardTypes);
+    splitPairList(s.deliveryList, s.deliveryMethods, s.deliveryCharges);
+    splitPairList(s.taxList, s.taxCategories, s.taxCharges);
+    splitList(s.paymentList, s.paymentMethods);
+    splitList(s.cardTypeList, s.cardTypes);
 }
 
 fs::path configDirectory() {
@@ -203,7 +203,7 @@ void readSettings(std::istream& in, Settings& s) {
             s.*list.member = normalisedListLine(line);
     }
     splitAllLists(s);
-    if (s.saveCardTypes[0] == '|' || s.saveCardTypes[0] == '\n')
+    if (s.cardTypeList[0] == '|' || s.cardTypeList[0] == '\n')
         s.creditCards = false;
 }
 
@@ -257,22 +257,22 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << choice.name << '=' << (s.*choice.member ? '1' : '0') << '\n';
 }
 
-void ReadIniFile(Settings& s) {
+void readSettingsFile(Settings& s) {
     std::error_code ec;
-    s.currentDirName = fs::current_path(ec).string();
-    s.helpFile = (fs::path(s.currentDirName) / "zqvbasic.hlp").string();
-    if (s.IniFile.empty())
-        s.IniFile = locateIniFile().string();
-    std::ifstream in(s.IniFile, std::ios::binary);
+    s.startDirectory = fs::current_path(ec).string();
+    s.helpFile = (fs::path(s.startDirectory) / "zqvbasic.hlp").string();
+    if (s.iniFile.empty())
+        s.iniFile = locateIniFile().string();
+    std::ifstream in(s.iniFile, std::ios::binary);
     if (in)
         readSettings(in, s);
-    std::ifstream choices(choicesFile(s.IniFile), std::ios::binary);
+    std::ifstream choices(choicesFile(s.iniFile), std::ios::binary);
     if (choices)
         readChoices(choices, s);
 }
 
-bool WriteIniFile(const Settings& s) {
-    const fs::path target = s.IniFile.empty() ? locateIniFile() : fs::path(s.IniFile);
+bool writeSettingsFile(const Settings& s) {
+    const fs::path target = s.iniFile.empty() ? locateIniFile() : fs::path(s.iniFile);
     std::error_code ec;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);

@@ -55,40 +55,40 @@ struct ProductHeading {
 struct Settings {
     // Persisted, in the order of their lines in the settings file. A flag is the
     // one-character text "1" or "0" in the file.
-    std::string UnixMailProgram = "/usr/lib/sendmail";
-    std::string NTMailProgram;
-    std::string PerlProgram = "/usr/local/bin/perl";
+    std::string unixMailProgram = "/usr/lib/sendmail";
+    std::string ntMailProgram;
+    std::string perlPath = "/usr/local/bin/perl";
     bool pageRefresh = true;
-    std::string refreshHTML = "/";
+    std::string refreshAddress = "/";
     bool displayAcknowledgement = true;
-    std::string Acknowledgement =
+    std::string acknowledgementHtml =
         "<H2>Thank you for your order.</H2><H3>We will contact you shortly.</H3>";
-    bool displayMailContents = true;
+    bool showMailedOrder = true;
     bool mailThankYouNote = true;
-    std::string ackMsgFileName = "thanks.msg";
-    bool cumulText = true;
-    std::string cumulTextFile = "/tmp/forminp.txt";
-    bool displayAckScreen = true;
-    std::string Owner_name;
-    std::string SMTPMail_Server;
-    std::string Owner_name_address;
-    std::string OrderEmail;
-    std::string QueryEmail;
-    std::string QueryPhone;
-    std::string QueryFax;
+    std::string thankYouNoteFile = "thanks.msg";
+    bool collectOrders = true;
+    std::string collectedOrdersFile = "/tmp/forminp.txt";
+    bool showAcknowledgement = true;
+    std::string shopName;
+    std::string ntMailServer;
+    std::string shopNameAndAddress;
+    std::string orderEmail;
+    std::string enquiryEmail;
+    std::string enquiryPhone;
+    std::string enquiryFax;
     std::string currencySymbol = "$";
-    std::string cgiFileName = "trolvane.cgi";
+    std::string cartScriptAddress = "trolvane.cgi";
     std::string catalogTitle = "Product Catalog";
     std::string ordersDir = "/Zqv";
-    std::string AdminCGIfile = "salesadm.cgi";
-    bool calcTax = false;
+    std::string adminScriptAddress = "salesadm.cgi";
+    bool chargeTax = false;
     bool showDelivery = false;
-    std::string saveDeliveryMethodsAndCharges =
+    std::string deliveryList =
         "Free Delivery|0|Charge to be calculated later|-1|\n";
-    std::string saveTaxMethodsAndCharges = "Tax Exempt|0|Tax to be calculated later|-1|\n";
-    std::string savePaymentMethods =
+    std::string taxList = "Tax Exempt|0|Tax to be calculated later|-1|\n";
+    std::string paymentList =
         "Credit card via E_mail|Credit card via FAX|Check via mail|Invoice me|\n";
-    std::string saveCardTypes = "Amex|VISA|Master Card|\n";
+    std::string cardTypeList = "Amex|VISA|Master Card|\n";
 
     // Arrays split from the list settings; empty until a split.
     EntryArray deliveryMethods, deliveryCharges;
@@ -100,12 +100,12 @@ struct Settings {
     // Shared by several forms while the program runs, never persisted.
     ServerKind webServer = ServerKind::Unix;
     Language language = Language::English;
-    std::string Form_subject_owner = "Order from the web";
-    std::string Form_subject_user = "Copy of order via Internet";
-    bool display_table_each_time = true;
-    ListingFormat dispFormat = ListingFormat::ItemsInTable;
-    bool dispInTable = true;
-    bool hideCatNoDisplay = false;
+    std::string ownerMailSubject = "Order from the web";
+    std::string shopperMailSubject = "Copy of order via Internet";
+    bool showCartAfterEachAdd = true;
+    ListingFormat listingFormat = ListingFormat::ItemsInTable;
+    bool listInTable = true;
+    bool hideCatalogueNumbers = false;
 
     // The cart buttons and link bar of every product page (the Catalogs form's common
     // controls). `checkOut` is carried along for the hidden Payment desk box; no page uses it.
@@ -127,8 +127,8 @@ struct Settings {
     bool checkPrices = false;   // the cart script takes only the prices of the catalogue
 
     // Paths.
-    std::string currentDirName;
-    std::string IniFile;
+    std::string startDirectory;
+    std::string iniFile;
     std::string helpFile;
 };
 
@@ -181,17 +181,17 @@ std::filesystem::path choicesFile(const std::filesystem::path& iniFile);
 void readChoices(std::istream& in, Settings& s);
 void writeChoices(std::ostream& out, const Settings& s);
 
-// Locates the settings and help files (filling currentDirName, helpFile, IniFile
-// unless IniFile is already set) and reads the settings. A missing file leaves
+// Locates the settings and help files (filling startDirectory, helpFile, iniFile
+// unless iniFile is already set) and reads the settings. A missing file leaves
 // every setting at its default.
-void ReadIniFile(Settings& s);
-// Writes IniFile and its choices file atomically, creating their directory. Returns false when it could
+void readSettingsFile(Settings& s);
+// Writes iniFile and its choices file atomically, creating their directory. Returns false when it could
 // not be written; the caller decides whether that matters.
-bool WriteIniFile(const Settings& s);
+bool writeSettingsFile(const Settings& s);
 
-// The bytes WriteIniFile would write for `s` into the settings file.
+// The bytes writeSettingsFile would write for `s` into the settings file.
 std::string settingsText(const Settings& s);
-// Everything WriteIniFile would write for `s`, the choices file's text included: what tells
+// Everything writeSettingsFile would write for `s`, the choices file's text included: what tells
 // whether there is anything to save.
 std::string persistedText(const Settings& s);
 

@@ -71,13 +71,12 @@ const FormLayout& AdminForm::layout() const {
 }
 
 void AdminForm::SetupWindow() {
-    attachDataIfNone<AdminFormData>();
     PVDialog::SetupWindow();
     View& v = view();
     const Settings& s = settings();
-    v.setText(kEmail, s.QueryEmail);
-    v.setText(kOrganisation, s.Owner_name);
-    v.setText(kCgiFile, s.AdminCGIfile);
+    v.setText(kEmail, s.enquiryEmail);
+    v.setText(kOrganisation, s.shopName);
+    v.setText(kCgiFile, s.adminScriptAddress);
     v.setText(kSupplyFile, "supply.txt");
     v.setText(kStatusMessageFile, "status.msg");
     v.setText(kArchiveFile, "orders.txt");
@@ -97,9 +96,9 @@ void AdminForm::onClose() {
 void AdminForm::copyFieldsToSettings() {
     View& v = view();
     Settings& s = settings();
-    s.QueryEmail = fitWidth(v.text(kEmail), 120);
-    s.Owner_name = fitWidth(v.text(kOrganisation), 120);
-    s.AdminCGIfile = fitWidth(v.text(kCgiFile), 128);
+    s.enquiryEmail = fitWidth(v.text(kEmail), 120);
+    s.shopName = fitWidth(v.text(kOrganisation), 120);
+    s.adminScriptAddress = fitWidth(v.text(kCgiFile), 128);
     if (v.checked(kUnix))
         s.webServer = ServerKind::Unix;
     else if (v.checked(kNT))

@@ -6,8 +6,6 @@
 
 namespace trolvane {
 
-struct AdminFormData : PVData {};
-
 class AdminForm : public PVDialog {
   public:
     AdminForm(FormContext& context, PVDialog* parent);

@@ -75,7 +75,6 @@ const FormLayout& CartScriptForm::layout() const {
 }
 
 void CartScriptForm::SetupWindow() {
-    attachDataIfNone<CartScriptFormData>();
     PVDialog::SetupWindow();
     View& v = view();
     Settings& s = settings();
@@ -92,36 +91,36 @@ void CartScriptForm::SetupWindow() {
         v.setText(box, flag ? value : fallback);
     };
     // clang-format on
-    checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement,
+    checkWithText(kAckCheck, s.showAcknowledgement, kAckText, s.acknowledgementHtml,
                   "<h2>Thank you for your order.</h2><h3>We will contact you ASAP.</h3>");
-    v.setChecked(kMailContents, s.displayMailContents);
-    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, "thanks.msg");
-    checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, "forminp.txt");
-    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, "/");
+    v.setChecked(kMailContents, s.showMailedOrder);
+    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.thankYouNoteFile, "thanks.msg");
+    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, s.collectedOrdersFile, "forminp.txt");
+    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshAddress, "/");
 
-    if (!s.NTMailProgram.empty() && s.NTMailProgram != "postmail") {
+    if (!s.ntMailProgram.empty() && s.ntMailProgram != "postmail") {
         v.setItems(kNTMail, {"postmail", "blat"});
-        v.setText(kNTMail, s.NTMailProgram);
+        v.setText(kNTMail, s.ntMailProgram);
     } else {
         v.setItems(kNTMail, {"blat"});
         v.setText(kNTMail, "postmail");
     }
 
-    v.setText(kUnixMail, s.UnixMailProgram);
-    v.setText(kPerl, s.PerlProgram);
-    v.setText(kNTMailServer, s.SMTPMail_Server);
-    v.setText(kOrganisation, s.Owner_name);
-    v.setText(kOrderEmail, s.OrderEmail);
-    v.setText(kQueryEmail, s.QueryEmail);
+    v.setText(kUnixMail, s.unixMailProgram);
+    v.setText(kPerl, s.perlPath);
+    v.setText(kNTMailServer, s.ntMailServer);
+    v.setText(kOrganisation, s.shopName);
+    v.setText(kOrderEmail, s.orderEmail);
+    v.setText(kQueryEmail, s.enquiryEmail);
     v.setText(kOrdersDir, s.ordersDir);
     v.setChecked(kRecordOrders, s.recordOrders);
     v.setChecked(kCheckPrices, s.checkPrices);
-    v.setText(kSubjectUser, s.Form_subject_user);
-    v.setText(kSubjectOwner, s.Form_subject_owner);
-    v.setText(kCgiName, s.cgiFileName);
+    v.setText(kSubjectUser, s.shopperMailSubject);
+    v.setText(kSubjectOwner, s.ownerMailSubject);
+    v.setText(kCgiName, s.cartScriptAddress);
 
-    splitList(s.savePaymentMethods, s.paymentMethods);
-    splitList(s.saveCardTypes, s.cardTypes);
+    splitList(s.paymentList, s.paymentMethods);
+    splitList(s.cardTypeList, s.cardTypes);
     v.setText(kPayments, entriesBoxText(s.paymentMethods));
     v.setText(kCards, entriesBoxText(s.cardTypes));
 
@@ -149,24 +148,24 @@ void CartScriptForm::copyFieldsToSettings() {
             value = text(box, width);
     };
 
-    checkWithText(kAckCheck, s.displayAckScreen, kAckText, s.Acknowledgement, 512);
-    s.displayMailContents = v.checked(kMailContents);
-    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.ackMsgFileName, 128);
-    checkWithText(kCollectCheck, s.cumulText, kCollectFile, s.cumulTextFile, 128);
-    s.PerlProgram = text(kPerl, 60);
-    s.UnixMailProgram = text(kUnixMail, 256);
-    s.SMTPMail_Server = text(kNTMailServer, 60);
-    s.Owner_name = text(kOrganisation, 120);
-    s.OrderEmail = text(kOrderEmail, 120);
-    s.QueryEmail = text(kQueryEmail, 120);
+    checkWithText(kAckCheck, s.showAcknowledgement, kAckText, s.acknowledgementHtml, 512);
+    s.showMailedOrder = v.checked(kMailContents);
+    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.thankYouNoteFile, 128);
+    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, s.collectedOrdersFile, 128);
+    s.perlPath = text(kPerl, 60);
+    s.unixMailProgram = text(kUnixMail, 256);
+    s.ntMailServer = text(kNTMailServer, 60);
+    s.shopName = text(kOrganisation, 120);
+    s.orderEmail = text(kOrderEmail, 120);
+    s.enquiryEmail = text(kQueryEmail, 120);
     s.ordersDir = text(kOrdersDir, 128);
     s.recordOrders = v.checked(kRecordOrders);
     s.checkPrices = v.checked(kCheckPrices);
-    s.Form_subject_user = text(kSubjectUser, 128);
-    s.Form_subject_owner = text(kSubjectOwner, 128);
-    s.cgiFileName = text(kCgiName, 128);
-    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshHTML, 128);
-    s.NTMailProgram = text(kNTMail, 256);
+    s.shopperMailSubject = text(kSubjectUser, 128);
+    s.ownerMailSubject = text(kSubjectOwner, 128);
+    s.cartScriptAddress = text(kCgiName, 128);
+    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshAddress, 128);
+    s.ntMailProgram = text(kNTMail, 256);
 }
 
 // The language chosen in the list; English while none is.
@@ -192,8 +191,8 @@ void CartScriptForm::onSave() {
         return;
     // The lists are taken once the script's file could be created.
     Settings withLists = s;
-    withLists.savePaymentMethods = storeListBox(view().text(kPayments), withLists.paymentMethods);
-    withLists.saveCardTypes = storeListBox(view().text(kCards), withLists.cardTypes);
+    withLists.paymentList = storeListBox(view().text(kPayments), withLists.paymentMethods);
+    withLists.cardTypeList = storeListBox(view().text(kCards), withLists.cardTypes);
     withLists.creditCards = !withLists.cardTypes[0].empty();
     const FileWrite written = writeCartScriptFile(withLists, *file);
     if (written != FileWrite::NotCreated)

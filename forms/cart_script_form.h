@@ -5,8 +5,6 @@
 
 namespace trolvane {
 
-struct CartScriptFormData : PVData {};
-
 class CartScriptForm : public PVDialog {
   public:
     CartScriptForm(FormContext& context, PVDialog* parent);

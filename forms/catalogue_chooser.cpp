@@ -72,7 +72,6 @@ const FormLayout& CatalogueChooser::layout() const {
 }
 
 void CatalogueChooser::SetupWindow() {
-    attachDataIfNone<CatalogueChooserData>();
     PVDialog::SetupWindow();
 }
 

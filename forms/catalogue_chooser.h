@@ -5,8 +5,6 @@
 
 namespace trolvane {
 
-struct CatalogueChooserData : PVData {};
-
 class CatalogueChooser : public PVDialog {
   public:
     CatalogueChooser(FormContext& context, PVDialog* parent);

@@ -82,18 +82,17 @@ const FormLayout& InsertCartForm::layout() const {
 }
 
 void InsertCartForm::SetupWindow() {
-    attachDataIfNone<InsertCartFormData>();
     PVDialog::SetupWindow();
     View& v = view();
     const Settings& s = settings();
-    v.setText(kCgi, s.cgiFileName);
-    v.setText(kEmail, s.OrderEmail);
+    v.setText(kCgi, s.cartScriptAddress);
+    v.setText(kEmail, s.orderEmail);
     v.setText(kQuantity, "1");
     v.setChecked(kAddToCart, s.addToCart);
     v.setChecked(kPaymentDesk, s.checkOut);
     v.setChecked(kShowContents, s.showContents);
     v.setChecked(kBorders, s.showBorders);
-    description_.reset();
+    m_description.reset();
 }
 
 void InsertCartForm::onHelp() {
@@ -103,8 +102,8 @@ void InsertCartForm::onHelp() {
 // The description takes its price when the snippet is built, so it always shows the price
 // that is ordered.
 void InsertCartForm::onDescription() {
-    description_.reset();
-    ProductDescForm desc(context(), this, description_);
+    m_description.reset();
+    ProductDescForm desc(context(), this, m_description);
     desc.Execute();
 }
 
@@ -158,18 +157,18 @@ void InsertCartForm::onSave() {
                                 .borders = v.checked(kBorders)};
     if ((cart.addToCart || cart.showContents) && refused(cart))
         return;
-    s.cgiFileName = cart.cgi;
-    s.OrderEmail = cart.vendor;
+    s.cartScriptAddress = cart.cgi;
+    s.orderEmail = cart.vendor;
     s.addToCart = cart.addToCart;
     s.showContents = cart.showContents;
     s.showBorders = cart.borders;
     s.checkOut = v.checked(kPaymentDesk);
-    snippet_ = cat::ownPageSnippet(cart, description_);
+    m_snippet = cat::ownPageSnippet(cart, m_description);
     CloseWindow(0);
 }
 
 void InsertCartForm::onCancel() {
-    snippet_.reset();
+    m_snippet.reset();
     CloseWindow(0);
 }
 

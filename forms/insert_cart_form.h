@@ -10,14 +10,12 @@
 
 namespace trolvane {
 
-struct InsertCartFormData : PVData {};
-
 class InsertCartForm : public PVDialog {
   public:
     InsertCartForm(FormContext& context, PVDialog* parent);
 
     // The snippet Save built; nothing after Cancel, or when neither button was chosen.
-    const std::optional<std::string>& snippet() const { return snippet_; }
+    const std::optional<std::string>& snippet() const { return m_snippet; }
 
   protected:
     const FormLayout& layout() const override;
@@ -31,8 +29,8 @@ class InsertCartForm : public PVDialog {
     // Shows why `cart` cannot be ordered as typed; false when it can.
     bool refused(const catalogue::CartSnippet& cart);
 
-    std::optional<catalogue::DescriptionSnippet> description_;
-    std::optional<std::string> snippet_;
+    std::optional<catalogue::DescriptionSnippet> m_description;
+    std::optional<std::string> m_snippet;
 };
 
 }  // namespace trolvane

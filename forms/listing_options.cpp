@@ -107,7 +107,6 @@ const FormLayout& ListingOptionsForm::layout() const {
 }
 
 void ListingOptionsForm::SetupWindow() {
-    attachDataIfNone<ListingOptionsData>();
     PVDialog::SetupWindow();
     View& v = view();
     Settings& s = settings();
@@ -116,21 +115,21 @@ void ListingOptionsForm::SetupWindow() {
         v.setLimit(box, 512);
     v.setLimit(kAddress, 128);
 
-    v.setChecked(s.dispFormat == ListingFormat::Dropdown     ? kDropdown
-                 : s.dispFormat == ListingFormat::SimpleList ? kSimpleList
+    v.setChecked(s.listingFormat == ListingFormat::Dropdown     ? kDropdown
+                 : s.listingFormat == ListingFormat::SimpleList ? kSimpleList
                                                              : kSeparateItems,
                  true);
-    v.setChecked(kInTable, s.dispInTable);
+    v.setChecked(kInTable, s.listInTable);
     v.setChecked(kShowDelivery, s.showDelivery);
-    v.setChecked(kCalcTax, s.calcTax);
-    v.setChecked(kHideCatNo, s.hideCatNoDisplay);
+    v.setChecked(kCalcTax, s.chargeTax);
+    v.setChecked(kHideCatNo, s.hideCatalogueNumbers);
 
     v.setText(kCurrency, s.currencySymbol);
-    v.setText(kAddress, boxText(splitListFields(s.Owner_name_address)));
-    v.setText(kOrderEmail, s.OrderEmail);
-    v.setText(kQueryEmail, s.QueryEmail);
-    v.setText(kPhone, s.QueryPhone);
-    v.setText(kFax, s.QueryFax);
+    v.setText(kAddress, boxText(splitListFields(s.shopNameAndAddress)));
+    v.setText(kOrderEmail, s.orderEmail);
+    v.setText(kQueryEmail, s.enquiryEmail);
+    v.setText(kPhone, s.enquiryPhone);
+    v.setText(kFax, s.enquiryFax);
 
     splitAllLists(s);
     v.setText(kDeliveryNames, entriesBoxText(s.deliveryMethods));
@@ -175,49 +174,49 @@ void ListingOptionsForm::onSave() {
     View& v = view();
     Settings& s = settings();
 
-    s.dispInTable = v.checked(kInTable);
+    s.listInTable = v.checked(kInTable);
     s.showDelivery = v.checked(kShowDelivery);
-    s.calcTax = v.checked(kCalcTax);
-    s.dispFormat = listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.dispInTable);
-    s.hideCatNoDisplay = v.checked(kHideCatNo);
+    s.chargeTax = v.checked(kCalcTax);
+    s.listingFormat = listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.listInTable);
+    s.hideCatalogueNumbers = v.checked(kHideCatNo);
 
     std::string address;
     for (const auto& line : boxLines(v.text(kAddress), 129))
         if (!line.empty())
             address += line + '|';
-    s.Owner_name_address = fitWidth(address, 128);
+    s.shopNameAndAddress = fitWidth(address, 128);
 
-    s.OrderEmail = fitWidth(v.text(kOrderEmail), 120);
-    s.QueryEmail = fitWidth(v.text(kQueryEmail), 120);
-    s.QueryPhone = fitWidth(v.text(kPhone), 120);
-    s.QueryFax = fitWidth(v.text(kFax), 120);
+    s.orderEmail = fitWidth(v.text(kOrderEmail), 120);
+    s.enquiryEmail = fitWidth(v.text(kQueryEmail), 120);
+    s.enquiryPhone = fitWidth(v.text(kPhone), 120);
+    s.enquiryFax = fitWidth(v.text(kFax), 120);
     s.currencySymbol = fitWidth(v.text(kCurrency), 8);
 
-    if (s.OrderEmail.empty() && s.QueryEmail.empty()) {
+    if (s.orderEmail.empty() && s.enquiryEmail.empty()) {
         if (messageBox("Both the order and enquiry E_mail addresses are missing. You must provide "
                        "at least one address.",
                        "E_Mail address(es) missing", MB_OKCANCEL_STOP) == IDCANCEL)
             CloseWindow(0);
         return;
     }
-    if (s.QueryEmail.empty())
-        s.QueryEmail = s.OrderEmail;
-    if (s.OrderEmail.empty())
-        s.OrderEmail = s.QueryEmail;
+    if (s.enquiryEmail.empty())
+        s.enquiryEmail = s.orderEmail;
+    if (s.orderEmail.empty())
+        s.orderEmail = s.enquiryEmail;
 
     if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryMethods, s.deliveryCharges,
-                    s.saveDeliveryMethodsAndCharges,
+                    s.deliveryList,
                     "Disparity in numbers of lines in delivery methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
                     "Error in delivery methods"))
         return;
-    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges, s.saveTaxMethodsAndCharges,
+    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges, s.taxList,
                     "Disparity in numbers of lines in Tax methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
                     "Error in Tax methods"))
         return;
-    s.savePaymentMethods = storeListBox(v.text(kPayments), s.paymentMethods);
-    s.saveCardTypes = storeListBox(v.text(kCards), s.cardTypes);
+    s.paymentList = storeListBox(v.text(kPayments), s.paymentMethods);
+    s.cardTypeList = storeListBox(v.text(kCards), s.cardTypes);
     s.creditCards = !s.cardTypes[0].empty();
     CloseWindow(0);
 }

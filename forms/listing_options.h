@@ -6,8 +6,6 @@
 
 namespace trolvane {
 
-struct ListingOptionsData : PVData {};
-
 class ListingOptionsForm : public PVDialog {
   public:
     ListingOptionsForm(FormContext& context, PVDialog* parent);

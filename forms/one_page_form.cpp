@@ -18,7 +18,7 @@ enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 
 OnePageForm::OnePageForm(FormContext& context, PVDialog* parent,
                          std::optional<std::string> existingPage)
-    : PVDialog(context, parent, 800), existingPage_(std::move(existingPage)) {
+    : PVDialog(context, parent, 800), m_existingPage(std::move(existingPage)) {
     onCommand(201, [this] { onHelp(); });
     onCommand(221, [this] { onNewList(); });
     onCommand(205, [this] { onSave(); });
@@ -55,15 +55,14 @@ const FormLayout& OnePageForm::layout() const {
 }
 
 void OnePageForm::SetupWindow() {
-    attachDataIfNone<OnePageFormData>();
     PVDialog::SetupWindow();
     Settings& s = settings();
     View& v = view();
-    v.setText(kCgi, s.cgiFileName);
+    v.setText(kCgi, s.cartScriptAddress);
     v.setText(kTitle, s.catalogTitle);
-    v.setText(kEmail, s.OrderEmail);
+    v.setText(kEmail, s.orderEmail);
     v.setLimit(kEditor, static_cast<int>(catalogue::kPageCapacity));
-    v.setText(kEditor, existingPage_ ? *existingPage_
+    v.setText(kEditor, m_existingPage ? *m_existingPage
                                      : catalogue::onePageTemplate(catalogue::onePageOptions(s)));
 }
 

@@ -6,8 +6,6 @@
 
 namespace trolvane {
 
-struct OnePageFormData : PVData {};
-
 class OnePageForm : public PVDialog {
   public:
     // Shows `existingPage` when given, else a fresh page.
@@ -24,7 +22,7 @@ class OnePageForm : public PVDialog {
     void onSave();
     void onClose();
 
-    std::optional<std::string> existingPage_;
+    std::optional<std::string> m_existingPage;
 };
 
 }  // namespace trolvane

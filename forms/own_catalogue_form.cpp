@@ -51,7 +51,6 @@ const FormLayout& OwnCatalogueForm::layout() const {
 }
 
 void OwnCatalogueForm::SetupWindow() {
-    attachDataIfNone<OwnCatalogueFormData>();
     PVDialog::SetupWindow();
     view().setLimit(kEditor, static_cast<int>(kEditorCapacity));
     readPage();
@@ -77,7 +76,7 @@ void OwnCatalogueForm::readPage() {
             "File Read Error.", MB_OK_STOP);
         return;
     }
-    crlf_ = catalogue::usesCrLf(*page);
+    m_crlf = catalogue::usesCrLf(*page);
     view().setText(kEditor, *page);
 }
 
@@ -111,8 +110,8 @@ void OwnCatalogueForm::onInsertCart() {
         return;
     }
     v.setText(kEditor, withCart);
-    inserted_.add = inserted_.add || settings().addToCart;
-    inserted_.display = inserted_.display || settings().showContents;
+    m_inserted.add = m_inserted.add || settings().addToCart;
+    m_inserted.display = m_inserted.display || settings().showContents;
 }
 
 void OwnCatalogueForm::onHelp() {
@@ -128,8 +127,8 @@ void OwnCatalogueForm::onSave() {
     if (!file)
         return;
     const catalogue::OwnPageResult result =
-        catalogue::writeOwnPage(*file, catalogue::pageFromEditor(view().text(kEditor), crlf_),
-                                inserted_, settings().checkPrices);
+        catalogue::writeOwnPage(*file, catalogue::pageFromEditor(view().text(kEditor), m_crlf),
+                                m_inserted, settings().checkPrices);
     if (!result.written) {
         messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
         return;

@@ -7,8 +7,6 @@
 
 namespace trolvane {
 
-struct OwnCatalogueFormData : PVData {};
-
 class OwnCatalogueForm : public PVDialog {
   public:
     OwnCatalogueForm(FormContext& context, PVDialog* parent);
@@ -24,9 +22,9 @@ class OwnCatalogueForm : public PVDialog {
     void onSave();
     void onClose();
 
-    bool crlf_ = false;  // the page read in ends its lines in CR LF
+    bool m_crlf = false;  // the page read in ends its lines in CR LF
     // The buttons inserted while the form is open, whose images go beside the page.
-    catalogue::CartButtons inserted_{.add = false, .display = false, .borders = true};
+    catalogue::CartButtons m_inserted{.add = false, .display = false, .borders = true};
 };
 
 }  // namespace trolvane

@@ -50,7 +50,6 @@ const FormLayout& OwnTemplateForm::layout() const {
 }
 
 void OwnTemplateForm::SetupWindow() {
-    attachDataIfNone<OwnTemplateFormData>();
     PVDialog::SetupWindow();
     view().setLimit(kEditor, static_cast<int>(catalogue::kTemplateCapacity));
     readPage();

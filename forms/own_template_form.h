@@ -6,8 +6,6 @@
 
 namespace trolvane {
 
-struct OwnTemplateFormData : PVData {};
-
 class OwnTemplateForm : public PVDialog {
   public:
     OwnTemplateForm(FormContext& context, PVDialog* parent);

@@ -13,7 +13,7 @@ enum : int { kAddress = 902, kMails = 401, kMailText = 451 };
 }  // namespace
 
 PreviewForm::PreviewForm(FormContext& context, PVDialog* parent, preview::PreviewSession& session)
-    : PVDialog(context, parent, 1800), session_(session) {
+    : PVDialog(context, parent, 1800), m_session(session) {
     onCommand(201, [this] { onHelp(); });
     onCommand(202, [this] { onOpen(); });
     onCommand(203, [this] { onInbox(); });
@@ -39,7 +39,7 @@ const FormLayout& PreviewForm::layout() const {
 
 void PreviewForm::SetupWindow() {
     PVDialog::SetupWindow();
-    view().setText(kAddress, "The shop runs on this computer at " + session_.server->address() +
+    view().setText(kAddress, "The shop runs on this computer at " + m_session.server->address() +
                                  "\nIts mails go to the preview inbox; nothing in the shop's "
                                  "folder is changed.\nPress Stop when you are done.");
     onOpen();
@@ -50,23 +50,23 @@ void PreviewForm::onHelp() {
 }
 
 void PreviewForm::onOpen() {
-    if (!context().views.openAddress(session_.pageAddress))
-        messageBox("Open " + session_.pageAddress + " in your browser.", "Shop Preview",
+    if (!context().views.openAddress(m_session.pageAddress))
+        messageBox("Open " + m_session.pageAddress + " in your browser.", "Shop Preview",
                    MB_OK_INFO);
 }
 
 void PreviewForm::onInbox() {
-    InboxForm inbox(context(), this, session_.shop.place.inbox());
+    InboxForm inbox(context(), this, m_session.shop.place.inbox());
     inbox.Execute();
 }
 
 void PreviewForm::onStop() {
-    session_.server->stop();
+    m_session.server->stop();
     CloseWindow(0);
 }
 
 InboxForm::InboxForm(FormContext& context, PVDialog* parent, fs::path inbox)
-    : PVDialog(context, parent, 1810), inbox_(std::move(inbox)) {
+    : PVDialog(context, parent, 1810), m_inbox(std::move(inbox)) {
     onCommand(202, [this] { onShow(); });
     onCommand(203, [this] { onRefresh(); });
     onCommand(206, [this] { CloseWindow(0); });
@@ -95,21 +95,21 @@ void InboxForm::SetupWindow() {
 }
 
 void InboxForm::onRefresh() {
-    mails_ = preview::readInbox(inbox_);
+    m_mails = preview::readInbox(m_inbox);
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < mails_.size(); ++i)
-        lines.push_back(preview::inboxLine(i + 1, mails_[i]));
+    for (std::size_t i = 0; i < m_mails.size(); ++i)
+        lines.push_back(preview::inboxLine(i + 1, m_mails[i]));
     view().setItems(kMails, lines);
-    if (!mails_.empty())
-        view().setSelectedIndex(kMails, static_cast<int>(mails_.size()) - 1);
+    if (!m_mails.empty())
+        view().setSelectedIndex(kMails, static_cast<int>(m_mails.size()) - 1);
     onShow();
 }
 
 void InboxForm::onShow() {
     const int chosen = view().selectedIndex(kMails);
-    view().setText(kMailText, chosen < 0 || static_cast<std::size_t>(chosen) >= mails_.size()
+    view().setText(kMailText, chosen < 0 || static_cast<std::size_t>(chosen) >= m_mails.size()
                                   ? "No mail has been sent yet."
-                                  : preview::mailText(mails_[static_cast<std::size_t>(chosen)]));
+                                  : preview::mailText(m_mails[static_cast<std::size_t>(chosen)]));
 }
 
 }  // namespace trolvane

@@ -23,7 +23,7 @@ class PreviewForm : public PVDialog {
     void onInbox();
     void onStop();
 
-    preview::PreviewSession& session_;
+    preview::PreviewSession& m_session;
 };
 
 // The mails the previewed shop has sent, newest chosen.
@@ -39,8 +39,8 @@ class InboxForm : public PVDialog {
     void onShow();
     void onRefresh();
 
-    std::filesystem::path inbox_;
-    std::vector<preview::InboxMail> mails_;
+    std::filesystem::path m_inbox;
+    std::vector<preview::InboxMail> m_mails;
 };
 
 }  // namespace trolvane

@@ -16,7 +16,7 @@ enum : int {
 
 ProductDescForm::ProductDescForm(FormContext& context, PVDialog* parent,
                                  std::optional<catalogue::DescriptionSnippet>& made)
-    : PVDialog(context, parent, 1280), made_(made) {
+    : PVDialog(context, parent, 1280), m_made(made) {
     onCommand(201, [this] { onHelp(); });
     onCommand(202, [this] { onSave(); });
     onCommand(203, [this] { onCancel(); });
@@ -51,7 +51,6 @@ const FormLayout& ProductDescForm::layout() const {
 }
 
 void ProductDescForm::SetupWindow() {
-    attachDataIfNone<ProductDescFormData>();
     PVDialog::SetupWindow();
     view().setText(kCurrency, settings().currencySymbol);
 }
@@ -63,7 +62,7 @@ void ProductDescForm::onHelp() {
 void ProductDescForm::onSave() {
     View& v = view();
     settings().currencySymbol = fitWidth(v.text(kCurrency), 8);
-    made_ = catalogue::DescriptionSnippet{.image = v.text(kImage),
+    m_made = catalogue::DescriptionSnippet{.image = v.text(kImage),
                                           .title = v.text(kTitle),
                                           .subtitle = v.text(kSubtitle),
                                           .description = v.text(kDescription),

@@ -9,8 +9,6 @@
 
 namespace trolvane {
 
-struct ProductDescFormData : PVData {};
-
 class ProductDescForm : public PVDialog {
   public:
     // Save puts the description into `made`; its price is the cart's when the snippet is built.
@@ -26,7 +24,7 @@ class ProductDescForm : public PVDialog {
     void onSave();
     void onCancel();
 
-    std::optional<catalogue::DescriptionSnippet>& made_;
+    std::optional<catalogue::DescriptionSnippet>& m_made;
 };
 
 }  // namespace trolvane

@@ -70,10 +70,9 @@ const FormLayout& ProductListForm::layout() const {
 }
 
 void ProductListForm::SetupWindow() {
-    attachDataIfNone<ProductListFormData>();
     PVDialog::SetupWindow();
     view().setText(kTitle, settings().catalogTitle);
-    view().setText(kEmail, settings().OrderEmail);
+    view().setText(kEmail, settings().orderEmail);
 }
 
 void ProductListForm::onHelp() {
@@ -121,7 +120,7 @@ void ProductListForm::onSave() {
         }
         context().productListFolder = folder;
     }
-    listSaved_ = true;
+    m_listSaved = true;
     CloseWindow(0);
 }
 

@@ -6,14 +6,12 @@
 
 namespace trolvane {
 
-struct ProductListFormData : PVData {};
-
 class ProductListForm : public PVDialog {
   public:
     ProductListForm(FormContext& context, PVDialog* parent);
 
     // Save went through: a list was written, or there was none to write.
-    bool listSaved() const { return listSaved_; }
+    bool listSaved() const { return m_listSaved; }
 
   protected:
     const FormLayout& layout() const override;
@@ -27,7 +25,7 @@ class ProductListForm : public PVDialog {
     void onOpenFile();
     void onListingOptions();
 
-    bool listSaved_ = false;
+    bool m_listSaved = false;
 };
 
 }  // namespace trolvane

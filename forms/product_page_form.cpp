@@ -147,12 +147,11 @@ const FormLayout& ProductPageForm::layout() const {
 }
 
 void ProductPageForm::SetupWindow() {
-    attachDataIfNone<ProductPageFormData>();
     PVDialog::SetupWindow();
     const Settings& s = settings();
     View& v = view();
-    v.setText(kCgi, s.cgiFileName);
-    v.setText(kEmail, s.OrderEmail);
+    v.setText(kCgi, s.cartScriptAddress);
+    v.setText(kEmail, s.orderEmail);
     v.setText(kCurrency, s.currencySymbol);
     v.setChecked(kAddToCart, s.addToCart);
     v.setChecked(kShowContents, s.showContents);
@@ -192,8 +191,8 @@ void ProductPageForm::onSave() {
         messageBox("Unable to write to a temp file for writing.", "File Write Error.", MB_OK_STOP);
         return;
     }
-    s.OrderEmail = fitWidth(v.text(kEmail), 120);
-    s.cgiFileName = fitWidth(v.text(kCgi), 128);
+    s.orderEmail = fitWidth(v.text(kEmail), 120);
+    s.cartScriptAddress = fitWidth(v.text(kCgi), 128);
 
     ProductFields fields{.price = v.text(kPrice),
                          .name = v.text(kName),
@@ -292,7 +291,7 @@ void ProductPageForm::onSave() {
 void ProductPageForm::onMultiple() {
     Settings& s = settings();
     copyCommonControls();
-    s.cgiFileName = fitWidth(view().text(kCgi), 128);
+    s.cartScriptAddress = fitWidth(view().text(kCgi), 128);
     s.currencySymbol = fitWidth(view().text(kCurrency), 8);
     {
         ProductPagesForm pages(context(), this);

@@ -12,8 +12,6 @@
 
 namespace trolvane {
 
-struct ProductPageFormData : PVData {};
-
 class ProductPageForm : public PVDialog {
   public:
     ProductPageForm(FormContext& context, PVDialog* parent);

@@ -124,7 +124,6 @@ const FormLayout& ProductPagesForm::layout() const {
 }
 
 void ProductPagesForm::SetupWindow() {
-    attachDataIfNone<ProductPagesFormData>();
     PVDialog::SetupWindow();
     Settings& s = settings();
     View& v = view();
@@ -158,9 +157,9 @@ void ProductPagesForm::SetupWindow() {
                    "File Read Error.", MB_OKCANCEL_STOP) == IDCANCEL)
         return;
     v.setText(kDetails, details.text);
-    v.setText(kCgi, s.cgiFileName);
+    v.setText(kCgi, s.cartScriptAddress);
     v.setText(kBaseName, s.baseFileName);
-    v.setText(kEmail, s.OrderEmail);
+    v.setText(kEmail, s.orderEmail);
     s.ownTemplate = false;
     v.setChecked(kAuto, true);
     v.setChecked(kIndex, s.summaryPage);
@@ -210,9 +209,9 @@ void ProductPagesForm::onSave() {
     using namespace catalogue;
     Settings& s = settings();
     View& v = view();
-    s.cgiFileName = fitWidth(v.text(kCgi), 128);
+    s.cartScriptAddress = fitWidth(v.text(kCgi), 128);
     s.baseFileName = fitWidth(v.text(kBaseName), kBaseNameLimit + 1);
-    s.OrderEmail = fitWidth(v.text(kEmail), 120);
+    s.orderEmail = fitWidth(v.text(kEmail), 120);
 
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);

@@ -6,8 +6,6 @@
 
 namespace trolvane {
 
-struct ProductPagesFormData : PVData {};
-
 class ProductPagesForm : public PVDialog {
   public:
     ProductPagesForm(FormContext& context, PVDialog* parent);

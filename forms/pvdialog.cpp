@@ -6,44 +6,44 @@
 namespace trolvane {
 
 PVDialog::PVDialog(FormContext& context, PVDialog* parent, int resourceId)
-    : context_(context), parent_(parent), resourceId_(resourceId) {}
+    : m_context(context), m_parent(parent), m_resourceId(resourceId) {}
 
 PVDialog::~PVDialog() = default;
 
 std::string PVDialog::windowTitle() const {
-    if (view_)
-        return view_->title();
-    return caption_.value_or(layout().caption);
+    if (m_view)
+        return m_view->title();
+    return m_caption.value_or(layout().caption);
 }
 
 int PVDialog::Execute() {
-    modal_ = true;
-    view_ = context_.views.createView(*this, layout(), parent_ ? parent_->view_.get() : nullptr);
-    if (!view_)
+    m_modal = true;
+    m_view = m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
+    if (!m_view)
         throw WindowException("Execute fail for window " + windowTitle());
-    open_ = true;
-    if (caption_)
-        view_->setTitle(*caption_);
+    m_open = true;
+    if (m_caption)
+        m_view->setTitle(*m_caption);
     SetupWindow();
-    if (!open_)  // the form closed itself while it was being set up
-        return closedWith_;
-    const int result = view_->runModal();
-    open_ = false;
+    if (!m_open)  // the form closed itself while it was being set up
+        return m_closedWith;
+    const int result = m_view->runModal();
+    m_open = false;
     if (result == -1)
         throw WindowException("Execute fail for window " + windowTitle());
     return result;
 }
 
 bool PVDialog::Create() {
-    modal_ = false;
-    view_ = context_.views.createView(*this, layout(), parent_ ? parent_->view_.get() : nullptr);
-    if (!view_)
+    m_modal = false;
+    m_view = m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
+    if (!m_view)
         throw WindowException("Create fail for window " + windowTitle());
-    open_ = true;
-    if (caption_)
-        view_->setTitle(*caption_);
+    m_open = true;
+    if (m_caption)
+        m_view->setTitle(*m_caption);
     SetupWindow();
-    if (!view_->show())
+    if (!m_view->show())
         throw WindowException("Create fail for window " + windowTitle());
     return true;
 }
@@ -51,23 +51,23 @@ bool PVDialog::Create() {
 void PVDialog::CloseWindow(int result) {
     if (!CanClose())
         return;
-    if (modal_)
+    if (m_modal)
         Destroy(result);
     else if (hasWindow()) {
-        open_ = false;
-        view_->close();
+        m_open = false;
+        m_view->close();
     }
 }
 
 void PVDialog::Destroy(int result) {
     if (!hasWindow())
         return;
-    open_ = false;
-    closedWith_ = result;
-    if (modal_)
-        view_->endModal(result);
+    m_open = false;
+    m_closedWith = result;
+    if (m_modal)
+        m_view->endModal(result);
     else
-        view_->close();
+        m_view->close();
 }
 
 void PVDialog::SetCaption(const char* title) {
@@ -76,32 +76,28 @@ void PVDialog::SetCaption(const char* title) {
     const auto value = reinterpret_cast<std::uintptr_t>(title);
     if (value <= 0xFFFF || (value & 0xFFFF) == 0xFFFF)
         return;
-    caption_ = title;
-    if (view_)
-        view_->setTitle(title);
-}
-
-void PVDialog::SetDialogDataPtr(PVData* data) {
-    data_.reset(data);
+    m_caption = title;
+    if (m_view)
+        m_view->setTitle(title);
 }
 
 void PVDialog::SetupWindow() {}
 
 void PVDialog::onCommand(int controlId, std::function<void()> handler) {
-    commands_[controlId] = std::move(handler);
+    m_commands[controlId] = std::move(handler);
 }
 
 void PVDialog::command(int controlId) {
-    if (auto it = commands_.find(controlId); it != commands_.end() && hasWindow())
+    if (auto it = m_commands.find(controlId); it != m_commands.end() && hasWindow())
         it->second();
 }
 
 int PVDialog::messageBox(const std::string& text, const std::string& caption, int code) {
-    return context_.views.messageBox(view_.get(), text, caption, code);
+    return m_context.views.messageBox(m_view.get(), text, caption, code);
 }
 
 std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request) {
-    auto chosen = context_.views.fileDialog(view_.get(), request);
+    auto chosen = m_context.views.fileDialog(m_view.get(), request);
     if (chosen) {
         const auto dir = std::filesystem::absolute(*chosen).parent_path();
         std::error_code ec;
@@ -111,15 +107,15 @@ std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request
 }
 
 bool PVDialog::progress(const std::string& caption, std::size_t done, std::size_t total) {
-    return context_.views.progress(view_.get(), caption, done, total);
+    return m_context.views.progress(m_view.get(), caption, done, total);
 }
 
 void PVDialog::endProgress() {
-    context_.views.endProgress(view_.get());
+    m_context.views.endProgress(m_view.get());
 }
 
 void PVDialog::help(int topic) {
-    if (!context_.views.showHelp(view_.get(), context_.settings.helpFile, topic))
+    if (!m_context.views.showHelp(m_view.get(), m_context.settings.helpFile, topic))
         messageBox(
             "The help file could not be opened. The help for this window is not "
             "available.",

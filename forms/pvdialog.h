@@ -20,11 +20,6 @@
 
 namespace trolvane {
 
-// The base of the forms' transfer records.
-struct PVData {
-    virtual ~PVData() = default;
-};
-
 // Raised when a form's window cannot be built or run.
 class WindowException : public std::runtime_error {
   public:
@@ -67,10 +62,6 @@ class PVDialog {
     virtual bool CanClose() { return true; }
     void SetCaption(const char* title);
 
-    void SetDialogDataPtr(PVData* data);
-    PVData* GetDialogDataPtr() const { return data_.get(); }
-    PVData* DetachDialogDataPtr() { return data_.release(); }
-
     void CmOk() { CloseWindow(kClosedByOk); }
     void CmCancel() { Destroy(kClosedByCancel); }
     void EvClose() { CmCancel(); }
@@ -78,9 +69,9 @@ class PVDialog {
     // Called by the view manager when the button `controlId` is clicked.
     void command(int controlId);
 
-    bool isModal() const { return modal_; }
-    bool hasWindow() const { return view_ != nullptr && open_; }
-    View& view() { return *view_; }
+    bool isModal() const { return m_modal; }
+    bool hasWindow() const { return m_view != nullptr && m_open; }
+    View& view() { return *m_view; }
     const FormLayout& formLayout() const { return layout(); }
 
   protected:
@@ -88,18 +79,11 @@ class PVDialog {
     // Fills the controls once the window exists; concrete forms call the base first.
     virtual void SetupWindow();
 
-    // Attaches an empty record of the form's own type unless one is attached.
-    template <class Data>
-    void attachDataIfNone() {
-        if (!data_)
-            data_ = std::make_unique<Data>();
-    }
-
     // Binds a button's control id to its handler.
     void onCommand(int controlId, std::function<void()> handler);
 
-    FormContext& context() { return context_; }
-    Settings& settings() { return context_.settings; }
+    FormContext& context() { return m_context; }
+    Settings& settings() { return m_context.settings; }
 
     int messageBox(const std::string& text, const std::string& caption, int code);
     // A message a writer returned: anything with a text, a caption and a code.
@@ -118,16 +102,15 @@ class PVDialog {
   private:
     std::string windowTitle() const;
 
-    FormContext& context_;
-    PVDialog* parent_;
-    int resourceId_;
-    bool modal_ = false;
-    bool open_ = false;
-    int closedWith_ = kClosedByCancel;
-    std::unique_ptr<View> view_;
-    std::unique_ptr<PVData> data_;
-    std::optional<std::string> caption_;
-    std::map<int, std::function<void()>> commands_;
+    FormContext& m_context;
+    PVDialog* m_parent;
+    int m_resourceId;
+    bool m_modal = false;
+    bool m_open = false;
+    int m_closedWith = kClosedByCancel;
+    std::unique_ptr<View> m_view;
+    std::optional<std::string> m_caption;
+    std::map<int, std::function<void()>> m_commands;
 };
 
 // Entries shown in a multi-line box, each followed by a line break.

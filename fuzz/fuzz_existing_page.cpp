@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExistingPage page = readExistingPage(in);
     (void)unusedRowBase(page.text, 1'000'000'000);
     std::ostringstream out;
-    WriteOutCatalogue(out, page.text, onePageOptions(trolvane::Settings{}), "LIST\n");
+    writeOnePageCatalogue(out, page.text, onePageOptions(trolvane::Settings{}), "LIST\n");
     return 0;
 }

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)refusedValue(reader.product());
         (void)missingValues(reader.product(), products);
         std::ostringstream builtIn, own;
-        WriteInVqTemplate(builtIn, reader.product(), options);
-        WriteInOwnTemplate(own, ownTemplate, reader.product(), options);
+        writeProductPageInBuiltInLayout(builtIn, reader.product(), options);
+        writeProductPageInOwnTemplate(own, ownTemplate, reader.product(), options);
         reader.nextProduct();
         if (++products == 16)
             break;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream out;
         ListingOptions options;
         options.format = static_cast<trolvane::ListingFormat>(format);
-        WriteProductList(out, rows, options, 1000);
+        writeProductListFragment(out, rows, options, 1000);
     }
     return 0;
 }

@@ -80,27 +80,27 @@ ServeProblem PreviewServer::start(const fs::path& site, const fs::path& perl, in
                              nullptr};
     mg_callbacks callbacks{};
     callbacks.log_message = quiet;
-    context_ = mg_start(&callbacks, nullptr, options);
-    if (!context_)
+    m_context = mg_start(&callbacks, nullptr, options);
+    if (!m_context)
         return port != 0 && portInUse(port) ? ServeProblem::PortInUse : ServeProblem::NotStarted;
     mg_server_port ports[1]{};
-    if (mg_get_server_ports(context_, 1, ports) < 1) {
+    if (mg_get_server_ports(m_context, 1, ports) < 1) {
         stop();
         return ServeProblem::NotStarted;
     }
-    port_ = ports[0].port;
+    m_port = ports[0].port;
     return ServeProblem::None;
 }
 
 void PreviewServer::stop() {
-    if (context_)
-        mg_stop(context_);
-    context_ = nullptr;
-    port_ = 0;
+    if (m_context)
+        mg_stop(m_context);
+    m_context = nullptr;
+    m_port = 0;
 }
 
 std::string PreviewServer::address() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
 }
 
 }  // namespace trolvane::preview

@@ -30,14 +30,14 @@ class PreviewServer {
     ServeProblem start(const std::filesystem::path& site, const std::filesystem::path& perl,
                        int port);
     void stop();
-    bool running() const { return context_ != nullptr; }
-    int port() const { return port_; }
+    bool running() const { return m_context != nullptr; }
+    int port() const { return m_port; }
     // "http://127.0.0.1:PORT/"
     std::string address() const;
 
   private:
-    mg_context* context_ = nullptr;
-    int port_ = 0;
+    mg_context* m_context = nullptr;
+    int m_port = 0;
 };
 
 }  // namespace trolvane::preview

@@ -7,8 +7,8 @@ namespace trolvane {
 
 std::unique_ptr<View> HeadlessViewManager::createView(PVDialog& form, const FormLayout& layout,
                                                       View*) {
-    if (auto it = std::find(failing_.begin(), failing_.end(), layout.id); it != failing_.end()) {
-        failing_.erase(it);
+    if (auto it = std::find(m_failing.begin(), m_failing.end(), layout.id); it != m_failing.end()) {
+        m_failing.erase(it);
         return nullptr;
     }
     return std::make_unique<HeadlessView>(*this, form, layout);
@@ -19,37 +19,37 @@ int HeadlessViewManager::messageBox(View*, const std::string& text, const std::s
     int answer = code == MB_YESNO_STOP || code == MB_YESNOCANCEL_INFO || code == MB_YESNO_INFO
                      ? IDYES
                      : IDOK;
-    if (!messageAnswers_.empty()) {
-        answer = messageAnswers_.front();
-        messageAnswers_.pop_front();
+    if (!m_messageAnswers.empty()) {
+        answer = m_messageAnswers.front();
+        m_messageAnswers.pop_front();
     }
-    messages_.push_back({text, caption, code, answer});
+    m_messages.push_back({text, caption, code, answer});
     return answer;
 }
 
 std::optional<std::string> HeadlessViewManager::fileDialog(View*,
                                                            const FileDialogRequest& request) {
-    fileRequests_.push_back(request);
-    if (fileAnswers_.empty())
+    m_fileRequests.push_back(request);
+    if (m_fileAnswers.empty())
         return std::nullopt;
-    auto answer = fileAnswers_.front();
-    fileAnswers_.pop_front();
+    auto answer = m_fileAnswers.front();
+    m_fileAnswers.pop_front();
     return answer;
 }
 
 bool HeadlessViewManager::showHelp(View*, const std::string&, int topic) {
-    helpTopics_.push_back(topic);
+    m_helpTopics.push_back(topic);
     return helpAvailable;
 }
 
 bool HeadlessViewManager::progress(View*, const std::string&, std::size_t done, std::size_t total) {
-    progress_.emplace_back(done, total);
+    m_progress.emplace_back(done, total);
     return !stopProgressAt || done < *stopProgressAt;
 }
 
 std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formId) {
-    auto it = steps_.find(formId);
-    if (it == steps_.end() || it->second.empty())
+    auto it = m_steps.find(formId);
+    if (it == m_steps.end() || it->second.empty())
         return std::nullopt;
     Step step = std::move(it->second.front());
     it->second.pop_front();
@@ -57,21 +57,21 @@ std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formI
 }
 
 HeadlessView::HeadlessView(HeadlessViewManager& manager, PVDialog& form, const FormLayout& layout)
-    : manager_(manager), form_(form), layout_(layout), title_(layout.caption) {
+    : m_manager(manager), m_form(form), m_layout(layout), m_title(layout.caption) {
     for (const auto& declared : layout.controls) {
         Control c;
         c.declared = &declared;
         c.limit = declared.capacity;
         c.visible = declared.visible;
         c.enabled = declared.enabled;
-        controls_[declared.id] = c;
+        m_controls[declared.id] = c;
     }
 }
 
 HeadlessView::Control& HeadlessView::control(int id) {
-    auto it = controls_.find(id);
-    if (it == controls_.end())
-        throw std::out_of_range("form " + std::to_string(layout_.id) + " has no control " +
+    auto it = m_controls.find(id);
+    if (it == m_controls.end())
+        throw std::out_of_range("form " + std::to_string(m_layout.id) + " has no control " +
                                 std::to_string(id));
     return it->second;
 }
@@ -90,7 +90,7 @@ void HeadlessView::click(int id) {
         throw std::logic_error("control " + std::to_string(id) + " cannot be clicked");
     if (c.declared->kind == ControlKind::Radio)
         setChecked(id, true);
-    form_.command(id);
+    m_form.command(id);
 }
 
 void HeadlessView::select(int id, std::size_t start, std::size_t end) {
@@ -114,7 +114,7 @@ void HeadlessView::setChecked(int id, bool on) {
     Control& c = control(id);
     c.checked = on;
     if (on && c.declared->kind == ControlKind::Radio)
-        for (auto& [otherId, other] : controls_)
+        for (auto& [otherId, other] : m_controls)
             if (otherId != id && other.declared->kind == ControlKind::Radio &&
                 other.declared->group == c.declared->group)
                 other.checked = false;
@@ -134,25 +134,25 @@ void HeadlessView::setSelectedIndex(int id, int index) {
 }
 
 int HeadlessView::runModal() {
-    manager_.formsRun_.push_back(layout_.id);
-    while (open_) {
-        auto step = manager_.nextStep(layout_.id);
+    m_manager.m_formsRun.push_back(m_layout.id);
+    while (m_open) {
+        auto step = m_manager.nextStep(m_layout.id);
         if (!step)
             break;
         (*step)(*this);
     }
-    if (open_)
+    if (m_open)
         closeBox();
-    return result_.value_or(-1);
+    return m_result.value_or(-1);
 }
 
 void HeadlessView::endModal(int result) {
-    result_ = result;
-    open_ = false;
+    m_result = result;
+    m_open = false;
 }
 
 bool HeadlessView::show() {
-    manager_.formsRun_.push_back(layout_.id);
+    m_manager.m_formsRun.push_back(m_layout.id);
     return true;
 }
 

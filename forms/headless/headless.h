@@ -30,26 +30,26 @@ class HeadlessViewManager : public ViewManager {
     // Queues a step to take the next time the form `formId` runs modally. Steps
     // for one form run in order; a form still open after its steps is closed
     // with its title-bar close box.
-    void whenOpened(int formId, Step step) { steps_[formId].push_back(std::move(step)); }
+    void whenOpened(int formId, Step step) { m_steps[formId].push_back(std::move(step)); }
     // Queues the answer to the next message box; unanswered boxes take their
     // first button.
-    void answerMessage(int answer) { messageAnswers_.push_back(answer); }
+    void answerMessage(int answer) { m_messageAnswers.push_back(answer); }
     // Queues the next file dialog's choice; nothing chosen means Cancel.
-    void answerFile(std::optional<std::string> file) { fileAnswers_.push_back(std::move(file)); }
+    void answerFile(std::optional<std::string> file) { m_fileAnswers.push_back(std::move(file)); }
     // Makes the next view of `formId` fail to be built.
-    void failNextView(int formId) { failing_.push_back(formId); }
+    void failNextView(int formId) { m_failing.push_back(formId); }
 
-    const std::vector<Message>& messages() const { return messages_; }
-    const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
-    const std::vector<int>& helpTopics() const { return helpTopics_; }
-    const std::vector<int>& formsRun() const { return formsRun_; }
-    const std::vector<std::string>& addressesOpened() const { return addressesOpened_; }
+    const std::vector<Message>& messages() const { return m_messages; }
+    const std::vector<FileDialogRequest>& fileRequests() const { return m_fileRequests; }
+    const std::vector<int>& helpTopics() const { return m_helpTopics; }
+    const std::vector<int>& formsRun() const { return m_formsRun; }
+    const std::vector<std::string>& addressesOpened() const { return m_addressesOpened; }
     bool helpAvailable = true;
     // Progress shown: every (done, total) reported, and how often it was taken away.
     const std::vector<std::pair<std::size_t, std::size_t>>& progressShown() const {
-        return progress_;
+        return m_progress;
     }
-    int progressEnded() const { return progressEnded_; }
+    int progressEnded() const { return m_progressEnded; }
     // The person asks to stop once `done` reaches this.
     std::optional<std::size_t> stopProgressAt;
 
@@ -60,28 +60,28 @@ class HeadlessViewManager : public ViewManager {
     std::optional<std::string> fileDialog(View* owner, const FileDialogRequest& request) override;
     bool showHelp(View* owner, const std::string& helpFile, int topic) override;
     bool openAddress(const std::string& address) override {
-        addressesOpened_.push_back(address);
+        m_addressesOpened.push_back(address);
         return true;
     }
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
-    void endProgress(View*) override { ++progressEnded_; }
+    void endProgress(View*) override { ++m_progressEnded; }
 
   private:
     friend class HeadlessView;
     std::optional<Step> nextStep(int formId);
 
-    std::map<int, std::deque<Step>> steps_;
-    std::deque<int> messageAnswers_;
-    std::deque<std::optional<std::string>> fileAnswers_;
-    std::vector<int> failing_;
-    std::vector<Message> messages_;
-    std::vector<FileDialogRequest> fileRequests_;
-    std::vector<int> helpTopics_;
-    std::vector<int> formsRun_;
-    std::vector<std::string> addressesOpened_;
-    std::vector<std::pair<std::size_t, std::size_t>> progress_;
-    int progressEnded_ = 0;
+    std::map<int, std::deque<Step>> m_steps;
+    std::deque<int> m_messageAnswers;
+    std::deque<std::optional<std::string>> m_fileAnswers;
+    std::vector<int> m_failing;
+    std::vector<Message> m_messages;
+    std::vector<FileDialogRequest> m_fileRequests;
+    std::vector<int> m_helpTopics;
+    std::vector<int> m_formsRun;
+    std::vector<std::string> m_addressesOpened;
+    std::vector<std::pair<std::size_t, std::size_t>> m_progress;
+    int m_progressEnded = 0;
 };
 
 class HeadlessView : public View {
@@ -93,13 +93,13 @@ class HeadlessView : public View {
     void type(int id, const std::string& text);  // replaces the text, up to the limit
     void check(int id, bool on = true) { setChecked(id, on); }
     void choose(int id, int index) { setSelectedIndex(id, index); }
-    void closeBox() { form_.EvClose(); }  // the title bar's close box
+    void closeBox() { m_form.EvClose(); }  // the title bar's close box
     // Puts the cursor of a text box at `start`, selecting up to `end`.
     void select(int id, std::size_t start, std::size_t end);
     void select(int id, std::size_t cursor) { select(id, cursor, cursor); }
 
-    PVDialog& form() { return form_; }
-    bool isOpen() const { return open_; }
+    PVDialog& form() { return m_form; }
+    bool isOpen() const { return m_open; }
     bool isVisible(int id) const { return control(id).visible; }
     bool isEnabled(int id) const { return control(id).enabled; }
     int limit(int id) const { return control(id).limit; }
@@ -108,9 +108,9 @@ class HeadlessView : public View {
     int runModal() override;
     void endModal(int result) override;
     bool show() override;
-    void close() override { open_ = false; }
-    void setTitle(const std::string& title) override { title_ = title; }
-    std::string title() const override { return title_; }
+    void close() override { m_open = false; }
+    void setTitle(const std::string& title) override { m_title = title; }
+    std::string title() const override { return m_title; }
     std::string text(int id) const override { return control(id).text; }
     void setText(int id, const std::string& text) override { control(id).text = text; }
     bool checked(int id) const override { return control(id).checked; }
@@ -139,13 +139,13 @@ class HeadlessView : public View {
     Control& control(int id);
     const Control& control(int id) const;
 
-    HeadlessViewManager& manager_;
-    PVDialog& form_;
-    const FormLayout& layout_;
-    std::map<int, Control> controls_;
-    std::string title_;
-    bool open_ = true;
-    std::optional<int> result_;
+    HeadlessViewManager& m_manager;
+    PVDialog& m_form;
+    const FormLayout& m_layout;
+    std::map<int, Control> m_controls;
+    std::string m_title;
+    bool m_open = true;
+    std::optional<int> m_result;
 };
 
 }  // namespace trolvane

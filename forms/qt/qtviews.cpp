@@ -175,36 +175,36 @@ QString withAccessKey(const std::string& label, QString& taken) {
 // program stays and may only shrink.
 class TypedLimit : public QValidator {
   public:
-    TypedLimit(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+    TypedLimit(QLineEdit* edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
     State validate(QString& input, int&) const override {
-        return input.size() <= limit_ || input.size() < edit_->text().size() ? Acceptable : Invalid;
+        return input.size() <= m_limit || input.size() < m_edit->text().size() ? Acceptable : Invalid;
     }
 
   private:
-    QLineEdit* edit_;
-    int limit_;
+    QLineEdit* m_edit;
+    int m_limit;
 };
 
 // The window of a form. Status tips of its controls go on to the main window,
 // which shows them in the status line; Qt does not pass them across windows.
 class FormWindow : public QDialog {
   public:
-    FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), form_(form) {}
+    FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), m_form(form) {}
 
     // Escape does what the form's Cancel or Close button does, or else what the title bar's
     // close box does.
     void reject() override {
-        if (escapeCommand_)
-            form_.command(*escapeCommand_);
+        if (m_escapeCommand)
+            m_form.command(*m_escapeCommand);
         else
-            form_.EvClose();
+            m_form.EvClose();
     }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (!closing_)
-            form_.EvClose();
+        if (!m_closing)
+            m_form.EvClose();
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::StatusTip && parentWidget()) {
@@ -216,46 +216,46 @@ class FormWindow : public QDialog {
     }
 
   public:
-    bool closing_ = false;
-    std::optional<int> escapeCommand_;
+    bool m_closing = false;
+    std::optional<int> m_escapeCommand;
 
   private:
-    PVDialog& form_;
+    PVDialog& m_form;
 };
 
 class QtView : public View {
   public:
     QtView(PVDialog& form, const FormLayout& layout, QWidget* parent)
-        : form_(form), layout_(layout) {
-        window_ = new FormWindow(form, parent);
+        : m_form(form), m_layout(layout) {
+        m_window = new FormWindow(form, parent);
         if (!form.isModal())
-            window_->setWindowFlags(Qt::Widget);
-        window_->setObjectName(QString::fromStdString(layout.viewName));
-        window_->setWindowTitle(toQt(windowTitle(layout)));
+            m_window->setWindowFlags(Qt::Widget);
+        m_window->setObjectName(QString::fromStdString(layout.viewName));
+        m_window->setWindowTitle(toQt(windowTitle(layout)));
         build();
     }
-    ~QtView() override { delete window_.data(); }
+    ~QtView() override { delete m_window.data(); }
 
-    QWidget* window() const { return window_; }
+    QWidget* window() const { return m_window; }
 
     int runModal() override {
-        window_->setWindowModality(Qt::ApplicationModal);
+        m_window->setWindowModality(Qt::ApplicationModal);
         fitToScreen();
-        const int result = window_->exec();
-        window_->hide();
+        const int result = m_window->exec();
+        m_window->hide();
         return result;
     }
-    void endModal(int result) override { window_->done(result); }
+    void endModal(int result) override { m_window->done(result); }
     bool show() override {
-        window_->show();
+        m_window->show();
         return true;
     }
     void close() override {
-        window_->closing_ = true;
-        window_->hide();
+        m_window->m_closing = true;
+        m_window->hide();
     }
-    void setTitle(const std::string& title) override { window_->setWindowTitle(toQt(title)); }
-    std::string title() const override { return fromQt(window_->windowTitle()); }
+    void setTitle(const std::string& title) override { m_window->setWindowTitle(toQt(title)); }
+    std::string title() const override { return fromQt(m_window->windowTitle()); }
 
     std::string text(int id) const override {
         QWidget* w = widget(id);
@@ -324,11 +324,11 @@ class QtView : public View {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setValidator(new TypedLimit(e, characters));
         else if (qobject_cast<QPlainTextEdit*>(w))
-            limits_[id] = characters;
+            m_limits[id] = characters;
     }
     void setVisible(int id, bool visible) override {
         widget(id)->setVisible(visible);
-        if (auto it = labels_.find(id); it != labels_.end())
+        if (auto it = m_labels.find(id); it != m_labels.end())
             it->second->setVisible(visible);
     }
     void setEnabled(int id, bool enabled) override { widget(id)->setEnabled(enabled); }
@@ -350,8 +350,8 @@ class QtView : public View {
 
   private:
     QWidget* widget(int id) const {
-        auto it = widgets_.find(id);
-        return it == widgets_.end() ? nullptr : it->second;
+        auto it = m_widgets.find(id);
+        return it == m_widgets.end() ? nullptr : it->second;
     }
 
     QWidget* makeControl(const ControlSpec& c) {
@@ -379,7 +379,7 @@ class QtView : public View {
             }
             case ControlKind::Button: {
                 auto* b = new QToolButton;
-                b->setText(withAccessKey(c.label, accessKeys_));
+                b->setText(withAccessKey(c.label, m_accessKeys));
                 b->setIcon(iconFor(c.icon));
                 b->setIconSize(QSize(kIconSide, kIconSide));
                 b->setToolButtonStyle(c.icon == Icon::None ? Qt::ToolButtonTextOnly
@@ -387,8 +387,8 @@ class QtView : public View {
                 b->setAutoRaise(false);
                 b->setMinimumWidth(64);
                 const int id = c.id;
-                QObject::connect(b, &QToolButton::clicked, window_,
-                                 [this, id] { form_.command(id); });
+                QObject::connect(b, &QToolButton::clicked, m_window,
+                                 [this, id] { m_form.command(id); });
                 return b;
             }
             case ControlKind::Text:
@@ -408,12 +408,12 @@ class QtView : public View {
                     p->setMinimumSize(480, 320);
                     p->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
                 }
-                limits_[c.id] = c.capacity;
+                m_limits[c.id] = c.capacity;
                 const int id = c.id;
-                QObject::connect(p, &QPlainTextEdit::textChanged, window_, [this, p, id] {
+                QObject::connect(p, &QPlainTextEdit::textChanged, m_window, [this, p, id] {
                     const QString now = p->toPlainText();
-                    QString& last = lastTexts_[id];
-                    if (now.size() > limits_[id] && now.size() > last.size()) {
+                    QString& last = m_lastTexts[id];
+                    if (now.size() > m_limits[id] && now.size() > last.size()) {
                         const QSignalBlocker block(p);
                         p->setPlainText(last);
                         p->moveCursor(QTextCursor::End);
@@ -429,8 +429,8 @@ class QtView : public View {
                 // A radio button acts when clicked, as a button does.
                 auto* r = new QRadioButton(label);
                 const int id = c.id;
-                QObject::connect(r, &QRadioButton::clicked, window_,
-                                 [this, id] { form_.command(id); });
+                QObject::connect(r, &QRadioButton::clicked, m_window,
+                                 [this, id] { m_form.command(id); });
                 return r;
             }
             case ControlKind::Combo:
@@ -456,19 +456,19 @@ class QtView : public View {
     // buttons in one row at the bottom. A docked view lines its controls up
     // along its bar instead.
     void build() {
-        if (!form_.isModal()) {
+        if (!m_form.isModal()) {
             buildBar();
             return;
         }
         // The fields scroll when the screen is too small for them; the buttons
         // stay in sight below.
-        auto* outer = new QVBoxLayout(window_);
-        content_ = new QWidget;
-        content_->setMinimumWidth(520);
-        auto* body = new QVBoxLayout(content_);
+        auto* outer = new QVBoxLayout(m_window);
+        m_content = new QWidget;
+        m_content->setMinimumWidth(520);
+        auto* body = new QVBoxLayout(m_content);
         body->setContentsMargins(0, 0, 0, 0);
         auto* scroll = new QScrollArea;
-        scroll->setWidget(content_);
+        scroll->setWidget(m_content);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         outer->addWidget(scroll, 1);
@@ -492,7 +492,7 @@ class QtView : public View {
         };
         startFrame({});
 
-        for (const auto& c : layout_.controls) {
+        for (const auto& c : m_layout.controls) {
             QWidget* w = addControl(c);
             if (c.kind == ControlKind::Button && c.group.empty()) {
                 buttons->addWidget(w);
@@ -533,55 +533,55 @@ class QtView : public View {
     void bindKeys() {
         std::vector<QWidget*> chain;
         for (bool buttons : {false, true})
-            for (const auto& c : layout_.controls)
+            for (const auto& c : m_layout.controls)
                 if ((c.kind == ControlKind::Button) == buttons && c.kind != ControlKind::Heading &&
                     c.kind != ControlKind::Label && c.kind != ControlKind::Picture &&
                     c.kind != ControlKind::StatusField)
                     chain.push_back(widget(c.id));
         for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
-        for (const auto& c : layout_.controls) {
+        for (const auto& c : m_layout.controls) {
             if (c.kind != ControlKind::Button)
                 continue;
             const int id = c.id;
             if (c.label == "Help")
-                QObject::connect(new QShortcut(QKeySequence::HelpContents, window_),
-                                 &QShortcut::activated, window_, [this, id] { form_.command(id); });
-            if (c.label == "Cancel" || (c.label == "Close" && !window_->escapeCommand_))
-                window_->escapeCommand_ = id;
+                QObject::connect(new QShortcut(QKeySequence::HelpContents, m_window),
+                                 &QShortcut::activated, m_window, [this, id] { m_form.command(id); });
+            if (c.label == "Cancel" || (c.label == "Close" && !m_window->m_escapeCommand))
+                m_window->m_escapeCommand = id;
         }
     }
 
     // As large as the fields want, but no larger than the screen.
     void fitToScreen() {
-        if (!content_)
+        if (!m_content)
             return;
         // The size hint alone ignores the minimum width the fields are given.
-        const QSize fields = content_->sizeHint()
-                                 .expandedTo(content_->minimumSizeHint())
-                                 .expandedTo(content_->minimumSize());
+        const QSize fields = m_content->sizeHint()
+                                 .expandedTo(m_content->minimumSizeHint())
+                                 .expandedTo(m_content->minimumSize());
         const QSize wanted = fields + QSize(60, 110);
         QSize size = wanted;
-        if (QScreen* screen = window_->screen()) {
+        if (QScreen* screen = m_window->screen()) {
             const QSize room = screen->availableSize() * 9 / 10;
             size = wanted.boundedTo(room);
         }
-        window_->resize(size);
+        m_window->resize(size);
     }
 
     void buildBar() {
-        bar_ = new QBoxLayout(QBoxLayout::TopToBottom, window_);
-        bar_->setContentsMargins(2, 2, 2, 2);
-        for (const auto& c : layout_.controls) {
+        m_bar = new QBoxLayout(QBoxLayout::TopToBottom, m_window);
+        m_bar->setContentsMargins(2, 2, 2, 2);
+        for (const auto& c : m_layout.controls) {
             QWidget* w = addControl(c);
             const bool wide = c.kind == ControlKind::StatusField && c.capacity > 200;
-            bar_->addWidget(w, wide ? 1 : 0);
+            m_bar->addWidget(w, wide ? 1 : 0);
         }
-        bar_->addStretch();
+        m_bar->addStretch();
     }
 
     QWidget* addControl(const ControlSpec& c) {
         QWidget* w = makeControl(c);
-        widgets_[c.id] = w;
+        m_widgets[c.id] = w;
         w->setObjectName(QStringLiteral("control%1").arg(c.id));
         if (!c.hint.empty()) {
             w->setStatusTip(toQt(c.hint));
@@ -594,7 +594,7 @@ class QtView : public View {
 
     QLabel* addLabel(const ControlSpec& c) {
         auto* l = new QLabel(toQt(c.label));
-        labels_[c.id] = l;
+        m_labels[c.id] = l;
         hideUnlessVisible(l, c.visible);
         return l;
     }
@@ -608,22 +608,22 @@ class QtView : public View {
 
   public:
     void setOrientation(Qt::Orientation orientation) {
-        if (bar_)
-            bar_->setDirection(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
+        if (m_bar)
+            m_bar->setDirection(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
                                                              : QBoxLayout::TopToBottom);
     }
 
   private:
-    PVDialog& form_;
-    const FormLayout& layout_;
-    QPointer<FormWindow> window_;
-    std::map<int, QWidget*> widgets_;
-    std::map<int, QLabel*> labels_;
-    std::map<int, int> limits_;
-    QString accessKeys_;  // the letters the form's buttons took
-    std::map<int, QString> lastTexts_;
-    QBoxLayout* bar_ = nullptr;
-    QWidget* content_ = nullptr;
+    PVDialog& m_form;
+    const FormLayout& m_layout;
+    QPointer<FormWindow> m_window;
+    std::map<int, QWidget*> m_widgets;
+    std::map<int, QLabel*> m_labels;
+    std::map<int, int> m_limits;
+    QString m_accessKeys;  // the letters the form's buttons took
+    std::map<int, QString> m_lastTexts;
+    QBoxLayout* m_bar = nullptr;
+    QWidget* m_content = nullptr;
 
     friend class trolvane::QtViewManager;
 };
@@ -705,21 +705,21 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner,
 
 bool QtViewManager::progress(View* owner, const std::string& caption, std::size_t done,
                              std::size_t total) {
-    if (!progress_) {
-        progress_ = new QProgressDialog(ownerWidget(owner));
-        progress_->setObjectName(QStringLiteral("ProgressWindow"));
-        progress_->setWindowModality(Qt::WindowModal);
-        progress_->setCancelButtonText(QStringLiteral("Stop"));
-        progress_->setMinimumDuration(0);
+    if (!m_progress) {
+        m_progress = new QProgressDialog(ownerWidget(owner));
+        m_progress->setObjectName(QStringLiteral("ProgressWindow"));
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setCancelButtonText(QStringLiteral("Stop"));
+        m_progress->setMinimumDuration(0);
     }
-    progress_->setLabelText(toQt(caption));
-    progress_->setMaximum(static_cast<int>(total));
-    progress_->setValue(static_cast<int>(done));  // processes events: Stop can be pressed
-    return !progress_->wasCanceled();
+    m_progress->setLabelText(toQt(caption));
+    m_progress->setMaximum(static_cast<int>(total));
+    m_progress->setValue(static_cast<int>(done));  // processes events: Stop can be pressed
+    return !m_progress->wasCanceled();
 }
 
 void QtViewManager::endProgress(View*) {
-    delete progress_.data();
+    delete m_progress.data();
 }
 
 bool QtViewManager::openAddress(const std::string& address) {
@@ -729,7 +729,7 @@ bool QtViewManager::openAddress(const std::string& address) {
 bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
     QString file = QString::fromStdString(helpFile);
     if (!QFile::exists(file))
-        file = installedHelp_;
+        file = m_installedHelp;
     if (!QFile::exists(file))
         return false;
     QDialog window(ownerWidget(owner));

@@ -28,7 +28,7 @@ QIcon iconFor(Icon icon);
 class QtViewManager : public ViewManager {
   public:
     // `installedHelp` is the help file shown when the settings' help file is missing.
-    explicit QtViewManager(QString installedHelp) : installedHelp_(std::move(installedHelp)) {}
+    explicit QtViewManager(QString installedHelp) : m_installedHelp(std::move(installedHelp)) {}
 
     std::unique_ptr<View> createView(PVDialog& form, const FormLayout& layout,
                                      View* parent) override;
@@ -47,8 +47,8 @@ class QtViewManager : public ViewManager {
     static void setOrientation(View& view, Qt::Orientation orientation);
 
   private:
-    QString installedHelp_;
-    QPointer<QProgressDialog> progress_;
+    QString m_installedHelp;
+    QPointer<QProgressDialog> m_progress;
 };
 
 }  // namespace trolvane

@@ -44,10 +44,10 @@ class AdminOptions : public testing::Test {
         fs::create_directories(dir / "cgi");
         saved = fs::current_path();
         fs::current_path(dir);
-        s.QueryEmail = "shop@acme.test";
-        s.Owner_name = "Acme";
-        s.PerlProgram = "/usr/bin/perl";
-        s.IniFile = (dir / "trolvane.ini").string();
+        s.enquiryEmail = "shop@acme.test";
+        s.shopName = "Acme";
+        s.perlPath = "/usr/bin/perl";
+        s.iniFile = (dir / "trolvane.ini").string();
     }
     void TearDown() override {
         fs::current_path(saved);
@@ -91,7 +91,7 @@ TEST_F(AdminOptions, OpensWithTheSettingsAndAnEmptyPassword) {
         v.click(201);
         v.click(203);
     });
-    EXPECT_EQ(s.Owner_name, "Acme") << "Close copies nothing";
+    EXPECT_EQ(s.shopName, "Acme") << "Close copies nothing";
     EXPECT_EQ(views.helpTopics(), std::vector<int>{1707});
 }
 
@@ -111,13 +111,13 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
               "The sales admin HTML file, salesadm.html, and its CGI have been created. Please "
               "transfer them, in ASCII mode, to your webserver and set the protections by the "
               "'chmod 755 *.cgi' command.");
-    EXPECT_EQ(s.AdminCGIfile, "/cgi-bin/admin.cgi");
+    EXPECT_EQ(s.adminScriptAddress, "/cgi-bin/admin.cgi");
     EXPECT_NE(slurp(dir / "salesadm.html").find("Action=\"/cgi-bin/admin.cgi\""),
               std::string::npos);
     const std::string script = slurp(dir / "cgi" / "admin.cgi");
     EXPECT_EQ(script.rfind("#!/usr/bin/perl\n", 0), 0u);
     EXPECT_NE(script.find("$recorded_password = '$6$"), std::string::npos);
-    ASSERT_TRUE(WriteIniFile(s));
+    ASSERT_TRUE(writeSettingsFile(s));
     for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
         EXPECT_EQ(slurp(dir / file).find("Tea-pot"), std::string::npos) << file;
     EXPECT_EQ(script.find("Tea-pot"), std::string::npos);

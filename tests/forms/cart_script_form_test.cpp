@@ -45,7 +45,7 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
     for (const Case& c : {Case{"", "postmail", {"blat"}}, Case{"postmail", "postmail", {"blat"}},
                           Case{"blat", "blat", {"postmail", "blat"}},
                           Case{"C:\\mail\\send.exe", "C:\\mail\\send.exe", {"postmail", "blat"}}}) {
-        s.NTMailProgram = c.setting;
+        s.ntMailProgram = c.setting;
         s.language = Language::German;
         run([&](HeadlessView& v) {
             EXPECT_EQ(v.text(401), c.shown);
@@ -64,7 +64,7 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
 
 TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
     s.mailThankYouNote = false;
-    s.ackMsgFileName = "note.txt";
+    s.thankYouNoteFile = "note.txt";
     views.answerFile(std::nullopt);
     run([](HeadlessView& v) {
         EXPECT_EQ(v.text(458), "thanks.msg");
@@ -75,10 +75,10 @@ TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
         EXPECT_TRUE(v.isOpen()) << "cancelling the file dialog leaves the form open";
         v.click(203);
     });
-    EXPECT_EQ(s.ackMsgFileName, "note.txt");
-    EXPECT_FALSE(s.displayAckScreen);
-    EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi") << "fields are stored before the dialog";
-    EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods)
+    EXPECT_EQ(s.thankYouNoteFile, "note.txt");
+    EXPECT_FALSE(s.showAcknowledgement);
+    EXPECT_EQ(s.cartScriptAddress, "/cgi-bin/shop.cgi") << "fields are stored before the dialog";
+    EXPECT_EQ(s.paymentList, Settings{}.paymentList)
         << "lists change only once the file is open";
     EXPECT_EQ(views.fileRequests().at(0).filter, "CGI Files|*.cgi|All Files|*.*||");
     EXPECT_EQ(views.fileRequests().at(0).defaultExtension, "cgi");
@@ -103,8 +103,8 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
     EXPECT_EQ(s.webServer, ServerKind::WindowsNT);
     EXPECT_EQ(s.paymentMethods[0], std::string(31, 'P'));
     EXPECT_EQ(s.paymentMethods[9], "Method 10");
-    EXPECT_EQ(s.savePaymentMethods.find("Method 11"), std::string::npos);
-    EXPECT_EQ(s.saveCardTypes, "|\n");
+    EXPECT_EQ(s.paymentList.find("Method 11"), std::string::npos);
+    EXPECT_EQ(s.cardTypeList, "|\n");
     EXPECT_FALSE(s.creditCards);
     EXPECT_EQ(fs::current_path(), dir) << "the chosen file's directory becomes the working one";
 

@@ -7,21 +7,15 @@ using namespace trolvane;
 
 namespace {
 
-struct RecordProbe : PVData {
-    explicit RecordProbe(bool& deleted) : deleted_(deleted) {}
-    ~RecordProbe() override { deleted_ = true; }
-    bool& deleted_;
-};
-
 // A small form: a name box, Save (asks before saving an empty name), Close.
 class PVprobeDlg : public PVDialog {
   public:
     PVprobeDlg(FormContext& context, bool allowClose = true)
-        : PVDialog(context, nullptr, 4242), allowClose_(allowClose) {
+        : PVDialog(context, nullptr, 4242), m_allowClose(allowClose) {
         onCommand(202, [this] { Cmidc_bitmap2(); });
         onCommand(203, [this] { CloseWindow(0); });
     }
-    bool CanClose() override { return allowClose_; }
+    bool CanClose() override { return m_allowClose; }
     std::string saved;
 
   protected:
@@ -43,7 +37,7 @@ class PVprobeDlg : public PVDialog {
         saved = view().text(401);
         CloseWindow(0);
     }
-    bool allowClose_;
+    bool m_allowClose;
 };
 
 class Framework : public testing::Test {
@@ -149,27 +143,6 @@ TEST_F(Framework, SetCaptionIgnoresResourceIds) {
     form.Execute();
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Probe form", "Probe form", "Probe form", "Renamed"}));
-}
-
-TEST_F(Framework, TransferRecordIsDeletedWithTheFormUnlessDetached) {
-    bool deleted = false;
-    {
-        PVprobeDlg form(context);
-        form.SetDialogDataPtr(new RecordProbe(deleted));
-    }
-    EXPECT_TRUE(deleted);
-
-    deleted = false;
-    std::unique_ptr<PVData> kept;
-    {
-        PVprobeDlg form(context);
-        form.SetDialogDataPtr(new RecordProbe(deleted));
-        kept.reset(form.DetachDialogDataPtr());
-        EXPECT_EQ(form.GetDialogDataPtr(), nullptr);
-    }
-    EXPECT_FALSE(deleted);
-    kept.reset();
-    EXPECT_TRUE(deleted);
 }
 
 TEST_F(Framework, WindowThatCannotBeBuiltRaisesTheWindowException) {

@@ -19,7 +19,7 @@ class ListingOptions : public testing::Test {
     HeadlessViewManager views;
     Settings s = [] {
         Settings d;
-        d.OrderEmail = "orders@shop.test";
+        d.orderEmail = "orders@shop.test";
         return d;
     }();
     FormContext context{views, s};
@@ -33,18 +33,18 @@ TEST_F(ListingOptions, SavingWithoutChangeKeepsEveryList) {
               }),
               0);
     EXPECT_TRUE(views.messages().empty());
-    EXPECT_EQ(s.saveDeliveryMethodsAndCharges,
+    EXPECT_EQ(s.deliveryList,
               "Free Delivery|0|Charge to be calculated later|-1|||\n");
-    EXPECT_EQ(s.saveTaxMethodsAndCharges, "Tax Exempt|0|Tax to be calculated later|-1|||\n");
-    EXPECT_EQ(s.saveCardTypes, "Amex|VISA|Master Card||\n");
+    EXPECT_EQ(s.taxList, "Tax Exempt|0|Tax to be calculated later|-1|||\n");
+    EXPECT_EQ(s.cardTypeList, "Amex|VISA|Master Card||\n");
     EXPECT_TRUE(s.creditCards);
 
     EntryArray methods, charges;
-    splitPairList(s.saveDeliveryMethodsAndCharges, methods, charges);
+    splitPairList(s.deliveryList, methods, charges);
     EXPECT_EQ(methods[1], "Charge to be calculated later");
     EXPECT_EQ(charges[1], "-1");
     EXPECT_EQ(methods[2], "");
-    EXPECT_EQ(s.QueryEmail, "orders@shop.test") << "the enquiry address takes the order address";
+    EXPECT_EQ(s.enquiryEmail, "orders@shop.test") << "the enquiry address takes the order address";
 }
 
 TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
@@ -61,8 +61,8 @@ TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
             v.check(309, c.table);
             v.click(202);
         });
-        EXPECT_EQ(s.dispFormat, c.format);
-        EXPECT_EQ(s.dispInTable, c.table);
+        EXPECT_EQ(s.listingFormat, c.format);
+        EXPECT_EQ(s.listInTable, c.table);
         bool separateShown = false;
         run([&](HeadlessView& v) { separateShown = v.checked(301); });
         EXPECT_EQ(separateShown, c.radio == 301) << "radio " << c.radio;
@@ -75,8 +75,8 @@ TEST_F(ListingOptions, OneAddressServesForBoth) {
         v.type(464, "ask@shop.test");
         v.click(202);
     });
-    EXPECT_EQ(s.OrderEmail, "ask@shop.test");
-    EXPECT_EQ(s.QueryEmail, "ask@shop.test");
+    EXPECT_EQ(s.orderEmail, "ask@shop.test");
+    EXPECT_EQ(s.enquiryEmail, "ask@shop.test");
 }
 
 TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
@@ -98,9 +98,9 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
               "least one address.");
     EXPECT_EQ(views.messages()[0].caption, "E_Mail address(es) missing");
     EXPECT_EQ(views.messages()[0].code, 17);
-    EXPECT_TRUE(s.calcTax);
+    EXPECT_TRUE(s.chargeTax);
     EXPECT_EQ(s.currencySymbol, "\xA3");
-    EXPECT_EQ(s.savePaymentMethods, Settings{}.savePaymentMethods) << "lists are not stored";
+    EXPECT_EQ(s.paymentList, Settings{}.paymentList) << "lists are not stored";
 
     views.answerMessage(IDCANCEL);
     EXPECT_EQ(run([](HeadlessView& v) {
@@ -113,7 +113,7 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
 }
 
 TEST_F(ListingOptions, FewerChargesThanMethodsKeepsTheOldChargeAfterOk) {
-    s.saveDeliveryMethodsAndCharges = "Post|3|Courier|9|Van|25|\n";
+    s.deliveryList = "Post|3|Courier|9|Van|25|\n";
     views.answerMessage(IDOK);
     run([](HeadlessView& v) {
         v.type(451, "Post\r\nCourier\r\nPigeon");
@@ -126,7 +126,7 @@ TEST_F(ListingOptions, FewerChargesThanMethodsKeepsTheOldChargeAfterOk) {
     EXPECT_EQ(views.messages()[0].text,
               "Disparity in numbers of lines in delivery methods versus charges. Potential "
               "trouble ahead. \n\n Continue ?");
-    EXPECT_EQ(s.saveDeliveryMethodsAndCharges, "Post|4|Courier|10|Pigeon|25|\n");
+    EXPECT_EQ(s.deliveryList, "Post|4|Courier|10|Pigeon|25|\n");
 }
 
 TEST_F(ListingOptions, CancelInATaxDisparityStoresNoLaterList) {
@@ -141,8 +141,8 @@ TEST_F(ListingOptions, CancelInATaxDisparityStoresNoLaterList) {
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(views.messages().at(0).caption, "Error in Tax methods");
-    EXPECT_EQ(s.saveTaxMethodsAndCharges, Settings{}.saveTaxMethodsAndCharges);
-    EXPECT_EQ(s.saveCardTypes, Settings{}.saveCardTypes);
+    EXPECT_EQ(s.taxList, Settings{}.taxList);
+    EXPECT_EQ(s.cardTypeList, Settings{}.cardTypeList);
     EXPECT_TRUE(s.creditCards);
 }
 
@@ -157,8 +157,8 @@ TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
     EXPECT_EQ(s.deliveryMethods[0], std::string(31, 'm'));
     EXPECT_EQ(s.deliveryMethods[1], "Shop \xA3");
     EXPECT_EQ(s.deliveryCharges[0], "1234567");
-    EXPECT_EQ(s.Owner_name_address, "Tea & Co|1 High St|");
-    EXPECT_EQ(s.saveCardTypes, "|\n");
+    EXPECT_EQ(s.shopNameAndAddress, "Tea & Co|1 High St|");
+    EXPECT_EQ(s.cardTypeList, "|\n");
     EXPECT_FALSE(s.creditCards);
 }
 
@@ -168,7 +168,7 @@ TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
         v.click(203);
     });
     run([](HeadlessView& v) { v.check(312); });
-    EXPECT_FALSE(s.calcTax);
+    EXPECT_FALSE(s.chargeTax);
     EXPECT_FALSE(s.showDelivery);
 }
 

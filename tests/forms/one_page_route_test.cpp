@@ -30,7 +30,7 @@ class OnePageRoute : public testing::Test {
         fs::create_directories(dir);
         saved = fs::current_path();
         fs::current_path(dir);
-        s.OrderEmail = "orders@shop.test";
+        s.orderEmail = "orders@shop.test";
     }
     void TearDown() override {
         fs::current_path(saved);
@@ -57,7 +57,7 @@ TEST_F(OnePageRoute, CancellingTheListReturnsToTheChooser) {
 }
 
 TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
-    s.calcTax = true;
+    s.chargeTax = true;
     views.whenOpened(1410, [](HeadlessView& v) {
         v.type(452, "A1\r\nB2");
         v.type(453, "5.00\r\n7.50");
@@ -120,7 +120,7 @@ TEST_F(OnePageRoute, SavedPageKeepsItsPricesWhileTheyAreChecked) {
 }
 
 TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
-    s.OrderEmail.clear();
+    s.orderEmail.clear();
     views.answerMessage(IDOK);   // the address message: stay
     views.answerMessage(IDNO);   // the mismatch question: stay
     views.answerMessage(IDYES);  // ... and again: go on
@@ -145,7 +145,7 @@ TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
     EXPECT_EQ(views.messages()[0].caption, "E_Mail address missing");
     EXPECT_EQ(views.messages()[1].caption, "Products, price and cat.no. mismatch");
     EXPECT_EQ(views.messages()[3].caption, "Price not valid");
-    EXPECT_EQ(s.QueryEmail, "me@shop.test");
+    EXPECT_EQ(s.enquiryEmail, "me@shop.test");
     EXPECT_TRUE(fs::exists(dir / "zqv1.tmp")) << "closing the page form keeps the list waiting";
 }
 

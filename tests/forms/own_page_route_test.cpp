@@ -56,11 +56,11 @@ class OwnPageRoute : public testing::Test {
         saved = fs::current_path();
         fs::current_path(dir);
         std::ofstream(dir / "mine.html", std::ios::binary) << kPage;
-        s.OrderEmail = "orders@acme.test";
-        s.cgiFileName = "/cgi-bin/shop.cgi";
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.currencySymbol = "$";
-        s.saveTaxMethodsAndCharges = "Standard|8|\n";
-        s.saveDeliveryMethodsAndCharges = "Post|5|\n";
+        s.taxList = "Standard|8|\n";
+        s.deliveryList = "Post|5|\n";
         splitAllLists(s);
     }
     void TearDown() override {
@@ -245,7 +245,7 @@ TEST_F(OwnPageRoute, BackingOutInsertsNothing) {
             v.click(206);
         });
         EXPECT_EQ(after, kPage);
-        EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi");
+        EXPECT_EQ(s.cartScriptAddress, "/cgi-bin/shop.cgi");
     }
 }
 

@@ -81,10 +81,10 @@ class CatalogsRoute : public testing::Test {
         fs::create_directories(dir / "site");
         saved = fs::current_path();
         fs::current_path(dir);
-        s.OrderEmail = "orders@acme.test";
-        s.cgiFileName = "/cgi-bin/shop.cgi";
-        s.saveTaxMethodsAndCharges = "Standard|8|\n";
-        s.saveDeliveryMethodsAndCharges = "Post|5|\n";
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
+        s.taxList = "Standard|8|\n";
+        s.deliveryList = "Post|5|\n";
         splitAllLists(s);
         s.baseFileName = "products";
     }
@@ -201,8 +201,8 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
               "short in the order. Please shorten it.");
     EXPECT_EQ(views.messages()[3].code, MB_OKCANCEL_INFO);
     EXPECT_EQ(recordLeft, (std::vector<bool>{false, false}));
-    EXPECT_EQ(s.OrderEmail, "sales@acme.test");
-    EXPECT_EQ(s.cgiFileName, "/shop.cgi");
+    EXPECT_EQ(s.orderEmail, "sales@acme.test");
+    EXPECT_EQ(s.cartScriptAddress, "/shop.cgi");
     EXPECT_EQ(s.currencySymbol, "EUR");
     EXPECT_FALSE(s.showContents);
 
@@ -297,7 +297,7 @@ TEST_F(CatalogsRoute, MultipleTakesTheCommonControlsAndClosesAfterwards) {
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1230, 1240}));
     EXPECT_FALSE(s.addToCart);
     EXPECT_EQ(s.currencySymbol, "EUR");
-    EXPECT_EQ(s.OrderEmail, "orders@acme.test");
+    EXPECT_EQ(s.orderEmail, "orders@acme.test");
     EXPECT_EQ(s.bottomLinkBar, std::vector<std::string>{"<B>Bar</B>"});
 }
 

@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <functional>
 
-#include "app/sdiframe.h"
+#include "app/main_window.h"
 
 using namespace trolvane;
 
@@ -109,14 +109,14 @@ class MainWindowTest : public QObject {
     void init() {
         QCursor::setPos(5000, 5000);
         settings = Settings{};
-        settings.IniFile = QDir(dir.path()).filePath("trolvane.ini").toStdString();
-        frame = std::make_unique<SDIFrame>(settings, views);
+        settings.iniFile = QDir(dir.path()).filePath("trolvane.ini").toStdString();
+        frame = std::make_unique<MainWindow>(settings, views);
         frame->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     }
     void cleanup() {
         frame.reset();
-        QFile::remove(QString::fromStdString(settings.IniFile));
+        QFile::remove(QString::fromStdString(settings.iniFile));
     }
 
     void startsWithItsFourDockedViews() {
@@ -163,7 +163,7 @@ class MainWindowTest : public QObject {
     void noControlIsShownAsAWindowOfItsOwn() {
         WindowsShown shown;
         qApp->installEventFilter(&shown);
-        SDIFrame another(settings, views);
+        MainWindow another(settings, views);
         another.show();
         QVERIFY(QTest::qWaitForWindowExposed(&another));
         whenModalOpens([](QWidget* about) { about->close(); });
@@ -362,7 +362,7 @@ class MainWindowTest : public QObject {
         QFETCH(int, opener);
         QFETCH(int, topic);
         QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
-        SDIFrame helped(settings, withHelp);
+        MainWindow helped(settings, withHelp);
         helped.show();
         QVariant shown;
         bool stillOpen = true;
@@ -494,7 +494,7 @@ class MainWindowTest : public QObject {
 
     void textCrossesTheWidgetBoundaryAsWindows1252() {
         settings.currencySymbol = "\xA3";
-        settings.Owner_name_address = "Caf\xE9 \x80 Ltd|";
+        settings.shopNameAndAddress = "Caf\xE9 \x80 Ltd|";
         whenModalOpens([&](QWidget* form) {
             auto* currency = form->findChild<QLineEdit*>("control461");
             QCOMPARE(currency->text(), QString::fromUtf8("\u00a3"));
@@ -558,7 +558,7 @@ class MainWindowTest : public QObject {
             });
         QCOMPARE(frame->close(), closed);
         QCOMPARE(asked, answer ? QStringLiteral("Save the settings before closing?") : QString());
-        QFile file(QString::fromStdString(settings.IniFile));
+        QFile file(QString::fromStdString(settings.iniFile));
         QCOMPARE(file.exists(), written);
         if (written) {
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -570,7 +570,7 @@ class MainWindowTest : public QObject {
     void exitWritesTheSettingsFile() {
         settings.currencySymbol = "\xA3";
         button(QtViewManager::widget(frame->topToolbar().view()), 202)->click();
-        QFile file(QString::fromStdString(settings.IniFile));
+        QFile file(QString::fromStdString(settings.iniFile));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));
     }
@@ -579,7 +579,7 @@ class MainWindowTest : public QObject {
     QTemporaryDir dir;
     Settings settings;
     QtViewManager views{QString()};
-    std::unique_ptr<SDIFrame> frame;
+    std::unique_ptr<MainWindow> frame;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -67,7 +67,7 @@ class AdminActions : public AdminScriptTest {
   protected:
     void SetUp() override {
         AdminScriptTest::SetUp();
-        settings.AdminCGIfile = "salesadm.cgi";
+        settings.adminScriptAddress = "salesadm.cgi";
         writeOrder("jane.doe1000000000", "Jane Doe", "jane.doe@example.org");
     }
 };
@@ -272,7 +272,7 @@ TEST_F(AdminActions, NotificationOutcomes) {
         fs::remove_all(mailDir);
         fs::create_directories(mailDir);
         writeOrder("jane.doe1000000000", "Jane Doe", c.email);
-        settings.UnixMailProgram =
+        settings.unixMailProgram =
             (binDir / (c.mailerFails ? "failing-mailer" : "mailer")).string();
         for (const char* name : {"sendmail", "Mail", "mail"})
             writeCaptureMailer(fallbackDir / name, mailDir, !c.fallbackWorks);

@@ -26,11 +26,11 @@ void AdminScriptTest::SetUp() {
     writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
 
     settings = Settings{};
-    settings.UnixMailProgram = (binDir / "mailer").string();
-    settings.PerlProgram = perlProgram();
-    settings.Owner_name = "Trolvane Teas";
-    settings.QueryEmail = "info@shop.example";
-    settings.QueryPhone = "555 0100";
+    settings.unixMailProgram = (binDir / "mailer").string();
+    settings.perlPath = perlProgram();
+    settings.shopName = "Trolvane Teas";
+    settings.enquiryEmail = "info@shop.example";
+    settings.enquiryPhone = "555 0100";
     script = dir / "salesadm.cgi";
 }
 

@@ -19,8 +19,8 @@ class OrderRecording : public AdminScriptTest {
     void SetUp() override {
         AdminScriptTest::SetUp();
         fs::remove_all(ordersDir);  // the cart script makes it
-        settings.OrderEmail = "sales@shop.example";
-        settings.cumulText = false;
+        settings.orderEmail = "sales@shop.example";
+        settings.collectOrders = false;
         settings.recordOrders = true;
         splitAllLists(settings);
         cartScript = dir / "trolvane.cgi";

@@ -94,10 +94,10 @@ TEST(AdminScriptText, SettingsBlock) {
         SCOPED_TRACE(c.name);
         Settings s;
         s.webServer = c.server;
-        s.UnixMailProgram = "/usr/sbin/sendmail";
-        s.QueryEmail = c.email;
-        s.QueryPhone = "555 0100";
-        s.Owner_name = "Tea \"&\" $ons";
+        s.unixMailProgram = "/usr/sbin/sendmail";
+        s.enquiryEmail = c.email;
+        s.enquiryPhone = "555 0100";
+        s.shopName = "Tea \"&\" $ons";
         auto want = c.block;
         want.insert(want.end(), common.begin(), common.end());
         const auto all = lines(scriptText(s));
@@ -118,10 +118,10 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
     for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT}) {
         Settings s;
         s.webServer = server;
-        s.Owner_name = "O'Brien \"Teas\" $1 @all \\";
+        s.shopName = "O'Brien \"Teas\" $1 @all \\";
         s.ordersDir = "/../orders $x";
-        s.AdminCGIfile = "admin\".cgi?a=1&b=$2";
-        s.QueryEmail = "a\"b@c";
+        s.adminScriptAddress = "admin\".cgi?a=1&b=$2";
+        s.enquiryEmail = "a\"b@c";
         const std::string text = scriptText(s, "sha256$1$s$00");
         const fs::path file = checkDir / (server == ServerKind::Unix ? "unix.cgi" : "nt.cgi");
         writeFile(file, text);
@@ -215,7 +215,7 @@ class AdminJob : public testing::Test {
         dir = fs::temp_directory_path() / ("trolvane-admin-job-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        settings.AdminCGIfile = "/cgi-bin/salesadm.cgi";
+        settings.adminScriptAddress = "/cgi-bin/salesadm.cgi";
     }
     void TearDown() override {
         if (!HasFailure())

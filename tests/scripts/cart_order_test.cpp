@@ -134,7 +134,7 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
 }
 
 TEST_F(CartOrder, AcknowledgementPage) {
-    settings.Acknowledgement = "<H2>Thanks!</H2>";
+    settings.acknowledgementHtml = "<H2>Thanks!</H2>";
     const CgiResponse r = post(orderBody({{"Comments", "Free delivery please"}}), kAt1e9);
     EXPECT_EQ(r.body,
               "<HEAD>\n"
@@ -188,9 +188,9 @@ TEST_F(CartOrder, AcknowledgementPage) {
 }
 
 TEST_F(CartOrder, AcknowledgementPageWithoutOptionalParts) {
-    settings.displayAckScreen = false;
+    settings.showAcknowledgement = false;
     settings.pageRefresh = false;
-    settings.displayMailContents = false;
+    settings.showMailedOrder = false;
     const CgiResponse r = post(orderBody({{"User_name", ""}}), kAt1e9);
     EXPECT_TRUE(
         r.body.starts_with("<HEAD>\n<TITLE>Acknowledgement</TITLE>\n</HEAD>\n"
@@ -421,7 +421,7 @@ class CartOrderNt : public CartScriptTest {
     void SetUp() override {
         CartScriptTest::SetUp();
         settings.webServer = ServerKind::WindowsNT;
-        settings.SMTPMail_Server = "smtp.shop.example";
+        settings.ntMailServer = "smtp.shop.example";
         ntBin = dir / "ntbin";
         fs::create_directories(ntBin);
         writeCaptureMailer(ntBin / "postmail", mailDir, false);
@@ -454,7 +454,7 @@ TEST_F(CartOrderNt, MailHandOverByMailProgram) {
     for (const auto& c : cases) {
         fs::remove_all(mailDir);
         fs::create_directories(mailDir);
-        settings.NTMailProgram = c.program == "(other)" ? (binDir / "mailer").string() : c.program;
+        settings.ntMailProgram = c.program == "(other)" ? (binDir / "mailer").string() : c.program;
         const CgiResponse r =
             post(orderBody(), {.cookie = kCart, .time = "1000000000", .path = ntBin.string()});
         EXPECT_EQ(r.setCookies().at(1),
@@ -471,7 +471,7 @@ TEST_F(CartOrderNt, MailHandOverByMailProgram) {
 }
 
 TEST_F(CartOrderNt, FailedMailIsNotRetried) {
-    settings.NTMailProgram = (binDir / "failing-mailer").string();
+    settings.ntMailProgram = (binDir / "failing-mailer").string();
     const CgiResponse r = post(orderBody(), {.cookie = kCart});
     EXPECT_EQ(r.headers.at(0), "Set-Cookie: ShoppingBasket=;");
     EXPECT_TRUE(contains(r.body, "Mail has been sent."));
@@ -490,7 +490,7 @@ class FallbackMailer : public CartScriptTest {
             for (const std::string dirName : {"/bin/", "/sbin/", "/lib/"})
                 if (contains(line, dirName))
                     GTEST_SKIP() << "this machine has a mail program: " << line;
-        settings.UnixMailProgram = (binDir / "failing-mailer").string();
+        settings.unixMailProgram = (binDir / "failing-mailer").string();
         fallbackDir = dir / "fallback";
         fs::create_directories(fallbackDir);
     }
@@ -543,22 +543,22 @@ TEST_F(CartOrder, MailHeaderLines) {
     };
     const Case cases[] = {
         {"no enquiry address",
-         [](Settings& s) { s.QueryEmail = ""; },
+         [](Settings& s) { s.enquiryEmail = ""; },
          "Jane Doe",
          {{"From", "Trolvane Teas <No_Address>"},
           {"To", "jane.doe@example.org"},
           {"Subject", "Copy of order via Internet"}}},
         {"neither name nor enquiry address",
          [](Settings& s) {
-             s.QueryEmail = "";
-             s.Owner_name = "";
+             s.enquiryEmail = "";
+             s.shopName = "";
          },
          "Jane Doe",
          {{"From", "No Name <No_Address>"},
           {"To", "jane.doe@example.org"},
           {"Subject", "Copy of order via Internet"}}},
         {"no shop name",
-         [](Settings& s) { s.Owner_name = ""; },
+         [](Settings& s) { s.shopName = ""; },
          "Jane Doe",
          {{"From", "info@shop.example <info@shop.example>"},
           {"Reply-To", "info@shop.example"},
@@ -569,8 +569,8 @@ TEST_F(CartOrder, MailHeaderLines) {
     for (const auto& c : cases) {
         fs::remove_all(mailDir);
         fs::create_directories(mailDir);
-        settings.QueryEmail = "info@shop.example";
-        settings.Owner_name = "Trolvane Teas";
+        settings.enquiryEmail = "info@shop.example";
+        settings.shopName = "Trolvane Teas";
         c.change(settings);
         post(orderBody({{"User_name", c.userName}}), {.cookie = kCart});
         const auto calls = mailCalls();
@@ -631,23 +631,23 @@ TEST_F(CartOrder, EchoedOrderValuesAreEscaped) {
 }
 
 TEST_F(CartOrder, SettingsWithPerlCharactersReadBackAsTyped) {
-    settings.Owner_name = "Tea \"&\" Co \\ $5 @home";
-    settings.Form_subject_owner = "Order @ \"web\" for $shop \\o/";
-    settings.Form_subject_user = "Your order @ $shop";
-    settings.Acknowledgement = "<H2 class=\"x\">Thanks, @all!</H2> $ \\";
-    settings.refreshHTML = "/thanks?a=\"1\"&b=$2";
-    settings.cgiFileName = "/cgi-bin/c\"a$r@t.cgi";
-    settings.savePaymentMethods = "Pay \"@\" $door\\|\n";
+    settings.shopName = "Tea \"&\" Co \\ $5 @home";
+    settings.ownerMailSubject = "Order @ \"web\" for $shop \\o/";
+    settings.shopperMailSubject = "Your order @ $shop";
+    settings.acknowledgementHtml = "<H2 class=\"x\">Thanks, @all!</H2> $ \\";
+    settings.refreshAddress = "/thanks?a=\"1\"&b=$2";
+    settings.cartScriptAddress = "/cgi-bin/c\"a$r@t.cgi";
+    settings.paymentList = "Pay \"@\" $door\\|\n";
     settings.currencySymbol = "US$ 5";
-    settings.QueryEmail = "info@shop.example x";
+    settings.enquiryEmail = "info@shop.example x";
     splitAllLists(settings);
     const ProgramRun run = evalInScript(
         "print join(\"\\n\", $Owner_name, $Form_subject_owner, $Form_subject_user, "
         "$acknowledgement, $RefreshHTML, $currency, $Enquiry_email, @allowedVendors), \"\\n\";");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{settings.Owner_name, settings.Form_subject_owner, settings.Form_subject_user,
-                                        settings.Acknowledgement, settings.refreshHTML, "US$",
+              (std::vector<std::string>{settings.shopName, settings.ownerMailSubject, settings.shopperMailSubject,
+                                        settings.acknowledgementHtml, settings.refreshAddress, "US$",
                                         "info@shop.example", V}));
 
     const CgiResponse order = post("sc_action=prep_order", {.cookie = kCart});
@@ -656,8 +656,8 @@ TEST_F(CartOrder, SettingsWithPerlCharactersReadBackAsTyped) {
         contains(order.body,
                  "<INPUT TYPE=radio NAME=PayMethod VALUE=\"Pay \"@\" $door\\\">Pay \"@\" $door\\"));
     const CgiResponse sent = post(orderBody(), {.cookie = kCart});
-    EXPECT_TRUE(contains(sent.body, settings.Acknowledgement + "<br>"));
-    EXPECT_EQ(parseMail(mailCalls().at(1).message).header("Subject"), settings.Form_subject_user);
+    EXPECT_TRUE(contains(sent.body, settings.acknowledgementHtml + "<br>"));
+    EXPECT_EQ(parseMail(mailCalls().at(1).message).header("Subject"), settings.shopperMailSubject);
     EXPECT_EQ(parseMail(mailCalls().at(0).message).header("Subject"),
               "Order @ 'web' for $shop \\o/");
 }

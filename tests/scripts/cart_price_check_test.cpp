@@ -53,10 +53,10 @@ class PriceCheck : public CartScriptTest {
     void SetUp() override {
         CartScriptTest::SetUp();
         settings.checkPrices = true;
-        settings.calcTax = true;
+        settings.chargeTax = true;
         settings.showDelivery = true;
-        settings.saveTaxMethodsAndCharges = "VAT|10|Reduced|5|\n";
-        settings.saveDeliveryMethodsAndCharges = "Post|4.50|Courier|12|\n";
+        settings.taxList = "VAT|10|Reduced|5|\n";
+        settings.deliveryList = "Post|4.50|Courier|12|\n";
         splitAllLists(settings);
         // The script lives in a folder of its own and reads the list there, wherever it runs.
         fs::create_directories(dir / "cgi-bin");

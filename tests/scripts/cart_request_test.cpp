@@ -88,7 +88,7 @@ TEST_F(CartRequest, EachActionAnswersWithItsPage) {
 }
 
 TEST_F(CartRequest, AddReturnsToTheCatalogueWhenTheCartIsNotShownEachTime) {
-    settings.display_table_each_time = false;
+    settings.showCartAfterEachAdd = false;
     const CgiResponse r =
         post(formBody({{"sc_action", "add_to_sc"},
                        {"orderproducts", "|" + item("1", "1.00", "Tea", "T") + "|"}}),
@@ -240,7 +240,7 @@ TEST_F(CartRequest, ProductsByPositionFromAOnePageCatalogue) {
         {"neither shown", false, false, {{"T12", "37.00"}}, {"$ 37.00</Font>"}},
     };
     for (const auto& c : cases) {
-        settings.calcTax = c.tax;
+        settings.chargeTax = c.tax;
         settings.showDelivery = c.delivery;
         auto fields = products;
         fields.insert(fields.end(), c.tail.begin(), c.tail.end());
@@ -265,7 +265,7 @@ TEST_F(CartRequest, EmptyFieldAmongProductsByPosition) {
 }
 
 TEST_F(CartRequest, CartPageFigures) {
-    settings.calcTax = true;
+    settings.chargeTax = true;
     settings.showDelivery = true;
     struct Case {
         std::string taxRate, delivery;
@@ -317,7 +317,7 @@ TEST_F(CartRequest, CartPageFigures) {
 }
 
 TEST_F(CartRequest, CartPageAsAWhole) {
-    settings.calcTax = true;
+    settings.chargeTax = true;
     settings.showDelivery = true;
     const CgiResponse r =
         post("sc_action=disp_sc&taxRate=10&delivery=5",
@@ -327,7 +327,7 @@ TEST_F(CartRequest, CartPageAsAWhole) {
 }
 
 TEST_F(CartRequest, OrderFormAsAWhole) {
-    settings.calcTax = true;
+    settings.chargeTax = true;
     settings.showDelivery = false;
     const CgiResponse r =
         post("sc_action=prep_order&taxRate=10&referer=http://shop/cat.html",
@@ -359,9 +359,9 @@ TEST_F(CartRequest, TranslatedPagesAsAWhole) {
     };
     for (const auto& c : cases) {
         settings.language = c.language;
-        settings.calcTax = true;
+        settings.chargeTax = true;
         settings.showDelivery = c.showDelivery;
-        settings.hideCatNoDisplay = c.hideCatNo;
+        settings.hideCatalogueNumbers = c.hideCatNo;
         const CgiResponse r = post(c.body, {.cookie = twoItems, .referer = "http://shop/cat.html"});
         EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected" / c.golden)) << c.golden;
         EXPECT_FALSE(isValidUtf8(r.body)) << c.golden << ": letters must be single bytes";
@@ -369,7 +369,7 @@ TEST_F(CartRequest, TranslatedPagesAsAWhole) {
 }
 
 TEST_F(CartRequest, CatalogueNumbersHidden) {
-    settings.hideCatNoDisplay = true;
+    settings.hideCatalogueNumbers = true;
     const std::string cookie = "ShoppingBasket=|" + item("1", "2.00", "Tea", "T-9") + "|";
     const CgiResponse cart = post("sc_action=disp_sc", {.cookie = cookie});
     EXPECT_TRUE(

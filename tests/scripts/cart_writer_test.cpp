@@ -25,8 +25,8 @@ std::string scriptText(const Settings& s) {
 
 Settings shopSettings() {
     Settings s;
-    s.OrderEmail = "sales@shop.example";
-    s.QueryEmail = "info@shop.example";
+    s.orderEmail = "sales@shop.example";
+    s.enquiryEmail = "info@shop.example";
     splitAllLists(s);
     return s;
 }
@@ -126,19 +126,19 @@ TEST(CartScriptText, SettingsBlockLines) {
         {"currency DM, no enquiry address, own orders directory",
          [](Settings& s) {
              s.currencySymbol = "DM";
-             s.QueryEmail = "";
+             s.enquiryEmail = "";
              s.ordersDir = "/srv/orders";
          },
          {"$currency = \"DM\";", "#$ordersDir = \"/srv/orders\";"},
          {"#$docRoot = $ENV{'DOCUMENT_ROOT'};"}},
         {"enquiry address beginning with @",
-         [](Settings& s) { s.QueryEmail = "@shop.example"; },
+         [](Settings& s) { s.enquiryEmail = "@shop.example"; },
          {},
          {"$Enquiry_email=\"\\@shop.example\";"}},
         {"optional lines off",
          [](Settings& s) {
-             s.displayAckScreen = s.mailThankYouNote = s.cumulText = false;
-             s.pageRefresh = s.displayMailContents = s.display_table_each_time = false;
+             s.showAcknowledgement = s.mailThankYouNote = s.collectOrders = false;
+             s.pageRefresh = s.showMailedOrder = s.showCartAfterEachAdd = false;
          },
          {},
          {"$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
@@ -161,7 +161,7 @@ TEST(CartScriptText, SettingsBlockLines) {
 
 TEST(CartScriptText, TaxAndDeliveryOptionLinesFixedAtWritingTime) {
     Settings s = shopSettings();
-    s.saveTaxMethodsAndCharges = "Tax Exempt|0|Tax to be calculated later|-1|VAT|17.5|\n";
+    s.taxList = "Tax Exempt|0|Tax to be calculated later|-1|VAT|17.5|\n";
     splitAllLists(s);
     const std::string text = scriptText(s);
     EXPECT_TRUE(contains(text,
@@ -268,19 +268,19 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
             s.language = language;
             const bool nt = bits & 1;
             s.webServer = nt ? ServerKind::WindowsNT : ServerKind::Unix;
-            s.calcTax = bits & 2;
+            s.chargeTax = bits & 2;
             s.showDelivery = bits & 4;
-            s.hideCatNoDisplay = bits & 8;
+            s.hideCatalogueNumbers = bits & 8;
             if (bits & 16) {
-                s.saveCardTypes = "\n";
+                s.cardTypeList = "\n";
                 splitAllLists(s);
                 s.creditCards = false;
             }
-            s.NTMailProgram = mailers[bits >> 5];
+            s.ntMailProgram = mailers[bits >> 5];
             const std::string name = std::string(languageText) + (nt ? "-nt-" : "-unix-") +
-                                     mailerNames[bits >> 5] + "-tax" + flag(s.calcTax) +
+                                     mailerNames[bits >> 5] + "-tax" + flag(s.chargeTax) +
                                      "-delivery" + flag(s.showDelivery) + "-hide" +
-                                     flag(s.hideCatNoDisplay) + "-cards" + flag(s.creditCards);
+                                     flag(s.hideCatalogueNumbers) + "-cards" + flag(s.creditCards);
             const fs::path file = fs::path(checkDir) / (name + ".cgi");
             const std::string text = scriptText(s);
             writeFile(file, text);

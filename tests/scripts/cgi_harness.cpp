@@ -283,13 +283,13 @@ void CartScriptTest::SetUp() {
     writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
 
     settings = Settings{};
-    settings.UnixMailProgram = (binDir / "mailer").string();
-    settings.PerlProgram = perlProgram();
-    settings.Owner_name = "Trolvane Teas";
-    settings.OrderEmail = "sales@shop.example";
-    settings.QueryEmail = "info@shop.example";
-    settings.QueryPhone = "555 0100";
-    settings.cumulTextFile = (dir / "forminp.txt").string();
+    settings.unixMailProgram = (binDir / "mailer").string();
+    settings.perlPath = perlProgram();
+    settings.shopName = "Trolvane Teas";
+    settings.orderEmail = "sales@shop.example";
+    settings.enquiryEmail = "info@shop.example";
+    settings.enquiryPhone = "555 0100";
+    settings.collectedOrdersFile = (dir / "forminp.txt").string();
     splitAllLists(settings);
     script = dir / "trolvane.cgi";
 }

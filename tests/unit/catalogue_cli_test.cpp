@@ -24,8 +24,8 @@ class CatalogueCommand : public testing::Test {
   protected:
     void SetUp() override {
         trolvane::Settings s;
-        s.OrderEmail = "orders@acme.test";
-        s.cgiFileName = "/cgi-bin/shop.cgi";
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.catalogTitle = "Acme mugs";
         writeSettings(s);
         writeFile(dir / "products.txt", "A-100 12.50 Blue mug\nB-7,3,Caf\xC3\xA9 pot\n");

@@ -22,17 +22,17 @@ namespace {
 Settings shop(bool tax, bool delivery) {
     Settings s;
     s.catalogTitle = "Acme mugs";
-    s.Owner_name = "Acme Ltd";
-    s.Owner_name_address = "Acme Ltd|1 High St||Town|";
-    s.OrderEmail = "orders@acme.test";
-    s.QueryEmail = "help@acme.test";
-    s.QueryPhone = "555 1234";
-    s.QueryFax = "555 9876";
-    s.cgiFileName = "/cgi-bin/shop.cgi";
-    s.calcTax = tax;
+    s.shopName = "Acme Ltd";
+    s.shopNameAndAddress = "Acme Ltd|1 High St||Town|";
+    s.orderEmail = "orders@acme.test";
+    s.enquiryEmail = "help@acme.test";
+    s.enquiryPhone = "555 1234";
+    s.enquiryFax = "555 9876";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.chargeTax = tax;
     s.showDelivery = delivery;
-    s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
-    s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|Collect|-1|\n";
+    s.taxList = "Standard|8|Exempt|-1|\n";
+    s.deliveryList = "Post|5|Courier|10|Collect|-1|\n";
     splitAllLists(s);
     return s;
 }
@@ -41,7 +41,7 @@ std::string listFragment(int format, long long base, const ProductColumns& colum
     ListingOptions options = listingOptions(Settings{});
     options.format = static_cast<ListingFormat>(format);
     std::ostringstream out;
-    WriteProductList(out, productRows(columns), options, base);
+    writeProductListFragment(out, productRows(columns), options, base);
     return out.str();
 }
 
@@ -53,7 +53,7 @@ const ProductColumns kMugs{"A-100\nB-7\n", "12.50\n3\n", "Blue mug\nTom's tea po
 
 std::string written(std::string_view page, const Settings& s, std::string_view list = {}) {
     std::ostringstream out;
-    WriteOutCatalogue(out, page, onePageOptions(s), list);
+    writeOnePageCatalogue(out, page, onePageOptions(s), list);
     return out.str();
 }
 
@@ -66,7 +66,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // The one-page form's Save of `page` into `dir`/page.html with the fields from `s` and the
 // list waiting in `dir`.
 OnePageResult save(Settings& s, std::string_view page, const TempDir& dir) {
-    return buildOnePage(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail}, page, dir / "page.html",
+    return buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, page, dir / "page.html",
                         dir.path());
 }
 
@@ -260,10 +260,10 @@ TEST(OnePageSave, TaxAndDeliveryChoices) {
 
 TEST(OnePageSave, OwnerDetailsWithNothingToShow) {
     Settings s = shop(false, false);
-    s.Owner_name_address.clear();
-    s.QueryPhone.clear();
-    s.QueryFax = "\t";  // begins with a control character: counts as empty
-    s.QueryEmail.clear();
+    s.shopNameAndAddress.clear();
+    s.enquiryPhone.clear();
+    s.enquiryFax = "\t";  // begins with a control character: counts as empty
+    s.enquiryEmail.clear();
     const std::string begin(marker::kOwnerDetailsBegin);
     EXPECT_EQ(written(begin + "\n" + std::string(marker::kOwnerDetailsEnd) + "\n", s), begin + R"~(
 <Center>
@@ -284,7 +284,7 @@ TEST(OnePageSave, OwnerDetailsWithNothingToShow) {
 
 TEST(OnePageSave, OwnerDetailsWithSomeContacts) {
     Settings s = shop(false, false);
-    s.QueryPhone.clear();
+    s.enquiryPhone.clear();
     const std::string page = written(freshPage(s), s);
     EXPECT_NE(page.find(R"~(<TD Align=Left Valign=Top>
 <Font Color=Green><B>Our address:</B></Font><BR>
@@ -315,7 +315,7 @@ TEST(OnePageSave, FailuresAreReportedWhereTheyHappen) {
         const OnePageResult r = buildOnePage(s, {"new.cgi", "New", "new@x"}, page,
                                              dir / "no" / "page.html", dir.path());
         EXPECT_EQ(r.error, OnePageError::PageNotCreated);
-        EXPECT_EQ(s.cgiFileName, "/cgi-bin/shop.cgi");
+        EXPECT_EQ(s.cartScriptAddress, "/cgi-bin/shop.cgi");
         EXPECT_TRUE(fs::exists(dir / kProductListFile));
     }
     if (fs::exists("/dev/full")) {
@@ -348,9 +348,9 @@ TEST(OnePageSave, TakesTheFieldsIntoTheSettings) {
     Settings s = shop(false, false);
     ASSERT_TRUE(saved(buildOnePage(s, {"/cgi/new.cgi", "New title", "new@acme.test"}, freshPage(s),
                                    dir / "page.html", dir.path())));
-    EXPECT_EQ(s.cgiFileName, "/cgi/new.cgi");
+    EXPECT_EQ(s.cartScriptAddress, "/cgi/new.cgi");
     EXPECT_EQ(s.catalogTitle, "New title");
-    EXPECT_EQ(s.OrderEmail, "new@acme.test");
+    EXPECT_EQ(s.orderEmail, "new@acme.test");
     const std::string written = readFile(dir / "page.html");
     EXPECT_NE(written.find("<FORM METHOD=POST ACTION=/cgi/new.cgi>\n"), std::string::npos);
     EXPECT_NE(written.find("<H1>New title</H1>"), std::string::npos);

@@ -15,7 +15,7 @@ namespace {
 std::string fragment(const std::vector<ProductRow>& rows, const ListingOptions& o,
                      long long rowBase = 1000) {
     std::ostringstream out;
-    WriteProductList(out, rows, o, rowBase);
+    writeProductListFragment(out, rows, o, rowBase);
     return out.str();
 }
 
@@ -212,7 +212,7 @@ TEST(ProductListSave, ChecksInTheirOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Settings s;
-        s.QueryEmail = c.queryEmail;
+        s.enquiryEmail = c.queryEmail;
         takeOrderEmail(s, c.emailField);
         EXPECT_EQ(checkProductListSave(s, c.columns, c.mismatchAccepted), c.step);
     }
@@ -230,11 +230,11 @@ TEST(ProductListSave, EmailExchange) {
     };
     for (const Case& c : cases) {
         Settings s;
-        s.OrderEmail = "earlier@x";
-        s.QueryEmail = c.queryBefore;
+        s.orderEmail = "earlier@x";
+        s.enquiryEmail = c.queryBefore;
         takeOrderEmail(s, c.field);
-        EXPECT_EQ(s.OrderEmail, c.order) << c.field << "/" << c.queryBefore;
-        EXPECT_EQ(s.QueryEmail, c.query) << c.field << "/" << c.queryBefore;
+        EXPECT_EQ(s.orderEmail, c.order) << c.field << "/" << c.queryBefore;
+        EXPECT_EQ(s.enquiryEmail, c.query) << c.field << "/" << c.queryBefore;
     }
 }
 
@@ -296,7 +296,7 @@ TEST(ProductFileReading, ReadsAFileFromDisk) {
     EXPECT_EQ(read.columns, (ProductColumns{"A1\nB2\n", "5\n7\n", "Pen\n"}));
     // The next Save asks the mismatch question.
     Settings s;
-    s.OrderEmail = "o@x";
+    s.orderEmail = "o@x";
     EXPECT_EQ(checkProductListSave(s, read.columns), ListSaveStep::CountMismatch);
 }
 

@@ -125,10 +125,10 @@ class InsertCartCommand : public testing::Test {
   protected:
     void SetUp() override {
         trolvane::Settings s;
-        s.OrderEmail = "orders@acme.test";
-        s.cgiFileName = "/cgi-bin/shop.cgi";
-        s.saveTaxMethodsAndCharges = "Standard|8|\n";
-        s.saveDeliveryMethodsAndCharges = "Post|5|\n";
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
+        s.taxList = "Standard|8|\n";
+        s.deliveryList = "Post|5|\n";
         std::ofstream out(dir / "trolvane.ini", std::ios::binary);
         trolvane::writeSettings(out, s);
     }

@@ -28,12 +28,12 @@ namespace {
 
 Settings shop(bool checkPrices) {
     Settings s;
-    s.OrderEmail = "orders@acme.test";
-    s.cgiFileName = "/cgi-bin/shop.cgi";
-    s.calcTax = true;
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.chargeTax = true;
     s.showDelivery = true;
-    s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
-    s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|\n";
+    s.taxList = "Standard|8|Exempt|-1|\n";
+    s.deliveryList = "Post|5|Courier|10|\n";
     s.checkPrices = checkPrices;
     splitAllLists(s);
     return s;
@@ -65,11 +65,11 @@ std::string onePage(const Settings& s) {
     ListingOptions options = listingOptions(s);
     options.format = ListingFormat::ItemsInTable;
     std::string lists =
-        written([&](std::ostream& out) { WriteProductList(out, table, options, 10); });
+        written([&](std::ostream& out) { writeProductListFragment(out, table, options, 10); });
     options.format = ListingFormat::Dropdown;
-    lists += written([&](std::ostream& out) { WriteProductList(out, dropdown, options, 20); });
+    lists += written([&](std::ostream& out) { writeProductListFragment(out, dropdown, options, 20); });
     return written([&](std::ostream& out) {
-        WriteOutCatalogue(out, onePageTemplate(onePageOptions(s)), onePageOptions(s), lists);
+        writeOnePageCatalogue(out, onePageTemplate(onePageOptions(s)), onePageOptions(s), lists);
     });
 }
 
@@ -77,7 +77,7 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
     const Settings s = shop(true);
     const ProductPageOptions o = productPageOptions(s);
     Settings untaxed = shop(true);
-    untaxed.calcTax = false;
+    untaxed.chargeTax = false;
     untaxed.showDelivery = false;
     struct Case {
         std::string name, page;
@@ -88,12 +88,12 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
         // list holds what the browser sends.
         {"single product page",
          written([&](std::ostream& out) {
-             WriteSingleProductPage(out, product("12.50", "Big \"pot\", blue", "A-100"), o);
+             writeSingleProductPage(out, product("12.50", "Big \"pot\", blue", "A-100"), o);
          }),
          {{"A-100", "Big \"pot\"  blue", "12.50", "8", "5"}}},
         {"multiple pages, the product's own tax and delivery",
          written([&](std::ostream& out) {
-             WriteInVqTemplate(out, product("3", "Sticker", "S-1", "20", "7.25"), o);
+             writeProductPageInBuiltInLayout(out, product("3", "Sticker", "S-1", "20", "7.25"), o);
          }),
          {{"S-1", "Sticker", "3", "20", "7.25"}}},
         {"own page snippet without tax or delivery",
@@ -196,7 +196,7 @@ TEST(PriceList, JobsKeepTheListOnlyWhilePricesAreChecked) {
          [](Settings& s, const fs::path& folder) {
              EXPECT_TRUE(writeProductListFile({{"A-100", "12.50", "Blue mug"}}, listingOptions(s),
                                               1, folder));
-             return buildOnePage(s, {s.cgiFileName, s.catalogTitle, s.OrderEmail},
+             return buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail},
                                  onePageTemplate(onePageOptions(s)), folder / "shop.html", folder)
                  .priceList;
          },
@@ -221,8 +221,8 @@ TEST(PriceList, JobsKeepTheListOnlyWhilePricesAreChecked) {
         {"own page",
          [](Settings& s, const fs::path& folder) {
              const std::string page = "<HTML>\n" +
-                                      *cartSnippet({.cgi = s.cgiFileName,
-                                                    .vendor = s.OrderEmail,
+                                      *cartSnippet({.cgi = s.cartScriptAddress,
+                                                    .vendor = s.orderEmail,
                                                     .catalogNumber = "M-1",
                                                     .price = "9.95",
                                                     .name = "Mug",

@@ -32,10 +32,10 @@ class ProductCommands : public testing::Test {
   protected:
     void SetUp() override {
         trolvane::Settings s;
-        s.OrderEmail = "orders@acme.test";
-        s.cgiFileName = "/cgi-bin/shop.cgi";
-        s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
-        s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|\n";
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
+        s.taxList = "Standard|8|Exempt|-1|\n";
+        s.deliveryList = "Post|5|Courier|10|\n";
         std::ofstream out(dir / "trolvane.ini", std::ios::binary);
         trolvane::writeSettings(out, s);
     }

@@ -22,10 +22,10 @@ namespace {
 
 Settings shop() {
     Settings s;
-    s.OrderEmail = "orders@acme.test";
-    s.cgiFileName = "/cgi-bin/shop.cgi";
-    s.saveTaxMethodsAndCharges = "Standard|8|Exempt|-1|\n";
-    s.saveDeliveryMethodsAndCharges = "Post|5|Courier|10|\n";
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.taxList = "Standard|8|Exempt|-1|\n";
+    s.deliveryList = "Post|5|Courier|10|\n";
     splitAllLists(s);
     // A bar line with a vertical bar in it stays one line.
     s.bottomLinkBar = {R"(<A HREF="index.html">Home</A> | <A HREF="acme.html">Mugs</A>)",
@@ -154,7 +154,7 @@ TEST(SingleProductPage, WholePages) {
 TEST(SingleProductPage, OwnersTextCannotBreakTheOrderOrTheMarkup) {
     TempDir dir;
     Settings s = shop();
-    s.cgiFileName = "/cgi-bin/shop.cgi?a=1&b=2";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi?a=1&b=2";
     ProductFields f = kBareProduct;
     f.price = "1,50";
     f.name = "Tom's \"big\", mug|x=1";

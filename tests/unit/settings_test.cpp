@@ -69,7 +69,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.currencySymbol, "EUR");
-         EXPECT_EQ(s.UnixMailProgram, "/usr/sbin/sendmail -t=x");
+         EXPECT_EQ(s.unixMailProgram, "/usr/sbin/sendmail -t=x");
      }},
     {"DefaultDeliverySplitsIntoTwoEntries", [] { return join(defaultLines()); },
      [](const Settings& s) {
@@ -110,7 +110,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.currencySymbol, "\xA3");
-         EXPECT_EQ(s.UnixMailProgram, "/bin/mail");
+         EXPECT_EQ(s.unixMailProgram, "/bin/mail");
      }},
     {"FileEndingAfterShowDeliveryKeepsDefaultListsAndSplitsThem",
      [] {
@@ -121,7 +121,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_TRUE(s.showDelivery);
-         EXPECT_EQ(s.saveDeliveryMethodsAndCharges, Settings{}.saveDeliveryMethodsAndCharges);
+         EXPECT_EQ(s.deliveryList, Settings{}.deliveryList);
          EXPECT_EQ(s.paymentMethods[3], "Invoice me");
          EXPECT_EQ(s.cardTypes[2], "Master Card");
      }},
@@ -140,13 +140,13 @@ const ReadCase kReadCases[] = {
      [] {
          auto l = defaultLines();
          l[2 - 1] = "UnixMailProgram=" + std::string(222, 'a') + "=spill\n";
-         l.erase(l.begin() + 2);  // the spilled remainder takes NTMailProgram's place
+         l.erase(l.begin() + 2);  // the spilled remainder takes ntMailProgram's place
          return join(l);
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.UnixMailProgram, std::string(222, 'a'));
-         EXPECT_EQ(s.NTMailProgram, "spill");
-         EXPECT_EQ(s.PerlProgram, "/usr/local/bin/perl");
+         EXPECT_EQ(s.unixMailProgram, std::string(222, 'a'));
+         EXPECT_EQ(s.ntMailProgram, "spill");
+         EXPECT_EQ(s.perlPath, "/usr/local/bin/perl");
      }},
     {"ListLineWithCarriageReturnEnd",
      [] {
@@ -155,7 +155,7 @@ const ReadCase kReadCases[] = {
          return join(l);
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.saveDeliveryMethodsAndCharges, "Post|4.50|\n");
+         EXPECT_EQ(s.deliveryList, "Post|4.50|\n");
          EXPECT_EQ(s.deliveryCharges[0], "4.50");
      }},
 };
@@ -176,11 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSettings, testing::ValuesIn(kReadCases),
 TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
     Settings s;
     s.currencySymbol = "\xA3";
-    s.Owner_name = "Tea & Co";
-    s.Owner_name_address = "Tea & Co|1 High St|";
-    s.calcTax = true;
-    s.saveCardTypes = "\n";
-    s.saveTaxMethodsAndCharges = "VAT|17.5|Exempt|0|\n";
+    s.shopName = "Tea & Co";
+    s.shopNameAndAddress = "Tea & Co|1 High St|";
+    s.chargeTax = true;
+    s.cardTypeList = "\n";
+    s.taxList = "VAT|17.5|Exempt|0|\n";
     std::ostringstream first;
     writeSettings(first, s);
 
@@ -230,7 +230,7 @@ TEST(SettingsFile, ValuesAsLongAsTheirWidthsReadBackInPlace) {
 // again, so saving the settings twice gives the same file.
 TEST(SettingsFile, CarriageReturnsEndingAListLineAreNotWritten) {
     Settings s;
-    s.savePaymentMethods = "Cash|\r\r\r\n";
+    s.paymentList = "Cash|\r\r\r\n";
     std::ostringstream first;
     writeSettings(first, s);
     EXPECT_NE(first.str().find("\nCash|\n"), std::string::npos);
@@ -280,14 +280,14 @@ class IniLocation : public testing::Test {
 
 TEST_F(IniLocation, NoFileAnywhereGivesDefaultsAndExitCreatesTheUserFile) {
     Settings s;
-    ReadIniFile(s);
-    EXPECT_EQ(s.IniFile, (root / "config" / "trolvane" / "trolvane.ini").string());
+    readSettingsFile(s);
+    EXPECT_EQ(s.iniFile, (root / "config" / "trolvane" / "trolvane.ini").string());
     EXPECT_EQ(s.helpFile, (root / "cwd" / "zqvbasic.hlp").string());
     EXPECT_EQ(s.currencySymbol, "$");
     EXPECT_EQ(s.deliveryMethods[0], "") << "arrays stay empty until a split";
 
-    ASSERT_TRUE(WriteIniFile(s));
-    std::ifstream in(s.IniFile, std::ios::binary);
+    ASSERT_TRUE(writeSettingsFile(s));
+    std::ifstream in(s.iniFile, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), join(defaultLines()));
@@ -302,14 +302,14 @@ TEST_F(IniLocation, FileInTheCurrentDirectoryWins) {
     writeFile(root / "config" / "trolvane" / "trolvane.ini", join(lines));
 
     Settings s;
-    ReadIniFile(s);
-    EXPECT_EQ(s.IniFile, "trolvane.ini");
+    readSettingsFile(s);
+    EXPECT_EQ(s.iniFile, "trolvane.ini");
     EXPECT_EQ(s.currencySymbol, "EUR");
 
     s.currencySymbol = "\xA3";
-    ASSERT_TRUE(WriteIniFile(s));
+    ASSERT_TRUE(writeSettingsFile(s));
     Settings again;
-    ReadIniFile(again);
+    readSettingsFile(again);
     EXPECT_EQ(again.currencySymbol, "\xA3");
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(root / "cwd"))
@@ -320,28 +320,28 @@ TEST_F(IniLocation, FileInTheCurrentDirectoryWins) {
 
 TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
     Settings s;
-    ReadIniFile(s);
+    readSettingsFile(s);
     EXPECT_FALSE(s.recordOrders);
     EXPECT_FALSE(s.checkPrices);
     s.recordOrders = true;
-    ASSERT_TRUE(WriteIniFile(s));
+    ASSERT_TRUE(writeSettingsFile(s));
 
-    std::ifstream in(s.IniFile, std::ios::binary);
+    std::ifstream in(s.iniFile, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), join(defaultLines()));
 
     Settings again;
-    ReadIniFile(again);
+    readSettingsFile(again);
     EXPECT_TRUE(again.recordOrders);
     EXPECT_FALSE(again.checkPrices);
 }
 
 TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
     Settings s;
-    s.IniFile = (root / "cwd" / "no-such-dir-file").string();
+    s.iniFile = (root / "cwd" / "no-such-dir-file").string();
     writeFile(root / "cwd" / "no-such-dir-file" / "x", "");  // a directory in the way
-    EXPECT_FALSE(WriteIniFile(s));
+    EXPECT_FALSE(writeSettingsFile(s));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/sdiframe.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,8 +8,8 @@
 
 namespace trolvane {
 
-SDIFrame::SDIFrame(Settings& settings, QtViewManager& views)
-    : context_{views, settings}, savedSettings_(persistedText(settings)) {
+MainWindow::MainWindow(Settings& settings, QtViewManager& views)
+    : m_context{views, settings}, m_savedSettings(persistedText(settings)) {
     setWindowTitle(QStringLiteral("Trolvane"));
     setWindowIcon(iconFor(Icon::Catalogue));
 
@@ -21,26 +21,26 @@ SDIFrame::SDIFrame(Settings& settings, QtViewManager& views)
     client->setPalette(palette);
     setCentralWidget(client);
 
-    topToolbar_ = std::make_unique<TopToolbar>(context_, [] { QApplication::exit(0); });
-    statusLine_ = std::make_unique<StatusLine>(context_);
-    leftToolbar_ = std::make_unique<LeftToolbar>(context_);
-    rightToolbar_ = std::make_unique<RightStrip>(context_);
+    m_topToolbar = std::make_unique<TopToolbar>(m_context, [] { QApplication::exit(0); });
+    m_statusLine = std::make_unique<StatusLine>(m_context);
+    m_leftToolbar = std::make_unique<LeftToolbar>(m_context);
+    m_rightToolbar = std::make_unique<RightStrip>(m_context);
 
-    topToolbar_->Create();
-    dock(*topToolbar_, Qt::TopToolBarArea);
-    statusLine_->Create();
-    QtViewManager::setOrientation(statusLine_->view(), Qt::Horizontal);
+    m_topToolbar->Create();
+    dock(*m_topToolbar, Qt::TopToolBarArea);
+    m_statusLine->Create();
+    QtViewManager::setOrientation(m_statusLine->view(), Qt::Horizontal);
     statusBar()->setSizeGripEnabled(true);
-    statusBar()->addWidget(QtViewManager::widget(statusLine_->view()), 1);
-    leftToolbar_->Create();
-    dock(*leftToolbar_, Qt::LeftToolBarArea);
-    rightToolbar_->Create();
-    dock(*rightToolbar_, Qt::RightToolBarArea);
+    statusBar()->addWidget(QtViewManager::widget(m_statusLine->view()), 1);
+    m_leftToolbar->Create();
+    dock(*m_leftToolbar, Qt::LeftToolBarArea);
+    m_rightToolbar->Create();
+    dock(*m_rightToolbar, Qt::RightToolBarArea);
 }
 
-SDIFrame::~SDIFrame() = default;
+MainWindow::~MainWindow() = default;
 
-void SDIFrame::dock(PVDialog& view, Qt::ToolBarArea area) {
+void MainWindow::dock(PVDialog& view, Qt::ToolBarArea area) {
     auto* bar = new QToolBar;
     bar->setObjectName(QString::fromStdString(view.formLayout().viewName));
     bar->setMovable(false);
@@ -52,27 +52,27 @@ void SDIFrame::dock(PVDialog& view, Qt::ToolBarArea area) {
     addToolBar(area, bar);
 }
 
-bool SDIFrame::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     // Hints of every control, from the tool bars and from modal forms, show in
     // the status line's wide field.
     if (e->type() == QEvent::StatusTip) {
-        statusLine_->view().setText(kHintField, fromQt(static_cast<QStatusTipEvent*>(e)->tip()));
+        m_statusLine->view().setText(kHintField, fromQt(static_cast<QStatusTipEvent*>(e)->tip()));
         return true;
     }
     return QMainWindow::event(e);
 }
 
-void SDIFrame::closeEvent(QCloseEvent* e) {
-    Settings& s = context_.settings;
-    if (persistedText(s) == savedSettings_) {
+void MainWindow::closeEvent(QCloseEvent* e) {
+    Settings& s = m_context.settings;
+    if (persistedText(s) == m_savedSettings) {
         e->accept();
         return;
     }
-    switch (context_.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
+    switch (m_context.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
                                       MB_YESNOCANCEL_INFO)) {
         case IDYES:
-            if (!WriteIniFile(s)) {
-                context_.views.messageBox(nullptr,
+            if (!writeSettingsFile(s)) {
+                m_context.views.messageBox(nullptr,
                                           "The settings file could not be written. Please "
                                           "check the disk and try again.",
                                           "File Write Error.", MB_OK_STOP);

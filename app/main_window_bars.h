@@ -8,13 +8,6 @@
 
 namespace trolvane {
 
-struct TopToolbarData : PVData {};
-struct StatusLineData : PVData {};
-struct LeftToolbarData : PVData {};
-struct RightStripData : PVData {};
-struct AboutWindowData : PVData {};
-struct HintsWindowData : PVData {};
-
 class TopToolbar : public PVDialog {
   public:
     // `exitProgram` ends the message loop once the settings file is written.
@@ -28,7 +21,7 @@ class TopToolbar : public PVDialog {
     void onAbout();
     void onHelp();
     void onHints();
-    std::function<void()> exitProgram_;
+    std::function<void()> m_exitProgram;
 };
 
 class StatusLine : public PVDialog {

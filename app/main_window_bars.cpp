@@ -1,4 +1,4 @@
-#include "app/frameviews.h"
+#include "app/main_window_bars.h"
 
 #include "forms/admin_form.h"
 #include "forms/cart_script_form.h"
@@ -20,7 +20,7 @@ void runModal(FormContext& context, PVDialog* parent, Args&&... args) {
 }  // namespace
 
 TopToolbar::TopToolbar(FormContext& context, std::function<void()> exitProgram)
-    : PVDialog(context, nullptr, 100), exitProgram_(std::move(exitProgram)) {
+    : PVDialog(context, nullptr, 100), m_exitProgram(std::move(exitProgram)) {
     onCommand(202, [this] { onExit(); });
     onCommand(203, [this] { onAbout(); });
     onCommand(221, [this] { onHelp(); });
@@ -50,8 +50,8 @@ const FormLayout& TopToolbar::layout() const {
 }
 
 void TopToolbar::onExit() {
-    WriteIniFile(settings());
-    exitProgram_();
+    writeSettingsFile(settings());
+    m_exitProgram();
 }
 
 void TopToolbar::onAbout() {

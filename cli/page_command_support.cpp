@@ -1,4 +1,4 @@
-#include "cli/page_flags.h"
+#include "cli/page_command_support.h"
 
 #include "catalogue/product_page.h"
 #include "core/atomic_file.h"
