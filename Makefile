@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what is missing first.
 BUILD ?= build
 
-.PHONY: run test deps build fuzz requests shoppers bench
+.PHONY: run test deps build fuzz requests shoppers bench package
 
 deps:
 	@scripts/install-deps.sh
@@ -39,3 +39,7 @@ shoppers: build
 bench: build
 	@perl bench/cart_cpu_bench.pl $(BUILD)/cli/trolvane-cli
 	@$(BUILD)/bench/window_start_bench
+
+# The Debian package of the programs, in $(BUILD): install it with `apt install ./trolvane_*.deb`.
+package: build
+	@cd $(BUILD) && cpack -G DEB

@@ -1,20 +1,69 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <cstdio>
+#include <string_view>
 
 #include "app/main_window.h"
 #include "core/settings.h"
+#include "core/version.h"
+
+namespace {
+
+// What the program reads at run time lies in share/trolvane beside an installed program, or
+// in the build tree's folders when it runs from there.
+QString programFile(const QString& installed, const QString& inBuildTree) {
+    const QDir bin(QApplication::applicationDirPath());
+    const QString file = QDir::cleanPath(bin.filePath(installed));
+    if (QFile::exists(file))
+        return file;
+    return QDir::cleanPath(bin.filePath(inBuildTree));
+}
+
+// The command line a desktop program answers without opening a window.
+bool answeredCommandLine(int argc, char** argv) {
+    if (argc < 2)
+        return false;
+    const std::string_view option = argv[1];
+    if (option == "--version") {
+        std::printf("trolvane %s\n", trolvane::kVersion);
+        return true;
+    }
+    if (option == "--help" || option == "-h") {
+        std::printf(
+            "Usage: trolvane [OPTION]\n"
+            "Builds the selling side of a web site: catalogue pages, a cart script and the "
+            "sales administration, from forms.\n\n"
+            "  -h, --help     show this help and exit\n"
+            "      --version  show the version and exit\n\n"
+            "The settings are read from trolvane.ini in the current folder when there is one, "
+            "else from trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (answeredCommandLine(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(trolvane::kVersion));
+    QApplication::setDesktopFileName(QStringLiteral("org.trolvane.Trolvane"));
+    QApplication::setWindowIcon(QIcon(programFile(
+        QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
+                       "org.trolvane.Trolvane.png"),
+        QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
 
     trolvane::Settings settings;
     trolvane::readSettingsFile(settings);
 
-    const QString installedHelp =
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../help/zqvbasic.html"));
-    trolvane::QtViewManager views(QDir::cleanPath(installedHelp));
+    trolvane::QtViewManager views(
+        programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/help/zqvbasic.html"),
+                    QStringLiteral("../help/zqvbasic.html")));
     try {
         trolvane::MainWindow frame(settings, views);
         frame.showMaximized();

@@ -11,7 +11,6 @@ namespace trolvane {
 MainWindow::MainWindow(Settings& settings, QtViewManager& views)
     : m_context{views, settings}, m_savedSettings(persistedText(settings)) {
     setWindowTitle(QStringLiteral("Trolvane"));
-    setWindowIcon(iconFor(Icon::Catalogue));
 
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));

@@ -213,7 +213,7 @@ const FormLayout& AboutWindow::layout() const {
         "",
         {
             {901, ControlKind::Heading, "About Trolvane"},
-            {kPicture, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
+            {kPicture, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Program},
             {902, ControlKind::Label, std::string("Version ") + kVersion},
             {kClose, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
         }};

@@ -42,7 +42,8 @@ enum class Icon {
     Page,
     Pages,
     OwnPage,
-    Preview
+    Preview,
+    Program  // the program's own icon
 };
 
 struct ControlSpec {

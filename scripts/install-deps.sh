@@ -11,6 +11,7 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libcivetweb-dev
   perl lighttpd chromium libxml2-utils util-linux
   fonts-dejavu-core xvfb xauth
+  help2man librsvg2-bin desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -75,6 +75,8 @@ QPixmap standardPicture(QStyle::StandardPixmap pixmap) {
 // Each picture is made once and kept in the pixmap cache: the frame's buttons and the window
 // share it, and forms opened later find it there.
 QIcon iconFor(Icon icon) {
+    if (icon == Icon::Program)
+        return QApplication::windowIcon();
     const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
     if (!pixmap)
         return QIcon();

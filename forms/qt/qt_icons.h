@@ -14,7 +14,8 @@ inline constexpr int kIconSide = 32;
 
 // The style's standard picture that stands for `icon` (none for Icon::None).
 std::optional<QStyle::StandardPixmap> standardPixmapFor(Icon icon);
-// The picture of a button or a window: that standard picture, kIconSide pixels square.
+// The picture of a button or a window: that standard picture, kIconSide pixels square; the
+// program's own icon for Icon::Program.
 QIcon iconFor(Icon icon);
 
 }  // namespace trolvane
