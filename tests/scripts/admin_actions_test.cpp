@@ -98,8 +98,7 @@ TEST_F(AdminActions, EchoedValuesAreEscaped) {
               "<Center><h1>Order status report</h1></Center>\n<Hr>" +
                   orderRows("x1", "a&quot;b@example.org", "Sun Sep  9 01:46:40 UTC 2001",
                             "&lt;b&gt;late&lt;/b&gt;<br>soon",
-                            "1 &lt;i&gt;Mug&lt;/i&gt;<br>2 Tea &amp; Cake<br>",
-                            sessionIn(r.body)) +
+                            "1 &lt;i&gt;Mug&lt;/i&gt;<br>2 Tea &amp; Cake<br>", sessionIn(r.body)) +
                   "</Body>\n</Html>\n");
     const CgiResponse missing =
         act({{"sc_action", "ordr_status"}, {"orderNo", "<img src=x onerror=alert(1)>"}});
@@ -155,7 +154,7 @@ TEST_F(AdminActions, ChangeStatusForm) {
                              "\">\n"
                              "<Input Type=text Name=orderNo Value=\"jane.doe1000000000\"> Order "
                              "Number<br>\n"
-                         "<b>Changed status (Max. 256 chars)</b><br>\n"))
+                             "<b>Changed status (Max. 256 chars)</b><br>\n"))
         << r.body;
     EXPECT_TRUE(
         r.body.ends_with("<Input Type=Submit Value=Record>\n<Input Type=Reset "
@@ -343,7 +342,8 @@ TEST_F(AdminActions, RecordCutShort) {
     for (const std::string& record : {std::string("short|Jane"), std::string()}) {
         SCOPED_TRACE(record);
         writeFile(ordersDir / "short", record.empty() ? "" : record + "\n");
-        for (const std::string action : {"ordr_status", "display_change_status", "pending_orders"}) {
+        for (const std::string action :
+             {"ordr_status", "display_change_status", "pending_orders"}) {
             const CgiResponse r = act({{"sc_action", action}, {"orderNo", "short"}}, warn);
             EXPECT_EQ(r.err, "") << action;
             EXPECT_TRUE(contains(r.body, "<Font Color=Yellow>Order: short </Font>")) << r.body;
@@ -614,8 +614,8 @@ TEST_F(AdminActions, WrongPasswordChangesNothing) {
     };
     // A password the size of a whole request is not hashed at all.
     const std::string huge(64000, 'A');
-    for (const std::string& wrong : {std::string("open sesamE"), std::string("open"),
-                                     std::string(), std::string("open sesame "), huge}) {
+    for (const std::string& wrong : {std::string("open sesamE"), std::string("open"), std::string(),
+                                     std::string("open sesame "), huge}) {
         for (const auto& fields : actions) {
             Fields withPassword = fields;
             withPassword.emplace_back("owner_password", wrong);
@@ -656,11 +656,10 @@ TEST_F(AdminActions, NtPasswordCheck) {
     // Neither a wrong password nor one the size of a whole request, which would take the
     // script minutes of hashing, is let in.
     for (const std::string& wrong : {std::string("open"), std::string(64000, 'A')})
-        EXPECT_EQ(
-            post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}}),
-                 {anotherClient()})
-                .body,
-            kAuthorizationError);
+        EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}}),
+                       {anotherClient()})
+                      .body,
+                  kAuthorizationError);
 }
 
 // Digests of "open sesame" made elsewhere: a PBKDF2-HMAC-SHA256 one (from another

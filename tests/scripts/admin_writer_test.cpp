@@ -4,11 +4,11 @@
 #include <regex>
 #include <sstream>
 
-#include "admin_harness.h"
 #include "admin/admin_job.h"
 #include "admin/admin_page.h"
 #include "admin/admin_password.h"
 #include "admin/admin_script.h"
+#include "admin_harness.h"
 
 namespace trolvane::test {
 namespace {
