@@ -230,10 +230,16 @@ Dear $customer,
 EOT
     $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
     $mailerror = &RunMailProgram($mail, $address);
+)PL");
+    // The shop preview's mail program is the only one a preview may use.
+    if (!w.options.localRun.active())
+        w.out.block(R"PL(
     if ($mailerror) {
         $mailreceiver = $address;
         &try_othermailers;
     }
+)PL");
+    w.out.block(R"PL(
     my $email_html = &HtmlEscape($address);
     if ($mailerror) {
         print "<H3>No message was sent to $email_html: the mail program did not take it.</H3>\n";
