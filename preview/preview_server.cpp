@@ -2,9 +2,9 @@
 
 #include <civetweb.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -51,7 +51,8 @@ bool sameLetters(std::string_view a, std::string_view b) {
 // pages this shop, its orders and its password check), and a form posted from another
 // site. Returns non-zero when it answered.
 int refuseOtherSites(mg_connection* connection) {
-    const auto* server = static_cast<const PreviewServer*>(mg_get_user_data(mg_get_context(connection)));
+    const auto* server =
+        static_cast<const PreviewServer*>(mg_get_user_data(mg_get_context(connection)));
     const std::string port = std::to_string(server->port());
     const auto ours = [&](std::string_view authority) {
         return server->port() != 0 &&
@@ -59,7 +60,8 @@ int refuseOtherSites(mg_connection* connection) {
     };
     const char* host = mg_get_header(connection, "Host");
     if (!host || !ours(host)) {
-        mg_send_http_error(connection, 421, "%s", "This preview answers only 127.0.0.1 and localhost.");
+        mg_send_http_error(connection, 421, "%s",
+                           "This preview answers only 127.0.0.1 and localhost.");
         return 1;
     }
     const std::string_view method = mg_get_request_info(connection)->request_method;

@@ -191,7 +191,8 @@ std::string recordedPasswordDigest(std::string_view script) {
     for (std::string_view line : fileLines(script)) {
         while (line.ends_with('\r')) line.remove_suffix(1);
         if (line.starts_with(start) && line.ends_with("';") && line.size() > start.size() + 2) {
-            const std::string_view digest = line.substr(start.size(), line.size() - start.size() - 2);
+            const std::string_view digest =
+                line.substr(start.size(), line.size() - start.size() - 2);
             if (digest.find_first_of("'\\") == std::string_view::npos)
                 return std::string(digest);
         }

@@ -46,8 +46,8 @@ struct PreparedShop {
 // again from the settings for the preview (the administration script with the owner's
 // password digest from the shop's copy); any other is left out, as its mail could not be
 // kept local. The local mail deliverer runs under `perl`.
-PreparedShop prepareShop(const std::filesystem::path& shopFolder,
-                         const std::filesystem::path& perl, const Settings& settings);
+PreparedShop prepareShop(const std::filesystem::path& shopFolder, const std::filesystem::path& perl,
+                         const Settings& settings);
 
 // A page (or a script's own pages): every form action whose last path part names one of
 // `scripts` posts to that script's copy ("/" followed by its relative path).

@@ -168,6 +168,42 @@ TEST_F(AdminSignIn, WrongPasswordsLockOutTheirAddressOnly) {
             << s.typed << " from " << s.client << " at " << s.time;
 }
 
+// The token's random source: /dev/urandom; on Windows NT, where there is none, two GUIDs of
+// the system's; without either no session is started and nothing is shown.
+TEST_F(AdminSignIn, TokenComesFromTheSystemsRandomSource) {
+    const fs::path modules = dir / "modules";
+    fs::create_directories(modules);
+    writeFile(modules / "Win32.pm",
+              "package Win32;\nmy $n = 0;\nsub GuidGen { $n++; return sprintf("
+              "'{%08X-0000-4000-8000-%012X}', $$, $n); }\n1;\n");
+    const std::string withModules =
+        "PERL5LIB=" + (sourceDir() / "tests/scripts").string() + ":" + modules.string();
+    struct Case {
+        std::string name;
+        ServerKind server;
+        bool urandom;
+        bool session;
+    };
+    const Case cases[] = {
+        {"UNIX", ServerKind::Unix, true, true},
+        {"Windows NT", ServerKind::WindowsNT, true, true},
+        {"Windows NT without /dev/urandom", ServerKind::WindowsNT, false, true},
+        {"UNIX without /dev/urandom", ServerKind::Unix, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.webServer = c.server;
+        scriptEdits.clear();
+        if (!c.urandom)
+            scriptEdits = {{"\"/dev/urandom\"", "\"/nonexistent/urandom\""}};
+        const CgiResponse r =
+            act({{"sc_action", "pending_orders"}}, {withModules, anotherClient()});
+        EXPECT_EQ(sessionIn(r.body).size(), c.session ? 32u : 0u) << r.body << r.err;
+        EXPECT_EQ(contains(r.body, "No session could be started"), !c.session) << r.body;
+        EXPECT_EQ(contains(r.body, "jane1"), c.session);
+    }
+}
+
 // Across all addresses at most one password is checked a second: three wrong passwords
 // sent at once take two seconds more than one does. Run with the real clock and sleep.
 TEST_F(AdminSignIn, AtMostOnePasswordCheckASecond) {

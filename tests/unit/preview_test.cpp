@@ -18,11 +18,11 @@
 #include "preview/preview_job.h"
 
 using namespace trolvane::preview;
-using trolvane::ServerKind;
-using trolvane::Settings;
 using catalogue_test::readFile;
 using catalogue_test::TempDir;
 using catalogue_test::writeFile;
+using trolvane::ServerKind;
+using trolvane::Settings;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,8 +68,8 @@ Answer send(int port, const std::string& head, const std::string& body = {}) {
 }
 
 Answer get(int port, const std::string& path) {
-    return send(port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\n");
+    return send(port,
+                "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n");
 }
 
 std::string urlEncoded(const std::string& value) {
@@ -100,7 +100,8 @@ class MailTraps {
     explicit MailTraps(const fs::path& dir) : m_dir(dir), m_path(std::getenv("PATH")) {
         fs::create_directories(dir);
         for (const char* name : {"sendmail", "postmail", "blat", "mail", "Mail", "mailer"}) {
-            writeFile(dir / name, "#!/bin/sh\ntouch '" + (dir / "ran").string() + "'\ncat >/dev/null\n");
+            writeFile(dir / name,
+                      "#!/bin/sh\ntouch '" + (dir / "ran").string() + "'\ncat >/dev/null\n");
             fs::permissions(dir / name, fs::perms::owner_all);
         }
         setenv("PATH", (dir.string() + ":" + m_path).c_str(), 1);
@@ -335,8 +336,8 @@ TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
             const auto digest = trolvane::adminPasswordDigest(c.server, password, "perl");
             ASSERT_TRUE(digest);
             std::ostringstream text;
-            ASSERT_TRUE(trolvane::writeAdminScript(
-                text, trolvane::adminScriptOptions(settings, *digest)));
+            ASSERT_TRUE(
+                trolvane::writeAdminScript(text, trolvane::adminScriptOptions(settings, *digest)));
             writeFile(shop / "salesadm.cgi", text.str());
             fs::create_directories(shop / "Zqv");
             writeFile(shop / "Zqv" / "jane1",
@@ -346,21 +347,21 @@ TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
         const PreviewSession session = startPreview(shop.path(), 0, settings);
         ASSERT_EQ(session.problem, PreviewProblem::None);
         const int port = session.server->port();
-        const std::string head = "POST /" + std::string(c.admin ? "salesadm.cgi" : "shop.cgi") +
-                                 " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                 "\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
-                                 "Cookie: ShoppingBasket=|sales@shop.example,2,12.50,Blue mug,A-1|\r\n";
-        const std::string body =
-            c.admin ? formBody({{"sc_action", "update_database"},
-                                {"orderNo", "jane1"},
-                                {"order_status", "Shipped"},
-                                {"sendMail", "Yes"},
-                                {"owner_password", password}})
-                    : formBody({{"sc_action", "send_order"},
-                                {"referer", "http://shop.example/shop.html"},
-                                {"User_name", "Jane Doe"},
-                                {"User_email", "jane@example.org"},
-                                {"PayMethod", "Check via mail"}});
+        const std::string head =
+            "POST /" + std::string(c.admin ? "salesadm.cgi" : "shop.cgi") +
+            " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+            "Cookie: ShoppingBasket=|sales@shop.example,2,12.50,Blue mug,A-1|\r\n";
+        const std::string body = c.admin ? formBody({{"sc_action", "update_database"},
+                                                     {"orderNo", "jane1"},
+                                                     {"order_status", "Shipped"},
+                                                     {"sendMail", "Yes"},
+                                                     {"owner_password", password}})
+                                         : formBody({{"sc_action", "send_order"},
+                                                     {"referer", "http://shop.example/shop.html"},
+                                                     {"User_name", "Jane Doe"},
+                                                     {"User_email", "jane@example.org"},
+                                                     {"PayMethod", "Check via mail"}});
         const Answer answer = send(port, head, body);
         EXPECT_EQ(answer.status, 200) << answer.body;
         const std::vector<InboxMail> mails = readInbox(session.shop.place.inbox());
@@ -383,8 +384,9 @@ TEST_F(Preview, OnlyItsOwnHostAndItsOwnPagesAreAnswered) {
         std::string name, head;
         bool answered;
     };
-    const std::string post = "POST /shop.cgi HTTP/1.1\r\nContent-Type: "
-                             "application/x-www-form-urlencoded\r\n";
+    const std::string post =
+        "POST /shop.cgi HTTP/1.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\n";
     const Case cases[] = {
         {"the address", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n", true},
         {"localhost", "GET /shop.html HTTP/1.1\r\nHost: LocalHost:" + port + "\r\n", true},
@@ -392,9 +394,8 @@ TEST_F(Preview, OnlyItsOwnHostAndItsOwnPagesAreAnswered) {
         {"another port", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1:1\r\n", false},
         {"no port", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1\r\n", false},
         {"no host", "GET /shop.html HTTP/1.0\r\n", false},
-        {"a form of its own", post + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" +
-                                  port + "\r\n",
-         true},
+        {"a form of its own",
+         post + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n", true},
         {"a form of another site",
          post + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example\r\n", false},
         {"a form of a page without an origin",
