@@ -205,9 +205,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
     e.line("$recorded_password = {{v}};", {{"v", singleQuoted(o.passwordDigest)}});
     const bool mails = o.server == ServerKind::Unix;
     if (mails)
-        e.line(R"($mail = "{{v}}";)", {{"v", perlString(o.localRun.active()
-                                                             ? o.localRun.mailProgram
-                                                             : o.unixMailProgram)}});
+        e.line(
+            R"($mail = "{{v}}";)",
+            {{"v", perlString(o.localRun.active() ? o.localRun.mailProgram : o.unixMailProgram)}});
     e.line(R"($Enquiry_email = "{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
     // The customer's notification, which only a UNIX script sends, comes from the owner.
     if (mails) {

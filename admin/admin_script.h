@@ -19,7 +19,7 @@ struct AdminScriptOptions {
     std::string scriptAddress;  // adminScriptAddress: the action of every form the script prints
     std::string ownerName;
     std::string enquiryEmail, enquiryPhone, enquiryFax;
-    std::string ordersDir;  // below the server's document root
+    std::string ordersDir;   // below the server's document root
     LocalRun localRun = {};  // set by the shop preview only
 };
 
