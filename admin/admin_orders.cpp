@@ -69,7 +69,7 @@ sub DisplayOrder {
     my $date_html = &HtmlEscape($records[3]);
     my $status_html = &Shown($records[4]);
     my $products_html = &Shown($records[5]);
-    my $password_html = &HtmlEscape($owner_password);
+    my $session_html = &HtmlEscape($session);
     print <<"EOT";
 <Th bgColor=#808080><Font Color=Yellow>Order: $orderNo_html </Font><Th bgColor=#808080 Colspan=2><Font Color=Yellow>Customer: <A Href="mailto:$email_html">$email_html</A><TR>
 <Th bgColor=#808080>
@@ -81,14 +81,14 @@ sub DisplayOrder {
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE="hidden" NAME="sc_action" VALUE="delete_order_by_vendor">
 <Input Type=Hidden Name=orderNo Value="$orderNo_html">
-<Input Type=Hidden Name=owner_password Value="$password_html">
+<Input Type=Hidden Name=session Value="$session_html">
 <Input Type=Submit Value=Archive>
 </Form>
 <Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE="hidden" NAME="sc_action" VALUE="display_change_status">
 <Input Type=Hidden Name=orderNo Value="$orderNo_html">
-<Input Type=Hidden Name=owner_password Value="$password_html">
+<Input Type=Hidden Name=session Value="$session_html">
 <Input Type=Submit Value=Change>
 </Form>
 <Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
@@ -103,8 +103,8 @@ void writeOrderStatus(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Order_status {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
     &NoOrdersDir unless -d $ordersDir;
+    &CheckOwner;
     print <<"EOT";
 <Html>
 <Body bgColor=#FFFFC0>
@@ -127,14 +127,14 @@ sub Fail_exit2 {
     print "<Html>\n<Body>\n";
     if ($action eq "read") {
         my $status_html = &HtmlEscape($order_status);
-        my $password_html = &HtmlEscape($owner_password);
+        my $session_html = &HtmlEscape($session);
         print <<"EOT";
 <Center><h1>Error in locating the order</h1></Center>
 The supplied order number appears to be wrong. Please try again.<p>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=update_database>
+<Input Type=Hidden Name=session Value="$session_html">
 <Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<Input Type=password Name=owner_password Value="$password_html"> <Font Color=Red><b>Password</b></Font><p>
 <Input Type=text Name=order_status Value="$status_html"> Status<br>
 <Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date<br>
 <Input Type=Submit Value=Record>
@@ -230,10 +230,16 @@ Dear $customer,
 EOT
     $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
     $mailerror = &RunMailProgram($mail, $address);
+)PL");
+    // The shop preview's mail program is the only one a preview may use.
+    if (!w.options.localRun.active())
+        w.out.block(R"PL(
     if ($mailerror) {
         $mailreceiver = $address;
         &try_othermailers;
     }
+)PL");
+    w.out.block(R"PL(
     my $email_html = &HtmlEscape($address);
     if ($mailerror) {
         print "<H3>No message was sent to $email_html: the mail program did not take it.</H3>\n";
@@ -249,8 +255,8 @@ void writeUpdateDatabase(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Update_database {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
     &NoOrdersDir unless -d $ordersDir;
+    &CheckOwner;
     &Change_DatabaseInfo;
 )PL");
     switch (w.options.server) {
@@ -276,19 +282,19 @@ void writeDisplayChangeStatusForm(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub DisplayChangeStatusForm {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
     &NoOrdersDir unless -d $ordersDir;
+    &CheckOwner;
     print "<Html>\n<Body bgColor=#FFFFC0>\n";
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
-    my $password_html = &HtmlEscape($owner_password);
+    my $session_html = &HtmlEscape($session);
     print <<"EOT";
 <Center><h1>Changing the order status for $orderNo_html</h1></Center>
 <Hr><H2>Give the details below:</H2>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE="hidden" NAME="sc_action" VALUE="update_database">
+<Input Type=Hidden Name=session Value="$session_html">
 <Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<Input Type=password Name=owner_password Value="$password_html"> <Font Color=Red><b>Password</b></Font><p>
 <b>Changed status (Max. 256 chars)</b><br>
 <TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA> <p>
 <Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date<p>
@@ -315,8 +321,8 @@ void writeDeleteOrderByVendor(const ScriptWriter& w) {
 # deleted; a failure at either step ends the request with the step's error page.
 sub Delete_order_by_vendor {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
     &NoOrdersDir unless -d $ordersDir;
+    &CheckOwner;
     &Fetch_DatabaseInfo;
     &LockOrders;
     $dbsfile = "$ordersDir/$orderNo";
@@ -377,8 +383,9 @@ void writePendingOrders(const ScriptWriter& w) {
 # Every order on file, in the order the directory gives its names.
 sub Pending_orders {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
-    &NoOrdersDir unless -d $ordersDir && opendir(ORDERS, $ordersDir);
+    &NoOrdersDir unless -d $ordersDir;
+    &CheckOwner;
+    &NoOrdersDir unless opendir(ORDERS, $ordersDir);
     my @names = readdir(ORDERS);
     closedir(ORDERS);
     print <<"EOT";

@@ -2,15 +2,15 @@
 
 #include <crypt.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <spawn.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -26,31 +26,10 @@ namespace {
 constexpr std::string_view kSaltAlphabet =
     "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t kSaltLength = 16;
-// Rounds of the Windows NT digest: a tenth of a second in Perl, per request.
-constexpr unsigned kNtRounds = 100000;
-
-bool randomBytes(unsigned char* buffer, std::size_t length) {
-    std::size_t filled = 0;
-    while (filled < length) {
-        const ssize_t n = getrandom(buffer + filled, length - filled, 0);
-        if (n > 0) {
-            filled += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    if (filled == length)
-        return true;
-    // Kernels without getrandom still have the device.
-    std::unique_ptr<FILE, int (*)(FILE*)> device(std::fopen("/dev/urandom", "rb"), std::fclose);
-    return device && std::fread(buffer, 1, length, device.get()) == length;
-}
 
 std::optional<std::string> randomSalt() {
     std::array<unsigned char, kSaltLength> bytes{};
-    if (!randomBytes(bytes.data(), bytes.size()))
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
         return std::nullopt;
     std::string salt;
     for (unsigned char b : bytes) salt += kSaltAlphabet[b & 63];
@@ -67,120 +46,22 @@ std::optional<std::string> sha512Crypt(std::string_view password, const std::str
     return std::string(digest);
 }
 
-// SHA-256 (FIPS 180-4), for the Windows NT digest, which the script checks with Perl's
-// core Digest::SHA.
-class Sha256 {
-  public:
-    using Digest = std::array<unsigned char, 32>;
-
-    static Digest of(std::string_view data) {
-        Sha256 h;
-        h.add(data);
-        return h.finish();
-    }
-
-  private:
-    void add(std::string_view data) {
-        for (char c : data) {
-            m_block[m_used++] = static_cast<unsigned char>(c);
-            m_bits += 8;
-            if (m_used == 64)
-                compress();
-        }
-    }
-
-    Digest finish() {
-        const std::uint64_t bits = m_bits;
-        m_block[m_used++] = 0x80;
-        if (m_used > 56) {
-            while (m_used < 64) m_block[m_used++] = 0;
-            compress();
-        }
-        while (m_used < 56) m_block[m_used++] = 0;
-        for (int k = 7; k >= 0; --k)
-            m_block[m_used++] = static_cast<unsigned char>(bits >> (8 * k));
-        compress();
-        Digest out{};
-        for (int k = 0; k < 32; ++k)
-            out[k] = static_cast<unsigned char>(m_state[k / 4] >> (24 - 8 * (k % 4)));
-        return out;
-    }
-
-    static std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-    void compress() {
-        static constexpr std::uint32_t k[64] = {
-            0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-            0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-            0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-            0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-            0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-            0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-            0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-            0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-            0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-            0xc67178f2};
-        std::uint32_t w[64];
-        for (int t = 0; t < 16; ++t)
-            w[t] = std::uint32_t(m_block[4 * t]) << 24 | std::uint32_t(m_block[4 * t + 1]) << 16 |
-                   std::uint32_t(m_block[4 * t + 2]) << 8 | std::uint32_t(m_block[4 * t + 3]);
-        for (int t = 16; t < 64; ++t) {
-            const std::uint32_t s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
-            const std::uint32_t s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
-            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-        }
-        std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-        std::uint32_t e = m_state[4], f = m_state[5], g = m_state[6], h = m_state[7];
-        for (int t = 0; t < 64; ++t) {
-            const std::uint32_t t1 =
-                h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[t] + w[t];
-            const std::uint32_t t2 =
-                (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        m_state[0] += a;
-        m_state[1] += b;
-        m_state[2] += c;
-        m_state[3] += d;
-        m_state[4] += e;
-        m_state[5] += f;
-        m_state[6] += g;
-        m_state[7] += h;
-        m_used = 0;
-    }
-
-    std::uint32_t m_state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    unsigned char m_block[64] = {};
-    std::size_t m_used = 0;
-    std::uint64_t m_bits = 0;
-};
-
-// SHA-256 of the salt and the password, taken again over the last value, the salt and
-// the password for each further round.
-std::string ntDigest(std::string_view password, const std::string& salt) {
-    const std::string saltAndPassword = salt + std::string(password);
-    Sha256::Digest value = Sha256::of(saltAndPassword);
-    std::string input;
-    for (unsigned round = 1; round < kNtRounds; ++round) {
-        input.assign(value.begin(), value.end());
-        input += saltAndPassword;
-        value = Sha256::of(input);
-    }
+// PBKDF2-HMAC-SHA256 (RFC 8018) of the password with the salt's characters as its salt,
+// one 32-byte block: "pbkdf2-sha256$iterations$salt$hex".
+std::optional<std::string> pbkdf2Digest(std::string_view password, const std::string& salt) {
+    std::array<unsigned char, 32> key{};
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), static_cast<int>(kPbkdf2Iterations),
+                          EVP_sha256(), static_cast<int>(key.size()), key.data()) != 1)
+        return std::nullopt;
     std::string hex;
-    for (unsigned char b : value) {
+    for (unsigned char b : key) {
         char pair[3];
         std::snprintf(pair, sizeof pair, "%02x", b);
         hex += pair;
     }
-    return "sha256$" + std::to_string(kNtRounds) + "$" + salt + "$" + hex;
+    return "pbkdf2-sha256$" + std::to_string(kPbkdf2Iterations) + "$" + salt + "$" + hex;
 }
 
 int hexValue(char c) {
@@ -313,7 +194,7 @@ std::optional<std::string> adminPasswordDigest(ServerKind server, std::string_vi
             digest = sha512Crypt(read, *salt);
             break;
         case ServerKind::WindowsNT:
-            digest = ntDigest(read, *salt);
+            digest = pbkdf2Digest(read, *salt);
             break;
     }
     if (!digest || !perlAccepts(perl, server, *digest, read))
@@ -322,6 +203,20 @@ std::optional<std::string> adminPasswordDigest(ServerKind server, std::string_vi
 }
 
 void writePasswordCheck(Emitter& out, ServerKind server) {
+    out.block(R"PL(
+# Whether two texts are equal, in a time that depends on their length only, so that
+# the time of an answer does not tell how much of a guess was right.
+sub SameText {
+    my ($one, $other) = @_;
+    return 0 unless defined($one) && defined($other) && length($one) == length($other);
+    my $difference = 0;
+    for (my $k = 0; $k < length($one); $k++) {
+        $difference |= ord(substr($one, $k, 1)) ^ ord(substr($other, $k, 1));
+    }
+    return $difference == 0;
+}
+
+)PL");
     switch (server) {
         case ServerKind::Unix:
             out.block(R"PL(
@@ -332,7 +227,7 @@ sub PasswordMatches {
     my ($password) = @_;
     return 0 if length($password) > {{longest}};
     my $digest = crypt($password, $recorded_password);
-    return defined($digest) && $digest ne "" && $digest eq $recorded_password;
+    return defined($digest) && $digest ne "" && &SameText($digest, $recorded_password);
 }
 
 )PL",
@@ -341,27 +236,238 @@ sub PasswordMatches {
         case ServerKind::WindowsNT:
             out.block(R"PL(
 # Whether a submitted password is the owner's. The recorded digest is
-# "sha256$rounds$salt$hex": SHA-256 of the salt and the password, taken again over
-# the last value, the salt and the password for each further round. Without
-# Digest::SHA, or with a digest of another form, or for a password longer than the
-# owner's can be, nobody is let in.
+# "pbkdf2-sha256$iterations$salt$hex", PBKDF2 with HMAC-SHA-256 (RFC 8018) giving one
+# 32-byte block; a script written earlier holds "sha256$rounds$salt$hex", SHA-256 of the
+# salt and the password taken again over the last value, the salt and the password for
+# each further round. Without Digest::SHA, or with a digest of another form, or for a
+# password longer than the owner's can be, nobody is let in.
 sub PasswordMatches {
     my ($password) = @_;
     return 0 if length($password) > {{longest}};
     my ($method, $rounds, $salt, $digest) = split(/\$/, $recorded_password, -1);
-    return 0 unless $method eq "sha256" && $rounds =~ /^[1-9][0-9]*$/ && $digest ne "";
+    return 0 unless $rounds =~ /^[1-9][0-9]{0,7}$/ && $digest =~ /^[0-9a-f]{64}$/;
     return 0 unless eval { require Digest::SHA; 1 };
-    my $value = Digest::SHA::sha256($salt . $password);
-    for (my $round = 1; $round < $rounds; $round++) {
-        $value = Digest::SHA::sha256($value . $salt . $password);
+    my $value;
+    if ($method eq "pbkdf2-sha256") {
+        my $block = Digest::SHA::hmac_sha256($salt . pack("N", 1), $password);
+        $value = $block;
+        for (my $round = 1; $round < $rounds; $round++) {
+            $block = Digest::SHA::hmac_sha256($block, $password);
+            $value ^= $block;
+        }
+    } elsif ($method eq "sha256") {
+        $value = Digest::SHA::sha256($salt . $password);
+        for (my $round = 1; $round < $rounds; $round++) {
+            $value = Digest::SHA::sha256($value . $salt . $password);
+        }
+    } else {
+        return 0;
     }
-    return unpack("H*", $value) eq $digest;
+    return &SameText(unpack("H*", $value), $digest);
 }
 
 )PL",
                       {{"longest", std::to_string(kMaxAdminPassword)}});
             break;
     }
+}
+
+void writeOwnerGuard(Emitter& out, ServerKind server) {
+    const std::string idle = std::to_string(kSessionIdleSeconds);
+    out.block(R"PL(
+# The owner's sign-in. The sessions (SHA-256 of each token and the time it was last
+# used) and the password checks (the time of the last one, then for each client
+# address the time until which it is refused and the times of its recent wrong
+# passwords) are kept in files of the orders directory that only the script's user
+# may read, changed under a lock of their own.
+sub GuardLock {
+    require Fcntl;
+    my $mask = umask(077);
+    my $locked = open(GUARD, ">>", "$ordersDir/.salesadm-guard.lock") && flock(GUARD, Fcntl::LOCK_EX());
+    umask($mask);
+    return $locked;
+}
+
+sub GuardLines {
+    my ($file) = @_;
+    return () unless open(my $in, "<", "$ordersDir/$file");
+    my @lines = <$in>;
+    close($in);
+    chomp(@lines);
+    return @lines;
+}
+
+# Rewrites one of the sign-in files in place, which the lock makes safe.
+sub WriteGuardLines {
+    my ($file, @lines) = @_;
+    my $mask = umask(077);
+    my $opened = open(my $out, ">", "$ordersDir/$file");
+    umask($mask);
+    return 0 unless $opened;
+    my $done = chmod(0600, "$ordersDir/$file") && (print $out map { "$_\n" } @lines);
+    return close($out) && $done;
+}
+
+# The sessions that have not been idle for longer than the limit.
+sub LiveSessions {
+    my ($now) = @_;
+    return grep {
+        my ($hash, $used) = split(/\|/, $_, -1);
+        defined($used) && $used =~ /^\d{1,12}$/ && $used + {{idle}} >= $now
+    } &GuardLines(".salesadm-sessions");
+}
+
+# Whether $session is the token of a live session; its idle time starts again.
+sub SessionInUse {
+    my ($now) = @_;
+    return 0 unless $session =~ /^[0-9a-f]{32}$/ && eval { require Digest::SHA; 1 };
+    my $hash = Digest::SHA::sha256_hex($session);
+    my $found = 0;
+    my @kept = ();
+    foreach my $line (&LiveSessions($now)) {
+        my ($known, $used) = split(/\|/, $line, -1);
+        if (&SameText($known, $hash)) {
+            $found = 1;
+            $used = $now;
+        }
+        push(@kept, "$known|$used");
+    }
+    return $found && &WriteGuardLines(".salesadm-sessions", @kept);
+}
+
+)PL",
+              {{"idle", idle}});
+    out.block(R"PL(
+# 16 random bytes as 32 hex digits; empty when no random source can be read.
+sub RandomToken {
+    my $bytes = "";
+    if (open(my $random, "<", "/dev/urandom")) {
+        binmode($random);
+        read($random, $bytes, 16);
+        close($random);
+    }
+)PL");
+    if (server == ServerKind::WindowsNT)
+        out.block(R"PL(
+    # Windows has no /dev/urandom; its random GUIDs come from the system's random source.
+    if (length($bytes) != 16 && eval { require Win32; require Digest::SHA; 1 }) {
+        my $guids = Win32::GuidGen() . Win32::GuidGen();
+        $bytes = substr(Digest::SHA::sha256($guids), 0, 16) if $guids =~ /^(\{[-0-9A-Fa-f]{36}\}){2}$/;
+    }
+)PL");
+    out.block(R"PL(
+    return length($bytes) == 16 ? unpack("H*", $bytes) : "";
+}
+
+# Starts a session and returns its token; empty when none could be started.
+sub StartSession {
+    my ($now) = @_;
+    my $token = &RandomToken;
+    return "" unless $token ne "" && eval { require Digest::SHA; 1 };
+    my @sessions = (&LiveSessions($now), Digest::SHA::sha256_hex($token) . "|$now");
+    return &WriteGuardLines(".salesadm-sessions", @sessions) ? $token : "";
+}
+
+sub SessionEnded {
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><Font Color=Red><h1>Your session has ended</h1></Font></Center>
+<Hr>
+This page was left unused for more than {{idleMinutes}} minutes, or it did not come from this script.
+Please give the password again on the administration page.<p>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+sub LockedOut {
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><Font Color=Red><h1>Too many wrong passwords</h1></Font></Center>
+<Hr>
+{{max}} wrong passwords have come from your address within {{windowMinutes}} minutes, so no password from
+it is checked for {{lockoutMinutes}} minutes. Please try again later.<p>
+<Hr>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# Lets the request go on only when it comes from the owner: with the token of a live
+# session, or with the owner's password, which starts a session whose token the pages
+# then carry in place of the password. Wrong passwords are slowed down: an address that
+# gave {{max}} of them within {{window}} seconds is refused for {{lockout}} seconds, and
+# across all addresses at most one password is checked a second. When the orders
+# directory is missing it is made first if `$mayCreate`, as the stock list needs it.
+sub CheckOwner {
+    my ($mayCreate) = @_;
+    &CreateOrdersDir if $mayCreate && !-d $ordersDir;
+    &Refused("The sign-in records cannot be kept: the orders directory is missing or the script may not write in it.")
+        unless -d $ordersDir && &GuardLock;
+    my $now = time;
+    if ($session ne "") {
+        my $live = &SessionInUse($now);
+        close(GUARD);
+        &SessionEnded unless $live;
+        return;
+    }
+    if ($owner_password eq "") {
+        close(GUARD);
+        &Failed_Authorization;
+    }
+    my $client = $ENV{'REMOTE_ADDR'};
+    $client = "unknown" unless defined($client) && $client =~ /^[0-9A-Fa-f.:]{1,45}$/;
+    my ($checked, @records) = &GuardLines(".salesadm-passwords");
+    $checked = 0 unless defined($checked) && $checked =~ /^\d{1,12}$/;
+    my ($until, @wrong, @others) = (0);
+    foreach my $record (@records) {
+        my ($address, $refusedUntil, $times) = split(/\|/, $record, -1);
+        next unless defined($times) && $refusedUntil =~ /^\d{1,12}$/;
+        my @recent = grep { /^\d{1,12}$/ && $_ + {{window}} > $now } split(/ /, $times);
+        if ($address eq $client) {
+            ($until, @wrong) = ($refusedUntil, @recent);
+        } elsif ($refusedUntil > $now || @recent) {
+            push(@others, "$address|$refusedUntil|@recent");
+        }
+    }
+    if ($until > $now) {
+        close(GUARD);
+        &LockedOut;
+    }
+    if ($now <= $checked) {
+        sleep(1);
+        $now = time;
+    }
+    my $matches = &PasswordMatches($owner_password);
+    if ($matches) {
+        ($until, @wrong) = (0);
+        $session = &StartSession($now);
+    } else {
+        push(@wrong, $now);
+        ($until, @wrong) = ($now + {{lockout}}) if @wrong >= {{max}};
+    }
+    push(@others, "$client|$until|@wrong") if $until > $now || @wrong;
+    my $recorded = &WriteGuardLines(".salesadm-passwords", $now, @others);
+    close(GUARD);
+    &Refused("The sign-in records cannot be kept: the script may not write in the orders directory.")
+        unless $recorded;
+    &Failed_Authorization unless $matches;
+    &Refused("No session could be started: the script found no source of random numbers.")
+        if $session eq "";
+}
+
+)PL",
+              {{"idleMinutes", std::to_string(kSessionIdleSeconds / 60)},
+               {"max", std::to_string(kMaxWrongPasswords)},
+               {"window", std::to_string(kWrongPasswordWindow)},
+               {"windowMinutes", std::to_string(kWrongPasswordWindow / 60)},
+               {"lockout", std::to_string(kLockOutSeconds)},
+               {"lockoutMinutes", std::to_string(kLockOutSeconds / 60)}});
 }
 
 }  // namespace trolvane

@@ -29,16 +29,40 @@ AdminPasswordFault checkAdminPassword(std::string_view password);
 // "%41" in a typed password reaches it as "A"; the digest is made of what it reads.
 std::string passwordAsTheScriptReadsIt(std::string_view password);
 
+// Iterations of the Windows NT digest's PBKDF2: about half a second in Perl's
+// Digest::SHA, once per sign-in of the owner.
+inline constexpr unsigned kPbkdf2Iterations = 100000;
+
 // The digest of `password` for the server's script: on UNIX a SHA-512 crypt ("$6$" and
-// 16 salt characters), on Windows NT "sha256$rounds$salt$hex" (below). Both take the
-// salt from the system's random source. The digest is returned only when the script's
-// check, run by `perl` with the password on its standard input, accepts the password
-// and refuses another; nothing when it cannot be made or confirmed.
+// 16 salt characters), on Windows NT "pbkdf2-sha256$iterations$salt$hex" (PBKDF2 with
+// HMAC-SHA-256, one 32-byte block). Both take the salt from OpenSSL's random source. The
+// digest is returned only when the script's check, run by `perl` with the password on
+// its standard input, accepts the password and refuses another; nothing when it cannot
+// be made or confirmed.
 std::optional<std::string> adminPasswordDigest(ServerKind server, std::string_view password,
                                                const std::string& perl = "perl");
 
-// PasswordMatches: the script's check of a submitted password against
-// $recorded_password. It never lets anyone in when the check cannot be made.
+// SameText and PasswordMatches: the script's check of a submitted password against
+// $recorded_password. It never lets anyone in when the check cannot be made. The
+// Windows NT check also accepts the iterated SHA-256 digest of scripts written before.
 void writePasswordCheck(Emitter& out, ServerKind server);
+
+// How long a session of the owner's lasts without a request, and how wrong passwords are
+// slowed down: kMaxWrongPasswords from one address within kWrongPasswordWindow seconds
+// refuse that address for kLockOutSeconds; across all addresses, at most one password
+// is checked a second.
+inline constexpr int kSessionIdleSeconds = 30 * 60;
+inline constexpr int kMaxWrongPasswords = 5;
+inline constexpr int kWrongPasswordWindow = 10 * 60;
+inline constexpr int kLockOutSeconds = 10 * 60;
+
+// CheckOwner and what it uses: the owner signs in with the password once and then
+// carries a random session token, $session, that the script's pages hold in place of
+// the password; the sessions, the time of the last password check and the wrong
+// passwords of each client address are kept in files of the orders directory, 0600,
+// changed under a lock of their own. The token comes from /dev/urandom; a Windows NT
+// script without it takes two GUIDs from Win32::GuidGen (random GUIDs, made by the
+// system's random source) through SHA-256.
+void writeOwnerGuard(Emitter& out, ServerKind server);
 
 }  // namespace trolvane

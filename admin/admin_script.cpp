@@ -30,6 +30,7 @@ sub Get_fields {
     $order_status = &Field("order_status");
     $recordDate = &Field("recordDate");
     $owner_password = &Field("owner_password");
+    $session = &Field("session");
     $sendMail = &Field("sendMail");
 )PL");
     // Only a UNIX script mails the customer, with the owner's message.
@@ -56,6 +57,7 @@ sub Shown {
 )PL");
     perl::writeBetweenEquals(w.out);
     writePasswordCheck(w.out, w.options.server);
+    writeOwnerGuard(w.out, w.options.server);
     perl::writeIsOrderName(w.out);
     perl::writeCreateOrdersDir(w.out);
     w.out.block(R"PL(
@@ -203,7 +205,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
     e.line("$recorded_password = {{v}};", {{"v", singleQuoted(o.passwordDigest)}});
     const bool mails = o.server == ServerKind::Unix;
     if (mails)
-        e.line(R"($mail = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});
+        e.line(
+            R"($mail = "{{v}}";)",
+            {{"v", perlString(o.localRun.active() ? o.localRun.mailProgram : o.unixMailProgram)}});
     e.line(R"($Enquiry_email = "{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
     // The customer's notification, which only a UNIX script sends, comes from the owner.
     if (mails) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "cgi/local_run.h"
 #include "core/settings.h"
 
 namespace trolvane {
@@ -18,7 +19,8 @@ struct AdminScriptOptions {
     std::string scriptAddress;    // adminScriptAddress: the action of every form the script prints
     std::string ownerName;
     std::string enquiryEmail, enquiryPhone, enquiryFax;
-    std::string ordersDir;  // below the server's document root
+    std::string ordersDir;   // below the server's document root
+    LocalRun localRun = {};  // set by the shop preview only
 };
 
 // The options as the settings hold them, with the digest of the owner password.

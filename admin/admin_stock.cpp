@@ -63,7 +63,7 @@ void writeStockTake(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Stock_take {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &CheckOwner(1);
     print <<"EOT";
 <Html>
 <Body bgColor=#FFFFC0>
@@ -114,16 +114,16 @@ EOT
         print "$indent<Td bgColor=#A6CAF0 Align=Left><Input Type=Text Name=catNo$k> $k \n";
         print "    <Tr>\n" if ($k - $i) % 3 == 2;
     }
-    my $password_html = &HtmlEscape($owner_password);
+    my $session_html = &HtmlEscape($session);
     print <<"EOT";
    </Table>
 </Center>
 <H3> Notes </H3>
-<Ul> <Li>Make changes in the above table, supply your authorization password and press <b>Update</b>.
+<Ul> <Li>Make changes in the above table and press <b>Update</b>.
  <Li> You can change an existing catalog number, but must ensure that it corresponds exactly with the one given in the sales catalog form.
 <Li>Upto six new items at a time can be added to the stock using this form by entering their catalog number(s).
  <Li> The new items will be recorded as <b>In Stock.</b></Ul><Center>
- <Font Color=Red><b>Password: </b></Font><Input Type=password Name=owner_password Value="$password_html">
+<Input Type=Hidden Name=session Value="$session_html">
    <Input Type=Submit Value=Update>
    <Input Type=Reset Value=Reset>
 </Center>
@@ -166,7 +166,7 @@ sub Update_Old_Stock {
 void writeAddNewStock(const ScriptWriter& w) {
     w.out.block(R"PL(
 # The new catalogue numbers: the indexes after the listed items up to the last but
-# one (the last is the password). Each one given goes into @stockAdded "In Stock".
+# one (the last is the session token). Each one given goes into @stockAdded "In Stock".
 sub Add_New_Stock {
     my $first = $len + 1;
     $len = $#pquery - 1;
@@ -194,7 +194,7 @@ void writeStockTakeAlter(const ScriptWriter& w) {
 # says the list is updated only once the new list is in place.
 sub Stock_take_alter {
     print "Content-type: text/html\n\n";
-    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &CheckOwner(1);
     @pquery = split(/&/, $in);
     $len = $#pquery - 7;
     &Update_Old_Stock;

@@ -187,7 +187,8 @@ void LeftToolbar::onPreview() {
     if (!page)
         return;
     const std::filesystem::path file(*page);
-    preview::PreviewSession session = preview::startPreview(file.parent_path(), 0, file.filename());
+    preview::PreviewSession session =
+        preview::startPreview(file.parent_path(), 0, settings(), file.filename());
     if (session.problem != preview::PreviewProblem::None) {
         messageBox(preview::problemText(session.problem, file.parent_path(), 0), "Shop Preview",
                    MB_OK_STOP);

@@ -17,7 +17,7 @@ OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view p
     const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
     result.imagesWritten = writeButtonImages(folder, buttons);
     if (keepPriceList)
-        result.priceList = keepPrices(folder, pricesInPage(page));
+        result.priceList = keepPrices(folder, pricesInPage(page, file.filename().string()));
     return result;
 }
 

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The comment line before the entries of one page.
+constexpr std::string_view kPageComment = "# page: ";
+
 bool sameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -268,9 +271,65 @@ bool isProductField(std::string_view name) {
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// Catalogue numbers and names hold no "|", so joined by one they name a product once.
+std::string productKey(const PriceEntry& e) {
+    return e.catalogNumber + "|" + e.name;
+}
+
+// The products of `written` that another page offers at another price: one that `written`
+// itself holds from another page, or one the list has from another page of `folder` that
+// still offers it so (a page since removed or changed no longer counts).
+std::vector<PriceConflict> priceConflicts(const fs::path& folder,
+                                          const std::vector<PriceEntry>& list,
+                                          const std::vector<PriceEntry>& written) {
+    std::unordered_map<std::string, const PriceEntry*> earlier;
+    for (const PriceEntry& e : list)
+        if (!e.page.empty())
+            earlier[productKey(e)] = &e;
+    // What each earlier page offers now, read once.
+    std::unordered_map<std::string, std::vector<PriceEntry>> offeredNow;
+    const auto stillOffers = [&](const PriceEntry& e) {
+        auto [at, added] = offeredNow.try_emplace(e.page);
+        if (added) {
+            const fs::path page = folder / e.page;
+            if (const auto text = readWholeFile(page); text && fs::path(e.page) == page.filename())
+                at->second = pricesInPage(*text, e.page);
+        }
+        return std::any_of(at->second.begin(), at->second.end(), [&](const PriceEntry& now) {
+            return productKey(now) == productKey(e) && now.price == e.price;
+        });
+    };
+    std::vector<PriceConflict> conflicts;
+    std::unordered_map<std::string, const PriceEntry*> thisRun;
+    for (const PriceEntry& w : written) {
+        const std::string key = productKey(w);
+        const PriceEntry* other = nullptr;
+        if (const auto run = thisRun.find(key); run != thisRun.end())
+            other = run->second;
+        else if (const auto listed = earlier.find(key); listed != earlier.end() &&
+                                                        listed->second->page != w.page &&
+                                                        stillOffers(*listed->second))
+            other = listed->second;
+        thisRun.emplace(key, &w);
+        if (!other || other->page == w.page || other->price == w.price)
+            continue;
+        const bool known = std::any_of(conflicts.begin(), conflicts.end(), [&](const auto& c) {
+            return c.catalogNumber == w.catalogNumber && c.name == w.name && c.page == w.page;
+        });
+        if (!known)
+            conflicts.push_back({.catalogNumber = w.catalogNumber,
+                                 .name = w.name,
+                                 .earlierPage = other->page,
+                                 .earlierPrice = other->price,
+                                 .page = w.page,
+                                 .price = w.price});
+    }
+    return conflicts;
+}
+
 }  // namespace
 
-std::vector<PriceEntry> pricesInPage(std::string_view page) {
+std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& pageName) {
     std::vector<PriceEntry> entries;
     FormProducts form;
     std::string select;  // the name of the list whose options are being read
@@ -303,13 +362,19 @@ std::vector<PriceEntry> pricesInPage(std::string_view page) {
         }
     }
     form.flushInto(entries);
+    for (PriceEntry& e : entries) e.page = pageName;
     return entries;
 }
 
 std::vector<PriceEntry> readPriceList(std::string_view text) {
     std::vector<PriceEntry> entries;
+    std::string page;
     for (std::string_view line : fileLines(text)) {
         while (line.ends_with('\r')) line.remove_suffix(1);  // an editor's stray line ends
+        if (line.starts_with(kPageComment)) {
+            page = std::string(line.substr(kPageComment.size()));
+            continue;
+        }
         const std::vector<std::string_view> fields = split(line, '|');
         if (fields.size() != 5)
             continue;
@@ -317,7 +382,8 @@ std::vector<PriceEntry> readPriceList(std::string_view text) {
                            .name = std::string(fields[1]),
                            .price = std::string(fields[2]),
                            .taxRates = std::string(fields[3]),
-                           .deliveryCharges = std::string(fields[4])});
+                           .deliveryCharges = std::string(fields[4]),
+                           .page = page});
     }
     return entries;
 }
@@ -328,9 +394,14 @@ std::string priceListText(const std::vector<PriceEntry>& entries) {
         "# Upload this file into the folder of the cart script, which takes orders at these\n"
         "# prices only. One product a line: catalogue number, name, price, tax rates and\n"
         "# delivery charges, separated by bars; rates and charges separated by spaces.\n";
-    for (const PriceEntry& e : entries)
+    std::string page;
+    for (const PriceEntry& e : entries) {
+        if (e.page != page && !e.page.empty())
+            text += std::string(kPageComment) + e.page + "\n";
+        page = e.page;
         text += e.catalogNumber + "|" + e.name + "|" + e.price + "|" + e.taxRates + "|" +
                 e.deliveryCharges + "\n";
+    }
     return text;
 }
 
@@ -348,6 +419,20 @@ void mergePrices(std::vector<PriceEntry>& list, const std::vector<PriceEntry>& w
     }
 }
 
+std::string priceConflictsText(const std::vector<PriceConflict>& conflicts) {
+    std::string text;
+    for (const PriceConflict& c : conflicts) {
+        if (!text.empty())
+            text += "; ";
+        text += "\"" + c.name + "\"";
+        if (!c.catalogNumber.empty())
+            text += " (catalogue number " + c.catalogNumber + ")";
+        text += " costs " + c.earlierPrice + " on " + c.earlierPage + " and " + c.price + " on " +
+                c.page;
+    }
+    return text;
+}
+
 PriceListOutcome keepPrices(const fs::path& folder, const std::vector<PriceEntry>& written) {
     PriceListOutcome outcome{.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
     std::vector<PriceEntry> list;
@@ -357,6 +442,11 @@ PriceListOutcome keepPrices(const fs::path& folder, const std::vector<PriceEntry
         if (!earlier)
             return outcome;
         list = readPriceList(*earlier);
+    }
+    outcome.conflicts = priceConflicts(folder, list, written);
+    if (!outcome.conflicts.empty()) {
+        outcome.write = PriceListWrite::Conflict;
+        return outcome;
     }
     mergePrices(list, written);
     if (writeFileAtomically(outcome.file, [&](std::ostream& out) {
@@ -373,7 +463,7 @@ PriceListOutcome keepPricesOfPages(const fs::path& folder, const std::vector<fs:
         const std::optional<std::string> text = readWholeFile(page);
         if (!text)
             return {.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
-        const std::vector<PriceEntry> offered = pricesInPage(*text);
+        const std::vector<PriceEntry> offered = pricesInPage(*text, page.filename().string());
         written.insert(written.end(), offered.begin(), offered.end());
     }
     return keepPrices(folder, written);

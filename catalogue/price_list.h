@@ -23,8 +23,21 @@ struct PriceEntry {
     std::string price = {};
     std::string taxRates = {};         // as the page sends them; "0" when it sends none
     std::string deliveryCharges = {};  // likewise
+    std::string page = {};             // the page's file name, when known: where it comes from
 
-    bool operator==(const PriceEntry&) const = default;
+    // The same product at the same terms, whichever page offers it.
+    bool operator==(const PriceEntry& other) const {
+        return catalogNumber == other.catalogNumber && name == other.name && price == other.price &&
+               taxRates == other.taxRates && deliveryCharges == other.deliveryCharges;
+    }
+};
+
+// One product that two pages of a folder offer at different prices: the cart script would
+// take it at one of them only and refuse the other page's orders.
+struct PriceConflict {
+    std::string catalogNumber, name;
+    std::string earlierPage, earlierPrice;  // the page the list has it from
+    std::string page, price;                // the page written now
 };
 
 // The products a page offers to the cart, in page order: the cart item of every form that
@@ -32,11 +45,14 @@ struct PriceEntry {
 // catalogue's fields and lists, each with the tax rates and delivery charges its form sends.
 // Attribute values are taken as a browser sends them (character references decoded); scripts
 // and comments are passed over.
-std::vector<PriceEntry> pricesInPage(std::string_view page);
+// `pageName`, the page's file name, is given to each entry.
+std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& pageName = {});
 
-// The entries of a list file's text; LF or CR LF line ends.
+// The entries of a list file's text; LF or CR LF line ends. A comment line "# page: NAME"
+// gives the page of the entries after it.
 std::vector<PriceEntry> readPriceList(std::string_view text);
-// The list file's text: a heading comment, then one line per entry.
+// The list file's text: a heading comment, then one line per entry, each run of entries of
+// one page after a comment line naming it.
 std::string priceListText(const std::vector<PriceEntry>& entries);
 
 // `list` with the entries of `written` merged in: an entry of the same catalogue number and
@@ -47,15 +63,24 @@ enum class PriceListWrite {
     NotKept,     // prices are not checked: no list is kept
     Written,     // the list beside the pages holds what they offer
     NotWritten,  // the list could not be read or written; an earlier one is kept as it was
+    Conflict,    // two pages offer a product at different prices; the list is kept as it was
 };
 
 struct PriceListOutcome {
     PriceListWrite write = PriceListWrite::NotKept;
-    std::filesystem::path file = {};  // the list, when one is kept
+    std::filesystem::path file = {};            // the list, when one is kept
+    std::vector<PriceConflict> conflicts = {};  // with Conflict
 };
 
+// The conflicts said for the shop owner: "\"NAME\" (catalogue number X) costs P on PAGE and
+// Q on PAGE", one clause each, joined by "; ".
+std::string priceConflictsText(const std::vector<PriceConflict>& conflicts);
+
 // Merges `written` into the price list in `folder`, whole or not at all. An earlier list that
-// is there but cannot be read is left alone rather than replaced by a shorter one.
+// is there but cannot be read is left alone rather than replaced by a shorter one. When an
+// entry has the catalogue number and name of one that another page of the folder still
+// offers at another price (that page read again), nothing is written and the outcome names
+// every such product.
 PriceListOutcome keepPrices(const std::filesystem::path& folder,
                             const std::vector<PriceEntry>& written);
 // The same for the products of the pages in `pages`, read back as they were written.

@@ -157,6 +157,16 @@ sub MailTo {
     my ($recipient, $subject, $fromName, $fromAddress) = @_;
     defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
 )PL");
+    // The shop preview's own mail program, for every variant, with no search for another.
+    if (o.localRun.active()) {
+        w.out.block(R"PL(
+    return if $recipient =~ / /;
+    $mailerror = &RunMailProgram($mailprogram, $recipient);
+}
+
+)PL");
+        return;
+    }
     switch (o.server) {
         case ServerKind::Unix:
             w.out.block(R"PL(

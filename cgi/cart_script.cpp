@@ -73,7 +73,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
     if (o.server == ServerKind::WindowsNT)
         e.line(cart::processTimeLine(o.server));
     e.line(R"($currency = "{{v}}";)", {{"v", perlStringFirstSpecial(o.currencySymbol, '$')}});
-    if (o.server == ServerKind::Unix)
+    if (o.localRun.active())  // every variant hands its mail to it (MailTo)
+        e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(o.localRun.mailProgram)}});
+    else if (o.server == ServerKind::Unix)
         e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(o.unixMailProgram)}});
     if (!o.enquiryEmail.empty() && o.enquiryEmail[0] != '@')
         e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
@@ -83,7 +85,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
     if (o.thankYouNoteFile)
         e.line(R"($mailAckMsgFile = "{{v}}";)", {{"v", perlString(*o.thankYouNoteFile)}});
     if (o.collectedOrdersFile)
-        e.line(R"($cumulOrdersFile = "{{v}}";)", {{"v", perlString(*o.collectedOrdersFile)}});
+        e.line(R"($cumulOrdersFile = "{{v}}";)",
+               {{"v", perlString(o.localRun.active() ? o.localRun.filesDir + "/orders.txt"
+                                                     : *o.collectedOrdersFile)}});
     if (o.showCartEachTime)
         e.line(R"($display_table_each_time = "Yes";)");
     if (o.refreshUrl)
@@ -104,8 +108,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
         e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(o.ordersDir)}});
     }
     e.line(R"({{c}}$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)", {{"c", comment}});
+    e.line(R"($tmpDir = "{{v}}"; )",
+           {{"v", o.localRun.active() ? perlString(o.localRun.filesDir) : std::string("/tmp")}});
     e.block(R"PL(
-$tmpDir = "/tmp"; 
 $|=1;
 &do_main;
 sleep(1);

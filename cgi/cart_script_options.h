@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cgi/local_run.h"
 #include "core/language.h"
 #include "core/settings.h"
 
@@ -63,6 +64,9 @@ struct CartScriptOptions {
     std::optional<std::string> thankYouNoteFile;     // its text starts the customer's mail
     std::optional<std::string> collectedOrdersFile;  // each order's lines are appended to it
     std::optional<std::string> refreshUrl;           // the page moves on there after 5 seconds
+
+    // Set by the shop preview only.
+    LocalRun localRun = {};
 };
 
 // The options as the settings hold them, with each list up to its first empty entry.

@@ -51,6 +51,12 @@ void reportPriceList(Context& context, const catalogue::PriceListOutcome& list) 
             throw Error("the page was written, but its price list " + file +
                         " could not be written; the cart script refuses the page's products "
                         "until it finds them there");
+        case catalogue::PriceListWrite::Conflict:
+            throw Error("the page was written, but its price list " + file +
+                        " was kept as it was: " +
+                        toTerminal(catalogue::priceConflictsText(list.conflicts)) +
+                        "; the cart script takes a product at one price only, so give it the "
+                        "same price on every page and write the pages again");
         case catalogue::PriceListWrite::Written:
             context.out << "Price list: " << file
                         << ". Transfer it in ASCII mode into the folder of the cart script, "

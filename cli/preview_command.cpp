@@ -61,11 +61,16 @@ void serve(Context& context, const PreviewOptions& o) {
     // Blocked before the server's threads start, so that they never take the signals.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const PreviewSession session = startPreview(o.folder, o.port);
+    context.loadSettings();
+    const PreviewSession session = startPreview(o.folder, o.port, context.settings);
     if (session.problem != PreviewProblem::None) {
         pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
         throw Error(problemText(session.problem, o.folder, o.port));
     }
+    for (const std::string& script : session.shop.skipped)
+        context.out << "Not previewed: " << toTerminal(script)
+                    << " (a script the settings do not write, whose mail could not be kept "
+                       "local)\n";
     context.out << "Previewing " << o.folder << " at " << session.server->address() << '\n'
                 << "Open " << session.pageAddress << " in your browser.\n"
                 << "The shop's mails go to the preview inbox: trolvane-cli preview --inbox "

@@ -109,6 +109,10 @@ void OnePageForm::onSave() {
         messageBox(priceListNotWrittenText(result.priceList), "File Write Error.", MB_OK_STOP);
         return;
     }
+    if (result.priceList.write == catalogue::PriceListWrite::Conflict) {
+        messageBox(priceListConflictText(result.priceList), kPriceConflictCaption, MB_OK_STOP);
+        return;
+    }
     const std::string note = priceListNote(result.priceList);
     messageBox(
         "The following file has been created. Transfer it in ASCII mode to your "

@@ -144,6 +144,10 @@ void OwnCatalogueForm::onSave() {
         messageBox(priceListNotWrittenText(result.priceList), "File Write Error.", MB_OK_STOP);
         return;
     }
+    if (result.priceList.write == catalogue::PriceListWrite::Conflict) {
+        messageBox(priceListConflictText(result.priceList), kPriceConflictCaption, MB_OK_STOP);
+        return;
+    }
     if (result.priceList.write == catalogue::PriceListWrite::Written)
         messageBox(priceListNote(result.priceList), "Own Catalogue", MB_OK_INFO);
     CloseWindow(0);

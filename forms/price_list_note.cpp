@@ -18,4 +18,11 @@ std::string priceListNotWrittenText(const catalogue::PriceListOutcome& list) {
            "there: please check the disk and save again.";
 }
 
+std::string priceListConflictText(const catalogue::PriceListOutcome& list) {
+    return "The page has been written, but its price list, " + pathText(list.file) +
+           ", has been kept as it was: " + catalogue::priceConflictsText(list.conflicts) +
+           ". The CGI takes a product at one price only and would refuse the orders of the "
+           "other page: please give it the same price on every page and save again.";
+}
+
 }  // namespace trolvane

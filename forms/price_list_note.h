@@ -15,4 +15,9 @@ std::string priceListNote(const catalogue::PriceListOutcome& list);
 // The message when the pages were written but their price list was not.
 std::string priceListNotWrittenText(const catalogue::PriceListOutcome& list);
 
+// The message when two pages offer a product at different prices, so the list was kept as it
+// was; its caption is kPriceConflictCaption.
+std::string priceListConflictText(const catalogue::PriceListOutcome& list);
+inline constexpr const char* kPriceConflictCaption = "Price Conflict";
+
 }  // namespace trolvane

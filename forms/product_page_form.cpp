@@ -271,6 +271,9 @@ void ProductPageForm::report(const catalogue::ProductPageResult& result) {
             if (result.priceList.write == PriceListWrite::NotWritten)
                 messageBox(priceListNotWrittenText(result.priceList), "File Write Error.",
                            MB_OK_STOP);
+            else if (result.priceList.write == PriceListWrite::Conflict)
+                messageBox(priceListConflictText(result.priceList), kPriceConflictCaption,
+                           MB_OK_STOP);
             else if (result.priceList.write == PriceListWrite::Written)
                 messageBox(priceListNote(result.priceList), "Price list", MB_OK_INFO);
             return;

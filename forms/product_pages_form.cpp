@@ -235,6 +235,10 @@ void ProductPagesForm::onSave() {
         messageBox(priceListNotWrittenText(result.priceList), "File Write Error", MB_OK_STOP);
         return;
     }
+    if (result.priceList.write == PriceListWrite::Conflict) {
+        messageBox(priceListConflictText(result.priceList), kPriceConflictCaption, MB_OK_STOP);
+        return;
+    }
     const std::string note = priceListNote(result.priceList);
     messageBox(report(s.baseFileName, request.index, result) + (note.empty() ? "" : "\n\n" + note),
                "Catalogs Created Successfully", MB_OK_INFO);

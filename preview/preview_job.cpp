@@ -43,14 +43,15 @@ std::string latestPage(const PreparedShop& shop) {
 
 }  // namespace
 
-PreviewSession startPreview(const fs::path& shopFolder, int port, const fs::path& page) {
+PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings& settings,
+                            const fs::path& page) {
     PreviewSession session;
     const auto perl = findPerl();
     if (!perl) {
         session.problem = PreviewProblem::PerlMissing;
         return session;
     }
-    session.shop = prepareShop(shopFolder, *perl);
+    session.shop = prepareShop(shopFolder, *perl, settings);
     session.problem = fromShop(session.shop.problem);
     if (session.problem != PreviewProblem::None)
         return session;
@@ -88,8 +89,9 @@ std::string problemText(PreviewProblem problem, const fs::path& shopFolder, int 
                    "(or trolvane-cli catalogue) and save it into this folder.";
         case PreviewProblem::NoCartScript:
             return "The folder " + folder +
-                   " holds no cart script (.cgi). Write one with the CGI button's Create CGI "
-                   "form (or trolvane-cli cart) and save it into this folder.";
+                   " holds no cart script (.cgi) of the current settings. Write one with the CGI "
+                   "button's Create CGI form (or trolvane-cli cart) and save it into this "
+                   "folder.";
         case PreviewProblem::NotCopied:
             return "The preview copy of " + folder +
                    " could not be written. Please check the disk and try again.";

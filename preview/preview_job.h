@@ -28,10 +28,11 @@ struct PreviewSession {
     std::string pageAddress;                // the page to open first
 };
 
-// Copies the shop in `shopFolder` to its preview place and serves it on `port` (0: any free
-// port). `page`, when given, is the page to open first; else the page last written.
+// Copies the shop in `shopFolder` to its preview place, its scripts written again from
+// `settings` (prepareShop), and serves it on `port` (0: any free port). `page`, when given,
+// is the page to open first; else the page last written.
 PreviewSession startPreview(const std::filesystem::path& shopFolder, int port,
-                            const std::filesystem::path& page = {});
+                            const Settings& settings, const std::filesystem::path& page = {});
 
 // What went wrong, said for the shop owner: what is missing and how to get it.
 std::string problemText(PreviewProblem problem, const std::filesystem::path& shopFolder, int port);

@@ -2,6 +2,8 @@
 
 #include <civetweb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -35,6 +37,44 @@ bool portInUse(int port) {
 // The server's own messages are not the user's business; the caller reports failures.
 int quiet(const mg_connection*, const char*) {
     return 1;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Answers a request that does not come from a page of the preview itself: one named for
+// another host (a name of someone else's that points at 127.0.0.1 would give that site's
+// pages this shop, its orders and its password check), and a form posted from another
+// site. Returns non-zero when it answered.
+int refuseOtherSites(mg_connection* connection) {
+    const auto* server =
+        static_cast<const PreviewServer*>(mg_get_user_data(mg_get_context(connection)));
+    const std::string port = std::to_string(server->port());
+    const auto ours = [&](std::string_view authority) {
+        return server->port() != 0 &&
+               (authority == "127.0.0.1:" + port || sameLetters(authority, "localhost:" + port));
+    };
+    const char* host = mg_get_header(connection, "Host");
+    if (!host || !ours(host)) {
+        mg_send_http_error(connection, 421, "%s",
+                           "This preview answers only 127.0.0.1 and localhost.");
+        return 1;
+    }
+    const std::string_view method = mg_get_request_info(connection)->request_method;
+    const char* origin = mg_get_header(connection, "Origin");
+    if (method != "GET" && method != "HEAD" && origin) {
+        const std::string_view o = origin;
+        constexpr std::string_view scheme = "http://";
+        if (!o.starts_with(scheme) || !ours(o.substr(scheme.size()))) {
+            mg_send_http_error(connection, 403, "%s", "A form of another site was refused.");
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -80,7 +120,8 @@ ServeProblem PreviewServer::start(const fs::path& site, const fs::path& perl, in
                              nullptr};
     mg_callbacks callbacks{};
     callbacks.log_message = quiet;
-    m_context = mg_start(&callbacks, nullptr, options);
+    callbacks.begin_request = refuseOtherSites;
+    m_context = mg_start(&callbacks, this, options);
     if (!m_context)
         return port != 0 && portInUse(port) ? ServeProblem::PortInUse : ServeProblem::NotStarted;
     mg_server_port ports[1]{};

@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
+#include "admin/admin_script.h"
+#include "cgi/cart_script.h"
 #include "cgi/perl_quote.h"
 #include "core/atomic_file.h"
+#include "core/emitter.h"
 #include "core/text_lines.h"
 
 namespace trolvane::preview {
@@ -34,11 +39,6 @@ bool hasExtension(const fs::path& file, std::initializer_list<const char*> exten
     return false;
 }
 
-// A Perl string literal holding `text`.
-std::string perlQuoted(std::string_view text) {
-    return "\"" + perlString(text) + "\"";
-}
-
 bool writeAll(const fs::path& file, std::string_view text) {
     return writeFileAtomically(file, [&](std::ostream& out) {
                out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -57,15 +57,18 @@ bool inside(const fs::path& file, const fs::path& folder) {
 }
 
 // The mail program the copied scripts run: stores what it reads in the inbox, one file per
-// mail, named so that the names sort in the order the mails were sent.
-std::string delivererText(const fs::path& perl, const fs::path& inbox) {
-    return "#!" + perl.string() + R"PL(
+// mail that only this user may read, named so that the names sort in the order the mails
+// were sent.
+bool writeDeliverer(const fs::path& file, const fs::path& perl, const fs::path& inbox) {
+    return writeFileAtomically(file, [&](std::ostream& out) {
+               Emitter e(out);
+               e.line("#!{{perl}}", {{"perl", perl.string()}});
+               e.block(R"PL(
 # Stores the mail read from standard input in the shop preview's inbox.
 use strict;
 use warnings;
-my $inbox = )PL" +
-           perlQuoted(inbox.string()) +
-           R"PL(;
+my $inbox = "{{inbox}}";
+umask(077);
 binmode(STDIN);
 my $mail = do { local $/; <STDIN> };
 my $base = sprintf("%010d-%06d", time(), $$);
@@ -83,7 +86,41 @@ for (my $n = 1; $n < 1000; $n++) {
 }
 unlink($temp);
 exit 1;
-)PL";
+)PL",
+                       {{"inbox", perlString(inbox.string())}});
+               return static_cast<bool>(out);
+           }) == FileWrite::Written;
+}
+
+// The file name a script address ends in: "shop.cgi" of "https://shop.example/cgi-bin/shop.cgi".
+std::string scriptName(std::string_view address) {
+    address = address.substr(0, std::min(address.find_first_of("?#"), address.size()));
+    return std::string(address.substr(address.rfind('/') + 1));
+}
+
+// The script `relative` as the preview runs it: written from the settings with the
+// preview's mail program and folders; nothing for a script the settings do not write.
+std::optional<std::string> previewScript(const std::string& relative, const std::string& shopCopy,
+                                         const Settings& settings, const LocalRun& local) {
+    const std::string name = fs::path(relative).filename().string();
+    std::ostringstream out;
+    if (name == scriptName(settings.cartScriptAddress)) {
+        CartScriptOptions options = cartScriptOptions(settings);
+        options.cartScriptAddress = "/" + relative;
+        options.localRun = local;
+        if (writeCartScript(out, options))
+            return out.str();
+    } else if (name == scriptName(settings.adminScriptAddress)) {
+        const std::string digest = recordedPasswordDigest(shopCopy);
+        if (digest.empty())
+            return std::nullopt;
+        AdminScriptOptions options = adminScriptOptions(settings, digest);
+        options.scriptAddress = "/" + relative;
+        options.localRun = local;
+        if (writeAdminScript(out, options))
+            return out.str();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -149,26 +186,22 @@ std::string pointFormsAtCopies(std::string_view page, const std::vector<std::str
     return text;
 }
 
-std::string keepMailLocal(std::string_view script, const fs::path& deliverer,
-                          const fs::path& carts) {
-    const std::pair<std::string_view, std::string> settings[] = {
-        {"$mailprogram = ", perlQuoted(deliverer.string())},
-        {"$cumulOrdersFile = ", perlQuoted((carts / "orders.txt").string())},
-        {"$tmpDir = ", perlQuoted(carts.string())},
-    };
-    std::string text;
-    text.reserve(script.size());
+std::string recordedPasswordDigest(std::string_view script) {
+    constexpr std::string_view start = "$recorded_password = '";
     for (std::string_view line : fileLines(script)) {
-        std::string kept(line);
-        for (const auto& [start, value] : settings)
-            if (line.starts_with(start) && line.find(';') != std::string_view::npos)
-                kept = std::string(start) + value + ";";
-        text.append(kept).append("\n");
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.starts_with(start) && line.ends_with("';") && line.size() > start.size() + 2) {
+            const std::string_view digest =
+                line.substr(start.size(), line.size() - start.size() - 2);
+            if (digest.find_first_of("'\\") == std::string_view::npos)
+                return std::string(digest);
+        }
     }
-    return text;
+    return {};
 }
 
-PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
+PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl,
+                         const Settings& settings) {
     PreparedShop shop;
     std::error_code ec;
     const fs::path folder = fs::canonical(shopFolder, ec);
@@ -181,6 +214,7 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
     const PreviewPlace& place = shop.place;
 
     std::vector<fs::path> files;
+    std::vector<std::string> cgiFiles;
     for (auto it = fs::recursive_directory_iterator(
              folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -196,14 +230,10 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
         if (hasExtension(relative, {".htm", ".html"}))
             shop.pages.push_back(relative.generic_string());
         else if (hasExtension(relative, {".cgi"}))
-            shop.scripts.push_back(relative.generic_string());
+            cgiFiles.push_back(relative.generic_string());
     }
     if (shop.pages.empty()) {
         shop.problem = ShopProblem::NoPages;
-        return shop;
-    }
-    if (shop.scripts.empty()) {
-        shop.problem = ShopProblem::NoCartScript;
         return shop;
     }
 
@@ -215,26 +245,53 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl) {
             return shop;
         }
     }
+    fs::permissions(place.inbox(), fs::perms::owner_all, ec);
     const fs::path deliverer = place.root / "deliver-mail";
-    if (!writeAll(deliverer, delivererText(perl, place.inbox()))) {
+    if (!writeDeliverer(deliverer, perl, place.inbox())) {
         shop.problem = ShopProblem::NotCopied;
         return shop;
     }
     fs::permissions(deliverer, fs::perms::owner_all, ec);
+    const LocalRun local{.mailProgram = deliverer.string(), .filesDir = place.carts().string()};
 
-    for (const fs::path& relative : files) {
-        const fs::path copy = place.site() / relative;
-        fs::create_directories(copy.parent_path(), ec);
-        std::optional<std::string> read = readWholeFile(folder / relative);
-        if (!read) {
+    std::map<std::string, std::string> scriptTexts;
+    for (const std::string& relative : cgiFiles) {
+        const std::optional<std::string> copy = readWholeFile(folder / relative);
+        if (!copy) {
             shop.problem = ShopProblem::NotCopied;
             return shop;
         }
-        std::string text = std::move(*read);
-        if (hasExtension(relative, {".htm", ".html"}))
-            text = pointFormsAtCopies(text, shop.scripts);
-        else if (hasExtension(relative, {".cgi"}))  // its pages post to it as well
-            text = keepMailLocal(pointFormsAtCopies(text, shop.scripts), deliverer, place.carts());
+        if (std::optional<std::string> text = previewScript(relative, *copy, settings, local)) {
+            shop.scripts.push_back(relative);
+            scriptTexts[relative] = std::move(*text);
+        } else {
+            shop.skipped.push_back(relative);
+        }
+    }
+    if (shop.scripts.empty()) {
+        shop.problem = ShopProblem::NoCartScript;
+        return shop;
+    }
+
+    for (const fs::path& relative : files) {
+        const fs::path copy = place.site() / relative;
+        std::string text;
+        if (hasExtension(relative, {".cgi"})) {
+            const auto script = scriptTexts.find(relative.generic_string());
+            if (script == scriptTexts.end())
+                continue;
+            text = script->second;
+        } else {
+            std::optional<std::string> read = readWholeFile(folder / relative);
+            if (!read) {
+                shop.problem = ShopProblem::NotCopied;
+                return shop;
+            }
+            text = std::move(*read);
+            if (hasExtension(relative, {".htm", ".html"}))
+                text = pointFormsAtCopies(text, shop.scripts);
+        }
+        fs::create_directories(copy.parent_path(), ec);
         if (!writeAll(copy, text)) {
             shop.problem = ShopProblem::NotCopied;
             return shop;

@@ -53,7 +53,8 @@ after(() => server?.kill('SIGTERM'));
 
 // Starts the preview and resolves with the address of the page to open.
 function startPreview(dir) {
-  server = spawn(cli, ['preview', dir, '--port', '0'], { env });
+  server = spawn(cli, ['--settings', path.join(workDir, 'trolvane.ini'), 'preview', dir, '--port', '0'],
+                 { env });
   return new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (chunk) => {

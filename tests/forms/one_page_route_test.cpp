@@ -96,6 +96,44 @@ TEST_F(OnePageRoute, SavedPageKeepsItsPricesWhileTheyAreChecked) {
         << views.messages().back().text;
 }
 
+// A product that another page of the folder offers at another price: the page is saved, the
+// price list is kept as it was, and the message names the product, both pages and prices.
+TEST_F(OnePageRoute, PriceConflictWithAnotherPageKeepsTheList) {
+    s.checkPrices = true;
+    {
+        std::ofstream page(dir / "pen.html", std::ios::binary);
+        page
+            << "<FORM METHOD=POST ACTION=/cgi-bin/shop.cgi>\n"
+               "<INPUT TYPE=hidden NAME=orderproducts VALUE=\"|orders@shop.test,1,4.00,Pen,A1|\">\n"
+               "</FORM>\n";
+        std::ofstream list(dir / "catalog-prices.txt", std::ios::binary);
+        list << "# page: pen.html\nA1|Pen|4.00|0|0\n";
+    }
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(452, "A1\r\nB2");
+        v.type(453, "5.00\r\n7.50");
+        v.type(451, "Pen\r\nInk");
+        v.click(202);
+    });
+    views.answerFile((dir / "shop.html").string());
+    views.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) {
+        v.click(205);
+        v.click(206);
+    });
+    EXPECT_TRUE(fs::exists(dir / "shop.html"));
+    EXPECT_EQ(slurp(dir / "catalog-prices.txt"), "# page: pen.html\nA1|Pen|4.00|0|0\n");
+    ASSERT_FALSE(views.messages().empty());
+    EXPECT_EQ(views.messages().back().caption, "Price Conflict");
+    EXPECT_EQ(views.messages().back().text,
+              "The page has been written, but its price list, " +
+                  (dir / "catalog-prices.txt").string() +
+                  ", has been kept as it was: \"Pen\" (catalogue number A1) costs 4.00 on "
+                  "pen.html and 5.00 on shop.html. The CGI takes a product at one price only and "
+                  "would refuse the orders of the other page: please give it the same price on "
+                  "every page and save again.");
+}
+
 TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
     s.orderEmail.clear();
     views.answerMessage(IDOK);   // the address message: stay

@@ -443,8 +443,9 @@ class MainWindowTest : public QObject {
     }
 
     // Preview runs the shop of the chosen page on this computer, opens the page in the
-    // browser, and Stop ends it.
+    // browser, and Stop ends it. The cart script is the one the settings name.
     void previewStartsAndStopsTheShop() {
+        settings.cartScriptAddress = "http://shop.example/cgi-bin/shop.cgi";
         const QDir shop(dir.path() + "/shop");
         QVERIFY(shop.mkpath("."));
         for (const auto& [name, text] :

@@ -49,6 +49,7 @@ use strict;
 use warnings;
 use Cwd qw(abs_path);
 use Data::Dumper;
+use Digest::SHA ();
 use Fcntl qw(S_ISREG);
 use File::Basename qw(basename dirname);
 use File::Path qw(make_path remove_tree);
@@ -437,6 +438,12 @@ my @targets = ({
 
 my $owner_password = "Tea time $marker 42";
 my $mailed = 'jane@example.org';
+# A session of the owner's that the orders directory always holds, as a sign-in would have
+# left it, so that requests carrying its token reach the actions; and one that has expired.
+my $live_session = "0123456789abcdef" x 2;
+my $stale_session = "fedcba9876543210" x 2;
+# The addresses requests come from: few, so that wrong passwords lock some of them out.
+my @client_addresses = ("127.0.0.1", "192.0.2.1", "192.0.2.2", "2001:db8::1");
 
 sub admin_variants {
     return map { { name => "admin $_", server => $_ } } ("unix", "nt");
@@ -491,6 +498,15 @@ sub write_admin {
             write_file("$orders/$number", "$orders{$number}\n");
             $changed = 1;
         }
+        my $sessions = "$orders/.salesadm-sessions";
+        my $listed = -e $sessions ? slurp($sessions) : "";
+        my $live = Digest::SHA::sha256_hex($live_session);
+        if (-d $orders && $listed !~ /^\Q$live\E\|/m) {
+            write_file($sessions, $listed . "$live|" . int(time()) . "\n"
+                . Digest::SHA::sha256_hex($stale_session) . "|1000\n");
+            chmod(0600, $sessions);
+            $changed = 1;
+        }
         # Now and then the orders directory is not there at all.
         if (chance(0.02)) {
             remove_tree($orders);
@@ -507,7 +523,7 @@ sub order_number {
 }
 
 # The fields of each action as the administration page and the script's own forms post them;
-# the stock form's fields by position, the password last.
+# the stock form's fields by position, the password or the session token last.
 sub admin_fields {
     my ($action) = @_;
     my @fields = (sc_action => $action);
@@ -525,7 +541,9 @@ sub admin_fields {
             recordDate => value("Yes", ""), sendMail => value("Yes", "Yes", ""),
             changeOrdStatusMsg => text_value());
     }
-    return (@fields, owner_password => value($owner_password, $owner_password, "wrong $marker"));
+    return (@fields, chance(0.5)
+        ? (owner_password => value($owner_password, $owner_password, "wrong $marker"))
+        : (session => value($live_session, $live_session, $stale_session, "0" x 32, "")));
 }
 
 sub admin_request {
@@ -535,7 +553,9 @@ sub admin_request {
         display_change_status delete_order_by_vendor stock_take stock_take_alter stock_take_alter
         pending_orders)));
     push(@fields, pick(qw(orderNo order_status changeOrdStatusMsg zz)) => attack()) while chance($hostility / 2);
-    return posted(mutated(body_of(@fields)), chance($hostility) ? attack() : undef);
+    my $request = posted(mutated(body_of(@fields)), chance($hostility) ? attack() : undef);
+    $request->{remote_addr} = chance($hostility) ? attack() : pick(@client_addresses);
+    return $request;
 }
 
 push(@targets, {
@@ -651,6 +671,7 @@ sub request_environment {
     $env{HTTP_COOKIE} = $req->{cookie} if defined $req->{cookie};
     $env{HTTP_REFERER} = $req->{referer} if defined $req->{referer};
     $env{REMOTE_HOST} = $req->{remote_host} if defined $req->{remote_host};
+    $env{REMOTE_ADDR} = $req->{remote_addr} if defined $req->{remote_addr};
     # Environment values cannot hold a NUL byte.
     for (values %env) {
         s/\0//g;

@@ -28,7 +28,7 @@ std::string posted(std::string state) {
 // The rows of one order as the order pages show them, with its two buttons.
 std::string orderRows(const std::string& number, const std::string& email, const std::string& date,
                       const std::string& status, const std::string& products,
-                      const std::string& password) {
+                      const std::string& session) {
     std::string buttons[2];
     const char* actions[2] = {"delete_order_by_vendor", "display_change_status"};
     const char* labels[2] = {"Archive", "Change"};
@@ -41,8 +41,8 @@ std::string orderRows(const std::string& number, const std::string& email, const
             "<Input Type=Hidden Name=orderNo Value=\"" +
             number +
             "\">\n"
-            "<Input Type=Hidden Name=owner_password Value=\"" +
-            password +
+            "<Input Type=Hidden Name=session Value=\"" +
+            session +
             "\">\n"
             "<Input Type=Submit Value=" +
             labels[k] + ">\n</Form>\n";
@@ -82,12 +82,12 @@ TEST_F(AdminActions, ShowsOneOrder) {
               "<Center><h1>Order status report</h1></Center>\n<Hr>" +
                   orderRows("jane.doe1000000000", "jane.doe@example.org",
                             "Sun Sep  9 01:46:40 UTC 2001", "Order received. Clearance waiting.",
-                            "2 Blue mug<br>1 Tea<br>", "open sesame") +
+                            "2 Blue mug<br>1 Tea<br>", sessionIn(r.body)) +
                   "</Body>\n</Html>\n");
 }
 
 // Shoppers' values in a record and the owner's own request are escaped wherever a page
-// shows them; the page carries the password, so a script in a record could read it.
+// shows them; the page carries the session token, so a script in a record could use it.
 TEST_F(AdminActions, EchoedValuesAreEscaped) {
     password = "pa\"ss<word>";
     writeOrder("x1", "<script>alert(1)</script>", "a\"b@example.org", "<b>late</b>;soon",
@@ -98,8 +98,7 @@ TEST_F(AdminActions, EchoedValuesAreEscaped) {
               "<Center><h1>Order status report</h1></Center>\n<Hr>" +
                   orderRows("x1", "a&quot;b@example.org", "Sun Sep  9 01:46:40 UTC 2001",
                             "&lt;b&gt;late&lt;/b&gt;<br>soon",
-                            "1 &lt;i&gt;Mug&lt;/i&gt;<br>2 Tea &amp; Cake<br>",
-                            "pa&quot;ss&lt;word&gt;") +
+                            "1 &lt;i&gt;Mug&lt;/i&gt;<br>2 Tea &amp; Cake<br>", sessionIn(r.body)) +
                   "</Body>\n</Html>\n");
     const CgiResponse missing =
         act({{"sc_action", "ordr_status"}, {"orderNo", "<img src=x onerror=alert(1)>"}});
@@ -150,11 +149,12 @@ TEST_F(AdminActions, ChangeStatusForm) {
                          "<Hr><H2>Give the details below:</H2>\n"
                          "<Form Method=Post Action=\"salesadm.cgi\">\n"
                          "<INPUT TYPE=\"hidden\" NAME=\"sc_action\" VALUE=\"update_database\">\n"
-                         "<Input Type=text Name=orderNo Value=\"jane.doe1000000000\"> Order "
-                         "Number<br>\n"
-                         "<Input Type=password Name=owner_password Value=\"open sesame\"> <Font "
-                         "Color=Red><b>Password</b></Font><p>\n"
-                         "<b>Changed status (Max. 256 chars)</b><br>\n"))
+                         "<Input Type=Hidden Name=session Value=\"" +
+                             sessionIn(r.body) +
+                             "\">\n"
+                             "<Input Type=text Name=orderNo Value=\"jane.doe1000000000\"> Order "
+                             "Number<br>\n"
+                             "<b>Changed status (Max. 256 chars)</b><br>\n"))
         << r.body;
     EXPECT_TRUE(
         r.body.ends_with("<Input Type=Submit Value=Record>\n<Input Type=Reset "
@@ -195,7 +195,7 @@ TEST_F(AdminActions, ChangesTheStatus) {
             "<Html>\n<Body bgColor=#FFFFC0>\n<Center><h1>Changed status report for <Font "
             "Color=Green>jane.doe1000000000</Font></h1></Center>\n<Hr>" +
             orderRows("jane.doe1000000000", "jane.doe@example.org", c.date, "Shipped<br>by post",
-                      "2 Blue mug<br>1 Tea<br>", "open sesame")))
+                      "2 Blue mug<br>1 Tea<br>", sessionIn(r.body))))
             << r.body;
         EXPECT_EQ(mailCalls().size(), c.mails);
         const std::string notified =
@@ -388,7 +388,11 @@ TEST_F(AdminActions, FailedRewriteKeepsTheRecord) {
         << r.body;
     EXPECT_FALSE(contains(r.body, "Changed status report"));
     EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"), record);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ordersDir), fs::directory_iterator()), 2)
+    EXPECT_EQ(std::count_if(fs::directory_iterator(ordersDir), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) {
+                                return !e.path().filename().string().starts_with(".salesadm-");
+                            }),
+              2)
         << "the order and the lock, no temporary file";
 }
 
@@ -414,8 +418,9 @@ TEST_F(AdminActions, FirstStockTakeCreatesTheList) {
         "    <Tr>\n   </Table>\n"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Align=Center><Input Type=Text"));
-    EXPECT_TRUE(
-        contains(r.body, "<Input Type=password Name=owner_password Value=\"open sesame\">"));
+    EXPECT_TRUE(contains(r.body, "<Input Type=Hidden Name=session Value=\"" + sessionIn(r.body) +
+                                     "\">\n   <Input Type=Submit Value=Update>"))
+        << r.body;
 }
 
 TEST_F(AdminActions, StockTakeShowsTheList) {
@@ -614,7 +619,7 @@ TEST_F(AdminActions, WrongPasswordChangesNothing) {
         for (const auto& fields : actions) {
             Fields withPassword = fields;
             withPassword.emplace_back("owner_password", wrong);
-            const CgiResponse r = post(formBody(withPassword));
+            const CgiResponse r = post(formBody(withPassword), {anotherClient()});
             EXPECT_EQ(r.body, kAuthorizationError) << fields[0].second << " '" << wrong << "'";
             EXPECT_EQ(tree(), before) << fields[0].second;
         }
@@ -637,7 +642,8 @@ TEST_F(AdminActions, CheckFailsClosed) {
             {text.substr(at, end + 3 - at), "$recorded_password = '" + recorded + "';\n"}};
         for (const std::string& submitted : {recorded, std::string("open sesame")}) {
             const CgiResponse r =
-                post(formBody({{"sc_action", "pending_orders"}, {"owner_password", submitted}}));
+                post(formBody({{"sc_action", "pending_orders"}, {"owner_password", submitted}}),
+                     {anotherClient()});
             EXPECT_EQ(r.body, kAuthorizationError) << submitted;
         }
         scriptEdits.clear();
@@ -650,8 +656,34 @@ TEST_F(AdminActions, NtPasswordCheck) {
     // Neither a wrong password nor one the size of a whole request, which would take the
     // script minutes of hashing, is let in.
     for (const std::string& wrong : {std::string("open"), std::string(64000, 'A')})
-        EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}})).body,
+        EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}}),
+                       {anotherClient()})
+                      .body,
                   kAuthorizationError);
+}
+
+// Digests of "open sesame" made elsewhere: a PBKDF2-HMAC-SHA256 one (from another
+// implementation of RFC 8018) and the iterated SHA-256 of scripts written before, which
+// the script still reads.
+TEST_F(AdminActions, NtScriptReadsKnownDigests) {
+    settings.webServer = ServerKind::WindowsNT;
+    writeScript();
+    const std::string text = fileText(script);
+    const auto at = text.find("$recorded_password = '");
+    const std::string written = text.substr(at, text.find("';\n", at) + 3 - at);
+    for (const std::string recorded :
+         {"pbkdf2-sha256$1000$abcdefghijklmnop$"
+          "4bc702f2e2d5e04aa770b314a761cb133e7b243f2f92d9b907b8903ef150dab0",
+          "sha256$1000$abcdefghijklmnop$"
+          "0809110e93b3cabea39f380aedc67666ef271a8cabf040953b9ca5e45356f675"}) {
+        SCOPED_TRACE(recorded);
+        scriptEdits = {{written, "$recorded_password = '" + recorded + "';\n"}};
+        EXPECT_TRUE(contains(act({{"sc_action", "pending_orders"}}).body, "jane.doe1000000000"));
+        EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", "open"}}),
+                       {anotherClient()})
+                      .body,
+                  kAuthorizationError);
+    }
 }
 
 // Two requests started together, each waiting a moment before it renames or deletes, so

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,6 +11,12 @@
 #include "admin/admin_script.h"
 
 namespace trolvane::test {
+
+std::string sessionIn(const std::string& page) {
+    static const std::regex field(R"re(<Input Type=Hidden Name=session Value="([0-9a-f]{32})">)re");
+    std::smatch m;
+    return std::regex_search(page, m, field) ? m[1].str() : std::string();
+}
 
 void AdminScriptTest::SetUp() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -99,6 +106,8 @@ std::map<std::string, std::string> AdminScriptTest::tree() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(docRoot)) {
         const std::string path = fs::relative(entry.path(), docRoot).string();
+        if (entry.path().filename().string().starts_with(".salesadm-"))
+            continue;
         files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
     }
     return files;

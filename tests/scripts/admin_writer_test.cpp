@@ -188,20 +188,20 @@ TEST(AdminPassword, UnixDigestIsSaltedSha512CryptCheckedByPerl) {
     EXPECT_EQ(perlWithInput(check, {*first}, "open sesamE").out, "0");
 }
 
-TEST(AdminPassword, NtDigestIsIteratedSaltedSha256) {
+TEST(AdminPassword, NtDigestIsPbkdf2HmacSha256) {
     const auto digest = adminPasswordDigest(ServerKind::WindowsNT, "open sesame", perlProgram());
     ASSERT_TRUE(digest);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(
-        *digest, m, std::regex(R"(sha256\$(\d+)\$([./0-9A-Za-z]{16})\$([0-9a-f]{64}))")))
+        *digest, m, std::regex(R"(pbkdf2-sha256\$(\d+)\$([./0-9A-Za-z]{16})\$([0-9a-f]{64}))")))
         << *digest;
-    // The method computed with Digest::SHA alone.
+    EXPECT_EQ(std::stoul(m[1]), kPbkdf2Iterations);
+    // RFC 8018's first block, computed here with Digest::SHA's HMAC alone.
     const std::string compute =
-        "use Digest::SHA qw(sha256); my $p = do { local $/; <STDIN> }; "
-        "my ($rounds, $salt) = @ARGV; my $v = sha256($salt . $p); "
-        "$v = sha256($v . $salt . $p) for 2 .. $rounds; print unpack('H*', $v);";
+        "use Digest::SHA qw(hmac_sha256); my $p = do { local $/; <STDIN> }; "
+        "my ($n, $salt) = @ARGV; my $u = hmac_sha256($salt . pack('N', 1), $p); my $t = $u; "
+        "for (2 .. $n) { $u = hmac_sha256($u, $p); $t ^= $u; } print unpack('H*', $t);";
     EXPECT_EQ(perlWithInput(compute, {m[1], m[2]}, "open sesame").out, m[3].str());
-    EXPECT_GE(std::stoul(m[1]), 10000u);
 }
 
 TEST(AdminPassword, NoDigestWithoutPerlToConfirmIt) {

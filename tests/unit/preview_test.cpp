@@ -10,11 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "admin/admin_password.h"
+#include "admin/admin_script.h"
+#include "cgi/cart_script.h"
 #include "preview/inbox.h"
 #include "preview/preview_job.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane::preview;
+using trolvane::ServerKind;
+using trolvane::Settings;
 using trolvane::test::readFile;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
@@ -41,11 +46,14 @@ int connectTo(in_addr_t address, int port) {
     return s;
 }
 
-Answer get(int port, const std::string& path) {
+// Sends a request as written: `head` holds the request line's method and path and the header
+// lines after it (each ending in CR LF); the body is sent with its length.
+Answer send(int port, const std::string& head, const std::string& body = {}) {
     const int s = connectTo(htonl(INADDR_LOOPBACK), port);
     if (s < 0)
         return {};
-    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = head + "Content-Length: " + std::to_string(body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body;
     (void)::write(s, request.data(), request.size());
     std::string reply;
     char buffer[4096];
@@ -59,6 +67,74 @@ Answer get(int port, const std::string& path) {
     return answer;
 }
 
+Answer get(int port, const std::string& path) {
+    return send(port,
+                "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n");
+}
+
+std::string urlEncoded(const std::string& value) {
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            char group[4];
+            std::snprintf(group, sizeof group, "%%%02X", c);
+            out += group;
+        }
+    }
+    return out;
+}
+
+std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields)
+        body += (body.empty() ? "" : "&") + name + "=" + urlEncoded(value);
+    return body;
+}
+
+// Trap programs named like the mail programs a script for a server would run, first on PATH
+// while the test runs: each records that it ran.
+class MailTraps {
+  public:
+    explicit MailTraps(const fs::path& dir) : m_dir(dir), m_path(std::getenv("PATH")) {
+        fs::create_directories(dir);
+        for (const char* name : {"sendmail", "postmail", "blat", "mail", "Mail", "mailer"}) {
+            writeFile(dir / name,
+                      "#!/bin/sh\ntouch '" + (dir / "ran").string() + "'\ncat >/dev/null\n");
+            fs::permissions(dir / name, fs::perms::owner_all);
+        }
+        setenv("PATH", (dir.string() + ":" + m_path).c_str(), 1);
+    }
+    ~MailTraps() { setenv("PATH", m_path.c_str(), 1); }
+    fs::path program(const std::string& name) const { return m_dir / name; }
+    bool ran() const { return fs::exists(m_dir / "ran"); }
+
+  private:
+    fs::path m_dir;
+    std::string m_path;
+};
+
+// The settings of a shop whose scripts are on another server.
+Settings shopSettings(const fs::path& traps) {
+    Settings s;
+    s.cartScriptAddress = "http://shop.example/cgi-bin/shop.cgi";
+    s.adminScriptAddress = "http://shop.example/cgi-bin/salesadm.cgi";
+    s.orderEmail = "sales@shop.example";
+    s.enquiryEmail = "info@shop.example";
+    s.shopName = "Trolvane Teas";
+    s.unixMailProgram = (traps / "sendmail").string();
+    s.ntMailProgram = (traps / "mailer").string();
+    s.perlPath = "/usr/bin/perl";
+    return s;
+}
+
+void writeCartScript(const fs::path& file, const Settings& s) {
+    std::ostringstream text;
+    ASSERT_TRUE(trolvane::writeCartScript(text, trolvane::cartScriptOptions(s)));
+    writeFile(file, text.str());
+}
+
 // A small shop: a page posting to the remote cart address, the script, a note, a helper
 // script that must not run, and links leading out of the folder.
 class Preview : public testing::Test {
@@ -67,9 +143,8 @@ class Preview : public testing::Test {
         setenv("XDG_CACHE_HOME", (cache.path()).c_str(), 1);
         writeFile(shop / "shop.html",
                   "<FORM METHOD=POST ACTION=http://shop.example/cgi-bin/shop.cgi>\n");
-        writeFile(shop / "shop.cgi",
-                  "print \"Content-type: text/plain\\n\\nran\\n\";\n$mailprogram = "
-                  "\"/usr/lib/sendmail\";\n");
+        writeCartScript(shop / "shop.cgi", settings);
+        writeFile(shop / "other.cgi", "print \"Content-type: text/plain\\n\\nran\\n\";\n");
         writeFile(shop / "notes.txt", "notes\n");
         writeFile(shop / "tool.pl", "print \"Content-type: text/plain\\n\\nran\\n\";\n");
         fs::create_symlink("/etc/passwd", shop / "passwd");
@@ -84,6 +159,8 @@ class Preview : public testing::Test {
         return files;
     }
     TempDir cache{"-cache"}, shop{"-shop"};
+    MailTraps traps{cache / "traps"};
+    Settings settings = shopSettings(cache / "traps");
 };
 
 TEST(PreviewPages, FormsPostToTheCopiedScript) {
@@ -108,19 +185,6 @@ TEST(PreviewPages, FormsPostToTheCopiedScript) {
         EXPECT_EQ(pointFormsAtCopies(c.page, scripts), c.previewed) << c.page;
 }
 
-TEST(PreviewScripts, MailAndFilesStayInThePreview) {
-    const std::string script =
-        "$mailprogram = \"/usr/lib/sendmail\";\n"
-        "$cumulOrdersFile = \"/tmp/forminp.txt\";\n"
-        "$tmpDir = \"/tmp\"; \n"
-        "    $mailprogram = &LocatedProgram($name);\n";
-    EXPECT_EQ(keepMailLocal(script, "/p/deliver-mail", "/p/carts $x"),
-              "$mailprogram = \"/p/deliver-mail\";\n"
-              "$cumulOrdersFile = \"/p/carts \\$x/orders.txt\";\n"
-              "$tmpDir = \"/p/carts \\$x\";\n"
-              "    $mailprogram = &LocatedProgram($name);\n");
-}
-
 TEST_F(Preview, AFolderWithoutPagesOrScriptSaysWhatIsMissing) {
     struct Case {
         std::vector<std::string> remove;
@@ -134,17 +198,17 @@ TEST_F(Preview, AFolderWithoutPagesOrScriptSaysWhatIsMissing) {
     for (const Case& c : cases) {
         const std::string kept = readFile(shop / c.remove[0]);
         fs::remove(shop / c.remove[0]);
-        const PreviewSession session = startPreview(shop.path(), 0);
+        const PreviewSession session = startPreview(shop.path(), 0, settings);
         EXPECT_EQ(session.problem, c.problem);
         EXPECT_NE(problemText(session.problem, shop.path(), 0).find(c.says), std::string::npos);
         writeFile(shop / c.remove[0], kept);
     }
-    EXPECT_EQ(startPreview(shop / "missing", 0).problem, PreviewProblem::NotAFolder);
+    EXPECT_EQ(startPreview(shop / "missing", 0, settings).problem, PreviewProblem::NotAFolder);
 }
 
 TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     const auto before = shopFiles();
-    const PreviewSession session = startPreview(shop.path(), 0);
+    const PreviewSession session = startPreview(shop.path(), 0, settings);
     ASSERT_EQ(session.problem, PreviewProblem::None);
     const int port = session.server->port();
     EXPECT_EQ(session.pageAddress, session.server->address() + "shop.html");
@@ -156,7 +220,8 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     const Case cases[] = {
         {"/shop.html", 200, "<FORM METHOD=POST ACTION=/shop.cgi>\n"},
         {"/notes.txt", 200, "notes\n"},
-        {"/shop.cgi", 200, "ran\n"},
+        {"/shop.cgi", 500, ""},  // it runs, and gives a request without a body no answer
+        {"/other.cgi", 404, ""},
         {"/tool.pl", 200, "print \"Content-type: text/plain\\n\\nran\\n\";\n"},
         {"/../../../../etc/passwd", 404, ""},
         {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", 404, ""},
@@ -180,11 +245,12 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     }
     const int listing = get(port, "/").status;
     EXPECT_TRUE(listing == 403 || listing == 404) << "no folder listing";
+    EXPECT_EQ(session.shop.skipped, std::vector<std::string>{"other.cgi"});
     EXPECT_EQ(shopFiles(), before) << "the shop folder is only read";
 }
 
 TEST_F(Preview, ListensOnTheLoopbackAddressOnly) {
-    const PreviewSession session = startPreview(shop.path(), 0);
+    const PreviewSession session = startPreview(shop.path(), 0, settings);
     ASSERT_EQ(session.problem, PreviewProblem::None);
     ifaddrs* addresses = nullptr;
     ASSERT_EQ(getifaddrs(&addresses), 0);
@@ -208,10 +274,10 @@ TEST_F(Preview, ListensOnTheLoopbackAddressOnly) {
 }
 
 TEST_F(Preview, ABusyPortIsNamed) {
-    const PreviewSession first = startPreview(shop.path(), 0);
+    const PreviewSession first = startPreview(shop.path(), 0, settings);
     ASSERT_EQ(first.problem, PreviewProblem::None);
     const int port = first.server->port();
-    const PreviewSession second = startPreview(shop.path(), port);
+    const PreviewSession second = startPreview(shop.path(), port, settings);
     EXPECT_EQ(second.problem, PreviewProblem::PortInUse);
     EXPECT_EQ(problemText(second.problem, shop.path(), port),
               "Port " + std::to_string(port) + " is in use by another program. Try another port, " +
@@ -220,7 +286,7 @@ TEST_F(Preview, ABusyPortIsNamed) {
 
 // The copied script hands its mail to the inbox, whose listing reads the headers.
 TEST_F(Preview, MailsLandInTheInboxInOrder) {
-    const PreviewSession session = startPreview(shop.path(), 0);
+    const PreviewSession session = startPreview(shop.path(), 0, settings);
     ASSERT_EQ(session.problem, PreviewProblem::None);
     const fs::path deliverer = session.shop.place.root / "deliver-mail";
     for (const char* mail : {"From: a@x\nTo: shop@x\nSubject: Order\n\nbody one\n",
@@ -237,6 +303,114 @@ TEST_F(Preview, MailsLandInTheInboxInOrder) {
     EXPECT_EQ(mails[0].subject, "Order");
     EXPECT_EQ(mails[1].subject, "Copy");
     EXPECT_EQ(mailText(mails[1]), "To: a@x\nFrom: shop@x\nSubject: Copy\n\nbody two\n");
+    for (const InboxMail& mail : mails)
+        EXPECT_EQ(fs::status(mail.file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every script variant's mail, the cart script's order mails and the administration
+// script's notice to the customer, reaches the inbox and no mail program of the server's.
+TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
+    struct Case {
+        std::string name;
+        ServerKind server;
+        std::string ntMailProgram;
+        bool admin;
+        std::size_t mails;
+    };
+    const Case cases[] = {
+        {"cart, UNIX", ServerKind::Unix, "", false, 2},
+        {"cart, Windows NT, postmail", ServerKind::WindowsNT, "postmail", false, 2},
+        {"cart, Windows NT, blat", ServerKind::WindowsNT, "blat", false, 2},
+        {"cart, Windows NT, another program", ServerKind::WindowsNT,
+         traps.program("mailer").string(), false, 2},
+        {"administration, UNIX", ServerKind::Unix, "", true, 1},
+    };
+    const std::string password = "open sesame";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.webServer = c.server;
+        settings.ntMailProgram = c.ntMailProgram;
+        writeCartScript(shop / "shop.cgi", settings);
+        if (c.admin) {
+            const auto digest = trolvane::adminPasswordDigest(c.server, password, "perl");
+            ASSERT_TRUE(digest);
+            std::ostringstream text;
+            ASSERT_TRUE(
+                trolvane::writeAdminScript(text, trolvane::adminScriptOptions(settings, *digest)));
+            writeFile(shop / "salesadm.cgi", text.str());
+            fs::create_directories(shop / "Zqv");
+            writeFile(shop / "Zqv" / "jane1",
+                      "jane1|Jane Doe|jane@example.org|today|Order received.|1 Mug;|\n");
+        }
+        fs::remove_all(previewPlace(shop.path()).inbox());
+        const PreviewSession session = startPreview(shop.path(), 0, settings);
+        ASSERT_EQ(session.problem, PreviewProblem::None);
+        const int port = session.server->port();
+        const std::string head =
+            "POST /" + std::string(c.admin ? "salesadm.cgi" : "shop.cgi") +
+            " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+            "Cookie: ShoppingBasket=|sales@shop.example,2,12.50,Blue mug,A-1|\r\n";
+        const std::string body = c.admin ? formBody({{"sc_action", "update_database"},
+                                                     {"orderNo", "jane1"},
+                                                     {"order_status", "Shipped"},
+                                                     {"sendMail", "Yes"},
+                                                     {"owner_password", password}})
+                                         : formBody({{"sc_action", "send_order"},
+                                                     {"referer", "http://shop.example/shop.html"},
+                                                     {"User_name", "Jane Doe"},
+                                                     {"User_email", "jane@example.org"},
+                                                     {"PayMethod", "Check via mail"}});
+        const Answer answer = send(port, head, body);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        const std::vector<InboxMail> mails = readInbox(session.shop.place.inbox());
+        EXPECT_EQ(mails.size(), c.mails) << answer.body;
+        for (const InboxMail& mail : mails)
+            EXPECT_EQ(fs::status(mail.file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(traps.ran()) << "a mail program of the server's ran";
+    }
+}
+
+// The server answers only requests named for itself, so that a web site whose name is made to
+// point at 127.0.0.1 cannot read the shop or post to its scripts, and refuses a form posted from
+// another site.
+TEST_F(Preview, OnlyItsOwnHostAndItsOwnPagesAreAnswered) {
+    const PreviewSession session = startPreview(shop.path(), 0, settings);
+    ASSERT_EQ(session.problem, PreviewProblem::None);
+    const std::string port = std::to_string(session.server->port());
+    struct Case {
+        std::string name, head;
+        bool answered;
+    };
+    const std::string post =
+        "POST /shop.cgi HTTP/1.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\n";
+    const Case cases[] = {
+        {"the address", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n", true},
+        {"localhost", "GET /shop.html HTTP/1.1\r\nHost: LocalHost:" + port + "\r\n", true},
+        {"another name", "GET /shop.html HTTP/1.1\r\nHost: evil.example:" + port + "\r\n", false},
+        {"another port", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1:1\r\n", false},
+        {"no port", "GET /shop.html HTTP/1.1\r\nHost: 127.0.0.1\r\n", false},
+        {"no host", "GET /shop.html HTTP/1.0\r\n", false},
+        {"a form of its own",
+         post + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n", true},
+        {"a form of another site",
+         post + "Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example\r\n", false},
+        {"a form of a page without an origin",
+         post + "Host: 127.0.0.1:" + port + "\r\nOrigin: null\r\n", false},
+        {"the script by another name",
+         post + "Host: evil.example:" + port + "\r\nOrigin: http://evil.example:" + port + "\r\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = send(session.server->port(), c.head, "sc_action=disp_sc");
+        if (c.answered)
+            EXPECT_EQ(answer.status, 200) << c.name;
+        else
+            EXPECT_TRUE(answer.status == 421 || answer.status == 403) << c.name << answer.status;
+    }
 }
 
 }  // namespace

@@ -262,7 +262,10 @@ TEST(PriceList, LaterRunReplacesThePricesOfItsProducts) {
     };
     ASSERT_EQ(run(">PRICE:1\n>NAME:Cup\n>CATNO:C-1\n}\n>PRICE:2\n>NAME:Pot\n>CATNO:P-1\n}\n").error,
               PagesError::None);
-    ASSERT_EQ(run(">PRICE:2.50\n>NAME:Pot\n>CATNO:P-1\n>TAX:20\n}\n").error, PagesError::None);
+    ASSERT_EQ(
+        run(">PRICE:1\n>NAME:Cup\n>CATNO:C-1\n}\n>PRICE:2.50\n>NAME:Pot\n>CATNO:P-1\n>TAX:20\n}\n")
+            .error,
+        PagesError::None);
     EXPECT_EQ(readPriceList(readFile(dir / kPriceListFile)),
               (std::vector<PriceEntry>{{"C-1", "Cup", "1", "8", "5"},
                                        {"P-1", "Pot", "2.50", "20", "5"}}));

@@ -289,3 +289,69 @@ TEST_F(ProductCommands, PagesRefusals) {
 }
 
 }  // namespace
+
+// Two pages of one folder that offer a product at different prices: the price list keeps the
+// earlier page's price, and the command names the product, both pages and both prices and
+// fails. The same page at a new price, a page since removed and another catalogue number are
+// no conflict.
+TEST_F(ProductCommands, PriceConflictBetweenPagesKeepsTheList) {
+    trolvane::Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.checkPrices = true;
+    {
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+        std::ofstream choices(trolvane::choicesFile(dir / "trolvane.ini"), std::ios::binary);
+        trolvane::writeChoices(choices, s);
+    }
+    struct Step {
+        std::string page, name, catalogNumber, price;
+        std::vector<std::string> removed;  // pages deleted first
+        int code;
+        std::string says;  // in the error
+    };
+    const Step steps[] = {
+        {"mug.html", "Blue mug", "M-1", "12.50", {}, 0, ""},
+        {"mug.html", "Blue mug", "M-1", "13.00", {}, 0, ""},
+        {"sale.html",
+         "Blue mug",
+         "M-1",
+         "11.00",
+         {},
+         1,
+         "\"Blue mug\" (catalogue number M-1) costs 13.00 on mug.html and 11.00 on sale.html"},
+        {"sale.html", "Blue mug", "M-1", "13.00", {}, 0, ""},
+        {"cup.html", "Blue mug", "M-2", "9.00", {}, 0, ""},
+        {"gift.html",
+         "Blue mug",
+         "M-1",
+         "10.00",
+         {"mug.html"},
+         1,
+         "costs 13.00 on sale.html and 10.00 on gift.html"},
+        {"gift.html", "Blue mug", "M-1", "10.00", {"sale.html"}, 0, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.page + " " + step.price);
+        for (const std::string& page : step.removed) fs::remove(dir / page);
+        const std::string before =
+            fs::exists(dir / "catalog-prices.txt") ? readFile(dir / "catalog-prices.txt") : "";
+        const CliRun r = cli({"product", "-o", path(step.page), "--name", step.name, "--price",
+                              step.price, "--catno", step.catalogNumber});
+        EXPECT_EQ(r.code, step.code) << r.err;
+        EXPECT_NE(readFile(dir / step.page).find("," + step.price + "," + step.name + ","),
+                  std::string::npos)
+            << "the page is written either way";
+        const std::string list = readFile(dir / "catalog-prices.txt");
+        if (step.code != 0) {
+            EXPECT_NE(r.err.find(step.says), std::string::npos) << r.err;
+            EXPECT_EQ(list, before) << "the earlier list is kept";
+        } else {
+            EXPECT_NE(list.find("\n# page: " + step.page + "\n" + step.catalogNumber + "|" +
+                                step.name + "|" + step.price + "|"),
+                      std::string::npos)
+                << list;
+        }
+    }
+}
