@@ -122,7 +122,7 @@ TEST_F(OnePageRoute, PriceConflictWithAnotherPageKeepsTheList) {
         v.click(206);
     });
     EXPECT_TRUE(fs::exists(dir / "shop.html"));
-    EXPECT_EQ(slurp(dir / "catalog-prices.txt"), "# page: pen.html\nA1|Pen|4.00|0|0\n");
+    EXPECT_EQ(trolvane::test::readFile(dir / "catalog-prices.txt"), "# page: pen.html\nA1|Pen|4.00|0|0\n");
     ASSERT_FALSE(views.messages().empty());
     EXPECT_EQ(views.messages().back().caption, "Price Conflict");
     EXPECT_EQ(views.messages().back().text,
