@@ -18,7 +18,8 @@ struct AdminScriptOptions {
     std::string scriptAddress;  // adminScriptAddress: the action of every form the script prints
     std::string ownerName;
     std::string enquiryEmail, enquiryPhone, enquiryFax;
-    std::string ordersDir;  // below the server's document root
+    std::string ordersFolder;  // off the document root: a plain path is relative to it
+    std::string ordersGroup;   // a group that may read the orders too; none when empty
 };
 
 // The options as the settings hold them, with the digest of the owner password.

@@ -18,7 +18,7 @@ void AdminScriptTest::SetUp() {
     dir = fs::temp_directory_path() / ("trolvane-admin-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     docRoot = dir / "www";
-    ordersDir = docRoot / "Zqv";
+    ordersDir = dir / "trolvane-orders";  // beside the document root, as by default
     mailDir = dir / "mails";
     binDir = dir / "bin";
     for (const fs::path& d : {ordersDir, mailDir, binDir}) fs::create_directories(d);
@@ -97,9 +97,13 @@ void AdminScriptTest::writeOrder(const std::string& number, const std::string& n
 
 std::map<std::string, std::string> AdminScriptTest::tree() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(docRoot)) {
-        const std::string path = fs::relative(entry.path(), docRoot).string();
-        files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+    for (const fs::path& top : {docRoot, ordersDir}) {
+        if (!fs::exists(top))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(top)) {
+            const std::string path = fs::relative(entry.path(), dir).string();
+            files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+        }
     }
     return files;
 }
