@@ -18,10 +18,10 @@ void AdminScriptTest::SetUp() {
     dir = fs::temp_directory_path() / ("trolvane-admin-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     docRoot = dir / "www";
-    ordersDir = dir / "trolvane-orders";  // beside the document root, as by default
+    ordersDir = docRoot / ".." / "trolvane-orders";  // as the scripts spell it by default
     mailDir = dir / "mails";
     binDir = dir / "bin";
-    for (const fs::path& d : {ordersDir, mailDir, binDir}) fs::create_directories(d);
+    for (const fs::path& d : {docRoot, ordersDir, mailDir, binDir}) fs::create_directories(d);
     writeCaptureMailer(binDir / "mailer", mailDir, false);
     writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
 

@@ -103,13 +103,17 @@ class ScriptAttack : public AdminScriptTest {
     // Every file below the document root and in the orders folder, with its mode.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> out;
+        const auto modeOf = [](const fs::file_status& status) {
+            std::ostringstream mode;
+            mode << std::oct << static_cast<int>(status.permissions());
+            return mode.str();
+        };
+        if (fs::exists(ordersDir))
+            out[fs::relative(ordersDir, dir).string()] = modeOf(fs::status(ordersDir));
         for (const fs::path& top : {docRoot, ordersDir})
             if (fs::exists(top))
-                for (const auto& entry : fs::recursive_directory_iterator(top)) {
-                    std::ostringstream mode;
-                    mode << std::oct << static_cast<int>(entry.status().permissions());
-                    out[fs::relative(entry.path(), dir).string()] = mode.str();
-                }
+                for (const auto& entry : fs::recursive_directory_iterator(top))
+                    out[fs::relative(entry.path(), dir).string()] = modeOf(entry.symlink_status());
         return out;
     }
 
