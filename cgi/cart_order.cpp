@@ -320,6 +320,9 @@ EOT
 
 void writeDisplaySuccessMessage(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
+    // A warning that the order could not be recorded stands below the page's heading.
+    const std::string_view warning =
+        w.options.recordOrders ? "    print $recordWarning if defined($recordWarning);\n" : "";
     w.out.block(R"PL(
 sub Display_SuccessMessage {
     my $rule = "-" x 64;
@@ -383,9 +386,7 @@ EOT
 
 )PL",
                 {{"acknowledgement", t.acknowledgement},
-                 {"recordWarning", w.options.recordOrders
-                                       ? "    print $recordWarning if defined($recordWarning);\n"
-                                       : ""},
+                 {"recordWarning", warning},
                  {"dear", t.dear},
                  {"mailSent", t.mailSent},
                  {"noteOrderNumber", t.noteOrderNumber},
@@ -491,6 +492,7 @@ sub ErrorWritingDBS {
         w.out.line(
             "    local ($dbsfilename, $ordersDir) = map { &HtmlEscape($_) } ($dbsfilename, "
             "$ordersDir);");
+    const std::string_view keep = on ? "$recordWarning =" : "print";
     w.out.block(R"PL(
     {{keep}} <<"EOT";
 {{recordWarning}}
@@ -499,8 +501,7 @@ EOT
 }
 
 )PL",
-                {{"keep", on ? "$recordWarning =" : "print"},
-                 {"recordWarning", w.texts.recordWarning}});
+                {{"keep", keep}, {"recordWarning", w.texts.recordWarning}});
 }
 
 // The recording routine when orders are recorded: the same record, written so that a

@@ -70,9 +70,9 @@ EOT
 
 void writeFetchDatabaseInfo(const ScriptWriter& w) {
     // Recorded orders are looked up by names that can only be an order's file.
-    const std::string_view unfit = w.options.recordOrders
-                                       ? "!&IsOrderName($orderNo)"
-                                       : R"($orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./)";
+    const std::string_view unfit =
+        w.options.recordOrders ? "!&IsOrderName($orderNo)"
+                               : R"($orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./)";
     w.out.block(R"PL(
 # The order record of $orderNo, split into its fields.
 sub Fetch_DatabaseInfo {

@@ -27,7 +27,8 @@ void addOrdersFolderOptions(CLI::App& command, std::optional<std::string>& folde
     command.add_option("--orders-dir", folder,
                        "Folder on the web server where both scripts keep the orders: a path "
                        "beginning with / as it stands, any other relative to the document root "
-                       "(default " + std::string(kDefaultOrdersFolder) +
+                       "(default " +
+                           std::string(kDefaultOrdersFolder) +
                            "); it must lie outside the document root. The choice is kept");
     command.add_option("--orders-group", group,
                        "Group that may read the orders besides the web server's user (files "

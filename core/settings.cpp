@@ -255,9 +255,10 @@ void readChoices(std::istream& in, Settings& s) {
         const std::string_view name = std::string_view(line).substr(0, eq);
         const std::string value = line.substr(eq + 1);
         for (const auto& choice : kChoices) {
-            if (name != choice.name) continue;
+            if (name != choice.name)
+                continue;
             if (const auto* flag = std::get_if<bool Settings::*>(&choice.member))
-                s.**flag = value == "1";
+                s.*(*flag) = value == "1";
             else
                 s.*std::get<std::string Settings::*>(choice.member) = value;
         }

@@ -160,8 +160,12 @@ TEST(AdminPassword, Faults) {
 // once, so a typed group stays as typed; only "&" reads as "and".
 TEST(AdminPassword, AsTheScriptReadsIt) {
     const std::pair<std::string, std::string> cases[] = {
-        {"open sesame", "open sesame"}, {"50%41", "50%41"}, {"%2541", "%2541"},
-        {"a&b", "aandb"},               {"100%", "100%"},   {"%zz+%4", "%zz+%4"},
+        {"open sesame", "open sesame"},
+        {"50%41", "50%41"},
+        {"%2541", "%2541"},
+        {"a&b", "aandb"},
+        {"100%", "100%"},
+        {"%zz+%4", "%zz+%4"},
         {"Caf\xE9", "Caf\xE9"},
     };
     for (const auto& [typed, read] : cases) EXPECT_EQ(passwordAsTheScriptReadsIt(typed), read);

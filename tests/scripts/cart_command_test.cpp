@@ -129,16 +129,20 @@ TEST_F(CartCommand, OneOrdersFolderForBothScripts) {
         std::string line;
     };
     const Step steps[] = {
-        {{"cart", "-o", cart, "--record-orders"}, cart,
+        {{"cart", "-o", cart, "--record-orders"},
+         cart,
          "$ordersDir = \"$docRoot/../trolvane-orders\";"},
         {{"cart", "-o", cart, "--record-orders", "--orders-dir", "/srv/shop orders",
           "--orders-group", "shop"},
-         cart, "$ordersDir = \"/srv/shop orders\";\n$ordersDir =~ s/\\/\\//\\//g;  # Remove any "
-               "double slashes;\n$ordersGroup = \"shop\";"},
-        {{"admin", "-o", admin, "--password-file", adminPassword}, admin,
+         cart,
+         "$ordersDir = \"/srv/shop orders\";\n$ordersDir =~ s/\\/\\//\\//g;  # Remove any "
+         "double slashes;\n$ordersGroup = \"shop\";"},
+        {{"admin", "-o", admin, "--password-file", adminPassword},
+         admin,
          "$ordersDir = \"/srv/shop orders\";"},
         {{"admin", "-o", admin, "--password-file", adminPassword, "--orders-dir", "../orders"},
-         admin, "$ordersDir = \"$docRoot/../orders\";"},
+         admin,
+         "$ordersDir = \"$docRoot/../orders\";"},
         {{"cart", "-o", cart, "--record-orders"}, cart, "$ordersDir = \"$docRoot/../orders\";"},
     };
     for (const Step& step : steps) {

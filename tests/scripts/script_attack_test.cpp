@@ -19,8 +19,8 @@ namespace trolvane::test {
 namespace {
 
 const std::string V = "sales@shop.example";
-const std::string kCart = "ShoppingBasket=|" + V + ",2,12.50,Blue mug,A-100||" + V +
-                          ",1,4.00,Tea,C-9|";
+const std::string kCart =
+    "ShoppingBasket=|" + V + ",2,12.50,Blue mug,A-100||" + V + ",1,4.00,Tea,C-9|";
 const std::string kRefusedHeading = "<H1>Error in processing the data.</H1>";
 
 struct Variant {
@@ -85,8 +85,8 @@ class ScriptAttack : public AdminScriptTest {
         rusage after{};
         getrusage(RUSAGE_CHILDREN, &after);
         const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-        cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) +
-                     seconds(after.ru_stime) - seconds(before.ru_stime);
+        cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                     seconds(before.ru_stime);
         return r;
     }
 
@@ -142,26 +142,47 @@ TEST_F(ScriptAttack, UnwantedRequestsGetAPageAndChangeNothing) {
         std::string page;    // a part of the page
     };
     const Case cases[] = {
-        {"GET", "", {"REQUEST_METHOD=GET", "CONTENT_LENGTH="}, "405 Method Not Allowed",
+        {"GET",
+         "",
+         {"REQUEST_METHOD=GET", "CONTENT_LENGTH="},
+         "405 Method Not Allowed",
          kRefusedHeading},
         {"HEAD", "", {"REQUEST_METHOD=HEAD"}, "405 Method Not Allowed", kRefusedHeading},
         {"no action", "referer=x", {}, "", "no action of this shop's cart"},
         {"unknown action", "sc_action=buy_now", {}, "", "no action of this shop's cart"},
         {"action in other letters", "sc_action=DISP_SC", {}, "", "no action of this shop's cart"},
         {"no body", "", {"CONTENT_LENGTH="}, "", "no action of this shop's cart"},
-        {"negative length", "sc_action=disp_sc", {"CONTENT_LENGTH=-5"}, "",
+        {"negative length",
+         "sc_action=disp_sc",
+         {"CONTENT_LENGTH=-5"},
+         "",
          "no action of this shop's cart"},
-        {"length not a number", "sc_action=disp_sc", {"CONTENT_LENGTH=12abc"}, "400 Bad Request",
+        {"length not a number",
+         "sc_action=disp_sc",
+         {"CONTENT_LENGTH=12abc"},
+         "400 Bad Request",
          "not a number"},
-        {"body beyond any form, not read", "sc_action=disp_sc", {"CONTENT_LENGTH=9999999"},
-         "413 Payload Too Large", "None of it has been read"},
+        {"body beyond any form, not read",
+         "sc_action=disp_sc",
+         {"CONTENT_LENGTH=9999999"},
+         "413 Payload Too Large",
+         "None of it has been read"},
         {"160 KB of percent groups", manyGroups, {}, "", "<Hr>"},
         {"status query of an order that is not there",
-         "sc_action=ordr_status&orderNo=x1&User_email=a@b", {}, "", "x1"},
-        {"status query for the vendor", "sc_action=ordr_status&orderNo=x1&vendor=vendor", {}, "",
+         "sc_action=ordr_status&orderNo=x1&User_email=a@b",
+         {},
+         "",
+         "x1"},
+        {"status query for the vendor",
+         "sc_action=ordr_status&orderNo=x1&vendor=vendor",
+         {},
+         "",
          "x1"},
         {"status query naming the archive",
-         "sc_action=ordr_status&orderNo=orders.txt&User_email=a@b", {}, "", "orders.txt"},
+         "sc_action=ordr_status&orderNo=orders.txt&User_email=a@b",
+         {},
+         "",
+         "orders.txt"},
     };
     for (const Variant& v : allVariants()) {
         use(v);
@@ -203,17 +224,18 @@ TEST_F(ScriptAttack, OrdersAreKeptOffTheDocumentRootForTheirShopperOnly) {
         fs::remove_all(mailDir);
         fs::create_directories(mailDir);
         use(v);
-        const CgiResponse r = cart(order("jane.doe@example.org"),
-                                   {"TROLVANE_TEST_TIME=1000000000",
-                                    "TROLVANE_TEST_DATE=Sun Sep  9 01:46:40 UTC 2001"});
+        const CgiResponse r = cart(
+            order("jane.doe@example.org"),
+            {"TROLVANE_TEST_TIME=1000000000", "TROLVANE_TEST_DATE=Sun Sep  9 01:46:40 UTC 2001"});
         ASSERT_TRUE(contains(r.body, "<H2>")) << r.raw << r.err;
         EXPECT_FALSE(contains(r.body, "Warning")) << r.body;
         EXPECT_EQ(mailCalls().size(), 2u);
         const std::string number = orderNumberIn(r.body);
         // Recorded, the number carries a random part that no one can guess from the address
         // and the time; mailed only, it stays as it was.
-        EXPECT_TRUE(std::regex_match(number, std::regex(v.record ? "jane\\.doe1000000000-[0-9a-f]{16}"
-                                                                 : "jane\\.doe1000000000")))
+        EXPECT_TRUE(std::regex_match(
+            number,
+            std::regex(v.record ? "jane\\.doe1000000000-[0-9a-f]{16}" : "jane\\.doe1000000000")))
             << number;
         // Nothing below the document root; in the orders folder beside it, each file for the
         // web server's user alone.

@@ -52,7 +52,8 @@ const ReadCase kReadCases[] = {
      [] {
          auto l = defaultLines();
          for (auto& line : l)
-             if (line.starts_with("cumulTextFile=")) line = "cumulTextFile=/tmp/forminp.txt\n";
+             if (line.starts_with("cumulTextFile="))
+                 line = "cumulTextFile=/tmp/forminp.txt\n";
          return join(l);
      },
      [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "forminp.txt"); }},
@@ -60,7 +61,8 @@ const ReadCase kReadCases[] = {
      [] {
          auto l = defaultLines();
          for (auto& line : l)
-             if (line.starts_with("cumulTextFile=")) line = "cumulTextFile=/srv/forminp.txt\n";
+             if (line.starts_with("cumulTextFile="))
+                 line = "cumulTextFile=/srv/forminp.txt\n";
          return join(l);
      },
      [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "/srv/forminp.txt"); }},
