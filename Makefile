@@ -38,6 +38,7 @@ shoppers: build
 # against perl -e 1, and the program's start against a bare Qt main window.
 bench: build
 	@perl bench/cart_cpu_bench.pl $(BUILD)/cli/trolvane-cli
+	@perl bench/request_size_bench.pl $(BUILD)/cli/trolvane-cli
 	@$(BUILD)/bench/window_start_bench
 
 # The Debian package of the programs, in $(BUILD): install it with `apt install ./trolvane_*.deb`.

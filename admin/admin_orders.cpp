@@ -331,7 +331,8 @@ sub Delete_order_by_vendor {
     &Fail_exit2 unless defined($line);
     $dbsfile = "$ordersDir/$processedOrderFile";
     $action = "write";
-    &Fail_exit2 unless open(ARCHIVE, ">>", $dbsfile) && (print ARCHIVE "$line\n") && close(ARCHIVE);
+    my $archive = &OpenPrivate($dbsfile, "append");
+    &Fail_exit2 unless $archive && (print $archive "$line\n") && close($archive);
     $dbsfile = "$ordersDir/$orderNo";
     $action = "delete";
     &Fail_exit2 unless unlink($dbsfile);

@@ -64,24 +64,6 @@ std::optional<std::string> pbkdf2Digest(std::string_view password, const std::st
     return "pbkdf2-sha256$" + std::to_string(kPbkdf2Iterations) + "$" + salt + "$" + hex;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Where the first "%" with two hex digits after it stands, or npos.
-std::size_t firstPercentGroup(const std::string& text) {
-    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
-        if (at + 2 < text.size() && hexValue(text[at + 1]) >= 0 && hexValue(text[at + 2]) >= 0)
-            return at;
-    return std::string::npos;
-}
-
 // Runs the script's check under perl: the digest as its argument, the password on its
 // standard input (never in its arguments or environment). A socket rather than a pipe
 // carries the password, so a perl that ends early cannot stop this program with SIGPIPE.
@@ -149,35 +131,14 @@ AdminPasswordFault checkAdminPassword(std::string_view password) {
 }
 
 std::string passwordAsTheScriptReadsIt(std::string_view password) {
-    // What the browser posts: letters and digits as they are, every other byte as "%XX"
-    // (a space may come as "+"; the script reads either back as a space).
+    // The browser sends every byte that is not a letter or digit as "%XX" (a space may come
+    // as "+"); the script decodes each group once, and a decoded "&" becomes "and".
     std::string text;
     for (char c : password) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) {
+        if (c == '&')
+            text += "and";
+        else
             text += c;
-        } else {
-            char group[4];
-            std::snprintf(group, sizeof group, "%%%02X", u);
-            text += group;
-        }
-    }
-    // reformat: each round replaces every copy of the first group left, until none is.
-    for (std::size_t at = firstPercentGroup(text); at != std::string::npos;
-         at = firstPercentGroup(text)) {
-        const std::string group = text.substr(at, 3);
-        const char decoded = static_cast<char>(hexValue(group[1]) * 16 + hexValue(group[2]));
-        const std::string replacement = decoded == '&' ? "and" : std::string(1, decoded);
-        std::string next;
-        std::size_t from = 0;
-        for (std::size_t found = text.find(group); found != std::string::npos;
-             found = text.find(group, from)) {
-            next.append(text, from, found - from);
-            next += replacement;
-            from = found + group.size();
-        }
-        next.append(text, from);
-        text = std::move(next);
     }
     return text;
 }

@@ -24,9 +24,8 @@ enum class AdminPasswordFault {
 inline constexpr std::size_t kMaxAdminPassword = 256;
 AdminPasswordFault checkAdminPassword(std::string_view password);
 
-// The password as the script reads it from the posted form. The script decodes a "%"
-// followed by two hex digits again after the browser's own encoding has been undone, so
-// "%41" in a typed password reaches it as "A"; the digest is made of what it reads.
+// The password as the script reads it from the posted form: as typed, "%41" and all, but
+// for a "&", which the script reads as "and"; the digest is made of what it reads.
 std::string passwordAsTheScriptReadsIt(std::string_view password);
 
 // Iterations of the Windows NT digest's PBKDF2: about half a second in Perl's

@@ -60,12 +60,14 @@ sub Shown {
     writeOwnerGuard(w.out, w.options.server);
     perl::writeIsOrderName(w.out);
     perl::writeCreateOrdersDir(w.out);
+    perl::writeOrdersDirRoutines(w.out);
     w.out.block(R"PL(
 # Holds the lock of the orders directory until the request ends, so that requests
 # that change its files do so one after the other.
 sub LockOrders {
     require Fcntl;
-    open(LOCK, ">>", "$ordersDir/.lock") and flock(LOCK, Fcntl::LOCK_EX());
+    $lock = &OpenPrivate("$ordersDir/.lock", "append");
+    flock($lock, Fcntl::LOCK_EX()) if $lock;
 }
 
 # Replaces a file of the orders directory: the new text is written whole to a
@@ -75,8 +77,9 @@ sub LockOrders {
 sub ReplaceFile {
     my ($file, $text) = @_;
     my $temp = "$ordersDir/.salesadm$$.tmp";
-    my $done = open(TEMP, ">", $temp) && (print TEMP $text) && close(TEMP)
-        && rename($temp, $file);
+    unlink($temp);
+    my $out = &OpenPrivate($temp, "new");
+    my $done = $out && (print $out $text) && close($out) && rename($temp, $file);
     unlink($temp) unless $done;
     return $done;
 }
@@ -159,7 +162,21 @@ sub ErrorExit {
     perl::writeMailerSearch(w.out, "");
 }
 
+// Records in the document root could be fetched by anyone: the owner is told, and the
+// script neither shows nor changes them.
+constexpr std::string_view kOrdersDirServed =
+    "The folder of the order records lies inside the web server's document root, where the "
+    "server would hand the records to anyone who asks for them. The orders are not recorded "
+    "there. Please write the CGI files again with an orders folder outside the document "
+    "root (the default is a folder beside it), and move any records to it.";
+
 void writeDoMain(const ScriptWriter& w) {
+    // Only a UNIX script's mails use the owner's name and address that its settings name.
+    if (w.options.server == ServerKind::WindowsNT)
+        w.out.block(R"PL(
+our ($Owner_email, $Owner_name);
+
+)PL");
     w.out.block(R"PL(
 # Main body of the script
 sub do_main {
@@ -167,6 +184,7 @@ sub do_main {
     perl::writeReadBody(w.out);
     w.out.block(R"PL(
     &Get_fields;
+    &RequestRefused("", "{{served}}") if &Served($ordersDir);
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
    if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
@@ -176,7 +194,8 @@ sub do_main {
    if ($sc_action eq "pending_orders") { &Pending_orders; }
 }
 
-)PL");
+)PL",
+                {{"served", kOrdersDirServed}});
 }
 
 // The digest holds only crypt's salt characters, "$" and hex digits; the single quotes
@@ -209,29 +228,30 @@ void writeSettingsBlock(const ScriptWriter& w) {
             R"($mail = "{{v}}";)",
             {{"v", perlString(o.localRun.active() ? o.localRun.mailProgram : o.unixMailProgram)}});
     e.line(R"($Enquiry_email = "{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
-    // The customer's notification, which only a UNIX script sends, comes from the owner.
-    if (mails) {
-        e.line("$Owner_email = $Enquiry_email;");
-        e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
-    }
+    e.line("$Owner_email = $Enquiry_email;");
+    e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
     e.block(R"PL(
 $enquiry_phone = "{{phone}}";
 $enquiry_fax = "{{fax}}";
 $processedOrderFile = "{{archive}}";
 $docRoot = $ENV{'DOCUMENT_ROOT'};
-$ordersDir = "$docRoot{{ordersDir}}";
+$ordersDir = "{{ordersDir}}";
 $ordersDir =~ s/\/\//\//g;  # Remove any double slash;
+)PL",
+            {{"phone", perlString(o.enquiryPhone)},
+             {"fax", perlString(o.enquiryFax)},
+             {"archive", perlString(perl::kOrdersArchiveFile)},
+             {"ordersDir", perl::ordersDirValue(o.ordersFolder)}});
+    if (!o.ordersGroup.empty())
+        e.line(R"($ordersGroup = "{{v}}";)", {{"v", perlString(o.ordersGroup)}});
+    e.block(R"PL(
 $|=1;
 &do_main;
 sleep(1);
 
 # ***** End of the Perl Script file. *****
 
-)PL",
-            {{"phone", perlString(o.enquiryPhone)},
-             {"fax", perlString(o.enquiryFax)},
-             {"archive", perlString(perl::kOrdersArchiveFile)},
-             {"ordersDir", perlString(o.ordersDir)}});
+)PL");
 }
 
 }  // namespace
@@ -247,7 +267,8 @@ AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDig
         .enquiryEmail = s.enquiryEmail,
         .enquiryPhone = s.enquiryPhone,
         .enquiryFax = s.enquiryFax,
-        .ordersDir = s.ordersDir,
+        .ordersFolder = s.ordersFolder,
+        .ordersGroup = s.ordersGroup,
     };
 }
 
@@ -258,6 +279,7 @@ bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
                          .formAction = perlString(htmlAttribute(options.scriptAddress))};
     writeHead(w);
     perl::writeReformat(w.out);
+    perl::writeRequestRefused(w.out);
     perl::writeField(w.out);
     writeGetFields(w);
     writeCommonRoutines(w);

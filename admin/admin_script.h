@@ -19,8 +19,9 @@ struct AdminScriptOptions {
     std::string scriptAddress;    // adminScriptAddress: the action of every form the script prints
     std::string ownerName;
     std::string enquiryEmail, enquiryPhone, enquiryFax;
-    std::string ordersDir;   // below the server's document root
-    LocalRun localRun = {};  // set by the shop preview only
+    std::string ordersFolder;  // off the document root: a plain path is relative to it
+    std::string ordersGroup;   // a group that may read the orders too; none when empty
+    LocalRun localRun = {};    // set by the shop preview only
 };
 
 // The options as the settings hold them, with the digest of the owner password.

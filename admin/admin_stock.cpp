@@ -43,7 +43,8 @@ void writeCreateSupplyTxt(const ScriptWriter& w) {
 # opens it for reading. When that fails a warning stands in the form instead of items.
 sub Create_SupplyTxt {
     &CreateOrdersDir unless -d $ordersDir;
-    return 1 if open(SUPPLY, ">>", $supplyFile) && close(SUPPLY) && open(SUPPLY, "<", $supplyFile);
+    my $made = &OpenPrivate($supplyFile, "append");
+    return 1 if $made && close($made) && open(SUPPLY, "<", $supplyFile);
     my $file_html = &HtmlEscape($supplyFile);
     my $dir_html = &HtmlEscape($ordersDir);
     print <<"EOT";

@@ -15,6 +15,21 @@ void writeMakeOrderNumber(const ScriptWriter& w) {
 sub MakeOrderNumber {
     my $at = index($User_email, "\@");
     $orderNo = ($at < 0 ? $User_email : substr($User_email, 0, $at)) . time;
+)PL");
+    // A recorded order is looked up by its number: a random part keeps others from
+    // guessing the number of someone else's order from the address and the time.
+    if (w.options.recordOrders)
+        w.out.block(R"PL(
+    my $random = "";
+    if (open(RANDOM, "<", "/dev/urandom")) {
+        binmode(RANDOM);
+        read(RANDOM, $random, 8);
+        close(RANDOM);
+    }
+    $random .= pack("N", int(rand(4294967296))) while length($random) < 8;
+    $orderNo .= "-" . unpack("H16", $random);
+)PL");
+    w.out.block(R"PL(
 }
 
 )PL");
@@ -315,6 +330,9 @@ EOT
 
 void writeDisplaySuccessMessage(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
+    // A warning that the order could not be recorded stands below the page's heading.
+    const std::string_view warning =
+        w.options.recordOrders ? "    print $recordWarning if defined($recordWarning);\n" : "";
     w.out.block(R"PL(
 sub Display_SuccessMessage {
     my $rule = "-" x 64;
@@ -330,7 +348,7 @@ EOT
 <BODY BGCOLOR="#C0DCC0">
 <H1><Center>{{acknowledgement}}</Center></H1>
 EOT
-    if ($User_name ne "") {
+{{recordWarning}}    if ($User_name ne "") {
         my $name_html = &HtmlEscape($User_name);
         print <<"EOT";
 {{dear}} $name_html, <p>
@@ -378,6 +396,7 @@ EOT
 
 )PL",
                 {{"acknowledgement", t.acknowledgement},
+                 {"recordWarning", warning},
                  {"dear", t.dear},
                  {"mailSent", t.mailSent},
                  {"noteOrderNumber", t.noteOrderNumber},
@@ -393,24 +412,17 @@ EOT
 }
 
 void writeAppendCumulOrders(const ScriptWriter& w) {
-    // The orders directory, once this script makes and uses it, keeps the mode it was made with.
-    const bool modes = !w.options.recordOrders;
     w.out.block(R"PL(
-# Adds the order's lines to the file of collected orders; a file that cannot be
-# opened is passed over.
+# Adds the order's lines to the file of collected orders, in a folder of its own that
+# the web server does not serve; a file that cannot be opened is passed over.
 sub AppendCumulOrders {
-)PL");
-    if (modes)
-        w.out.line("    &SetDirMode($ordersDir, 0777);");
-    w.out.block(R"PL(
-    if (open(CUMUL, ">>", $cumulOrdersFile)) {
-        print CUMUL "$orderInCumulFile\n";
-        close(CUMUL);
-    }
-)PL");
-    if (modes)
-        w.out.line("    &SetDirMode($ordersDir, 0755);");
-    w.out.block(R"PL(
+    my $folder = $cumulOrdersFile =~ /^(.*)\/[^\/]*\z/s ? $1 : ".";
+    $folder = "/" if $folder eq "";
+    return if &Served($folder);
+    &CreateOrdersDir($folder) unless -d $folder;
+    my $cumul = &OpenPrivate($cumulOrdersFile, "append") or return;
+    print $cumul "$orderInCumulFile\n";
+    close($cumul);
 }
 
 )PL");
@@ -484,20 +496,22 @@ sub ErrorWritingDBS {
     }
 )PL",
                 {{"retry", on ? "        &RecordDatabase;" : "#      &RecordDatabase;"}});
-    // The record's path holds the order number, made from the shopper's address.
+    // The record's path holds the order number, made from the shopper's address. The
+    // warning stands in the acknowledgement page, below its heading.
     if (on)
         w.out.line(
             "    local ($dbsfilename, $ordersDir) = map { &HtmlEscape($_) } ($dbsfilename, "
             "$ordersDir);");
+    const std::string_view keep = on ? "$recordWarning =" : "print";
     w.out.block(R"PL(
-    print <<"EOT";
+    {{keep}} <<"EOT";
 {{recordWarning}}
 
 EOT
 }
 
 )PL",
-                {{"recordWarning", w.texts.recordWarning}});
+                {{"keep", keep}, {"recordWarning", w.texts.recordWarning}});
 }
 
 // The recording routine when orders are recorded: the same record, written so that a
@@ -510,16 +524,23 @@ void writeRecordDatabaseOnce(const ScriptWriter& w) {
 # and then linked under the order's name, which fails when the name is taken: an
 # order never replaces another one recorded under the same number. A "|" or a line
 # break in the name would split the record's fields.
+# A directory that the web server serves is never written to.
 sub RecordDatabase {
     return unless &IsOrderName($orderNo);
     $dbsfilename = "$ordersDir/$orderNo";
     $dbsfilename =~ s/\/\//\//g;
+    if (&Served($ordersDir)) {
+        &ErrorWritingDBS;
+        return;
+    }
     &CreateOrdersDir unless -d $ordersDir;
     (my $name = $User_name) =~ s/[|\r\n]/ /g;
     my $temp = "$ordersDir/.order$$.tmp";
-    my $recorded = open(DBS, ">", $temp)
-        && print(DBS "$orderNo|$name|$User_email|$processTime|Order received. Clearance waiting.|$orderInDbs|\n")
-        && close(DBS)
+    unlink($temp);
+    my $dbs = &OpenPrivate($temp, "new");
+    my $recorded = $dbs
+        && print($dbs "$orderNo|$name|$User_email|$processTime|Order received. Clearance waiting.|$orderInDbs|\n")
+        && close($dbs)
         && link($temp, $dbsfilename);
     unlink($temp);
     &ErrorWritingDBS unless $recorded;
@@ -638,8 +659,6 @@ EOT
                  {"payMissingText", t.payMissingText},
                  {"cardMissing", t.cardMissing},
                  {"cardMissingText", t.cardMissingText}});
-    if (w.options.server == ServerKind::Unix)
-        w.out.line("    " + std::string(processTimeLine(ServerKind::Unix)));
     w.out.block(R"PL(
     &Get_CookieValue;
     if ($cookie !~ /,/) {
@@ -653,19 +672,12 @@ EOT
     &GetSponsorCookie;
     &Make_Order;
 )PL");
-    // A recorded order is recorded after the header, so that a warning is part of the page.
-    const bool on = w.options.recordOrders;
-    if (!on)
-        w.out.line("#      &RecordDatabase;");
+    w.out.line(w.options.recordOrders ? "    &RecordDatabase;" : "#      &RecordDatabase;");
     w.out.block(R"PL(
     &DelCookie;
     &MakePermCookie;
     &Set_NewPermCookie;
     print "Content-type: text/html\n\n";
-)PL");
-    if (on)
-        w.out.line("    &RecordDatabase;");
-    w.out.block(R"PL(
     &Display_SuccessMessage;
 }
 
@@ -687,6 +699,8 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailAckMsg(w);
     writeMailTheOrder(w);
     writeDisplaySuccessMessage(w);
+    if (w.options.recordOrders || w.options.collectedOrdersFile)
+        perl::writeOrdersDirRoutines(w.out);
     writeAppendCumulOrders(w);
     writeMakeExpiryDate(w);
     writeMakePermCookie(w);

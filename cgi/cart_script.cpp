@@ -32,6 +32,18 @@ namespace {
 
 using cart::ScriptWriter;
 
+// The file of collected orders: a plain name lies in the orders folder. The line stands
+// before $docRoot is set, so it names the document root itself.
+std::string collectedOrdersFileValue(const CartScriptOptions& o) {
+    const std::string& file = *o.collectedOrdersFile;
+    if (file.find_first_of("/\\:") != std::string::npos)
+        return perlString(file);
+    std::string folder = perl::ordersDirValue(o.ordersFolder);
+    if (folder.starts_with("$docRoot/"))
+        folder.replace(0, 8, "$ENV{'DOCUMENT_ROOT'}");
+    return folder + "/" + perlString(file);
+}
+
 // The first lines: the interpreter on UNIX, then the script's name and language.
 void writeHead(const ScriptWriter& w) {
     if (w.options.server == ServerKind::Unix)
@@ -43,7 +55,8 @@ void writeHead(const ScriptWriter& w) {
                 {{"language", languageName(w.options.language)}});
 }
 
-// Request handling; the status query and the directory checks stay switched off.
+// Request handling; the directory checks stay switched off. A status query is answered
+// from the order's record when orders are recorded, and with how to ask the shop otherwise.
 void writeDoMain(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub do_main {
@@ -51,6 +64,8 @@ sub do_main {
     perl::writeReadBody(w.out);
     w.out.block(R"PL(
     &Get_fields;
+    &RequestRefused("", "{{unknownAction}}")
+        unless grep { $sc_action eq $_ } ("add_to_sc", "disp_sc", "reset_sc", "update_sc", "prep_order", "send_order", "ordr_status");
 #   &GetDirs;
     if ($sc_action eq "add_to_sc")   { &Add_to_sc; }
     if ($sc_action eq "disp_sc")   { &Disp_sc; }
@@ -58,7 +73,15 @@ sub do_main {
     if ($sc_action eq "update_sc")   { &Update_sc; }
     if ($sc_action eq "prep_order")   { &Prep_order; }
     if ($sc_action eq "send_order")   { &Send_order; }
-#   if ($sc_action eq "ordr_status")   { &Order_status; }
+)PL",
+                {{"unknownAction", perl::kUnknownAction}});
+    if (w.options.recordOrders) {
+        w.out.line(R"(    if ($sc_action eq "ordr_status")   { &Order_status; })");
+    } else {
+        w.out.line(R"(#   if ($sc_action eq "ordr_status")   { &Order_status; })");
+        w.out.line(R"(    if ($sc_action eq "ordr_status")   { &StatusNotOnline; })");
+    }
+    w.out.block(R"PL(
 }
 
 )PL");
@@ -68,10 +91,7 @@ sub do_main {
 void writeSettingsBlock(const ScriptWriter& w) {
     Emitter& e = w.out;
     const CartScriptOptions& o = w.options;
-    // A UNIX script asks the server's clock only when an order is sent: starting
-    // /bin/date for every request would cost more than the rest of most requests.
-    if (o.server == ServerKind::WindowsNT)
-        e.line(cart::processTimeLine(o.server));
+    e.line(cart::processTimeLine(o.server));
     e.line(R"($currency = "{{v}}";)", {{"v", perlStringFirstSpecial(o.currencySymbol, '$')}});
     if (o.localRun.active())  // every variant hands its mail to it (MailTo)
         e.line(R"($mailprogram = "{{v}}";)", {{"v", perlString(o.localRun.mailProgram)}});
@@ -80,14 +100,16 @@ void writeSettingsBlock(const ScriptWriter& w) {
     if (!o.enquiryEmail.empty() && o.enquiryEmail[0] != '@')
         e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
     e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
+    e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(o.enquiryPhone)}});
+    e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(o.enquiryFax)}});
     if (o.acknowledgement)
         e.line(R"($acknowledgement = "{{v}}";)", {{"v", perlString(*o.acknowledgement)}});
     if (o.thankYouNoteFile)
         e.line(R"($mailAckMsgFile = "{{v}}";)", {{"v", perlString(*o.thankYouNoteFile)}});
     if (o.collectedOrdersFile)
         e.line(R"($cumulOrdersFile = "{{v}}";)",
-               {{"v", perlString(o.localRun.active() ? o.localRun.filesDir + "/orders.txt"
-                                                     : *o.collectedOrdersFile)}});
+               {{"v", o.localRun.active() ? perlString(o.localRun.filesDir + "/orders.txt")
+                                          : collectedOrdersFileValue(o)}});
     if (o.showCartEachTime)
         e.line(R"($display_table_each_time = "Yes";)");
     if (o.refreshUrl)
@@ -99,15 +121,21 @@ void writeSettingsBlock(const ScriptWriter& w) {
     e.line(R"(@allowedVendors = ("{{v}}");  # further vendor addresses may be added to this list)",
            {{"v", perlStringFirstSpecial(o.orderEmail, '@')}});
     // Unless orders are recorded, the orders directory is named only in comment lines.
-    const std::string_view comment = o.recordOrders ? "" : "#";
-    if (o.recordOrders || o.ordersDir == "/Zqv") {
-        e.line("{{c}}$docRoot = $ENV{'DOCUMENT_ROOT'};", {{"c", comment}});
-        e.line(R"({{c}}$ordersDir = "$docRoot{{v}}";)",
-               {{"c", comment}, {"v", perlString(o.ordersDir)}});
+    if (o.recordOrders) {
+        e.line("$docRoot = $ENV{'DOCUMENT_ROOT'};");
+        e.line(R"($ordersDir = "{{v}}";)", {{"v", perl::ordersDirValue(o.ordersFolder)}});
+        e.line(R"($ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)");
     } else {
-        e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(o.ordersDir)}});
+        if (o.ordersDir == "/Zqv") {
+            e.line("#$docRoot = $ENV{'DOCUMENT_ROOT'};");
+            e.line(R"(#$ordersDir = "$docRoot{{v}}";)", {{"v", perlString(o.ordersDir)}});
+        } else {
+            e.line(R"(#$ordersDir = "{{v}}";)", {{"v", perlString(o.ordersDir)}});
+        }
+        e.line(R"(#$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)");
     }
-    e.line(R"({{c}}$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)", {{"c", comment}});
+    if (!o.ordersGroup.empty() && (o.recordOrders || o.collectedOrdersFile))
+        e.line(R"($ordersGroup = "{{v}}";)", {{"v", perlString(o.ordersGroup)}});
     e.line(R"($tmpDir = "{{v}}"; )",
            {{"v", o.localRun.active() ? perlString(o.localRun.filesDir) : std::string("/tmp")}});
     e.block(R"PL(

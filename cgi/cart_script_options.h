@@ -43,9 +43,12 @@ struct CartScriptOptions {
     std::string ownerName;
     std::string orderEmail;    // the one vendor address whose orders the script takes
     std::string enquiryEmail;  // the shop's address in the customer's mail
+    std::string enquiryPhone, enquiryFax;
     std::string subjectToOwner, subjectToCustomer;
-    std::string ordersDir;      // below the document root; where orders are recorded
-    bool recordOrders = false;  // off: ordersDir is named only in comment lines
+    std::string ordersDir;      // below the document root; named only in comment lines
+    std::string ordersFolder;   // where orders are recorded and collected, off the document root
+    std::string ordersGroup;    // a group that may read the records too; none when empty
+    bool recordOrders = false;  // off: orders are mailed only
     bool checkPrices = false;   // every item is checked against the pages' price list
 
     // What the pages offer.

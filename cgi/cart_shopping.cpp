@@ -64,8 +64,7 @@ sub Get_fields {
     $referer = &SafeUrl(&Field("referer"));
     $orderNo = &Field("orderNo");
     $orderproducts = &Field("orderproducts");
-    $vendor = &Field("vendor");
-    $sc_action = &Field("sc_action");
+{{vendor}}    $sc_action = &Field("sc_action");
     $User_name = &Field("User_name");
     $User_email = &Field("User_email");
     &CheckAddress($User_email, "User");
@@ -79,7 +78,10 @@ sub Get_fields {
 }
 
 )PL",
-                {{"notAVendor", kFixedEnglish.notAVendor}});
+                {{"notAVendor", kFixedEnglish.notAVendor},
+                 // A status query no longer passes for the vendor's: the vendor looks
+                 // recorded orders up in the administration script.
+                 {"vendor", w.options.recordOrders ? "" : "    $vendor = &Field(\"vendor\");\n"}});
 }
 
 void writeGetSponsorCookie(const ScriptWriter& w) {
@@ -571,6 +573,7 @@ sub Update_sc {
 
 void writeRequestRoutines(const ScriptWriter& w) {
     perl::writeReformat(w.out);
+    perl::writeRequestRefused(w.out);
     perl::writeField(w.out);
     perl::writeBetweenEquals(w.out);
     writeCharge(w);

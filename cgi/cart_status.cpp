@@ -11,12 +11,14 @@ void writeFailExit(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Fail_exit {
     my $orderNo_html = &HtmlEscape($orderNo);
+    my $contact = &ShopContact;
     print <<"EOT";
 Content-type: text/html
 
 <Html>
 <Body bgColor=#FFFFFF>
 {{orderNotTraced}}
+$contact<p>
 </Body>
 </Html>
 EOT
@@ -27,11 +29,54 @@ EOT
                 {{"orderNotTraced", w.texts.orderNotTraced}});
 }
 
+// How a shopper reaches the shop, on the pages of a status query.
+void writeShopContact(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The shop's e-mail address, and its phone and fax numbers where it has them.
+sub ShopContact {
+    my $email = defined($Enquiry_email) && $Enquiry_email ne "" ? $Enquiry_email : $allowedVendors[0];
+    my $email_html = &HtmlEscape($email);
+    my $contact = "{{email}} <A Href=\"mailto:$email_html\">$email_html</A>";
+    $contact .= ", {{phone}} " . &HtmlEscape($enquiry_phone) if $enquiry_phone ne "";
+    $contact .= ", {{fax}} " . &HtmlEscape($enquiry_fax) if $enquiry_fax ne "";
+    return $contact;
+}
+
+)PL",
+                {{"email", w.texts.contactEmail},
+                 {"phone", w.texts.contactPhone},
+                 {"fax", w.texts.contactFax}});
+}
+
+// The answer to a status query when no order is recorded: how to ask the shop instead.
+void writeStatusNotOnline(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub StatusNotOnline {
+    my $contact = &ShopContact;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+{{notOnline}}
+</Body>
+</Html>
+EOT
+}
+
+)PL",
+                {{"notOnline", w.texts.statusNotOnline}});
+}
+
 void writeFetchDatabaseInfo(const ScriptWriter& w) {
+    // Recorded orders are looked up by names that can only be an order's file.
+    const std::string_view unfit =
+        w.options.recordOrders ? "!&IsOrderName($orderNo)"
+                               : R"($orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./)";
     w.out.block(R"PL(
 # The order record of $orderNo, split into its fields.
 sub Fetch_DatabaseInfo {
-    &Fail_exit if $orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./;
+    &Fail_exit if {{unfit}};
     my $file = "$ordersDir/$orderNo";
     $file =~ s/\/\//\//g;
     open(DBS, "<", $file) or &Fail_exit;
@@ -41,7 +86,8 @@ sub Fetch_DatabaseInfo {
     @orderRecord = split(/\|/, $line, -1);
 }
 
-)PL");
+)PL",
+                {{"unfit", unfit}});
 }
 
 void writeGetStatusCookieValue(const ScriptWriter& w) {
@@ -59,6 +105,11 @@ sub Get_StatusCookieValue {
 
 void writeOrderStatus(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
+    // A recorded order is shown to whoever gives its number and the address it was
+    // placed with; the vendor looks orders up in the administration script.
+    const std::string_view mismatch = w.options.recordOrders
+                                          ? R"($User_email eq "" || $orderRecord[2] ne $User_email)"
+                                          : R"(!$vendor && $orderRecord[2] ne $User_email)";
     w.out.line("sub Order_status {");
     if (w.behaviour.statusQueryReadsCookie)
         w.out.line(R"(    &Get_StatusCookieValue if $orderNo eq "";)");
@@ -66,7 +117,7 @@ void writeOrderStatus(const ScriptWriter& w) {
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
     print "Content-type: text/html\n\n";
-    if (!$vendor && $orderRecord[2] ne $User_email) {
+    if ({{mismatch}}) {
         print <<"EOT";
 <Html>
 <Body bgColor=#FFFFFF>
@@ -98,7 +149,8 @@ EOT
 }
 
 )PL",
-                {{"orderMismatch", t.orderMismatch},
+                {{"mismatch", mismatch},
+                 {"orderMismatch", t.orderMismatch},
                  {"reportFor", t.statusReportFor},
                  {"date", t.statusDate},
                  {"status", t.statusStatus},
@@ -127,7 +179,7 @@ EOT
 }
 
 void writeCreateOrdersDir(const ScriptWriter& w) {
-    if (w.options.recordOrders) {
+    if (w.options.recordOrders || w.options.collectedOrdersFile) {
         perl::writeCreateOrdersDir(w.out);
         return;
     }
@@ -197,6 +249,9 @@ sub GetDirs {
 }  // namespace
 
 void writeUnreachedRoutines(const ScriptWriter& w) {
+    writeShopContact(w);
+    if (!w.options.recordOrders)
+        writeStatusNotOnline(w);
     writeFailExit(w);
     writeFetchDatabaseInfo(w);
     writeGetStatusCookieValue(w);

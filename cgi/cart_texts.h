@@ -143,6 +143,12 @@ struct CartTexts {
     std::string statusStatus;
     std::string statusProducts;
     std::string statusAnotherOrder;
+    // The page for a status query when the script records no orders ("$contact" is how to
+    // reach the shop), and the labels of that contact line.
+    std::string statusNotOnline;
+    std::string contactEmail;
+    std::string contactPhone;
+    std::string contactFax;
     std::string ordersDirMissing;
     std::string tmpDirMissing;
 };
@@ -260,6 +266,10 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"statusStatus", &CartTexts::statusStatus},
     {"statusProducts", &CartTexts::statusProducts},
     {"statusAnotherOrder", &CartTexts::statusAnotherOrder},
+    {"statusNotOnline", &CartTexts::statusNotOnline},
+    {"contactEmail", &CartTexts::contactEmail},
+    {"contactPhone", &CartTexts::contactPhone},
+    {"contactFax", &CartTexts::contactFax},
     {"ordersDirMissing", &CartTexts::ordersDirMissing},
     {"tmpDirMissing", &CartTexts::tmpDirMissing},
 };

@@ -138,7 +138,7 @@ CartTexts englishCartTexts() {
             "$ordersDir</em> as that user<p>\n"
             "\n"
             "If you are not the owner of this order form please write \n"
-            "to <A Href=mailto$Owner_email>$Owner_email</A> to notify the error. <p>\n"
+            "to <A Href=mailto:$Owner_email>$Owner_email</A> to notify the error. <p>\n"
             "<b>Please Note:</b> The above error is not fatal. The order will still be sent "
             "to the owner. <p>",
         .orderNotTraced =
@@ -165,6 +165,13 @@ CartTexts englishCartTexts() {
         .statusAnotherOrder =
             "Order number <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>\n"
             "<Input Type=Submit Value=\"Check another order\">",
+        .statusNotOnline =
+            "<Center><h1>Order status</h1></Center>\n"
+            "The status of an order cannot be looked up online at this shop.<p>\n"
+            "Please ask the shop, quoting your order number: $contact<p>",
+        .contactEmail = "E_mail",
+        .contactPhone = "Phone",
+        .contactFax = "Fax",
         .ordersDirMissing =
             "<Center><H1>Orders directory cannot be created ! </h1></Center>\n"
             "The directory for the records of orders, <b>$ordersDir</b>, is missing and this "

@@ -143,7 +143,7 @@ CartTexts germanCartTexts() {
             "$ordersDir</em> als dieser Benutzer<p>\n"
             "\n"
             "Wenn Sie nicht der Besitzer dieses Bestellformulars sind, schreiben Sie bitte \n"
-            "an <A Href=mailto$Owner_email>$Owner_email</A>, um den Fehler zu melden. <p>\n"
+            "an <A Href=mailto:$Owner_email>$Owner_email</A>, um den Fehler zu melden. <p>\n"
             "<b>Bitte beachten:</b> Dieser Fehler ist nicht schwerwiegend. Die Bestellung wird "
             "trotzdem an den Besitzer gesendet. <p>",
         .orderNotTraced =
@@ -170,6 +170,13 @@ CartTexts germanCartTexts() {
         .statusAnotherOrder =
             "Bestellnummer <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>\n"
             "<Input Type=Submit Value=\"Andere Bestellung prüfen\">",
+        .statusNotOnline =
+            "<Center><h1>Bestellstatus</h1></Center>\n"
+            "Der Status einer Bestellung kann in diesem Shop nicht online abgefragt werden.<p>\n"
+            "Bitte fragen Sie den Shop unter Angabe Ihrer Bestellnummer: $contact<p>",
+        .contactEmail = "E-Mail",
+        .contactPhone = "Telefon",
+        .contactFax = "Fax",
         .ordersDirMissing =
             "<Center><H1>Das Bestellverzeichnis kann nicht angelegt werden ! </h1></Center>\n"
             "Das Verzeichnis für die Bestellungen, <b>$ordersDir</b>, fehlt, und dieses Skript "

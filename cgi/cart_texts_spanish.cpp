@@ -143,7 +143,7 @@ CartTexts spanishCartTexts() {
             "<em>chmod 700 $ordersDir</em> como ese usuario<p>\n"
             "\n"
             "Si Ud. no es el dueño de esta forma de pedido, por favor escriba \n"
-            "a <A Href=mailto$Owner_email>$Owner_email</A> para notificar el error. <p>\n"
+            "a <A Href=mailto:$Owner_email>$Owner_email</A> para notificar el error. <p>\n"
             "<b>Nota:</b> Este error no es fatal. La orden será enviada igualmente al dueño. "
             "<p>",
         .orderNotTraced =
@@ -171,6 +171,13 @@ CartTexts spanishCartTexts() {
             "Número de Orden <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 "
             "NAME=User_email>\n"
             "<Input Type=Submit Value=\"Consultar otra orden\">",
+        .statusNotOnline =
+            "<Center><h1>Estado de la orden</h1></Center>\n"
+            "El estado de una orden no puede consultarse en línea en esta tienda.<p>\n"
+            "Por favor consulte a la tienda indicando su número de orden: $contact<p>",
+        .contactEmail = "E_mail",
+        .contactPhone = "Teléfono",
+        .contactFax = "Fax",
         .ordersDirMissing =
             "<Center><H1>No se puede crear el directorio de ordenes ! </h1></Center>\n"
             "El directorio para los registros de ordenes, <b>$ordersDir</b>, no existe y este "

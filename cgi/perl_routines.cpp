@@ -7,33 +7,62 @@ namespace trolvane::perl {
 
 void writeReadBody(Emitter& out) {
     out.block(R"PL(
-    # A body is a few kilobytes at most; a length that is not a number, or one far
-    # beyond any order, gets no answer rather than the memory it asks for.
+    # Forms post their fields; a request of another kind, a length that is not a
+    # number or a body far beyond any form is answered with a page, before any of it
+    # is read.
+    my $method = $ENV{'REQUEST_METHOD'};
+    return unless defined($method);  # run by hand, not by a web server: nothing to answer
+    &RequestRefused("405 Method Not Allowed", "{{postOnly}}")
+        if $method ne "POST";
     my $length = $ENV{'CONTENT_LENGTH'};
-    return unless defined($length) && $length =~ /^\d{1,7}$/ && $length > 0;
+    $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
+    &RequestRefused("400 Bad Request", "{{badLength}}") unless $length =~ /^\d+$/;
+    &RequestRefused("413 Payload Too Large", "{{tooLarge}}") if $length > {{limit}};
     binmode(STDIN);
     $in = "";
     while (length($in) < $length) {
         last unless read(STDIN, $in, $length - length($in), length($in));
     }
     $in = &reformat($in . "&");
+)PL",
+              {{"postOnly", kPostOnly},
+               {"badLength", kBadLength},
+               {"tooLarge", kTooLarge},
+               {"limit", std::to_string(kMaxRequestBody)}});
+}
+
+void writeRequestRefused(Emitter& out) {
+    out.block(R"PL(
+# The page for a request the script does not carry out, with the HTTP status that
+# says why when one does.
+sub RequestRefused {
+    my ($status, $message) = @_;
+    print "Status: $status\n" if $status ne "";
+    print "Allow: POST\n" if $status =~ /^405/;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<H1>Error in processing the data.</H1>$message
+</Body>
+</html>
+EOT
+    exit;
+}
+
 )PL");
 }
 
 void writeReformat(Emitter& out) {
     out.block(R"PL(
-# Decodes the request body: "+" is a space, "%" and two hex digits the character
-# with that code, and a decoded "&" becomes "and" so that "&" only ever separates
-# fields. A decoded "%" can form a new group, so decoding repeats until none is left.
+# Decodes the request body in one pass from left to right: "+" is a space, "%" and
+# two hex digits the character with that code, and a decoded "&" becomes "and" so
+# that "&" only ever separates fields. What a group decodes to is not decoded again.
 sub reformat {
     my ($text) = @_;
-    $text =~ s/\+/ /g;
-    while ($text =~ /(%[0-9A-Fa-f][0-9A-Fa-f])/) {
-        my $group = $1;
-        my $char = chr(hex(substr($group, 1)));
-        $char = "and" if $char eq "&";
-        $text =~ s/\Q$group\E/$char/g;
-    }
+    $text =~ tr/+/ /;
+    $text =~ s/%([0-9A-Fa-f]{2})/$1 eq "26" ? "and" : chr(hex($1))/ge;
     return $text;
 }
 
@@ -207,14 +236,15 @@ sub IsOrderName {
 
 void writeCreateOrdersDir(Emitter& out) {
     out.block(R"PL(
-# Makes the orders directory. When the server runs the script as the owner of the
-# script file, only that user may read it; otherwise the owner must be able to read
-# the orders the server's user writes. A deny file keeps web browsers out on Apache
-# servers. A directory that is there already is left as it is.
+# Makes the orders directory (or the one named), for the web server's user alone, or
+# for the orders group too when one is set. A deny file keeps web browsers out on
+# Apache servers. A directory that is there already is left as it is.
 sub CreateOrdersDir {
-    my $mode = $> == (stat($0))[4] ? 0700 : 0755;
-    return 0 unless mkdir($ordersDir, $mode);
-    if (open(DENY, ">", "$ordersDir/.htaccess")) {
+    my $dir = @_ ? $_[0] : $ordersDir;
+    my $group = &OrdersGroupId;
+    return 0 unless mkdir($dir, defined($group) ? 0750 : 0700);
+    chown(-1, $group, $dir) if defined($group);
+    if (open(DENY, ">", "$dir/.htaccess")) {
         print DENY <<'EOT';
 <IfModule mod_authz_core.c>
     Require all denied
@@ -230,6 +260,70 @@ EOT
 }
 
 )PL");
+}
+
+void writeOrdersDirRoutines(Emitter& out) {
+    out.block(R"PL(
+# Whether a directory lies inside the web server's document root, where the server
+# hands its files to whoever asks for them. The directory need not be there yet:
+# its nearest parent that is there tells.
+sub Served {
+    my ($dir) = @_;
+    require Cwd;
+    my $root = $ENV{'DOCUMENT_ROOT'};
+    return 0 unless defined($root) && $root ne "";
+    $root = Cwd::realpath($root);
+    return 0 unless defined($root);
+    my $real;
+    until (-d $dir && defined($real = Cwd::realpath($dir))) {
+        (my $parent = $dir) =~ s/\/+[^\/]*\/*\z//;
+        $parent = $dir =~ /^\// ? "/" : "." if $parent eq "";
+        return 1 if $parent eq $dir;
+        $dir = $parent;
+    }
+    return $root eq "/" || $real eq $root || index($real, "$root/") == 0;
+}
+
+# The group that may read the records besides the web server's user; none unless
+# the owner set one.
+sub OrdersGroupId {
+    return undef unless defined($ordersGroup) && $ordersGroup ne "";
+    my $gid = getgrnam($ordersGroup);
+    return $gid;
+}
+
+# Opens a file of the orders directory for writing: "new" makes it and fails when
+# it is there, "append" writes at its end, "replace" empties it first. The file is
+# made readable by this user only (and the orders group), is never reached through
+# a link, and one that another user made is not written to.
+sub OpenPrivate {
+    my ($path, $how) = @_;
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW();
+    $flags |= Fcntl::O_EXCL() if $how eq "new";
+    $flags |= Fcntl::O_APPEND() if $how eq "append";
+    my $group = &OrdersGroupId;
+    my $mode = defined($group) ? 0640 : 0600;
+    my $file;
+    return undef unless sysopen($file, $path, $flags, $mode);
+    my @stat = stat($file);
+    if (!-f _ || $stat[4] != $>) {
+        close($file);
+        return undef;
+    }
+    chown(-1, $group, $file) if defined($group);
+    chmod($mode, $file);
+    truncate($file, 0) if $how eq "replace";
+    return $file;
+}
+
+)PL");
+}
+
+std::string ordersDirValue(std::string_view folder) {
+    const bool absolute = folder.starts_with('/') || folder.starts_with('\\') ||
+                          (folder.size() > 1 && folder[1] == ':');
+    return (absolute ? "" : "$docRoot/") + perlString(folder);
 }
 
 }  // namespace trolvane::perl

@@ -3,15 +3,31 @@
 // function writes one routine (or a run of them) followed by an empty line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/emitter.h"
 
 namespace trolvane::perl {
 
+// The largest request body a script reads; no form of a shop comes near it.
+inline constexpr long kMaxRequestBody = 1048576;
+// What RequestRefused's page says, in every language of the scripts.
+inline constexpr std::string_view kPostOnly =
+    "This address answers the forms of the shop's pages only. Please use the shop's catalogue "
+    "pages.";
+inline constexpr std::string_view kBadLength = "The length of the request is not a number.";
+inline constexpr std::string_view kTooLarge =
+    "The request is larger than any form of this shop sends. None of it has been read.";
+inline constexpr std::string_view kUnknownAction =
+    "The request names no action of this shop's cart.";
+
 // The opening lines of a script's do_main, not a routine of their own: read the request body
-// into $in, decoded by reformat, or end the request when the body's length is not sound.
+// into $in, decoded by reformat, or answer with RequestRefused's page when the request is
+// not a POST or its length is not sound.
 void writeReadBody(Emitter& out);
+// RequestRefused: the page, with its HTTP status, for a request a script does not carry out.
+void writeRequestRefused(Emitter& out);
 // reformat: decodes the request body ("+", "%" and two hex digits; "&" becomes "and").
 void writeReformat(Emitter& out);
 // Field: a field's value, taken from the decoded body in $in.
@@ -39,5 +55,12 @@ void writeIsOrderName(Emitter& out);
 // CreateOrdersDir: makes the orders directory, closed to other users where it can
 // be and to web browsers on Apache servers.
 void writeCreateOrdersDir(Emitter& out);
+// Served, OrdersGroupId and OpenPrivate: whether a directory lies where the web server
+// serves files, and opening a file there readable by the owner only, never through a link.
+void writeOrdersDirRoutines(Emitter& out);
+
+// The value of the scripts' $ordersDir, as it stands between the double quotes of its line:
+// a folder that begins with "/" (or a drive) as it is, any other relative to $docRoot.
+std::string ordersDirValue(std::string_view folder);
 
 }  // namespace trolvane::perl

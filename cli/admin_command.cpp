@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "admin/admin_job.h"
 #include "cli/cli.h"
@@ -16,6 +17,7 @@ struct AdminOptions {
     std::string server, cgiAddress, organization, email;
     bool passwordStdin = false;
     std::string passwordFile;
+    std::optional<std::string> ordersDir, ordersGroup;
 };
 
 // The first line of `text`, without its line end.
@@ -67,6 +69,9 @@ void runAdmin(Context& context, const AdminOptions& o) {
         s.shopName = fromTerminal(o.organization);
     if (!o.email.empty())
         s.enquiryEmail = fromTerminal(o.email);
+    // The cart script records the orders where this script reads them.
+    if (takeOrdersFolder(s, o.ordersDir, o.ordersGroup))
+        context.saveSettings();
 
     const std::string password = ownerPassword(context, o);
     const std::filesystem::path page = std::filesystem::path(o.pageDir) / kAdminPageName;
@@ -116,6 +121,7 @@ void addAdminCommand(CLI::App& app, Context& context) {
     auto* fromFile = admin->add_option("--password-file", o->passwordFile,
                                        "Read the owner password from the first line of FILE");
     fromStdin->excludes(fromFile);
+    addOrdersFolderOptions(*admin, o->ordersDir, o->ordersGroup);
     admin->callback([&context, o] {
         if (!o->passwordStdin && o->passwordFile.empty())
             throw Error("give the owner password with --password-stdin or --password-file", 2);

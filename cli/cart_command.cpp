@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cgi/cart_script_job.h"
 #include "cli/cli.h"
@@ -16,6 +17,7 @@ struct CartOptions {
     std::string server;
     bool hideCatNo = false;
     bool recordOrders = false;
+    std::optional<std::string> ordersDir, ordersGroup;
     // Either changes the choice of checking prices and keeps it in the settings.
     bool checkPrices = false;
     bool noCheckPrices = false;
@@ -29,10 +31,15 @@ void runCart(Context& context, const CartOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
     // The page commands keep the price list while the choice is on, so it is kept for them.
+    bool changed = false;
     if ((o.checkPrices || o.noCheckPrices) && o.checkPrices != s.checkPrices) {
         s.checkPrices = o.checkPrices;
-        context.saveSettings();
+        changed = true;
     }
+    // The administration script reads the orders where the cart script keeps them.
+    changed = takeOrdersFolder(s, o.ordersDir, o.ordersGroup) || changed;
+    if (changed)
+        context.saveSettings();
     s.language = *language;
     if (o.server == "unix")
         s.webServer = ServerKind::Unix;
@@ -92,6 +99,7 @@ void addCartCommand(CLI::App& app, Context& context) {
     cart->add_flag("--record-orders", options->recordOrders,
                    "Record each order in the orders directory for the sales administration "
                    "script (also on when the settings' choice is)");
+    addOrdersFolderOptions(*cart, options->ordersDir, options->ordersGroup);
     cart->callback([&context, options] { runCart(context, *options); });
 }
 

@@ -23,6 +23,28 @@ std::string toTerminal(const std::string& bytes) {
     return cp1252ToUtf8(bytes);
 }
 
+void addOrdersFolderOptions(CLI::App& command, std::optional<std::string>& folder,
+                            std::optional<std::string>& group) {
+    command.add_option("--orders-dir", folder,
+                       "Folder on the web server where both scripts keep the orders: a path "
+                       "beginning with / as it stands, any other relative to the document root "
+                       "(default " +
+                           std::string(kDefaultOrdersFolder) +
+                           "); it must lie outside the document root. The choice is kept");
+    command.add_option("--orders-group", group,
+                       "Group that may read the orders besides the web server's user (files "
+                       "0640 instead of 0600); empty for none. The choice is kept");
+}
+
+bool takeOrdersFolder(Settings& s, const std::optional<std::string>& folder,
+                      const std::optional<std::string>& group) {
+    for (const auto* text : {&folder, &group})
+        if (*text && (*text)->find_first_of("\r\n") != std::string::npos)
+            throw Error("a folder or group name is one line", 2);
+    return setOrdersFolder(s, folder ? fromTerminal(*folder) : s.ordersFolder,
+                           group ? fromTerminal(*group) : s.ordersGroup);
+}
+
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            std::istream& in) {
     CLI::App app{

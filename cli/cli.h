@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,14 @@ struct Error : std::runtime_error {
 // Text from the command line (UTF-8) as the program's bytes, and back.
 std::string fromTerminal(const std::string& text);
 std::string toTerminal(const std::string& bytes);
+
+// --orders-dir and --orders-group, which the cart and admin commands share: the one orders
+// folder both scripts read, and the group that may read the orders too.
+void addOrdersFolderOptions(CLI::App& command, std::optional<std::string>& folder,
+                            std::optional<std::string>& group);
+// Puts the given options into the settings; true when that changed them.
+bool takeOrdersFolder(Settings& s, const std::optional<std::string>& folder,
+                      const std::optional<std::string>& group);
 
 void addSettingsCommand(CLI::App& app, Context& context);
 void addCatalogueCommand(CLI::App& app, Context& context);

@@ -227,6 +227,10 @@ void readSettings(std::istream& in, Settings& s) {
         if (keyLineValue(line, value))
             setKeyValue(s, key, value);
     }
+    // The collected orders' former default lay in the shared /tmp, where another user
+    // could make the file first and read it; a file of that name now lies in the orders folder.
+    if (s.collectedOrdersFile == "/tmp/forminp.txt")
+        s.collectedOrdersFile = "forminp.txt";
     for (const auto& list : listSettings()) {
         if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
             s.*list.member = normalisedListLine(line);
@@ -252,12 +256,14 @@ namespace {
 
 struct Choice {
     const char* name;
-    bool Settings::*member;
+    std::variant<bool Settings::*, std::string Settings::*> member;
 };
 
-constexpr Choice kChoices[] = {
+const Choice kChoices[] = {
     {"RecordOrders", &Settings::recordOrders},
     {"CheckPrices", &Settings::checkPrices},
+    {"OrdersFolder", &Settings::ordersFolder},
+    {"OrdersGroup", &Settings::ordersGroup},
 };
 
 }  // namespace
@@ -275,15 +281,45 @@ void readChoices(std::istream& in, Settings& s) {
         if (eq == std::string::npos)
             continue;
         const std::string_view name = std::string_view(line).substr(0, eq);
-        for (const auto& choice : kChoices)
-            if (name == choice.name)
-                s.*choice.member = line.substr(eq + 1) == "1";
+        const std::string value = line.substr(eq + 1);
+        for (const auto& choice : kChoices) {
+            if (name != choice.name)
+                continue;
+            if (const auto* flag = std::get_if<bool Settings::*>(&choice.member))
+                s.*(*flag) = value == "1";
+            else
+                s.*std::get<std::string Settings::*>(choice.member) = value;
+        }
     }
+    // The folder may be left empty by hand; the scripts then keep their orders beside the
+    // document root all the same.
+    if (s.ordersFolder.empty())
+        s.ordersFolder = std::string(kDefaultOrdersFolder);
+}
+
+bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view group) {
+    const auto oneLine = [](std::string_view text, std::size_t width) {
+        return fitWidth(text.substr(0, text.find_first_of("\r\n")), width);
+    };
+    std::string newFolder = oneLine(folder, kOrdersFolderWidth);
+    if (newFolder.empty())
+        newFolder = std::string(kDefaultOrdersFolder);
+    std::string newGroup = oneLine(group, kOrdersGroupWidth);
+    const bool changed = newFolder != s.ordersFolder || newGroup != s.ordersGroup;
+    s.ordersFolder = std::move(newFolder);
+    s.ordersGroup = std::move(newGroup);
+    return changed;
 }
 
 void writeChoices(std::ostream& out, const Settings& s) {
-    for (const auto& choice : kChoices)
-        out << choice.name << '=' << (s.*choice.member ? '1' : '0') << '\n';
+    for (const auto& choice : kChoices) {
+        out << choice.name << '=';
+        if (const auto* flag = std::get_if<bool Settings::*>(&choice.member))
+            out << (s.**flag ? '1' : '0');
+        else
+            out << s.*std::get<std::string Settings::*>(choice.member);
+        out << '\n';
+    }
 }
 
 void readSettingsFile(Settings& s) {

@@ -52,6 +52,11 @@ struct ProductHeading {
     std::string titleString = {};  // TTLSTR
 };
 
+// The orders folder unless the owner names another: beside the document root.
+inline constexpr std::string_view kDefaultOrdersFolder = "../trolvane-orders";
+inline constexpr std::size_t kOrdersFolderWidth = 256;  // the folder and the group as kept,
+inline constexpr std::size_t kOrdersGroupWidth = 64;    // terminators counted
+
 struct Settings {
     // Persisted, in the order of their lines in the settings file. A flag is the
     // one-character text "1" or "0" in the file.
@@ -67,7 +72,7 @@ struct Settings {
     bool mailThankYouNote = true;
     std::string thankYouNoteFile = "thanks.msg";
     bool collectOrders = true;
-    std::string collectedOrdersFile = "/tmp/forminp.txt";
+    std::string collectedOrdersFile = "forminp.txt";  // a plain name lies in the orders folder
     bool showAcknowledgement = true;
     std::string shopName;
     std::string ntMailServer;
@@ -117,6 +122,11 @@ struct Settings {
     // so that the settings file keeps its byte layout.
     bool recordOrders = false;  // the cart script records orders for the administration
     bool checkPrices = false;   // the cart script takes only the prices of the catalogue
+    // Where both scripts keep the orders on the server: a folder that begins with "/" (or a
+    // drive) as it stands, any other relative to the web server's document root. It must lie
+    // outside the document root, where the server hands no file out.
+    std::string ordersFolder = std::string(kDefaultOrdersFolder);
+    std::string ordersGroup;  // a group that may read the orders too (files 0640, not 0600)
 
     // Paths.
     std::string startDirectory;
@@ -197,6 +207,9 @@ std::filesystem::path choicesFile(const std::filesystem::path& iniFile);
 // Reads and writes that file's text: one "Name=1" or "Name=0" line per choice.
 void readChoices(std::istream& in, Settings& s);
 void writeChoices(std::ostream& out, const Settings& s);
+// Takes the orders folder and group as the owner typed them, each up to its first line
+// break and cut to its width; an empty folder is the default one. True when the settings changed.
+bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view group);
 
 // Locates the settings and help files (filling startDirectory, helpFile, iniFile
 // unless iniFile is already set) and reads the settings. A missing file leaves

@@ -18,6 +18,8 @@ enum : int {
     kSupplyFile = 454,
     kStatusMessageFile = 458,
     kArchiveFile = 455,
+    kOrdersFolder = 459,
+    kOrdersGroup = 460,
 };
 
 constexpr const char* kServer = "Web Server";
@@ -63,6 +65,18 @@ const FormLayout& AdminForm::layout() const {
              .label = "Archived Orders:",
              .enabled = false,
              .group = kFiles},
+            {.id = kOrdersFolder,
+             .kind = K::Text,
+             .label = "Orders folder:",
+             .hint = "Where both scripts keep the orders, outside the web server's document "
+                     "root: a path beginning with / as it stands, any other relative to the "
+                     "document root",
+             .group = kFiles},
+            {.id = kOrdersGroup,
+             .kind = K::Text,
+             .label = "Group that may read orders:",
+             .hint = "Leave empty so that only the web server's user may read the orders",
+             .group = kFiles},
             button(kHelp, "Help", "Help on creating sales admin files", Icon::Help),
             button(kSave, "Save", "Write out the sales administration files.", Icon::Save),
             button(kClose, "Close", "Close the dialog", Icon::Close),
@@ -80,6 +94,8 @@ void AdminForm::SetupWindow() {
     v.setText(kSupplyFile, "supply.txt");
     v.setText(kStatusMessageFile, "status.msg");
     v.setText(kArchiveFile, "orders.txt");
+    v.setText(kOrdersFolder, s.ordersFolder);
+    v.setText(kOrdersGroup, s.ordersGroup);
     v.setChecked(kUnix, s.webServer == ServerKind::Unix);
     v.setChecked(kNT, s.webServer == ServerKind::WindowsNT);
 }
@@ -120,6 +136,7 @@ void AdminForm::copyFieldsToSettings() {
     storeText(s, &Settings::enquiryEmail, v.text(kEmail));
     storeText(s, &Settings::shopName, v.text(kOrganisation));
     storeText(s, &Settings::adminScriptAddress, v.text(kCgiFile));
+    setOrdersFolder(s, v.text(kOrdersFolder), v.text(kOrdersGroup));
     if (v.checked(kUnix))
         s.webServer = ServerKind::Unix;
     else if (v.checked(kNT))

@@ -14,7 +14,8 @@ enum : int {
     kQueryEmail = 460, kRefreshCheck = 307, kRefreshUrl = 457, kUnix = 303, kNT = 309,
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
-    kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310,
+    kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310, kOrdersFolder = 311,
+    kOrdersGroup = 312,
 };
 // clang-format on
 
@@ -56,7 +57,9 @@ const FormLayout& CartScriptForm::layout() const {
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
             {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
             {kCheckPrices, K::CheckBox, "Check prices against the catalogue", 0, "Take orders only at the prices of the catalogue pages, listed in catalog-prices.txt beside the CGI", true, true, "Shop"},
-            {kOrdersDir, K::Text, "Directory for orders' records", 80, "Below the web server's document root", true, true, "Shop"},
+            {kOrdersDir, K::Text, "Directory for orders' records", 80, {}, false, true, "Shop"},
+            {kOrdersFolder, K::Text, "Orders folder:", 80, "Where both scripts keep the orders, outside the web server's document root: a path beginning with / as it stands, any other relative to the document root", true, true, "Shop"},
+            {kOrdersGroup, K::Text, "Group that may read orders:", 80, "Leave empty so that only the web server's user may read the orders", true, true, "Shop"},
             {kOrderEmail, K::Text, "E_mail the order to", 80, {}, false, true, "Shop"},
             {kUnix, K::Radio, "UNIX", 0, {}, true, true, "Web Server:"},
             {kNT, K::Radio, "Windows NT", 0, {}, true, true, "Web Server:"},
@@ -115,6 +118,8 @@ void CartScriptForm::SetupWindow() {
     v.setText(kQueryEmail, s.enquiryEmail);
     v.setText(kOrdersDir, s.ordersDir);
     v.setChecked(kRecordOrders, s.recordOrders);
+    v.setText(kOrdersFolder, s.ordersFolder);
+    v.setText(kOrdersGroup, s.ordersGroup);
     v.setChecked(kCheckPrices, s.checkPrices);
     v.setText(kSubjectUser, s.shopperMailSubject);
     v.setText(kSubjectOwner, s.ownerMailSubject);
@@ -158,6 +163,7 @@ void CartScriptForm::copyFieldsToSettings() {
     text(kQueryEmail, &Settings::enquiryEmail);
     text(kOrdersDir, &Settings::ordersDir);
     s.recordOrders = v.checked(kRecordOrders);
+    setOrdersFolder(s, v.text(kOrdersFolder), v.text(kOrdersGroup));
     s.checkPrices = v.checked(kCheckPrices);
     text(kSubjectUser, &Settings::shopperMailSubject);
     text(kSubjectOwner, &Settings::ownerMailSubject);

@@ -64,10 +64,10 @@ test('an order placed by a shopper is listed, changed, archived; the stock list 
       await page.locator('input[name="User_email"]').fill(shopper.email);
       await page.locator('input[name="PayMethod"][value="Invoice me"]').check();
       await submit(page, 'Send the order');
-      orderNo = (await bodyText(page)).match(/Please make a note of this order number: (jane\.doe\d{9,})/)?.[1];
+      orderNo = (await bodyText(page)).match(/Please make a note of this order number: (jane\.doe\d{9,}-[0-9a-f]{16})/)?.[1];
       assert.ok(orderNo, await bodyText(page));
     });
-    const ordersDir = path.join(shop.www, 'Zqv');
+    const ordersDir = path.join(shop.dir, 'trolvane-orders');  // beside the document root
     const record = fs.readFileSync(path.join(ordersDir, orderNo), 'latin1');
     assert.match(record, new RegExp(`^${orderNo}\\|Jane Doe\\|${shopper.email}\\|[^|]*\\|` +
                                     'Order received\\. Clearance waiting\\.\\|2 Blue mug;\\|\\n$'));

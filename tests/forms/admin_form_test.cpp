@@ -26,6 +26,8 @@ enum : int {
     kSupplyFile = 454,
     kStatusFile = 458,
     kArchiveFile = 455,
+    kOrdersFolder = 459,
+    kOrdersGroup = 460,
 };
 
 class AdminOptions : public trolvane::test::FormTest {
@@ -72,6 +74,9 @@ TEST_F(AdminOptions, OpensWithTheSettingsAndAnEmptyPassword) {
 TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
     views.answerFile((dir / "cgi" / "admin.cgi").string());
     run([](HeadlessView& v) {
+        EXPECT_EQ(v.text(kOrdersFolder), "../trolvane-orders");
+        v.type(kOrdersFolder, "/srv/shop-orders");
+        v.type(kOrdersGroup, "shop");
         v.type(kCgiFile, "/cgi-bin/admin.cgi");
         v.type(kPassword, "Tea-pot 42");
         v.check(kUnix);
@@ -89,7 +94,13 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
     const std::string script = trolvane::test::readFile(dir / "cgi" / "admin.cgi");
     EXPECT_EQ(script.rfind("#!/usr/bin/perl\n", 0), 0u);
     EXPECT_NE(script.find("$recorded_password = '$6$"), std::string::npos);
+    // The orders folder is the cart script's too.
+    EXPECT_NE(script.find("\n$ordersDir = \"/srv/shop-orders\";\n"), std::string::npos);
+    EXPECT_NE(script.find("\n$ordersGroup = \"shop\";\n"), std::string::npos);
+    EXPECT_EQ(s.ordersFolder, "/srv/shop-orders");
     ASSERT_TRUE(writeSettingsFile(s));
+    EXPECT_NE(slurp(dir / "trolvane-choices.ini").find("OrdersFolder=/srv/shop-orders\n"),
+              std::string::npos);
     for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
         EXPECT_EQ(trolvane::test::readFile(dir / file).find("Tea-pot"), std::string::npos) << file;
     EXPECT_EQ(script.find("Tea-pot"), std::string::npos);

@@ -159,7 +159,7 @@ TEST_F(CreateCgi, TheRecordOrdersChoiceReachesTheScriptAndTheSettings) {
         views.answerFile(script.string());
         run([&](HeadlessView& v) {
             EXPECT_EQ(v.checked(308), s.recordOrders);
-            EXPECT_TRUE(v.isVisible(461)) << "the orders directory can be chosen";
+            EXPECT_TRUE(v.isVisible(311)) << "the orders folder can be chosen";
             v.check(308, record);
             v.click(CartScriptForm::kSave);
         });

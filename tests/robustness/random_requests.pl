@@ -337,7 +337,7 @@ sub write_cart {
     write_file("$www/thanks.msg", "Thank you for shopping with us.\n");
     write_file("$www/catalog-prices.txt", price_list()) if $v->{check};
     return { script => "$www/shop.cgi",
-             own => ["$www/forminp.txt", ($v->{record} ? ("$www/Zqv") : ())] };
+             own => ["$www/forminp.txt", ($v->{record} ? ("$dir/trolvane-orders") : ())] };
 }
 
 # A price list on which the products a shopper sends (names and numbers from the shopper's
@@ -430,7 +430,7 @@ my @targets = ({
     request => \&cart_request,
     mail_arguments_ok => \&cart_mail_arguments_ok,
     # The header lines the script makes, in a response and in a mail.
-    response_headers => qr/^(Set-Cookie: (ShoppingBasket|VelquistShoppingCartOrder)=[^\r\n]*|Content-type: text\/html(; charset=windows-1252)?|location: [^\r\n]*)$/,
+    response_headers => qr/^(Set-Cookie: (ShoppingBasket|VelquistShoppingCartOrder)=[^\r\n]*|Content-type: text\/html(; charset=windows-1252)?|location: [^\r\n]*|Status: (400|405|413) [A-Za-z ]+|Allow: POST)$/,
     mail_headers => [qw(From Reply-To Errors-To To Subject)],
 });
 
@@ -478,14 +478,15 @@ sub write_admin {
     my ($v, $dir) = @_;
     my $ini = "$dir/program/trolvane.ini";
     my $www = "$dir/www";
-    my $orders = "$www/orders";
+    my $orders = "$dir/orders";
     run_or_die($opt{cli}, "--settings", $ini, "settings", "set",
-        "UnixMailProgram=$dir/bin/mailer", "PerlProgram=/usr/bin/perl", "ordersDir=/orders",
+        "UnixMailProgram=$dir/bin/mailer", "PerlProgram=/usr/bin/perl",
         "QueryEmail=info\@shop.example", "Owner_name=Trolvane Teas",
         "QueryPhone=01 22", "QueryFax=01 23");
     write_file("$dir/program/password", "$owner_password\n");
     run_or_die($opt{cli}, "--settings", $ini, "admin", "-o", "$www/salesadm.cgi",
-        "--page-dir", $www, "--server", $v->{server}, "--password-file", "$dir/program/password");
+        "--page-dir", $www, "--server", $v->{server}, "--password-file", "$dir/program/password",
+        "--orders-dir", "../orders");
     my $seed = sub {
         my $changed = 0;
         if (!-d $orders) {
@@ -568,7 +569,7 @@ push(@targets, {
         my ($v, $program, @args) = @_;
         return $v->{server} eq "unix" && @args == 1 && $args[0] !~ /^-/ && $args[0] !~ /\s/;
     },
-    response_headers => qr/^Content-type: text\/html$/,
+    response_headers => qr/^(Content-type: text\/html|Status: (400|405|413) [A-Za-z ]+|Allow: POST)$/,
     mail_headers => [qw(To From Subject)],
 });
 

@@ -25,10 +25,10 @@ void AdminScriptTest::SetUp() {
     dir = fs::temp_directory_path() / ("trolvane-admin-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     docRoot = dir / "www";
-    ordersDir = docRoot / "Zqv";
+    ordersDir = docRoot / ".." / "trolvane-orders";  // as the scripts spell it by default
     mailDir = dir / "mails";
     binDir = dir / "bin";
-    for (const fs::path& d : {ordersDir, mailDir, binDir}) fs::create_directories(d);
+    for (const fs::path& d : {docRoot, ordersDir, mailDir, binDir}) fs::create_directories(d);
     writeCaptureMailer(binDir / "mailer", mailDir, false);
     writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
 
@@ -104,11 +104,15 @@ void AdminScriptTest::writeOrder(const std::string& number, const std::string& n
 
 std::map<std::string, std::string> AdminScriptTest::tree() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(docRoot)) {
-        const std::string path = fs::relative(entry.path(), docRoot).string();
-        if (entry.path().filename().string().starts_with(".salesadm-"))
+    for (const fs::path& top : {docRoot, ordersDir}) {
+        if (!fs::exists(top))
             continue;
-        files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(top)) {
+            if (entry.path().filename().string().starts_with(".salesadm-"))
+                continue;
+            const std::string path = fs::relative(entry.path(), dir).string();
+            files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+        }
     }
     return files;
 }

@@ -37,8 +37,9 @@ class AdminScriptTest : public testing::Test {
     void writeOrder(const std::string& number, const std::string& name, const std::string& email,
                     const std::string& status = "Order received. Clearance waiting.",
                     const std::string& products = "2 Blue mug;1 Tea;");
-    // Every file below the document root with its bytes, for telling whether a request
-    // changed anything; the script's sign-in records (".salesadm-…") are left out.
+    // Every file below the document root and in the orders folder with its bytes, for
+    // telling whether a request changed anything; the script's sign-in records
+    // (".salesadm-…") are left out.
     std::map<std::string, std::string> tree() const;
     // The CGI environment the scripts run in, with `env` added.
     std::vector<std::string> environment(const std::vector<std::string>& env) const;
@@ -48,7 +49,7 @@ class AdminScriptTest : public testing::Test {
     std::vector<std::pair<std::string, std::string>> scriptEdits;
     fs::path dir;        // the scripts' working directory
     fs::path docRoot;    // DOCUMENT_ROOT
-    fs::path ordersDir;  // docRoot + settings.ordersDir
+    fs::path ordersDir;  // beside docRoot: settings.ordersFolder
     fs::path mailDir, binDir;
     fs::path script;
 

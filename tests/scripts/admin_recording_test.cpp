@@ -1,6 +1,8 @@
 // Orders recorded by the cart script when the owner chooses so, read by the
 // administration script: the record, its directory, and orders that must not replace
 // one another.
+#include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "admin_harness.h"
@@ -45,6 +47,16 @@ class OrderRecording : public AdminScriptTest {
                        body, dir));
     }
 
+    // The order numbers recorded, in name order.
+    std::vector<std::string> recordedNumbers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(ordersDir))
+            if (!entry.path().filename().string().starts_with("."))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path cartScript;
 };
 
@@ -52,16 +64,25 @@ TEST_F(OrderRecording, RecordedOrderReachesTheAdministration) {
     const CgiResponse r = order("Jane|Doe", "jane.doe@example.org");
     ASSERT_TRUE(contains(r.body, "Mail has been sent.")) << r.raw << r.err;
     EXPECT_FALSE(contains(r.body, "Warning"));
-    EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"),
-              "jane.doe1000000000|Jane Doe|jane.doe@example.org|Sun Sep  9 01:46:40 UTC 2001|"
-              "Order received. Clearance waiting.|1 Tea;2 Blue mug;|\n");
+    const std::vector<std::string> numbers = recordedNumbers();
+    ASSERT_EQ(numbers.size(), 1u);
+    const std::string number = numbers[0];
+    EXPECT_TRUE(std::regex_match(number, std::regex("jane\\.doe1000000000-[0-9a-f]{16}")))
+        << number;
+    EXPECT_TRUE(contains(r.body, "<Font Color=Red>" + number + "</Font>"));
+    EXPECT_EQ(fileText(ordersDir / number),
+              number +
+                  "|Jane Doe|jane.doe@example.org|Sun Sep  9 01:46:40 UTC 2001|"
+                  "Order received. Clearance waiting.|1 Tea;2 Blue mug;|\n");
+    EXPECT_EQ(fs::status(ordersDir / number).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(contains(fileText(ordersDir / ".htaccess"), "Require all denied"));
     EXPECT_EQ(fs::status(ordersDir).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(std::distance(fs::directory_iterator(ordersDir), fs::directory_iterator()), 2)
         << "no temporary file is left";
 
     const CgiResponse listed = act({{"sc_action", "pending_orders"}});
-    EXPECT_TRUE(contains(listed.body, "Order: jane.doe1000000000 ")) << listed.body;
+    EXPECT_TRUE(contains(listed.body, "Order: " + number + " ")) << listed.body;
     EXPECT_TRUE(contains(listed.body, "<Font Color=Black>1 Tea<br>2 Blue mug<br></Font>"));
 }
 
@@ -72,21 +93,15 @@ TEST_F(OrderRecording, NothingIsRecordedWhenTheChoiceIsOff) {
     EXPECT_FALSE(fs::exists(ordersDir));
 }
 
-// Two customers whose addresses begin alike, ordering in the same second, get the same
-// order number: the first order's record stays, and the second order's page says that
-// it was not recorded.
-TEST_F(OrderRecording, AnOrderNeverReplacesAnother) {
+// Two customers whose addresses begin alike, ordering in the same second, get order
+// numbers of their own: both orders are recorded.
+TEST_F(OrderRecording, SameSecondOrdersKeepRecordsOfTheirOwn) {
     order("Jane Doe", "jane.doe@example.org");
-    const std::string first = fileText(ordersDir / "jane.doe1000000000");
     const CgiResponse second = order("Jane Other", "jane.doe@example.net");
-    EXPECT_TRUE(contains(second.body,
-                         "<H1>Warning: Error in recording the order.</H1>\nError in "
-                         "writing to " +
-                             (ordersDir / "jane.doe1000000000").string()))
-        << second.body;
-    EXPECT_TRUE(contains(second.body, "Mail has been sent."));
-    EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"), first);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ordersDir), fs::directory_iterator()), 2);
+    EXPECT_FALSE(contains(second.body, "Warning")) << second.body;
+    const std::vector<std::string> numbers = recordedNumbers();
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_NE(numbers[0], numbers[1]);
 }
 
 TEST_F(OrderRecording, OrderNumbersThatNameNoOrderFileAreNotRecorded) {

@@ -68,7 +68,7 @@ TEST(AdminScriptText, SettingsBlock) {
         "$enquiry_fax = \"\";",
         "$processedOrderFile = \"orders.txt\";",
         "$docRoot = $ENV{'DOCUMENT_ROOT'};",
-        "$ordersDir = \"$docRoot/Zqv\";",
+        "$ordersDir = \"$docRoot/../trolvane-orders\";",
         "$ordersDir =~ s/\\/\\//\\//g;  # Remove any double slash;",
         "$|=1;",
         "&do_main;",
@@ -88,7 +88,8 @@ TEST(AdminScriptText, SettingsBlock) {
          ServerKind::WindowsNT,
          "info",
          {"$processTime = \"Not available\";", "$recorded_password = '$6$salt$digest';",
-          "$Enquiry_email = \"info\";"}},
+          "$Enquiry_email = \"info\";", "$Owner_email = $Enquiry_email;",
+          "$Owner_name = \"Tea \\\"&\\\" \\$ons\";"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +110,8 @@ TEST(AdminScriptText, SettingsBlock) {
     }
 }
 
-// Settings that need quoting, on both servers; the NT script carries no mail routines, nor
-// the settings only they use (perl -w would call them typing errors).
+// Settings that need quoting, on both servers; the NT script carries no mail routines, and
+// perl -w finds nothing to warn about in the settings only they use.
 TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
     const fs::path checkDir =
         fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
@@ -119,7 +120,7 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
         Settings s;
         s.webServer = server;
         s.shopName = "O'Brien \"Teas\" $1 @all \\";
-        s.ordersDir = "/../orders $x";
+        s.ordersFolder = "../orders $x";
         s.adminScriptAddress = "admin\".cgi?a=1&b=$2";
         s.enquiryEmail = "a\"b@c";
         const std::string text = scriptText(s, "sha256$1$s$00");
@@ -139,8 +140,7 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
              file.string()},
             {"PATH=/usr/bin:/bin", "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
              "PERL5OPT=-MFixedClock", "DOCUMENT_ROOT=/srv/www"});
-        const std::string owner =
-            server == ServerKind::Unix ? "O'Brien \"Teas\" $1 @all \\" : "(none)";
+        const std::string owner = "O'Brien \"Teas\" $1 @all \\";
         EXPECT_EQ(values.out, owner + "\n/srv/www/../orders $x\na\"b@c\n") << values.err;
     }
     if (!testing::Test::HasFailure())
@@ -156,18 +156,17 @@ TEST(AdminPassword, Faults) {
               AdminPasswordFault::TooLong);
 }
 
-// What the script reads back from the form: its decoding runs until no "%" and two hex
-// digits are left, so the digest is made of that.
+// What the script reads back from the form: each "%" group the browser made is decoded
+// once, so a typed group stays as typed; only "&" reads as "and".
 TEST(AdminPassword, AsTheScriptReadsIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"open sesame", "open sesame"},
-        {"50%41", "50A"},
-        {"%2541", "A"},
-        {"a%26b", "aandb"},
+        {"50%41", "50%41"},
+        {"%2541", "%2541"},
+        {"a&b", "aandb"},
         {"100%", "100%"},
         {"%zz+%4", "%zz+%4"},
         {"Caf\xE9", "Caf\xE9"},
-        {"%41%2541", "AA"},
     };
     for (const auto& [typed, read] : cases) EXPECT_EQ(passwordAsTheScriptReadsIt(typed), read);
 }

@@ -118,6 +118,43 @@ TEST_F(CartCommand, CheckPricesIsKeptForThePageCommands) {
     }
 }
 
+// --orders-dir of either command is kept, and the other script reads the same folder.
+TEST_F(CartCommand, OneOrdersFolderForBothScripts) {
+    writeFile(dir / "password", "open sesame\n");
+    const std::string cart = (dir / "shop.cgi").string(), admin = (dir / "salesadm.cgi").string();
+    const std::string adminPassword = (dir / "password").string();
+    struct Step {
+        std::vector<std::string> args;
+        std::string script;
+        std::string line;
+    };
+    const Step steps[] = {
+        {{"cart", "-o", cart, "--record-orders"},
+         cart,
+         "$ordersDir = \"$docRoot/../trolvane-orders\";"},
+        {{"cart", "-o", cart, "--record-orders", "--orders-dir", "/srv/shop orders",
+          "--orders-group", "shop"},
+         cart,
+         "$ordersDir = \"/srv/shop orders\";\n$ordersDir =~ s/\\/\\//\\//g;  # Remove any "
+         "double slashes;\n$ordersGroup = \"shop\";"},
+        {{"admin", "-o", admin, "--password-file", adminPassword},
+         admin,
+         "$ordersDir = \"/srv/shop orders\";"},
+        {{"admin", "-o", admin, "--password-file", adminPassword, "--orders-dir", "../orders"},
+         admin,
+         "$ordersDir = \"$docRoot/../orders\";"},
+        {{"cart", "-o", cart, "--record-orders"}, cart, "$ordersDir = \"$docRoot/../orders\";"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0] + " " + std::to_string(step.args.size()));
+        const CliRun r = run(step.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(contains(fileText(step.script), "\n" + step.line + "\n"))
+            << fileText(step.script).substr(fileText(step.script).find("$docRoot ="));
+    }
+    EXPECT_TRUE(contains(fileText(dir / "trolvane-choices.ini"), "OrdersFolder=../orders\n"));
+}
+
 TEST_F(CartCommand, RefusalsAndFailures) {
     struct Case {
         std::vector<std::string> args;

@@ -24,28 +24,6 @@ std::string errorPage(const std::string& message) {
 
 using CartRequest = CartScriptTest;
 
-TEST_F(CartRequest, NoOutputWithoutBodyOrKnownAction) {
-    struct Case {
-        std::string name;
-        std::string body;
-        std::optional<std::string> length;
-    };
-    const Case cases[] = {
-        {"no CONTENT_LENGTH", "sc_action=disp_sc", ""},
-        {"CONTENT_LENGTH 0", "sc_action=disp_sc", "0"},
-        {"negative CONTENT_LENGTH", "sc_action=disp_sc", "-5"},
-        {"unknown action", "sc_action=buy_now", std::nullopt},
-        {"no action", "referer=x", std::nullopt},
-        {"status query is switched off", "sc_action=ordr_status&orderNo=x1", std::nullopt},
-        {"action compared exactly", "sc_action=DISP_SC", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const CgiResponse r = post(c.body, {.contentLength = c.length});
-        EXPECT_EQ(r.raw, "") << c.name;
-        EXPECT_EQ(r.status, 0) << c.name << r.err;
-    }
-}
-
 TEST_F(CartRequest, EachActionAnswersWithItsPage) {
     const std::string cart = "|" + item("1", "2.50", "Mug", "M1") + "|";
     struct Case {
@@ -103,7 +81,9 @@ TEST_F(CartRequest, BodyIsDecodedOnceForAllFields) {
     };
     const Case cases[] = {
         {"Tea+%26+Coffee", "Tea and Coffee"},
-        {"%2541", "A"},
+        {"%2541", "%41"},  // what a group decodes to is not decoded again
+        {"%252526", "%2526"},
+        {"%41%42", "AB"},
         {"50%25+off", "50% off"},
         {"x%3Dy", "x=y"},
         {"caf%c3%A9", "caf\xC3\xA9"},

@@ -92,15 +92,17 @@ TEST(CartScriptText, SettingsBlockLines) {
     const Case cases[] = {
         {"defaults",
          [](Settings&) {},
-         {"    $processTime = `/bin/date`; $processTime =~ s/\\n//g ;",  // taken by Send_order
+         {"$processTime = `/bin/date`; $processTime =~ s/\\n//g ;",
           "$currency = \"\\$\";",
           "$mailprogram = \"/usr/lib/sendmail\";",
           "$Enquiry_email=\"info\\@shop.example\";",
           "$Owner_name = \"\";",
+          "$enquiry_phone = \"\";",
+          "$enquiry_fax = \"\";",
           "$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
           "shortly.</H3>\";",
           "$mailAckMsgFile = \"thanks.msg\";",
-          "$cumulOrdersFile = \"/tmp/forminp.txt\";",
+          "$cumulOrdersFile = \"$ENV{'DOCUMENT_ROOT'}/../trolvane-orders/forminp.txt\";",
           "$display_table_each_time = \"Yes\";",
           "$RefreshHTML = \"/\";",
           "$Form_subject_owner = \"Order from the web\";",
@@ -142,7 +144,7 @@ TEST(CartScriptText, SettingsBlockLines) {
          {},
          {"$acknowledgement = \"<H2>Thank you for your order.</H2><H3>We will contact you "
           "shortly.</H3>\";",
-          "$mailAckMsgFile = \"thanks.msg\";", "$cumulOrdersFile = \"/tmp/forminp.txt\";",
+          "$mailAckMsgFile = \"thanks.msg\";", "$cumulOrdersFile = \"forminp.txt\";",
           "$display_table_each_time = \"Yes\";", "$RefreshHTML = \"/\";",
           "$DisplayMailContentToUser = \"Yes\";"}},
     };
@@ -153,6 +155,13 @@ TEST(CartScriptText, SettingsBlockLines) {
         const std::string text = scriptText(s);
         for (const auto& line : c.present) EXPECT_TRUE(hasLine(text, line)) << line;
         for (const auto& line : c.absent) EXPECT_FALSE(hasLine(text, line)) << line;
+        // The settings block holds its lines in their order.
+        std::size_t at = text.find("\nsub do_main");
+        for (const auto& line : c.present) {
+            const std::size_t found = text.find("\n" + line + "\n", at);
+            EXPECT_NE(found, std::string::npos) << "out of order: " << line;
+            at = found == std::string::npos ? at : found + 1;
+        }
         EXPECT_TRUE(text.ends_with("sleep(1);\n\n# ***** End of the Perl Script file. *****\n\n"));
         EXPECT_FALSE(contains(text, "\r"));
     }

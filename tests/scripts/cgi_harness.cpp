@@ -348,7 +348,10 @@ ProgramRun CartScriptTest::evalInScript(const std::string& code,
     std::vector<std::string> argv = {
         perlProgram(), "-e", "do $ARGV[0]; die $@ if $@; shift @ARGV; " + code, script.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, baseEnvironment({}), {}, dir);
+    // Loaded by hand, as no web server runs it, the script answers no request.
+    auto env = baseEnvironment({});
+    std::erase_if(env, [](const std::string& e) { return e.starts_with("REQUEST_METHOD="); });
+    return runProgram(argv, env, {}, dir);
 }
 
 }  // namespace trolvane::test

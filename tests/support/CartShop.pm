@@ -25,22 +25,25 @@ END { system($_->{server}, "stop", "--run", $_->{run}) for grep { -f "$_->{run}/
 
 # Lays out the shop in a new temporary folder named after `name` and starts its server.
 # `script` is the cart script's name in the document root, `orders` the collected orders
-# file in the shop's folder, `env` what the server passes on to the script besides its own.
-# The shop charges tax (none or 10%) and delivery (0 or 4.50).
+# file in the shop's folder (left out: the settings' own, in the orders folder), `record`
+# whether the script records orders, `env` what the server passes on to the script besides
+# its own. The shop charges tax (none or 10%) and delivery (0 or 4.50).
 sub open_shop {
     my (%o) = @_;
     my $dir = tempdir("trolvane-$o{name}-XXXXXX", TMPDIR => 1, CLEANUP => 0);
     my $shop = { %o, dir => $dir, www => "$dir/www", run => "$dir/run", mails => "$dir/mails",
-                 mailer => "$dir/bin/sendmail", orders => "$dir/$o{orders}" };
+                 mailer => "$dir/bin/sendmail",
+                 orders => defined($o{orders}) ? "$dir/$o{orders}" : undef };
     mkdir($_) or die "$_: $!" for $shop->{www}, $shop->{mails};
     run_ok("stand-in mail program", $o{server}, "mailer", $shop->{mailer}, "--record", $shop->{mails});
     my $ini = "$dir/trolvane.ini";
     run_ok("settings", $o{cli}, "--settings", $ini, "settings", "set",
         "UnixMailProgram=$shop->{mailer}", "OrderEmail=$vendor", 'QueryEmail=info@shop.example',
-        "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1", "cumulTextFile=$shop->{orders}",
+        "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1",
+        (defined($shop->{orders}) ? ("cumulTextFile=$shop->{orders}") : ()),
         "saveTaxMethodsAndCharges=No tax|0|VAT|10|", "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|");
     run_ok("cart script", $o{cli}, "--settings", $ini, "cart", "-o", "$shop->{www}/$o{script}",
-        "--server", "unix");
+        "--server", "unix", ($o{record} ? ("--record-orders") : ()));
     my @env = map { ("--env", $_) } @{$o{env} // []};
     chomp(my $base = `$o{server} start --root $shop->{www} --run $shop->{run} @env`);
     ok($base =~ m{^http://127\.0\.0\.1:\d+/$}, "server started at $base") or BAIL_OUT("no server");

@@ -46,6 +46,26 @@ struct ReadCase {
 };
 
 const ReadCase kReadCases[] = {
+    // The former default lay in the shared /tmp; a file of that name now lies in the orders
+    // folder. Any other name stays as it is.
+    {"FormerCollectedOrdersDefaultMovesIntoTheOrdersFolder",
+     [] {
+         auto l = defaultLines();
+         for (auto& line : l)
+             if (line.starts_with("cumulTextFile="))
+                 line = "cumulTextFile=/tmp/forminp.txt\n";
+         return join(l);
+     },
+     [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "forminp.txt"); }},
+    {"OtherCollectedOrdersFileKept",
+     [] {
+         auto l = defaultLines();
+         for (auto& line : l)
+             if (line.starts_with("cumulTextFile="))
+                 line = "cumulTextFile=/srv/forminp.txt\n";
+         return join(l);
+     },
+     [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "/srv/forminp.txt"); }},
     {"PoundSignKeptAsByte",
      [] {
          auto l = defaultLines();
@@ -333,7 +353,10 @@ TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
     readSettingsFile(s);
     EXPECT_FALSE(s.recordOrders);
     EXPECT_FALSE(s.checkPrices);
+    EXPECT_EQ(s.ordersFolder, "../trolvane-orders");
     s.recordOrders = true;
+    s.ordersFolder = "/srv/shop orders";
+    s.ordersGroup = "shop";
     ASSERT_TRUE(writeSettingsFile(s));
 
     std::ifstream in(s.iniFile, std::ios::binary);
@@ -345,6 +368,8 @@ TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
     readSettingsFile(again);
     EXPECT_TRUE(again.recordOrders);
     EXPECT_FALSE(again.checkPrices);
+    EXPECT_EQ(again.ordersFolder, "/srv/shop orders");
+    EXPECT_EQ(again.ordersGroup, "shop");
 }
 
 TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
