@@ -99,7 +99,7 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
     EXPECT_NE(script.find("\n$ordersGroup = \"shop\";\n"), std::string::npos);
     EXPECT_EQ(s.ordersFolder, "/srv/shop-orders");
     ASSERT_TRUE(writeSettingsFile(s));
-    EXPECT_NE(slurp(dir / "trolvane-choices.ini").find("OrdersFolder=/srv/shop-orders\n"),
+    EXPECT_NE(trolvane::test::readFile(dir / "trolvane-choices.ini").find("OrdersFolder=/srv/shop-orders\n"),
               std::string::npos);
     for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
         EXPECT_EQ(trolvane::test::readFile(dir / file).find("Tea-pot"), std::string::npos) << file;
