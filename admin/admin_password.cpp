@@ -367,7 +367,7 @@ EOT
 # directory is missing it is made first if `$mayCreate`, as the stock list needs it.
 sub CheckOwner {
     my ($mayCreate) = @_;
-    &CreateOrdersDir if $mayCreate && !-d $ordersDir;
+    &CreateOrdersDir() if $mayCreate && !-d $ordersDir;
     &Refused("The sign-in records cannot be kept: the orders directory is missing or the script may not write in it.")
         unless -d $ordersDir && &GuardLock;
     my $now = time;

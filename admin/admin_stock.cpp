@@ -42,7 +42,7 @@ void writeCreateSupplyTxt(const ScriptWriter& w) {
 # Makes an empty stock list, with the orders directory when that is missing, and
 # opens it for reading. When that fails a warning stands in the form instead of items.
 sub Create_SupplyTxt {
-    &CreateOrdersDir unless -d $ordersDir;
+    &CreateOrdersDir() unless -d $ordersDir;
     my $made = &OpenPrivate($supplyFile, "append");
     return 1 if $made && close($made) && open(SUPPLY, "<", $supplyFile);
     my $file_html = &HtmlEscape($supplyFile);
@@ -201,7 +201,7 @@ sub Stock_take_alter {
     &Update_Old_Stock;
     &Add_New_Stock;
     $supplyFile = "$ordersDir/supply.txt";
-    &CreateOrdersDir unless -d $ordersDir;
+    &CreateOrdersDir() unless -d $ordersDir;
     &LockOrders;
     my @lines = ();
     if (open(SUPPLY, "<", $supplyFile)) {

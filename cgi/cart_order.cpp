@@ -533,7 +533,7 @@ sub RecordDatabase {
         &ErrorWritingDBS;
         return;
     }
-    &CreateOrdersDir unless -d $ordersDir;
+    &CreateOrdersDir() unless -d $ordersDir;
     (my $name = $User_name) =~ s/[|\r\n]/ /g;
     my $temp = "$ordersDir/.order$$.tmp";
     unlink($temp);

@@ -220,7 +220,7 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     const Case cases[] = {
         {"/shop.html", 200, "<FORM METHOD=POST ACTION=/shop.cgi>\n"},
         {"/notes.txt", 200, "notes\n"},
-        {"/shop.cgi", 500, ""},  // it runs, and gives a request without a body no answer
+        {"/shop.cgi", 405, ""},  // it runs, and answers a GET that it takes only POST
         {"/other.cgi", 404, ""},
         {"/tool.pl", 200, "print \"Content-type: text/plain\\n\\nran\\n\";\n"},
         {"/../../../../etc/passwd", 404, ""},
@@ -339,13 +339,16 @@ TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
             ASSERT_TRUE(
                 trolvane::writeAdminScript(text, trolvane::adminScriptOptions(settings, *digest)));
             writeFile(shop / "salesadm.cgi", text.str());
-            fs::create_directories(shop / "Zqv");
-            writeFile(shop / "Zqv" / "jane1",
-                      "jane1|Jane Doe|jane@example.org|today|Order received.|1 Mug;|\n");
         }
         fs::remove_all(previewPlace(shop.path()).inbox());
         const PreviewSession session = startPreview(shop.path(), 0, settings);
         ASSERT_EQ(session.problem, PreviewProblem::None);
+        if (c.admin) {  // an order in the preview's orders folder, beside its copy of the site
+            const fs::path orders = session.shop.place.root / "trolvane-orders";
+            fs::create_directories(orders);
+            writeFile(orders / "jane1",
+                      "jane1|Jane Doe|jane@example.org|today|Order received.|1 Mug;|\n");
+        }
         const int port = session.server->port();
         const std::string head =
             "POST /" + std::string(c.admin ? "salesadm.cgi" : "shop.cgi") +
