@@ -63,6 +63,12 @@ struct CartScriptOptions {
     std::optional<std::string> thankYouNoteFile;     // its text starts the customer's mail
     std::optional<std::string> collectedOrdersFile;  // each order's lines are appended to it
     std::optional<std::string> refreshUrl;           // the page moves on there after 5 seconds
+
+    // Mail safety.
+    int acknowledgementsPerHour = 20;  // mailed to the shoppers of one client address
+    // The owner's OpenPGP public key, a file of this name beside the script: the owner's
+    // order mails are encrypted to it.
+    std::optional<std::string> orderMailKeyFile;
 };
 
 // The options as the settings hold them, with each list up to its first empty entry.

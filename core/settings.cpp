@@ -247,14 +247,25 @@ void readChoices(std::istream& in, Settings& s) {
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string_view name = std::string_view(line).substr(0, eq);
+        const std::string value = line.substr(eq + 1);
         for (const auto& choice : kChoices)
-            if (name == choice.name) s.*choice.member = line.substr(eq + 1) == "1";
+            if (name == choice.name) s.*choice.member = value == "1";
+        if (name == "OrderMailKey")
+            s.orderMailKey = value;
+        if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
+            value.find_first_not_of("0123456789") == std::string::npos)
+            s.acknowledgementsPerHour = std::stoi(value);
     }
 }
 
+// The mail choices are written only when they differ from their defaults.
 void writeChoices(std::ostream& out, const Settings& s) {
     for (const auto& choice : kChoices)
         out << choice.name << '=' << (s.*choice.member ? '1' : '0') << '\n';
+    if (!s.orderMailKey.empty())
+        out << "OrderMailKey=" << s.orderMailKey << '\n';
+    if (s.acknowledgementsPerHour != Settings{}.acknowledgementsPerHour)
+        out << "AcknowledgementsPerHour=" << s.acknowledgementsPerHour << '\n';
 }
 
 void readSettingsFile(Settings& s) {

@@ -125,6 +125,8 @@ struct Settings {
     // so that the settings file keeps its byte layout.
     bool recordOrders = false;  // the cart script records orders for the administration
     bool checkPrices = false;   // the cart script takes only the prices of the catalogue
+    std::string orderMailKey;   // the owner's exported OpenPGP public key; empty: mails in clear
+    int acknowledgementsPerHour = 20;  // the cart script's mails to one client address
 
     // Paths.
     std::string startDirectory;
