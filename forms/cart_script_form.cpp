@@ -14,7 +14,7 @@ enum : int {
     kQueryEmail = 460, kRefreshCheck = 307, kRefreshUrl = 457, kUnix = 303, kNT = 309,
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
-    kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310,
+    kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310, kOrderMailKey = 467,
 };
 // clang-format on
 
@@ -56,6 +56,7 @@ const FormLayout& CartScriptForm::layout() const {
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
             {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
             {kCheckPrices, K::CheckBox, "Check prices against the catalogue", 0, "Take orders only at the prices of the catalogue pages, listed in catalog-prices.txt beside the CGI", true, true, "Shop"},
+            {kOrderMailKey, K::Text, "Encrypt order mails to public key file", 80, "The shop owner's exported OpenPGP public key; the CGI then never mails card details in clear. Empty: order mails in clear", true, true, "Shop"},
             {kOrdersDir, K::Text, "Directory for orders' records", 80, "Below the web server's document root", true, true, "Shop"},
             {kOrderEmail, K::Text, "E_mail the order to", 80, {}, false, true, "Shop"},
             {kUnix, K::Radio, "UNIX", 0, {}, true, true, "Web Server:"},
@@ -115,6 +116,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kOrdersDir, s.ordersDir);
     v.setChecked(kRecordOrders, s.recordOrders);
     v.setChecked(kCheckPrices, s.checkPrices);
+    v.setText(kOrderMailKey, s.orderMailKey);
     v.setText(kSubjectUser, s.shopperMailSubject);
     v.setText(kSubjectOwner, s.ownerMailSubject);
     v.setText(kCgiName, s.cartScriptAddress);
@@ -161,6 +163,7 @@ void CartScriptForm::copyFieldsToSettings() {
     s.ordersDir = text(kOrdersDir, 128);
     s.recordOrders = v.checked(kRecordOrders);
     s.checkPrices = v.checked(kCheckPrices);
+    s.orderMailKey = v.text(kOrderMailKey);
     s.shopperMailSubject = text(kSubjectUser, 128);
     s.ownerMailSubject = text(kSubjectOwner, 128);
     s.cartScriptAddress = text(kCgiName, 128);
@@ -194,11 +197,29 @@ void CartScriptForm::onSave() {
     withLists.paymentList = storeListBox(view().text(kPayments), withLists.paymentMethods);
     withLists.cardTypeList = storeListBox(view().text(kCards), withLists.cardTypes);
     withLists.creditCards = !withLists.cardTypes[0].empty();
-    const FileWrite written = writeCartScriptFile(withLists, *file);
-    if (written != FileWrite::NotCreated)
+    const CartScriptWrite written = writeCartScriptFile(withLists, *file);
+    switch (written.key) {
+        case OrderMailKey::Unreadable:
+            messageBox("Unable to read the public key file.", "Public Key Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::NotAPublicKey:
+            messageBox(
+                "The public key file holds no OpenPGP public key. Please export the key with "
+                "'gpg --export --armor'. A secret key is never written beside the CGI.",
+                "Public Key Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::NotWritten:
+            messageBox("Unable to write the public key beside the CGI file.",
+                       "File Write Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::None:
+        case OrderMailKey::Placed:
+            break;
+    }
+    if (written.script != FileWrite::NotCreated)
         s = std::move(withLists);
 
-    switch (written) {
+    switch (written.script) {
         case FileWrite::NotCreated:
             messageBox("Unable to open the file for Writing.", "File Write Error.", MB_OK_STOP);
             return;
@@ -214,6 +235,12 @@ void CartScriptForm::onSave() {
     std::string done =
         "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
         "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.";
+    if (written.key == OrderMailKey::Placed)
+        done += "\n\nThe order mails to you are encrypted with your public key, written beside "
+                "the CGI file as " +
+                orderMailKeyPath(*file).filename().string() +
+                ": transfer that file into the same folder as the CGI file. The web server "
+                "needs gpg.";
     if (s.checkPrices)
         done += std::string("\n\nIt takes orders only at the prices of the catalogue pages. ") +
                 "Saving a page writes them into the file " + kPriceListFile +
