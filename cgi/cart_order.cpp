@@ -380,15 +380,22 @@ void writeAcknowledgementAllowed(const ScriptWriter& w) {
 # Whether the acknowledgement of this order may be mailed: to the shoppers of one
 # client address go at most {{limit}} an hour, so that the script cannot be made to
 # mail any number of addresses. The times of the last hour's acknowledgements are
-# kept per client address in a small file beside the orders (or in the temporary
-# folder); when that file cannot be kept, none is mailed.
+# kept per client address in a small file beside the orders, or, without an orders
+# folder, in the temporary folder under a name of this script's own; when that file
+# cannot be kept, none is mailed.
 sub AcknowledgementAllowed {
     use Fcntl qw(:flock O_RDWR O_CREAT);
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
-    my $dir = $ordersDir ne "" && -d $ordersDir ? $ordersDir : $tmpDir;
+    my $file = "$ordersDir/.acknowledged";
+    if ($ordersDir eq "" || !-d $ordersDir) {
+        require Cwd;
+        require Digest::MD5;
+        my $script = Cwd::abs_path($0);
+        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+    }
     my $flags = O_RDWR | O_CREAT | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    sysopen(my $counts, "$dir/.acknowledged", $flags, 0600) or return 0;
+    sysopen(my $counts, $file, $flags, 0600) or return 0;
     if (!flock($counts, LOCK_EX) || (stat($counts))[4] != $>) {
         close($counts);
         return 0;

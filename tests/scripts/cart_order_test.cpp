@@ -2,8 +2,6 @@
 // the fallback mailer search, the acknowledgement page and the status cookie.
 #include "cgi_harness.h"
 
-#include <regex>
-
 namespace trolvane::test {
 namespace {
 
@@ -62,13 +60,6 @@ HeaderLines withTail(HeaderLines lines, const std::string& date = "Sun, 09 Sep 2
 const std::vector<std::string> kHeaderNames = {
     "From", "Reply-To", "Errors-To", "To", "Subject", "Date", "Message-ID",
     "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
-
-// The message with its identifier shown as "<id>", once it has the identifier's form.
-std::string withoutMessageId(std::string message) {
-    const std::regex id(R"(\nMessage-ID: <\d+\.\d+\.\d+\.\d{6}@shop\.example>\n)");
-    EXPECT_TRUE(std::regex_search(message, id)) << message;
-    return std::regex_replace(message, id, "\nMessage-ID: <id>\n");
-}
 
 void expectHeaders(const MailMessage& m, const HeaderLines& want) {
     EXPECT_EQ(parseMail(withoutMessageId(
