@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_job.h"
 #include "cgi/cart_script_options.h"
 
 namespace trolvane::test {
@@ -308,8 +309,15 @@ void CartScriptTest::TearDown() {
 
 fs::path CartScriptTest::writeScript() {
     std::ostringstream out;
-    if (!writeCartScript(out, cartScriptOptions(settings)))
+    if (!settings.orderMailKey.empty()) {
+        // The job places the owner's key beside the script and names it in the script.
+        const CartScriptWrite written = writeCartScriptFile(settings, script);
+        if (written.key != OrderMailKey::Placed || written.script != FileWrite::Written)
+            throw std::runtime_error("the script with the owner's key was not written");
+        out << fileText(script);
+    } else if (!writeCartScript(out, cartScriptOptions(settings))) {
         throw std::runtime_error("writer failed");
+    }
     // Each test keeps the script's temporary files (the cart copies, the count of
     // acknowledgements) in a folder of its own, unless it chooses one.
     const std::string tmpLine = "$tmpDir = \"/tmp\"; ";
@@ -338,7 +346,8 @@ std::vector<std::string> baseEnvironment(const std::string& extraPath) {
 }  // namespace
 
 CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& request) {
-    writeScript();
+    if (!request.asWritten)
+        writeScript();
     auto env = baseEnvironment(request.path);
     env.push_back("CONTENT_TYPE=application/x-www-form-urlencoded");
     const std::string length = request.contentLength.value_or(std::to_string(body.size()));

@@ -95,6 +95,7 @@ struct CgiRequest {
     std::optional<std::string> time{};  // the script's clock (seconds since 1970)
     std::optional<std::string> date{};  // what /bin/date prints for it
     std::string path{};                 // PATH before /usr/bin:/bin
+    bool asWritten = false;             // run the script as it stands, not written afresh
 };
 
 // A temporary shop: settings as a small business would have them, a capture
