@@ -430,7 +430,8 @@ my @targets = ({
     mail_arguments_ok => \&cart_mail_arguments_ok,
     # The header lines the script makes, in a response and in a mail.
     response_headers => qr/^(Set-Cookie: (ShoppingBasket|VelquistShoppingCartOrder)=[^\r\n]*|Content-type: text\/html(; charset=windows-1252)?|location: [^\r\n]*)$/,
-    mail_headers => [qw(From Reply-To Errors-To To Subject)],
+    mail_headers => [qw(From Reply-To Errors-To To Subject Date Message-ID MIME-Version Content-Type
+                        Content-Transfer-Encoding)],
 });
 
 # --- the administration script ----------------------------------------------------------
