@@ -390,6 +390,7 @@ sub AcknowledgementAllowed {
     use Fcntl qw(:flock O_RDWR O_CREAT);
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
+    &CreateOrdersDir if $ordersDir ne "" && !-d $ordersDir;
     my $file = "$ordersDir/.acknowledged";
     if ($ordersDir eq "" || !-d $ordersDir) {
         require Cwd;
@@ -463,6 +464,7 @@ sub BesideScript {
 # The folder where gpg keeps its own files: one in the orders folder, or a new
 # temporary one when there is no orders folder; empty when there can be none.
 sub GnupgHome {
+    &CreateOrdersDir if $ordersDir ne "" && !-d $ordersDir;
     if ($ordersDir ne "" && -d $ordersDir) {
         my $home = "$ordersDir/.gnupg";
         mkdir($home, 0700) unless -d $home;
