@@ -5,24 +5,28 @@
 
 namespace trolvane {
 
-FileWrite writeAdminPageFile(const Settings& s, const std::filesystem::path& dir) {
-    return writeFileAtomically(dir / kAdminPageName, [&](std::ostream& out) {
-        return writeAdminPage(out, s.adminScriptAddress);
-    });
-}
-
-AdminScriptWrite writeAdminScriptFile(const Settings& s, std::string_view password,
-                                      const std::filesystem::path& file) {
-    if (checkAdminPassword(password) != AdminPasswordFault::None)
-        return AdminScriptWrite::PasswordRefused;
+AdminFilesResult writeAdminFiles(
+    const Settings& s, std::string_view password, const std::filesystem::path& pageDir,
+    const std::function<std::optional<std::filesystem::path>()>& scriptFile) {
+    if (const AdminPasswordFault fault = checkAdminPassword(password);
+        fault != AdminPasswordFault::None)
+        return {AdminFilesError::PasswordRefused, fault};
+    if (writeFileAtomically(pageDir / kAdminPageName, [&](std::ostream& out) {
+            return writeAdminPage(out, s.adminScriptAddress);
+        }) != FileWrite::Written)
+        return {AdminFilesError::PageNotWritten};
+    const std::optional<std::filesystem::path> file = scriptFile();
+    if (!file)
+        return {AdminFilesError::NoScriptChosen};
     std::optional<std::string> digest = adminPasswordDigest(s.webServer, password);
     if (!digest)
-        return AdminScriptWrite::DigestFailed;
+        return {AdminFilesError::DigestFailed};
     const AdminScriptOptions options = adminScriptOptions(s, std::move(*digest));
-    const FileWrite written = writeFileAtomically(
-        file, [&](std::ostream& out) { return writeAdminScript(out, options); });
-    return written == FileWrite::Written ? AdminScriptWrite::Written
-                                         : AdminScriptWrite::WriteFailed;
+    if (writeFileAtomically(*file, [&](std::ostream& out) {
+            return writeAdminScript(out, options);
+        }) != FileWrite::Written)
+        return {AdminFilesError::ScriptNotWritten};
+    return {};
 }
 
 }  // namespace trolvane

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "admin/admin_password.h"
@@ -14,19 +16,26 @@ namespace trolvane {
 // The administration page's fixed name.
 inline constexpr std::string_view kAdminPageName = "salesadm.html";
 
-// Writes "salesadm.html" into `dir`, whole or not at all; its forms post to adminScriptAddress.
-FileWrite writeAdminPageFile(const Settings& s, const std::filesystem::path& dir);
-
-enum class AdminScriptWrite {
-    Written,
-    PasswordRefused,  // checkAdminPassword finds a fault: nothing is written
-    DigestFailed,     // no digest could be made, or the system's perl did not confirm it
-    WriteFailed,      // the file could not be written; an earlier one is left as it was
+enum class AdminFilesError {
+    None,
+    PasswordRefused,   // checkAdminPassword found `passwordFault`: nothing is written
+    PageNotWritten,    // "salesadm.html" could not be written
+    NoScriptChosen,    // the person chose no file for the script; the page is written
+    DigestFailed,      // no digest could be made, or the system's perl did not confirm it
+    ScriptNotWritten,  // the script could not be written; an earlier one is left as it was
 };
 
-// Writes the administration script for the settings' server to `file`, whole or not at
-// all, holding a digest of `password` made for it.
-AdminScriptWrite writeAdminScriptFile(const Settings& s, std::string_view password,
-                                      const std::filesystem::path& file);
+struct AdminFilesResult {
+    AdminFilesError error = AdminFilesError::None;
+    AdminPasswordFault passwordFault = AdminPasswordFault::None;
+};
+
+// Writes the administration files: the password checked, then "salesadm.html" into
+// `pageDir`, then the script for the settings' server, holding a digest of `password`, to
+// the file `scriptFile` names once the page is written (nothing when it names none). Each
+// file is written whole or not at all.
+AdminFilesResult writeAdminFiles(
+    const Settings& s, std::string_view password, const std::filesystem::path& pageDir,
+    const std::function<std::optional<std::filesystem::path>()>& scriptFile);
 
 }  // namespace trolvane

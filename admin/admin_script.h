@@ -15,7 +15,7 @@ struct AdminScriptOptions {
     std::string perlProgram;      // the "#!" line of a UNIX script
     std::string unixMailProgram;  // UNIX: started with the customer's address
     std::string passwordDigest;   // of the owner password (adminPasswordDigest)
-    std::string scriptAddress;  // adminScriptAddress: the action of every form the script prints
+    std::string scriptAddress;    // adminScriptAddress: the action of every form the script prints
     std::string ownerName;
     std::string enquiryEmail, enquiryPhone, enquiryFax;
     std::string ordersDir;  // below the server's document root

@@ -12,7 +12,8 @@ namespace trolvane::admin {
 struct ScriptWriter {
     Emitter& out;
     const AdminScriptOptions& options;
-    std::string formAction;  // the script's address, for a quoted attribute inside a Perl here-document
+    std::string
+        formAction;  // the script's address, for a quoted attribute inside a Perl here-document
 };
 
 // Failed_Authorization … Delete_order_by_vendor: showing, changing and archiving orders.

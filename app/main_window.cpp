@@ -69,13 +69,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     switch (m_context.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
-                                      MB_YESNOCANCEL_INFO)) {
+                                       MB_YESNOCANCEL_INFO)) {
         case IDYES:
             if (!writeSettingsFile(s)) {
                 m_context.views.messageBox(nullptr,
-                                          "The settings file could not be written. Please "
-                                          "check the disk and try again.",
-                                          "File Write Error.", MB_OK_STOP);
+                                           "The settings file could not be written. Please "
+                                           "check the disk and try again.",
+                                           "File Write Error.", MB_OK_STOP);
                 e->ignore();
                 return;
             }

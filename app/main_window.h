@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/main_window_bars.h"
-#include "forms/qt/qtviews.h"
+#include "forms/qt/qt_view_manager.h"
 
 namespace trolvane {
 

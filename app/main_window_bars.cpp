@@ -1,5 +1,6 @@
 #include "app/main_window_bars.h"
 
+#include "core/version.h"
 #include "forms/admin_form.h"
 #include "forms/cart_script_form.h"
 #include "forms/catalogue_chooser.h"
@@ -21,10 +22,10 @@ void runModal(FormContext& context, PVDialog* parent, Args&&... args) {
 
 TopToolbar::TopToolbar(FormContext& context, std::function<void()> exitProgram)
     : PVDialog(context, nullptr, 100), m_exitProgram(std::move(exitProgram)) {
-    onCommand(202, [this] { onExit(); });
-    onCommand(203, [this] { onAbout(); });
-    onCommand(221, [this] { onHelp(); });
-    onCommand(222, [this] { onHints(); });
+    onCommand(kExit, [this] { onExit(); });
+    onCommand(kAbout, [this] { onAbout(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kHints, [this] { onHints(); });
 }
 
 const FormLayout& TopToolbar::layout() const {
@@ -33,10 +34,26 @@ const FormLayout& TopToolbar::layout() const {
         "TopToolbar",
         "",
         {
-            {202, ControlKind::Button, "Exit", 0, "Exit the program", true, true, {}, Icon::Exit},
-            {203, ControlKind::Button, "About", 0, "About Trolvane", true, true, {}, Icon::About},
-            {221, ControlKind::Button, "Help", 0, "Main help contents", true, true, {}, Icon::Help},
-            {222,
+            {kExit, ControlKind::Button, "Exit", 0, "Exit the program", true, true, {}, Icon::Exit},
+            {kAbout,
+             ControlKind::Button,
+             "About",
+             0,
+             "About Trolvane",
+             true,
+             true,
+             {},
+             Icon::About},
+            {kHelp,
+             ControlKind::Button,
+             "Help",
+             0,
+             "Main help contents",
+             true,
+             true,
+             {},
+             Icon::Help},
+            {kHints,
              ControlKind::Button,
              "Hints",
              0,
@@ -78,11 +95,11 @@ const FormLayout& StatusLine::layout() const {
 }
 
 LeftToolbar::LeftToolbar(FormContext& context) : PVDialog(context, nullptr, 400) {
-    onCommand(201, [this] { onCatalogues(); });
-    onCommand(221, [this] { onListingOptions(); });
-    onCommand(222, [this] { onCartScript(); });
-    onCommand(224, [this] { onPreview(); });
-    onCommand(223, [this] { onAdmin(); });
+    onCommand(kCatalogues, [this] { onCatalogues(); });
+    onCommand(kListingOptions, [this] { onListingOptions(); });
+    onCommand(kCartScript, [this] { onCartScript(); });
+    onCommand(kPreview, [this] { onPreview(); });
+    onCommand(kAdmin, [this] { onAdmin(); });
 }
 
 void LeftToolbar::SetupWindow() {
@@ -95,7 +112,7 @@ const FormLayout& LeftToolbar::layout() const {
                               "LeftToolbar",
                               "",
                               {
-                                  {201,
+                                  {kCatalogues,
                                    ControlKind::Button,
                                    "Catalogs",
                                    0,
@@ -104,7 +121,7 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Catalogue},
-                                  {221,
+                                  {kListingOptions,
                                    ControlKind::Button,
                                    "Options",
                                    0,
@@ -113,7 +130,7 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Options},
-                                  {222,
+                                  {kCartScript,
                                    ControlKind::Button,
                                    "CGI",
                                    0,
@@ -122,7 +139,7 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Script},
-                                  {224,
+                                  {kPreview,
                                    ControlKind::Button,
                                    "Preview",
                                    0,
@@ -132,7 +149,7 @@ const FormLayout& LeftToolbar::layout() const {
                                    {},
                                    Icon::Preview},
                                   // Shown while the cart script records orders.
-                                  {223,
+                                  {kAdmin,
                                    ControlKind::Button,
                                    "Admin",
                                    0,
@@ -159,8 +176,8 @@ void LeftToolbar::onAdmin() {
     runModal<AdminForm>(context(), this);
 }
 void LeftToolbar::offerAdminWhenRecording() {
-    view().setVisible(223, settings().recordOrders);
-    view().setEnabled(223, settings().recordOrders);
+    view().setVisible(kAdmin, settings().recordOrders);
+    view().setEnabled(kAdmin, settings().recordOrders);
 }
 // Asks for the catalogue page to try, starts the preview of its folder and shows the
 // Preview window, which opens the page in the browser, until Stop.
@@ -185,8 +202,8 @@ const FormLayout& RightStrip::layout() const {
 }
 
 AboutWindow::AboutWindow(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 300) {
-    onCommand(201, [this] { CloseWindow(0); });  // Close
-    onCommand(202, [] {});                       // the picture does nothing
+    onCommand(kClose, [this] { CloseWindow(0); });
+    onCommand(kPicture, [] {});  // the picture does nothing
 }
 
 const FormLayout& AboutWindow::layout() const {
@@ -196,18 +213,18 @@ const FormLayout& AboutWindow::layout() const {
         "",
         {
             {901, ControlKind::Heading, "About Trolvane"},
-            {202, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
-            {902, ControlKind::Label, "Version 2.9"},
-            {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
+            {kPicture, ControlKind::Picture, "", 0, {}, true, true, {}, Icon::Catalogue},
+            {902, ControlKind::Label, std::string("Version ") + kVersion},
+            {kClose, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
         }};
     return l;
 }
 
 HintsWindow::HintsWindow(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1400) {
-    onCommand(201, [this] { CloseWindow(0); });  // Close
-    onCommand(205, [this] { help(1706); });      // the build-catalogues picture
-    onCommand(221, [] {});
-    onCommand(222, [] {});
+    onCommand(kClose, [this] { CloseWindow(0); });
+    onCommand(kCataloguesPicture, [this] { help(1706); });
+    onCommand(kListingOptionsPicture, [] {});
+    onCommand(kCartScriptPicture, [] {});
 }
 
 const FormLayout& HintsWindow::layout() const {
@@ -218,8 +235,8 @@ const FormLayout& HintsWindow::layout() const {
         {
             {901, ControlKind::Heading, "Hints"},
             {902, ControlKind::Label, "Brief descriptions of the buttons. "},
-            {205, ControlKind::Button, "", 0, "Build the catalogs", true, true, "Catalogs",
-             Icon::Catalogue},
+            {kCataloguesPicture, ControlKind::Button, "", 0, "Build the catalogs", true, true,
+             "Catalogs", Icon::Catalogue},
             {751,
              ControlKind::Label,
              "Build the shopping catalogs.",
@@ -260,8 +277,8 @@ const FormLayout& HintsWindow::layout() const {
              true,
              true,
              "Catalogs"},
-            {222, ControlKind::Button, "", 0, "Configure the options for catalogs", true, true,
-             "Options", Icon::Options},
+            {kCartScriptPicture, ControlKind::Button, "", 0, "Configure the options for catalogs",
+             true, true, "Options", Icon::Options},
             {756,
              ControlKind::Label,
              "Optional parameters for building the catalogs",
@@ -270,8 +287,8 @@ const FormLayout& HintsWindow::layout() const {
              true,
              true,
              "Options"},
-            {221, ControlKind::Button, "", 0, "Create the CGI for your catalogs", true, true, "CGI",
-             Icon::Script},
+            {kListingOptionsPicture, ControlKind::Button, "", 0, "Create the CGI for your catalogs",
+             true, true, "CGI", Icon::Script},
             {757, ControlKind::Label, "Build the shopping cart CGI", 0, {}, true, true, "CGI"},
             {758,
              ControlKind::Label,
@@ -281,7 +298,7 @@ const FormLayout& HintsWindow::layout() const {
              true,
              true,
              "CGI"},
-            {201, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
+            {kClose, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
         }};
     return l;
 }

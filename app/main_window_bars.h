@@ -10,6 +10,9 @@ namespace trolvane {
 
 class TopToolbar : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kExit = 202, kAbout = 203, kHelp = 221, kHints = 222 };
+
     // `exitProgram` ends the message loop once the settings file is written.
     TopToolbar(FormContext& context, std::function<void()> exitProgram);
 
@@ -34,6 +37,15 @@ class StatusLine : public PVDialog {
 
 class LeftToolbar : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int {
+        kCatalogues = 201,
+        kListingOptions = 221,
+        kCartScript = 222,
+        kAdmin = 223,
+        kPreview = 224
+    };
+
     explicit LeftToolbar(FormContext& context);
 
   protected:
@@ -60,6 +72,9 @@ class RightStrip : public PVDialog {
 
 class AboutWindow : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kClose = 201, kPicture = 202 };
+
     AboutWindow(FormContext& context, PVDialog* parent);
 
   protected:
@@ -68,6 +83,14 @@ class AboutWindow : public PVDialog {
 
 class HintsWindow : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int {
+        kClose = 201,
+        kCataloguesPicture = 205,
+        kListingOptionsPicture = 221,
+        kCartScriptPicture = 222
+    };
+
     HintsWindow(FormContext& context, PVDialog* parent);
 
   protected:

@@ -41,7 +41,6 @@ Settings largeShop() {
     s.cartScriptAddress = "/cgi-bin/shop.cgi";
     s.taxList = "Standard|20|Reduced|5|\n";
     s.deliveryList = "Post|4.50|Courier|12|\n";
-    splitAllLists(s);
     s.bottomLinkBar = {R"(<A HREF="/">Home</A> | <A HREF="/shop.html">Shop</A>)"};
     s.noMoreWarning = true;
     return s;
@@ -89,7 +88,8 @@ void pagesRun(benchmark::State& state) {
 }
 BENCHMARK(pagesRun)->Arg(10000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same pages' bytes, each written with one plain stream: what writing them must cost.
+// The same pages' bytes, each written with one plain stream, then one sync of the folder's file
+// system: what writing them durably must cost.
 void plainWrites(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const fs::path made = benchDir() / "made";
@@ -108,6 +108,8 @@ void plainWrites(benchmark::State& state) {
             std::ofstream out(plain / name);
             out << bytes;
         }
+        if (!syncPending(plain))
+            state.SkipWithError("the folder could not be synced");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

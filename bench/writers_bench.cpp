@@ -22,7 +22,6 @@ Settings largeShop() {
     s.showDelivery = true;
     s.taxList = "Standard|20|Reduced|5|Exempt|0|Later|-1|\n";
     s.deliveryList = "Post|4.50|Courier|12|Collect|0|\n";
-    splitAllLists(s);
     return s;
 }
 
@@ -65,7 +64,8 @@ PageInput pageInput(int rows) {
     PageInput input{
         .options = catalogue::onePageOptions(s), .page = {}, .fragment = {}, .written = {}};
     std::ostringstream fragment;
-    catalogue::writeProductListFragment(fragment, products(rows), catalogue::listingOptions(s), 1000);
+    catalogue::writeProductListFragment(fragment, products(rows), catalogue::listingOptions(s),
+                                        1000);
     input.fragment = fragment.str();
     input.page = catalogue::onePageTemplate(input.options);
     std::ostringstream written;

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <vector>
 
-#include "catalogue/product_list.h"
 #include "core/emitter.h"
 #include "core/encoding.h"
 #include "core/text_lines.h"
@@ -485,7 +484,7 @@ void InsertList(Emitter& e, std::string_view productList) {
 }  // namespace
 
 bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
-                       std::string_view productList) {
+                           std::string_view productList) {
     Emitter e(out);
     const std::vector<std::string_view> lines = fileLines(pageText);
     bool listPlaced = false;

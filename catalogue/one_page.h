@@ -76,7 +76,7 @@ ExistingPage readExistingPage(std::istream& in);
 // table Begin marker. Returns true when that marker was found, i.e. the list was placed.
 // Errors show in the stream's state.
 bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const OnePageOptions& o,
-                       std::string_view productList);
+                           std::string_view productList);
 
 // Writes the order-status page "ordrstat.html".
 void writeOrderStatusPage(std::ostream& out, const OnePageOptions& o);

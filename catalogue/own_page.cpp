@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "catalogue/product_list.h"
+#include "catalogue/product_list_checks.h"
 #include "catalogue/product_page.h"
 #include "core/emitter.h"
 #include "core/text_lines.h"

@@ -10,6 +10,8 @@ ListingOptions listingOptions(const Settings& s) {
 }
 
 OnePageOptions onePageOptions(const Settings& s) {
+    const PairEntries tax = pairListEntries(s.taxList);
+    const PairEntries delivery = pairListEntries(s.deliveryList);
     return {.title = s.catalogTitle,
             .ownerName = s.shopName,
             .ownerAddress = s.shopNameAndAddress,
@@ -21,18 +23,18 @@ OnePageOptions onePageOptions(const Settings& s) {
             .currency = s.currencySymbol,
             .chargeTax = s.chargeTax,
             .showDelivery = s.showDelivery,
-            .taxCategories = s.taxCategories,
-            .taxRates = s.taxCharges,
-            .deliveryMethods = s.deliveryMethods,
-            .deliveryCharges = s.deliveryCharges};
+            .taxCategories = tax.names,
+            .taxRates = tax.charges,
+            .deliveryMethods = delivery.names,
+            .deliveryCharges = delivery.charges};
 }
 
 ProductPageOptions productPageOptions(const Settings& s) {
     return {.cgi = s.cartScriptAddress,
             .orderEmail = s.orderEmail,
             .currency = s.currencySymbol,
-            .taxRate = s.taxCharges[0],
-            .deliveryCharge = s.deliveryCharges[0],
+            .taxRate = generalTaxRate(s),
+            .deliveryCharge = generalDeliveryCharge(s),
             .buttons = {.add = s.addToCart, .display = s.showContents, .borders = s.showBorders},
             .linkBar = s.bottomLinkBar,
             .keepPriceList = s.checkPrices};

@@ -1,6 +1,6 @@
 #include "catalogue/product_block.h"
 
-#include "catalogue/product_list.h"
+#include "catalogue/product_list_checks.h"
 
 #include <algorithm>
 #include <array>

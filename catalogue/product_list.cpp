@@ -1,172 +1,13 @@
 #include "catalogue/product_list.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "core/atomic_file.h"
 #include "core/emitter.h"
-#include "core/encoding.h"
-#include "core/text_lines.h"
 
 namespace trolvane::catalogue {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Longest record read from a product file at once; a longer line is read as several.
-constexpr std::size_t kRecordLength = 511;
-
-bool isSeparator(char c) {
-    return c == ' ' || c == ',' || c == '\t';
-}
-
-// The pieces of one product file record; a missing token is not set.
-struct Record {
-    std::optional<std::string_view> catalogNumber, price, name;
-};
-
-Record tokenise(std::string_view record) {
-    Record r;
-    std::size_t pos = 0;
-    auto nextToken = [&]() -> std::optional<std::string_view> {
-        while (pos < record.size() && isSeparator(record[pos])) ++pos;
-        if (pos == record.size())
-            return std::nullopt;
-        const std::size_t start = pos;
-        while (pos < record.size() && !isSeparator(record[pos])) ++pos;
-        return record.substr(start, pos - start);
-    };
-    r.catalogNumber = nextToken();
-    if (!r.catalogNumber)
-        return r;
-    r.price = nextToken();
-    // The name is everything after the one character that ended the price.
-    if (r.price && pos + 1 < record.size())
-        r.name = record.substr(pos + 1);
-    return r;
-}
-
-std::size_t lineCount(std::string_view text) {
-    return splitLines(text).size();
-}
-
-// Quotes end the page's attribute values and script strings; a comma, bar or equals sign
-// splits or cuts a cart item ("|vendor,quantity,price,name,number|") in the cart script.
-std::string blankOut(std::string cell) {
-    for (char& c : cell)
-        if (c == '"' || c == '\'' || c == ',' || c == '|' || c == '=')
-            c = ' ';
-    return cell;
-}
-
-}  // namespace
-
-ProductFile readProductText(std::string_view fileText) {
-    const std::string text = fileTextToCp1252(fileText);
-    ProductFile file;
-    ProductColumns& c = file.columns;
-    const std::vector<std::string_view> lines = fileLines(text);
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        const std::string_view line = lines[number - 1];
-        for (std::size_t at = 0; at < line.size(); at += kRecordLength) {
-            const Record r = tokenise(line.substr(at, kRecordLength));
-            auto fits = [](const std::string& column, const auto& piece, std::size_t capacity) {
-                return !piece || column.size() + piece->size() + 1 <= capacity;
-            };
-            if (!fits(c.catalogNumbers, r.catalogNumber, kCatalogNumberCapacity) ||
-                !fits(c.prices, r.price, kPriceCapacity) || !fits(c.names, r.name, kNameCapacity)) {
-                file.truncated = true;
-                return file;
-            }
-            if (r.catalogNumber)
-                c.catalogNumbers.append(*r.catalogNumber).append("\n");
-            if (r.price)
-                c.prices.append(*r.price).append("\n");
-            if (r.name) {
-                c.names.append(*r.name).append("\n");
-                file.nameLines.push_back(number);
-            }
-        }
-    }
-    return file;
-}
-
-ProductFile readProductFile(const fs::path& path) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!fs::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in.is_open())
-        bytes << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
-        const std::string notFound = "File not found.";
-        return {.columns = {notFound, notFound, notFound}, .opened = false};
-    }
-    return readProductText(bytes.str());
-}
-
-std::vector<ProductRow> productRows(const ProductColumns& columns) {
-    const auto catalogNumbers = boxLines(columns.catalogNumbers, kCatalogNumberWidth);
-    const auto prices = boxLines(columns.prices, kPriceWidth);
-    const auto names = boxLines(columns.names, kProductNameWidth);
-    auto cell = [](const std::vector<std::string>& column, std::size_t i) {
-        return i < column.size() ? column[i] : std::string();
-    };
-    std::vector<ProductRow> rows;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        rows.push_back(
-            {blankOut(cell(catalogNumbers, i)), blankOut(cell(prices, i)), blankOut(names[i])});
-    }
-    return rows;
-}
-
-bool isPlainPrice(std::string_view price) {
-    bool digits = false, point = false;
-    for (char c : price) {
-        if (c == '.' && !point)
-            point = true;
-        else if (c >= '0' && c <= '9')
-            digits = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {
-    const std::vector<ProductRow> rows = productRows(columns);
-    const std::vector<std::string_view> typed = splitLines(columns.prices);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view price = i < typed.size() ? trimTrailing(typed[i]) : "";
-        if (!rows[i].empty() && !isPlainPrice(price))
-            return UnpricedRow{i, std::string(price)};
-    }
-    return std::nullopt;
-}
-
-void takeOrderEmail(Settings& s, std::string_view emailField) {
-    s.orderEmail = fitWidth(emailField, 120);
-    if (s.enquiryEmail.empty())
-        s.enquiryEmail = s.orderEmail;
-    if (s.orderEmail.empty())
-        s.orderEmail = s.enquiryEmail;
-}
-
-ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& columns,
-                                  bool mismatchAccepted) {
-    if (s.orderEmail.empty() && s.enquiryEmail.empty())
-        return ListSaveStep::EmailMissing;
-    const std::size_t names = lineCount(columns.names);
-    if (!mismatchAccepted &&
-        (lineCount(columns.catalogNumbers) != names || lineCount(columns.prices) != names))
-        return ListSaveStep::CountMismatch;
-    if (columns.names.empty() || static_cast<unsigned char>(columns.names.front()) < 32)
-        return ListSaveStep::NoList;
-    return ListSaveStep::WriteList;
-}
 
 namespace {
 
@@ -220,7 +61,7 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
 }  // namespace
 
 void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& rows,
-                      const ListingOptions& options, long long rowBase) {
+                              const ListingOptions& options, long long rowBase) {
     Emitter e(out);
     using enum ListingFormat;
     const ListingFormat format = options.format;

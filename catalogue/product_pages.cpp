@@ -131,7 +131,8 @@ std::optional<OwnTemplate> readOwnTemplate(const fs::path& file) {
     return splitOwnTemplate(*bytes);
 }
 
-void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p, const ProductPageOptions& o) {
+void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p,
+                                     const ProductPageOptions& o) {
     Emitter e(page);
     writeTitleArea(e, p.heading);
     writeProductPart(e, p, o);
@@ -146,7 +147,7 @@ void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p,
 }
 
 void writeProductPageInOwnTemplate(std::ostream& page, const OwnTemplate& t, const ProductValues& p,
-                        const ProductPageOptions& o) {
+                                   const ProductPageOptions& o) {
     Emitter e(page);
     writeText(e, t.head);
     writeProductPart(e, p, o);

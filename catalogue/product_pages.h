@@ -54,11 +54,12 @@ std::optional<OwnTemplate> readOwnTemplate(const std::filesystem::path& file);
 
 // A product page in the built-in layout: the title area, the product, its cart buttons with
 // the product's own tax rate and delivery charge (the general ones for "0"), the link bar.
-void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p, const ProductPageOptions& o);
+void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p,
+                                     const ProductPageOptions& o);
 // A product page in the owner's template: the head, the product with its cart buttons as in
 // the built-in layout, the tail. The title and link bar come from the template.
 void writeProductPageInOwnTemplate(std::ostream& page, const OwnTemplate& t, const ProductValues& p,
-                        const ProductPageOptions& o);
+                                   const ProductPageOptions& o);
 // Ends an index page written in the owner's template.
 void FinishSummaryPage(std::ostream& index, const OwnTemplate& t);
 

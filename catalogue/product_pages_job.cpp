@@ -1,6 +1,6 @@
 #include "catalogue/product_pages_job.h"
 
-#include "catalogue/product_list.h"
+#include "catalogue/product_list_checks.h"
 
 #include <fstream>
 
@@ -88,15 +88,19 @@ class PendingRun {
     fs::path page(int number) const { return m_folder / pageFileName(m_base, number); }
     void pageStarted() { ++m_pages; }
 
-    // Puts every page in place, the index last; on failure the file that failed, and what
-    // is still pending is removed (the pages placed before it stay).
+    // Syncs the pages to the disk in one pass, then puts every page in place, the index
+    // last; on failure the file that failed, and what is still pending is removed (the pages
+    // placed before it stay).
     std::optional<fs::path> place() {
+        if (!syncPending(m_folder))
+            return m_index ? indexFile() : page(0);
         for (int n = 0; n < m_pages; ++n)
             if (!placePending(page(n)))
                 return page(n);
         if (m_index && !placePending(indexFile()))
             return indexFile();
         m_placed = true;
+        syncFolder(m_folder);
         return std::nullopt;
     }
 
@@ -205,54 +209,67 @@ std::string pageFileName(std::string_view baseName, int number) {
     return std::string(baseName) + "_" + std::to_string(number) + ".html";
 }
 
-PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks& hooks) {
-    PagesResult result;
-    auto fail = [&](PagesError error) {
-        result.error = error;
-        return result;
-    };
-    if (r.baseName.empty())
-        return fail(PagesError::BaseNameMissing);
-    if (namesAnotherFolder(r.baseName))
-        return fail(PagesError::BaseNameInvalid);
-    std::optional<OwnTemplate> ownTemplate;
-    if (!r.ownTemplate.empty()) {
-        ownTemplate = readOwnTemplate(r.ownTemplate);
-        if (!ownTemplate)
-            return fail(PagesError::TemplateNotRead);
-    }
+namespace {
 
-    const DetailsReading details = readingOf(r.details);
-    const Survey products = survey(details, s.productHeading);
+// A run whose request and details passed the checks.
+struct CheckedRun {
+    std::optional<OwnTemplate> ownTemplate;
+    int products = 0;
+};
+
+// The checks before anything is written: the base name, the template, every product's
+// values. An error in `result` ends the run.
+CheckedRun checkRun(const PagesRequest& r, const DetailsReading& details,
+                    const ProductHeading& heading, PagesResult& result) {
+    CheckedRun run;
+    if (r.baseName.empty() || r.baseName.size() > kBaseNameLimit) {
+        result.error =
+            r.baseName.empty() ? PagesError::BaseNameMissing : PagesError::BaseNameTooLong;
+        return run;
+    }
+    if (namesAnotherFolder(r.baseName)) {
+        result.error = PagesError::BaseNameInvalid;
+        return run;
+    }
+    if (!r.ownTemplate.empty()) {
+        run.ownTemplate = readOwnTemplate(r.ownTemplate);
+        if (!run.ownTemplate) {
+            result.error = PagesError::TemplateNotRead;
+            return run;
+        }
+    }
+    const Survey products = survey(details, heading);
     if (!products.read)
-        return fail(PagesError::DetailsNotRead);
-    if (products.refused) {
+        result.error = PagesError::DetailsNotRead;
+    else if (products.refused) {
         result.product = products.products;
         result.refused = *products.refused;
-        return fail(PagesError::ValueTooLong);
-    }
-    if (products.priceNotPlain) {
+        result.error = PagesError::ValueTooLong;
+    } else if (products.priceNotPlain) {
         result.product = products.products;
-        return fail(PagesError::PriceNotPlain);
-    }
-    if (products.products == 0)
-        return fail(PagesError::NoProducts);
+        result.error = PagesError::PriceNotPlain;
+    } else if (products.products == 0)
+        result.error = PagesError::NoProducts;
+    run.products = products.products;
+    return run;
+}
 
-    PendingRun run(r.folder, r.baseName, r.index);
-    fs::path first;
-    if (const std::size_t existing = existingFiles(run, r, products.products, first);
-        existing > 0 && hooks.replaceExisting && !hooks.replaceExisting(existing, first))
-        return fail(PagesError::ReplaceRefused);
-
-    s.summaryPage = r.index;
+// Writes the pending pages and index of a checked run, asking about missing values as it
+// goes; the number of the last page written. The heading values the details give carry
+// over into `s.productHeading`.
+int writePages(Settings& s, const PagesRequest& r, const DetailsReading& details,
+               const CheckedRun& checked, PendingRun& run, const PagesHooks& hooks,
+               PagesResult& result) {
     const ProductPageOptions options = productPageOptions(s);
-    const ProductIndex index(options, ownTemplate ? &*ownTemplate : nullptr);
+    const OwnTemplate* ownTemplate = checked.ownTemplate ? &*checked.ownTemplate : nullptr;
+    const ProductIndex index(options, ownTemplate);
     std::ofstream indexPage;
     if (r.index) {
         indexPage.open(pendingPath(run.indexFile()), std::ios::trunc);
         if (!indexPage) {
             result.file = run.indexFile();
-            return fail(PagesError::IndexNotCreated);
+            result.error = PagesError::IndexNotCreated;
+            return -1;
         }
     }
 
@@ -300,35 +317,63 @@ PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks
         }
         reader.nextProduct();
         if (hooks.progress && !hooks.progress(static_cast<std::size_t>(number + 1),
-                                              static_cast<std::size_t>(products.products))) {
+                                              static_cast<std::size_t>(checked.products))) {
             result.error = PagesError::Stopped;
             return false;
         }
         return true;
     });
     s.productHeading = reader.product().heading;
-    if (result.error != PagesError::None)
-        return result;
-
-    if (r.index) {
+    if (result.error == PagesError::None && r.index) {
         index.writeEnd(indexPage);
         indexPage.close();
         if (!indexPage) {
             result.file = run.indexFile();
-            return fail(PagesError::NotWritten);
+            result.error = PagesError::NotWritten;
         }
     }
+    return number;
+}
+
+// Puts a written run in place, then the button images its pages show and, while prices
+// are checked, the price list beside them.
+void placeRun(PendingRun& run, const PagesRequest& r, int lastProduct,
+              const ProductPageOptions& options, PagesResult& result) {
     if (const std::optional<fs::path> failed = run.place()) {
         result.file = *failed;
-        return fail(PagesError::NotWritten);
+        result.error = PagesError::NotWritten;
+        return;
     }
-    result.lastProduct = number;
+    result.lastProduct = lastProduct;
     result.imagesWritten = writeButtonImages(r.folder, options.buttons);
     if (options.keepPriceList) {
         std::vector<fs::path> pages;
-        for (int n = 0; n <= number; ++n) pages.push_back(run.page(n));
+        for (int n = 0; n <= lastProduct; ++n) pages.push_back(run.page(n));
         result.priceList = keepPricesOfPages(r.folder, pages);
     }
+}
+
+}  // namespace
+
+PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks& hooks) {
+    PagesResult result;
+    const DetailsReading details = readingOf(r.details);
+    const CheckedRun checked = checkRun(r, details, s.productHeading, result);
+    if (result.error != PagesError::None)
+        return result;
+
+    PendingRun run(r.folder, r.baseName, r.index);
+    fs::path first;
+    if (const std::size_t existing = existingFiles(run, r, checked.products, first);
+        existing > 0 && hooks.replaceExisting && !hooks.replaceExisting(existing, first)) {
+        result.error = PagesError::ReplaceRefused;
+        return result;
+    }
+
+    s.summaryPage = r.index;
+    const int lastProduct = writePages(s, r, details, checked, run, hooks, result);
+    if (result.error == PagesError::None)
+        placeRun(run, r, lastProduct, productPageOptions(s), result);
     return result;
 }
 

@@ -80,6 +80,7 @@ struct PagesHooks {
 enum class PagesError {
     None,
     BaseNameMissing,
+    BaseNameTooLong,  // longer than kBaseNameLimit
     BaseNameInvalid,  // it names another folder
     TemplateNotRead,
     DetailsNotRead,

@@ -64,7 +64,6 @@ sub do_main {
 )PL");
 }
 
-
 // The options in force become the script's constants, after the last routine.
 void writeSettingsBlock(const ScriptWriter& w) {
     Emitter& e = w.out;

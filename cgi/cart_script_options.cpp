@@ -36,6 +36,8 @@ std::optional<std::string> when(bool on, const std::string& value) {
 }  // namespace
 
 CartScriptOptions cartScriptOptions(const Settings& s) {
+    const PairEntries tax = pairListEntries(s.taxList);
+    const PairEntries delivery = pairListEntries(s.deliveryList);
     return {
         .server = s.webServer,
         .language = s.language,
@@ -57,11 +59,11 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .showCatalogueNumbers = !s.hideCatalogueNumbers,
         .chargeTax = s.chargeTax,
         .showDelivery = s.showDelivery,
-        .taxOptions = chargeOptions(s.taxCategories, s.taxCharges),
-        .deliveryOptions = chargeOptions(s.deliveryMethods, s.deliveryCharges),
-        .paymentMethods = entries(s.paymentMethods),
-        .offerCards = s.creditCards,
-        .cardTypes = entries(s.cardTypes),
+        .taxOptions = chargeOptions(tax.names, tax.charges),
+        .deliveryOptions = chargeOptions(delivery.names, delivery.charges),
+        .paymentMethods = entries(listEntries(s.paymentList)),
+        .offerCards = offersCards(s),
+        .cardTypes = entries(listEntries(s.cardTypeList)),
         .showCartEachTime = s.showCartAfterEachAdd,
         .acknowledgement = when(s.showAcknowledgement, s.acknowledgementHtml),
         .showMailContents = s.showMailedOrder,

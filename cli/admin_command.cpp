@@ -39,6 +39,21 @@ std::string ownerPassword(Context& context, const AdminOptions& o) {
     return fromTerminal(firstLine(*text));
 }
 
+std::string passwordFaultText(AdminPasswordFault fault) {
+    switch (fault) {
+        case AdminPasswordFault::Empty:
+            return "the owner password is empty; anybody could read and change the orders";
+        case AdminPasswordFault::HoldsAmpersand:
+            return "the owner password holds '&', which the script could never match";
+        case AdminPasswordFault::TooLong:
+            return "the owner password is longer than " + std::to_string(kMaxAdminPassword) +
+                   " characters";
+        case AdminPasswordFault::None:
+            break;
+    }
+    return {};
+}
+
 void runAdmin(Context& context, const AdminOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
@@ -54,29 +69,22 @@ void runAdmin(Context& context, const AdminOptions& o) {
         s.enquiryEmail = fromTerminal(o.email);
 
     const std::string password = ownerPassword(context, o);
-    switch (checkAdminPassword(password)) {
-        case AdminPasswordFault::None:
+    const std::filesystem::path page = std::filesystem::path(o.pageDir) / kAdminPageName;
+    const AdminFilesResult result =
+        writeAdminFiles(s, password, o.pageDir, [&] { return std::filesystem::path(o.output); });
+    switch (result.error) {
+        case AdminFilesError::None:
             break;
-        case AdminPasswordFault::Empty:
-            throw Error("the owner password is empty; anybody could read and change the orders");
-        case AdminPasswordFault::HoldsAmpersand:
-            throw Error("the owner password holds '&', which the script could never match");
-        case AdminPasswordFault::TooLong:
-            throw Error("the owner password is longer than " +
-                        std::to_string(kMaxAdminPassword) + " characters");
-    }
-    const std::filesystem::path page = std::filesystem::path(o.pageDir) / "salesadm.html";
-    if (writeAdminPageFile(s, o.pageDir) != FileWrite::Written)
-        throw Error("cannot write " + page.string());
-    switch (writeAdminScriptFile(s, password, o.output)) {
-        case AdminScriptWrite::Written:
+        case AdminFilesError::PasswordRefused:
+            throw Error(passwordFaultText(result.passwordFault));
+        case AdminFilesError::PageNotWritten:
+            throw Error("cannot write " + page.string());
+        case AdminFilesError::NoScriptChosen:  // the script's file is a required option
             break;
-        case AdminScriptWrite::PasswordRefused:  // refused above, before any file was written
-            return;
-        case AdminScriptWrite::DigestFailed:
-            throw Error("the password digest could not be made or confirmed by perl; " +
-                        o.output + " was not written");
-        case AdminScriptWrite::WriteFailed:
+        case AdminFilesError::DigestFailed:
+            throw Error("the password digest could not be made or confirmed by perl; " + o.output +
+                        " was not written");
+        case AdminFilesError::ScriptNotWritten:
             throw Error("cannot write " + o.output + "; it is left as it was");
     }
     context.out << "Wrote the administration page " << page.string() << " and its script "
@@ -92,12 +100,12 @@ void addAdminCommand(CLI::App& app, Context& context) {
     auto* admin = app.add_subcommand(
         "admin", "Write the sales administration page (salesadm.html) and its script");
     auto o = std::make_shared<AdminOptions>();
-    admin->add_option("-o,--output", o->output, "Administration script file to write")
-        ->required();
+    admin->add_option("-o,--output", o->output, "Administration script file to write")->required();
     admin->add_option("--page-dir", o->pageDir,
                       "Folder that receives salesadm.html (default: the current folder)");
-    admin->add_option("--server", o->server,
-                      "Web server type; the settings' default (UNIX) when not given")
+    admin
+        ->add_option("--server", o->server,
+                     "Web server type; the settings' default (UNIX) when not given")
         ->check(CLI::IsMember({"unix", "nt"}));
     admin->add_option("--cgi-address", o->cgiAddress,
                       "Address the page posts to (the settings' AdminCGIfile by default)");

@@ -35,10 +35,6 @@ void runCart(Context& context, const CartOptions& o) {
         s.checkPrices = o.checkPrices;
         context.saveSettings();
     }
-    // As the Create-CGI form does on opening and saving: the lists as their
-    // tables, and card details offered while a card type is configured.
-    splitAllLists(s);
-    s.creditCards = !s.cardTypes[0].empty();
     s.language = *language;
     if (o.server == "unix")
         s.webServer = ServerKind::Unix;

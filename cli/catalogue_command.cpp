@@ -5,7 +5,7 @@
 
 #include "catalogue/one_page.h"
 #include "catalogue/one_page_job.h"
-#include "catalogue/product_list.h"
+#include "catalogue/product_list_job.h"
 #include "cli/cli.h"
 #include "cli/page_command_support.h"
 #include "core/encoding.h"
@@ -33,7 +33,7 @@ void applyListing(Settings& s, const CatalogueOptions& o) {
     if (format.empty())
         format = s.listingFormat == ListingFormat::Dropdown     ? "dropdown"
                  : s.listingFormat == ListingFormat::SimpleList ? "simple"
-                                                             : "table";
+                                                                : "table";
     s.listInTable = format != "items" && !o.noTable;
     s.listingFormat = listingFormatChosen(format == "dropdown", format == "simple", s.listInTable);
     s.hideCatalogueNumbers = o.hideCatNo;
@@ -44,10 +44,10 @@ std::string entries(const std::string& column) {
     return std::to_string(std::count(column.begin(), column.end(), '\n'));
 }
 
-// The product list's Save, without its questions: a failing check is an error. The list's
-// function and field names are numbered from `rowBase`. True when a list was written.
-bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& folder,
-                      long long rowBase) {
+// The product list's Save, without its questions: a failing check is an error. True when a
+// list was written.
+bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pageText,
+                     const fs::path& folder) {
     const cat::ProductFile file = cat::readProductFile(o.products);
     if (!file.opened)
         throw Error("cannot open the product file " + o.products);
@@ -55,7 +55,9 @@ bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& fo
         throw Error("the product file " + o.products +
                     " holds more than the product list's columns can take");
     cat::takeOrderEmail(s, s.orderEmail);
-    switch (cat::checkProductListSave(s, file.columns)) {
+    const cat::ProductListSave save = cat::saveProductList(
+        s, file.columns, false, pageText, folder, static_cast<long long>(std::time(nullptr)));
+    switch (save.step) {
         case cat::ListSaveStep::EmailMissing:
             throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
         case cat::ListSaveStep::CountMismatch:
@@ -68,12 +70,11 @@ bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& fo
         case cat::ListSaveStep::WriteList:
             break;
     }
-    if (const auto unpriced = cat::firstUnpricedRow(file.columns))
-        throw Error("line " + std::to_string(file.nameLines.at(unpriced->row)) + " of " +
-                    o.products + ": the price \"" + toTerminal(unpriced->typed) +
+    if (save.unpriced)
+        throw Error("line " + std::to_string(file.nameLines.at(save.unpriced->row)) + " of " +
+                    o.products + ": the price \"" + toTerminal(save.unpriced->typed) +
                     "\" is not a number (digits with at most one decimal point, such as 12.50)");
-    if (!cat::writeProductListFile(cat::productRows(file.columns), cat::listingOptions(s), rowBase,
-                                   folder))
+    if (!save.written)
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
     return true;
 }
@@ -81,7 +82,6 @@ bool writeProductList(Settings& s, const CatalogueOptions& o, const fs::path& fo
 void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
-    splitAllLists(s);
     applyListing(s, o);
 
     fs::path folder = fs::path(o.page).parent_path();
@@ -105,8 +105,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
         }
         pageText = earlier.text;
     }
-    const bool listWritten = writeProductList(
-        s, o, folder, cat::unusedRowBase(pageText, static_cast<long long>(std::time(nullptr))));
+    const bool listWritten = saveProductList(s, o, pageText, folder);
 
     const cat::OnePageResult result =
         cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "core/encoding.h"
+#include "core/version.h"
 
 namespace trolvane::cli {
 
@@ -28,7 +29,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "Trolvane command line: writes the shop's cart script and catalogue pages "
         "from the settings file.",
         "trolvane-cli"};
-    app.set_version_flag("--version", "trolvane-cli 2.9");
+    app.set_version_flag("--version", std::string("trolvane-cli ") + kVersion);
     app.require_subcommand(1);
     Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err, .in = in};
     app.add_option("--settings", context.settingsFile,

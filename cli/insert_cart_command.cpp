@@ -51,15 +51,14 @@ std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) 
 void runInsertCart(Context& context, const InsertCartOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
-    splitAllLists(s);
     const cat::CartSnippet cart{.cgi = s.cartScriptAddress,
                                 .vendor = s.orderEmail,
                                 .catalogNumber = fromTerminal(o.catalogNumber),
                                 .price = fromTerminal(o.price),
                                 .name = fromTerminal(o.name),
                                 .quantity = fromTerminal(o.quantity),
-                                .taxRate = s.taxCharges[0],
-                                .delivery = s.deliveryCharges[0],
+                                .taxRate = generalTaxRate(s),
+                                .delivery = generalDeliveryCharge(s),
                                 .addToCart = !o.noAdd,
                                 .showContents = !o.noDisplay,
                                 .borders = !o.noBorders};

@@ -65,12 +65,8 @@ std::string keyList(const std::vector<cat::ProductKey>& keys) {
 void runPages(Context& context, const PagesOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
-    splitAllLists(s);
     applyPageFlags(s, o.flags);
     const std::string base = fromTerminal(o.base);
-    if (base.size() > cat::kBaseNameLimit)
-        throw Error("the base name may have at most " + std::to_string(cat::kBaseNameLimit) +
-                    " characters");
     const fs::path folder = o.folder;
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
@@ -115,6 +111,9 @@ void runPages(Context& context, const PagesOptions& o) {
             break;
         case cat::PagesError::BaseNameMissing:
             throw Error("the base name is empty");
+        case cat::PagesError::BaseNameTooLong:
+            throw Error("the base name may have at most " + std::to_string(cat::kBaseNameLimit) +
+                        " characters");
         case cat::PagesError::BaseNameInvalid:
             throw Error("the base name must be a plain file name; give the folder with -d");
         case cat::PagesError::TemplateNotRead:

@@ -68,7 +68,6 @@ std::string fieldsRecord(const ProductOptions& o) {
 void runProduct(Context& context, const ProductOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
-    splitAllLists(s);
     applyPageFlags(s, o.flags);
     const std::string record =
         o.record.empty() ? fieldsRecord(o) : ownerFile(o.record, "record file");

@@ -50,7 +50,6 @@ void assign(Settings& s, const NamedSetting& setting, const std::string& typed) 
         setKeyValue(s, *setting.keyLine, value);
     } else {
         s.*setting.list->member = fitWidth(value, kListWidth - 1) + '\n';
-        splitAllLists(s);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace trolvane {
@@ -21,6 +22,21 @@ FileWrite writeInPlace(const fs::path& target, const std::function<bool(std::ost
     bool ok = write(out);
     out.close();
     return ok && out ? FileWrite::Written : FileWrite::NotWritten;
+}
+
+// Opens `path` for syncing: a file or a folder, read-only, links not followed in the last
+// step. -1 when it cannot be opened.
+int openForSync(const fs::path& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool syncOpened(const fs::path& path, int (*sync)(int)) {
+    const int fd = openForSync(path);
+    if (fd < 0)
+        return false;
+    const bool ok = sync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 // The file a write replaces: a link is followed, so the file it names is replaced and the
@@ -64,6 +80,23 @@ bool placePending(const fs::path& requested) {
     return ok;
 }
 
+bool syncPending(const fs::path& folder) {
+#ifdef __linux__
+    return syncOpened(folder.empty() ? fs::path(".") : folder, ::syncfs);
+#else
+    bool ok = true;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            ok = syncOpened(entry.path(), ::fsync) && ok;
+    return ok && !ec;
+#endif
+}
+
+bool syncFolder(const fs::path& folder) {
+    return syncOpened(folder.empty() ? fs::path(".") : folder, ::fsync);
+}
+
 void discardPending(const fs::path& target) {
     std::error_code ec;
     fs::remove(pendingPath(target), ec);
@@ -99,12 +132,15 @@ FileWrite writeFileAtomically(const fs::path& requested,
         return FileWrite::NotCreated;
     bool ok = write(out);
     out.close();
-    ok = ok && static_cast<bool>(out);
+    ok = ok && static_cast<bool>(out) && syncOpened(pendingOf(target), ::fsync);
     if (!ok) {
         discardPending(target);
         return FileWrite::NotWritten;
     }
-    return placePending(target) ? FileWrite::Written : FileWrite::NotWritten;
+    if (!placePending(target))
+        return FileWrite::NotWritten;
+    syncFolder(target.parent_path());
+    return FileWrite::Written;
 }
 
 }  // namespace trolvane

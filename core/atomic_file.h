@@ -1,5 +1,6 @@
 // Writing a whole file so that a failure never leaves half of it: the text goes
-// to a temporary file beside the target, which is renamed into place once complete.
+// to a temporary file beside the target, which is synced to the disk and renamed into place
+// once complete, so that a crash of the computer, too, leaves the old file or the new one.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,12 @@ FileWrite writeFileAtomically(const std::filesystem::path& target,
 // The pending path is derived from the target alone, so a run of any size keeps nothing per
 // file in memory.
 std::filesystem::path pendingPath(const std::filesystem::path& target);
+// Syncs the complete pending files of a run to the disk in one pass, before they are placed:
+// one sync of the file system that holds `folder`, however many files the run wrote. False
+// when the disk reported an error.
+bool syncPending(const std::filesystem::path& folder);
+// Syncs `folder`'s entries once files have been renamed into it.
+bool syncFolder(const std::filesystem::path& folder);
 // Renames the complete pending file of `target` into place; a replaced file keeps its
 // permissions and a link keeps naming the file it named. False when it could not be placed
 // (the pending file is then removed).

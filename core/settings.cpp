@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace trolvane {
@@ -82,6 +83,24 @@ std::string fitWidth(std::string_view value, std::size_t width) {
     return std::string(value.substr(0, width == 0 ? 0 : width - 1));
 }
 
+std::size_t textWidth(std::string Settings::*member) {
+    for (const KeySetting& key : keySettings())
+        if (const auto* text = std::get_if<std::string Settings::*>(&key.member);
+            text && *text == member)
+            return key.width;
+    if (member == &Settings::ownerMailSubject || member == &Settings::shopperMailSubject)
+        return 128;
+    throw std::logic_error("a text setting without a width");
+}
+
+std::string fitSetting(std::string Settings::*member, std::string_view value) {
+    return fitWidth(value, textWidth(member));
+}
+
+void storeText(Settings& s, std::string Settings::*member, std::string_view value) {
+    s.*member = fitSetting(member, value);
+}
+
 std::vector<std::string> splitListFields(std::string_view line) {
     line = line.substr(0, std::min(line.find('\n'), kListWidth - 1));
     std::vector<std::string> fields;
@@ -97,38 +116,48 @@ std::vector<std::string> splitListFields(std::string_view line) {
     return fields;
 }
 
-namespace {
-
-void clearFrom(EntryArray& entries, std::size_t i) {
-    for (; i < entries.size(); ++i) entries[i].clear();
+EntryArray listEntries(std::string_view line) {
+    const auto fields = splitListFields(line);
+    EntryArray entries;
+    for (std::size_t i = 0; i < fields.size() && i < entries.size(); ++i) entries[i] = fields[i];
+    return entries;
 }
 
-}  // namespace
-
-void splitList(std::string_view line, EntryArray& names) {
+PairEntries pairListEntries(std::string_view line) {
     const auto fields = splitListFields(line);
-    std::size_t i = 0;
-    for (; i < fields.size() && i < names.size(); ++i) names[i] = fields[i];
-    clearFrom(names, i);
-}
-
-void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges) {
-    const auto fields = splitListFields(line);
-    std::size_t i = 0;
-    // A lone trailing name without its charge is dropped.
-    for (; 2 * i + 1 < fields.size() && i < names.size(); ++i) {
-        names[i] = fields[2 * i];
-        charges[i] = fields[2 * i + 1];
+    PairEntries pairs;
+    for (std::size_t i = 0; 2 * i + 1 < fields.size() && i < pairs.names.size(); ++i) {
+        pairs.names[i] = fields[2 * i];
+        pairs.charges[i] = fields[2 * i + 1];
     }
-    clearFrom(names, i);
-    clearFrom(charges, i);
+    return pairs;
 }
 
-void splitAllLists(Settings& s) {
-    splitPairList(s.deliveryList, s.deliveryMethods, s.deliveryCharges);
-    splitPairList(s.taxList, s.taxCategories, s.taxCharges);
-    splitList(s.paymentList, s.paymentMethods);
-    splitList(s.cardTypeList, s.cardTypes);
+std::string listLine(const std::vector<std::string>& entries) {
+    std::string line;
+    for (std::size_t i = 0; i < entries.size() && i < kListEntries; ++i) line += entries[i] + '|';
+    return line + '\n';
+}
+
+std::string pairListLine(const std::vector<std::string>& names,
+                         const std::vector<std::string>& charges, std::string_view earlier) {
+    const EntryArray earlierCharges = pairListEntries(earlier).charges;
+    std::string line;
+    for (std::size_t i = 0; i < names.size() && i < kListEntries; ++i)
+        line += names[i] + '|' + (i < charges.size() ? charges[i] : earlierCharges[i]) + '|';
+    return line + '\n';
+}
+
+std::string generalTaxRate(const Settings& s) {
+    return pairListEntries(s.taxList).charges[0];
+}
+
+std::string generalDeliveryCharge(const Settings& s) {
+    return pairListEntries(s.deliveryList).charges[0];
+}
+
+bool offersCards(const Settings& s) {
+    return !s.cardTypeList.empty() && s.cardTypeList[0] != '|' && s.cardTypeList[0] != '\n';
 }
 
 fs::path configDirectory() {
@@ -202,9 +231,6 @@ void readSettings(std::istream& in, Settings& s) {
         if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
             s.*list.member = normalisedListLine(line);
     }
-    splitAllLists(s);
-    if (s.cardTypeList[0] == '|' || s.cardTypeList[0] == '\n')
-        s.creditCards = false;
 }
 
 void writeSettings(std::ostream& out, const Settings& s) {
@@ -243,13 +269,16 @@ fs::path choicesFile(const fs::path& iniFile) {
 void readChoices(std::istream& in, Settings& s) {
     std::string line;
     while (std::getline(in, line)) {
-        if (line.ends_with('\r')) line.pop_back();
+        if (line.ends_with('\r'))
+            line.pop_back();
         const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos)
+            continue;
         const std::string_view name = std::string_view(line).substr(0, eq);
         const std::string value = line.substr(eq + 1);
         for (const auto& choice : kChoices)
-            if (name == choice.name) s.*choice.member = value == "1";
+            if (name == choice.name)
+                s.*choice.member = value == "1";
         if (name == "OrderMailKey")
             s.orderMailKey = value;
         if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&

@@ -83,19 +83,11 @@ struct Settings {
     std::string adminScriptAddress = "salesadm.cgi";
     bool chargeTax = false;
     bool showDelivery = false;
-    std::string deliveryList =
-        "Free Delivery|0|Charge to be calculated later|-1|\n";
+    std::string deliveryList = "Free Delivery|0|Charge to be calculated later|-1|\n";
     std::string taxList = "Tax Exempt|0|Tax to be calculated later|-1|\n";
     std::string paymentList =
         "Credit card via E_mail|Credit card via FAX|Check via mail|Invoice me|\n";
     std::string cardTypeList = "Amex|VISA|Master Card|\n";
-
-    // Arrays split from the list settings; empty until a split.
-    EntryArray deliveryMethods, deliveryCharges;
-    EntryArray taxCategories, taxCharges;
-    EntryArray paymentMethods;
-    EntryArray cardTypes;
-    bool creditCards = true;  // a card type is configured
 
     // Shared by several forms while the program runs, never persisted.
     ServerKind webServer = ServerKind::Unix;
@@ -158,14 +150,39 @@ const std::vector<ListSetting>& listSettings();
 
 // Cuts `value` so that it fits a setting of `width` bytes (width - 1 characters).
 std::string fitWidth(std::string_view value, std::size_t width);
+// The width of a text setting: a key line's from keySettings(), else that of a setting the
+// forms share while the program runs (the mail subjects).
+std::size_t textWidth(std::string Settings::*member);
+// `value` cut to the width of the text setting `member`.
+std::string fitSetting(std::string Settings::*member, std::string_view value);
+// Stores `value` in the text setting `member`, cut to its width.
+void storeText(Settings& s, std::string Settings::*member, std::string_view value);
 
 // Splits a list line into entries: cut at the first newline, split at vertical bars,
-// empty fields skipped. At most kListEntries entries (pairs count as one) are kept.
+// empty fields skipped. At most kListEntries entries (pairs count as one) are kept; the
+// entries after the last are empty, so a consumer walks up to the first empty one.
 std::vector<std::string> splitListFields(std::string_view line);
-void splitList(std::string_view line, EntryArray& names);
-void splitPairList(std::string_view line, EntryArray& names, EntryArray& charges);
-// Re-splits all four list lines into their arrays.
-void splitAllLists(Settings& s);
+EntryArray listEntries(std::string_view line);
+struct PairEntries {
+    EntryArray names, charges;  // a name and its charge or rate share an index
+};
+// A lone trailing name without its charge is dropped.
+PairEntries pairListEntries(std::string_view line);
+
+// The list line of `entries`: each one, an empty one included, followed by a bar, at most
+// kListEntries of them, then the newline.
+std::string listLine(const std::vector<std::string>& entries);
+// The pair list line of `names` with their charges: a name beyond the last charge takes the
+// charge `earlier` held at its place (the charge box may be shorter than the names').
+std::string pairListLine(const std::vector<std::string>& names,
+                         const std::vector<std::string>& charges, std::string_view earlier);
+
+// The shop's general tax rate and delivery charge: the first charge of each list.
+std::string generalTaxRate(const Settings& s);
+std::string generalDeliveryCharge(const Settings& s);
+
+// Card payments are offered while the card list's first entry is not empty.
+bool offersCards(const Settings& s);
 
 // The settings file in the current directory when one is there, else the
 // per-user configuration directory.
@@ -187,8 +204,8 @@ void writeChoices(std::ostream& out, const Settings& s);
 // unless iniFile is already set) and reads the settings. A missing file leaves
 // every setting at its default.
 void readSettingsFile(Settings& s);
-// Writes iniFile and its choices file atomically, creating their directory. Returns false when it could
-// not be written; the caller decides whether that matters.
+// Writes iniFile and its choices file atomically, creating their directory. Returns false when it
+// could not be written; the caller decides whether that matters.
 bool writeSettingsFile(const Settings& s);
 
 // The bytes writeSettingsFile would write for `s` into the settings file.

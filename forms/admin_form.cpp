@@ -26,9 +26,9 @@ constexpr const char* kFiles = "Files on the server";
 }  // namespace
 
 AdminForm::AdminForm(FormContext& context, PVDialog* parent) : PVDialog(context, parent, 1000) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onClose(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kClose, [this] { onClose(); });
 }
 
 const FormLayout& AdminForm::layout() const {
@@ -63,9 +63,9 @@ const FormLayout& AdminForm::layout() const {
              .label = "Archived Orders:",
              .enabled = false,
              .group = kFiles},
-            button(201, "Help", "Help on creating sales admin files", Icon::Help),
-            button(202, "Save", "Write out the sales administration files.", Icon::Save),
-            button(203, "Close", "Close the dialog", Icon::Close),
+            button(kHelp, "Help", "Help on creating sales admin files", Icon::Help),
+            button(kSave, "Save", "Write out the sales administration files.", Icon::Save),
+            button(kClose, "Close", "Close the dialog", Icon::Close),
         }};
     return l;
 }
@@ -92,13 +92,34 @@ void AdminForm::onClose() {
     CloseWindow(0);
 }
 
+namespace {
+
+std::string passwordFaultText(AdminPasswordFault fault) {
+    switch (fault) {
+        case AdminPasswordFault::Empty:
+            return "Please type an authorization password. Without one anybody could read "
+                   "and change the orders.";
+        case AdminPasswordFault::HoldsAmpersand:
+            return "The authorization password may not hold the character '&': the "
+                   "script could never match it. Please choose another.";
+        case AdminPasswordFault::TooLong:
+            return "The authorization password may be " + std::to_string(kMaxAdminPassword) +
+                   " characters long at the most. Please choose a shorter one.";
+        case AdminPasswordFault::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
 // The password is kept only in its box: it never reaches the settings.
 void AdminForm::copyFieldsToSettings() {
     View& v = view();
     Settings& s = settings();
-    s.enquiryEmail = fitWidth(v.text(kEmail), 120);
-    s.shopName = fitWidth(v.text(kOrganisation), 120);
-    s.adminScriptAddress = fitWidth(v.text(kCgiFile), 128);
+    storeText(s, &Settings::enquiryEmail, v.text(kEmail));
+    storeText(s, &Settings::shopName, v.text(kOrganisation));
+    storeText(s, &Settings::adminScriptAddress, v.text(kCgiFile));
     if (v.checked(kUnix))
         s.webServer = ServerKind::Unix;
     else if (v.checked(kNT))
@@ -107,60 +128,48 @@ void AdminForm::copyFieldsToSettings() {
 
 void AdminForm::onSave() {
     copyFieldsToSettings();
-    const std::string password = view().text(kPassword);
-    switch (checkAdminPassword(password)) {
-        case AdminPasswordFault::None:
-            break;
-        case AdminPasswordFault::Empty:
-            messageBox("Please type an authorization password. Without one anybody could read "
-                       "and change the orders.",
-                       "Authorization Password", MB_OK_STOP);
-            return;
-        case AdminPasswordFault::HoldsAmpersand:
-            messageBox("The authorization password may not hold the character '&': the "
-                       "script could never match it. Please choose another.",
-                       "Authorization Password", MB_OK_STOP);
-            return;
-        case AdminPasswordFault::TooLong:
-            messageBox("The authorization password may be " +
-                           std::to_string(kMaxAdminPassword) +
-                           " characters long at the most. Please choose a shorter one.",
-                       "Authorization Password", MB_OK_STOP);
-            return;
-    }
     std::error_code ec;
-    if (writeAdminPageFile(settings(), std::filesystem::current_path(ec)) !=
-        FileWrite::Written) {
-        messageBox("Unable to open the file, salesadm.html, for writing.", "File Write Error.",
-                   MB_OK_STOP);
-        return;
-    }
-    const auto file = chooseFile({.save = true,
-                                  .filter = "CGI Files|*.cgi|All Files|*.*||",
-                                  .defaultExtension = "cgi",
-                                  .initialName = "",
-                                  .confirmOverwrite = true});
-    if (!file)
-        return;
-    switch (writeAdminScriptFile(settings(), password, *file)) {
-        case AdminScriptWrite::Written:
+    const AdminFilesResult result = writeAdminFiles(
+        settings(), view().text(kPassword), std::filesystem::current_path(ec),
+        [this]() -> std::optional<std::filesystem::path> {
+            const auto file = chooseFile({.save = true,
+                                          .filter = "CGI Files|*.cgi|All Files|*.*||",
+                                          .defaultExtension = "cgi",
+                                          .initialName = "",
+                                          .confirmOverwrite = true});
+            if (!file)
+                return std::nullopt;
+            return *file;
+        });
+    switch (result.error) {
+        case AdminFilesError::None:
             break;
-        case AdminScriptWrite::PasswordRefused:  // refused above, before any file was written
+        case AdminFilesError::PasswordRefused:
+            messageBox(passwordFaultText(result.passwordFault), "Authorization Password",
+                       MB_OK_STOP);
             return;
-        case AdminScriptWrite::DigestFailed:
-            messageBox("The password could not be made into a digest that the script can "
-                       "check (the Perl on this computer did not confirm it), so the script "
-                       "was not written.",
-                       "File Write Error.", MB_OK_STOP);
+        case AdminFilesError::PageNotWritten:
+            messageBox("Unable to open the file, salesadm.html, for writing.", "File Write Error.",
+                       MB_OK_STOP);
             return;
-        case AdminScriptWrite::WriteFailed:
+        case AdminFilesError::NoScriptChosen:
+            return;
+        case AdminFilesError::DigestFailed:
+            messageBox(
+                "The password could not be made into a digest that the script can "
+                "check (the Perl on this computer did not confirm it), so the script "
+                "was not written.",
+                "File Write Error.", MB_OK_STOP);
+            return;
+        case AdminFilesError::ScriptNotWritten:
             messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
             return;
     }
-    messageBox("The sales admin HTML file, salesadm.html, and its CGI have been created. Please "
-               "transfer them, in ASCII mode, to your webserver and set the protections by the "
-               "'chmod 755 *.cgi' command.",
-               "Files created", MB_OK_INFO);
+    messageBox(
+        "The sales admin HTML file, salesadm.html, and its CGI have been created. Please "
+        "transfer them, in ASCII mode, to your webserver and set the protections by the "
+        "'chmod 755 *.cgi' command.",
+        "Files created", MB_OK_INFO);
     CloseWindow(0);
 }
 

@@ -8,6 +8,9 @@ namespace trolvane {
 
 class AdminForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 202, kClose = 203 };
+
     AdminForm(FormContext& context, PVDialog* parent);
 
   protected:

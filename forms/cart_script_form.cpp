@@ -28,9 +28,9 @@ std::vector<std::string> languageItems() {
 
 CartScriptForm::CartScriptForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 801) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onCancel(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
 }
 
 const FormLayout& CartScriptForm::layout() const {
@@ -68,9 +68,9 @@ const FormLayout& CartScriptForm::layout() const {
             {kPayments, K::MultiLine, "Payment Methods", 80, {}, true, true, "Payment"},
             {kCards, K::MultiLine, "Credit Cards", 80, {}, true, true, "Payment"},
             {kLanguage, K::DropList, "Language:", 80, {}, true, true, "Language"},
-            button(201, "Help", "Help on creating your own CGI", Icon::Help),
-            button(202, "Save", "Write the CGI file", Icon::Save),
-            button(203, "Cancel", "Discard input and close window", Icon::Cancel),
+            button(kHelp, "Help", "Help on creating your own CGI", Icon::Help),
+            button(kSave, "Save", "Write the CGI file", Icon::Save),
+            button(kCancel, "Cancel", "Discard input and close window", Icon::Cancel),
         }};
     return l;
 }
@@ -96,7 +96,8 @@ void CartScriptForm::SetupWindow() {
                   "<h2>Thank you for your order.</h2><h3>We will contact you ASAP.</h3>");
     v.setChecked(kMailContents, s.showMailedOrder);
     checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.thankYouNoteFile, "thanks.msg");
-    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, s.collectedOrdersFile, "forminp.txt");
+    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, s.collectedOrdersFile,
+                  "forminp.txt");
     checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshAddress, "/");
 
     if (!s.ntMailProgram.empty() && s.ntMailProgram != "postmail") {
@@ -121,10 +122,8 @@ void CartScriptForm::SetupWindow() {
     v.setText(kSubjectOwner, s.ownerMailSubject);
     v.setText(kCgiName, s.cartScriptAddress);
 
-    splitList(s.paymentList, s.paymentMethods);
-    splitList(s.cardTypeList, s.cardTypes);
-    v.setText(kPayments, entriesBoxText(s.paymentMethods));
-    v.setText(kCards, entriesBoxText(s.cardTypes));
+    v.setText(kPayments, entriesBoxText(listEntries(s.paymentList)));
+    v.setText(kCards, entriesBoxText(listEntries(s.cardTypeList)));
 
     v.setChecked(kUnix, s.webServer == ServerKind::Unix);
     v.setChecked(kNT, s.webServer == ServerKind::WindowsNT);
@@ -141,34 +140,33 @@ void CartScriptForm::onCancel() {
 void CartScriptForm::copyFieldsToSettings() {
     View& v = view();
     Settings& s = settings();
-    auto text = [&](int box, std::size_t width) { return fitWidth(v.text(box), width); };
+    auto text = [&](int box, std::string Settings::*member) { storeText(s, member, v.text(box)); };
     // A text under a check box is taken only while the box is checked.
-    auto checkWithText = [&](int check, bool& setting, int box, std::string& value,
-                             std::size_t width) {
+    auto checkWithText = [&](int check, bool& setting, int box, std::string Settings::*member) {
         setting = v.checked(check);
         if (v.checked(check))
-            value = text(box, width);
+            text(box, member);
     };
 
-    checkWithText(kAckCheck, s.showAcknowledgement, kAckText, s.acknowledgementHtml, 512);
+    checkWithText(kAckCheck, s.showAcknowledgement, kAckText, &Settings::acknowledgementHtml);
     s.showMailedOrder = v.checked(kMailContents);
-    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, s.thankYouNoteFile, 128);
-    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, s.collectedOrdersFile, 128);
-    s.perlPath = text(kPerl, 60);
-    s.unixMailProgram = text(kUnixMail, 256);
-    s.ntMailServer = text(kNTMailServer, 60);
-    s.shopName = text(kOrganisation, 120);
-    s.orderEmail = text(kOrderEmail, 120);
-    s.enquiryEmail = text(kQueryEmail, 120);
-    s.ordersDir = text(kOrdersDir, 128);
+    checkWithText(kThanksCheck, s.mailThankYouNote, kThanksFile, &Settings::thankYouNoteFile);
+    checkWithText(kCollectCheck, s.collectOrders, kCollectFile, &Settings::collectedOrdersFile);
+    text(kPerl, &Settings::perlPath);
+    text(kUnixMail, &Settings::unixMailProgram);
+    text(kNTMailServer, &Settings::ntMailServer);
+    text(kOrganisation, &Settings::shopName);
+    text(kOrderEmail, &Settings::orderEmail);
+    text(kQueryEmail, &Settings::enquiryEmail);
+    text(kOrdersDir, &Settings::ordersDir);
     s.recordOrders = v.checked(kRecordOrders);
     s.checkPrices = v.checked(kCheckPrices);
     s.orderMailKey = v.text(kOrderMailKey);
-    s.shopperMailSubject = text(kSubjectUser, 128);
-    s.ownerMailSubject = text(kSubjectOwner, 128);
-    s.cartScriptAddress = text(kCgiName, 128);
-    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, s.refreshAddress, 128);
-    s.ntMailProgram = text(kNTMail, 256);
+    text(kSubjectUser, &Settings::shopperMailSubject);
+    text(kSubjectOwner, &Settings::ownerMailSubject);
+    text(kCgiName, &Settings::cartScriptAddress);
+    checkWithText(kRefreshCheck, s.pageRefresh, kRefreshUrl, &Settings::refreshAddress);
+    text(kNTMail, &Settings::ntMailProgram);
 }
 
 // The language chosen in the list; English while none is.
@@ -194,9 +192,8 @@ void CartScriptForm::onSave() {
         return;
     // The lists are taken once the script's file could be created.
     Settings withLists = s;
-    withLists.paymentList = storeListBox(view().text(kPayments), withLists.paymentMethods);
-    withLists.cardTypeList = storeListBox(view().text(kCards), withLists.cardTypes);
-    withLists.creditCards = !withLists.cardTypes[0].empty();
+    withLists.paymentList = listLine(listBoxEntries(view().text(kPayments)));
+    withLists.cardTypeList = listLine(listBoxEntries(view().text(kCards)));
     const CartScriptWrite written = writeCartScriptFile(withLists, *file);
     switch (written.key) {
         case OrderMailKey::Unreadable:

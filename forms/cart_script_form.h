@@ -7,6 +7,9 @@ namespace trolvane {
 
 class CartScriptForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203 };
+
     CartScriptForm(FormContext& context, PVDialog* parent);
 
   protected:

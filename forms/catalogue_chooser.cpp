@@ -9,11 +9,11 @@ namespace trolvane {
 
 CatalogueChooser::CatalogueChooser(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1250) {
-    onCommand(205, [this] { onOnePageCatalogue(); });
-    onCommand(221, [this] { onProductPages(); });
-    onCommand(222, [this] { onOwnPage(); });
-    onCommand(201, [this] { onHelp(); });
-    onCommand(206, [this] { onClose(); });
+    onCommand(kOnePageCatalogue, [this] { onOnePageCatalogue(); });
+    onCommand(kProductPages, [this] { onProductPages(); });
+    onCommand(kOwnPage, [this] { onOwnPage(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kClose, [this] { onClose(); });
 }
 
 const FormLayout& CatalogueChooser::layout() const {
@@ -25,7 +25,7 @@ const FormLayout& CatalogueChooser::layout() const {
         {
             {901, K::Heading, "Build Catalogues"},
             {754, K::Label, "Choose how to build your catalogues. See Help for details."},
-            {205, K::Button, "One page", 0,
+            {kOnePageCatalogue, K::Button, "One page", 0,
              "Create a page with the products in a list or table format", true, true, "Single page",
              Icon::Page},
             {751,
@@ -37,8 +37,9 @@ const FormLayout& CatalogueChooser::layout() const {
              true,
              true,
              "Single page"},
-            {221, K::Button, "Multiple pages", 0, "Generate a separate page for each product", true,
-             true, "Multiple pages", Icon::Pages},
+            {kProductPages, K::Button, "Multiple pages", 0,
+             "Generate a separate page for each product", true, true, "Multiple pages",
+             Icon::Pages},
             {752,
              K::Label,
              "Create separate pages in a uniform format for each of your products. ",
@@ -55,8 +56,9 @@ const FormLayout& CatalogueChooser::layout() const {
              true,
              true,
              "Multiple pages"},
-            {222, K::Button, "Own page", 0, "Insert the shopping cart CGI into your own page(s)",
-             true, true, "Your own page", Icon::OwnPage},
+            {kOwnPage, K::Button, "Own page", 0,
+             "Insert the shopping cart CGI into your own page(s)", true, true, "Your own page",
+             Icon::OwnPage},
             {753,
              K::Label,
              "Insert the shopping cart buttons into your own, existing page.",
@@ -65,8 +67,8 @@ const FormLayout& CatalogueChooser::layout() const {
              true,
              true,
              "Your own page"},
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(206, "Close", "Close this window", Icon::Close),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kClose, "Close", "Close this window", Icon::Close),
         }};
     return l;
 }

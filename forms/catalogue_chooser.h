@@ -7,6 +7,15 @@ namespace trolvane {
 
 class CatalogueChooser : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int {
+        kHelp = 201,
+        kOnePageCatalogue = 205,
+        kClose = 206,
+        kProductPages = 221,
+        kOwnPage = 222
+    };
+
     CatalogueChooser(FormContext& context, PVDialog* parent);
 
   protected:

@@ -28,10 +28,10 @@ constexpr const char* kSaveHint = "Save the HTML file and create a CGI for it.";
 
 InsertCartForm::InsertCartForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1270) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(221, [this] { onDescription(); });
-    onCommand(205, [this] { onSave(); });
-    onCommand(206, [this] { onCancel(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kDescription, [this] { onDescription(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
 }
 
 const FormLayout& InsertCartForm::layout() const {
@@ -73,10 +73,10 @@ const FormLayout& InsertCartForm::layout() const {
              .label = "Click below if you want to construct product description and insert it "
                       "as well.",
              .group = "Buttons"},
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(221, "Product description", kSaveHint, Icon::Page),
-            button(205, "Save", kSaveHint, Icon::Save),
-            button(206, "Cancel", "Save settings and exit this window", Icon::Cancel),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kDescription, "Product description", kSaveHint, Icon::Page),
+            button(kSave, "Save", kSaveHint, Icon::Save),
+            button(kCancel, "Cancel", "Save settings and exit this window", Icon::Cancel),
         }};
     return l;
 }
@@ -143,15 +143,14 @@ bool InsertCartForm::refused(const cat::CartSnippet& cart) {
 void InsertCartForm::onSave() {
     View& v = view();
     Settings& s = settings();
-    splitAllLists(s);
-    const cat::CartSnippet cart{.cgi = fitWidth(v.text(kCgi), 128),
-                                .vendor = fitWidth(v.text(kEmail), 120),
+    const cat::CartSnippet cart{.cgi = fitSetting(&Settings::cartScriptAddress, v.text(kCgi)),
+                                .vendor = fitSetting(&Settings::orderEmail, v.text(kEmail)),
                                 .catalogNumber = v.text(kCatalogNumber),
                                 .price = v.text(kPrice),
                                 .name = v.text(kName),
                                 .quantity = v.text(kQuantity),
-                                .taxRate = s.taxCharges[0],
-                                .delivery = s.deliveryCharges[0],
+                                .taxRate = generalTaxRate(s),
+                                .delivery = generalDeliveryCharge(s),
                                 .addToCart = v.checked(kAddToCart),
                                 .showContents = v.checked(kShowContents),
                                 .borders = v.checked(kBorders)};

@@ -12,6 +12,9 @@ namespace trolvane {
 
 class InsertCartForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 205, kCancel = 206, kDescription = 221 };
+
     InsertCartForm(FormContext& context, PVDialog* parent);
 
     // The snippet Save built; nothing after Cancel, or when neither button was chosen.

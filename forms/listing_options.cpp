@@ -13,21 +13,13 @@ enum : int {
 };
 // clang-format on
 
-// Box lines as list entries: at most ten, each cut to the entry width.
-std::vector<std::string> entryLines(const std::string& boxText, std::size_t width) {
-    auto lines = boxLines(boxText, width);
-    if (lines.size() > kListEntries)
-        lines.resize(kListEntries);
-    return lines;
-}
-
 }  // namespace
 
 ListingOptionsForm::ListingOptionsForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1220) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onCancel(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
 }
 
 const FormLayout& ListingOptionsForm::layout() const {
@@ -99,9 +91,9 @@ const FormLayout& ListingOptionsForm::layout() const {
              true,
              "Contacts"},
             {kCurrency, K::Text, "Currency symbol", 80, {}, true, true, "Contacts"},
-            button(201, "Help", {}, Icon::Help),
-            button(202, "Save", {}, Icon::Save),
-            button(203, "Cancel", {}, Icon::Cancel),
+            button(kHelp, "Help", {}, Icon::Help),
+            button(kSave, "Save", {}, Icon::Save),
+            button(kCancel, "Cancel", {}, Icon::Cancel),
         }};
     return l;
 }
@@ -117,7 +109,7 @@ void ListingOptionsForm::SetupWindow() {
 
     v.setChecked(s.listingFormat == ListingFormat::Dropdown     ? kDropdown
                  : s.listingFormat == ListingFormat::SimpleList ? kSimpleList
-                                                             : kSeparateItems,
+                                                                : kSeparateItems,
                  true);
     v.setChecked(kInTable, s.listInTable);
     v.setChecked(kShowDelivery, s.showDelivery);
@@ -131,13 +123,14 @@ void ListingOptionsForm::SetupWindow() {
     v.setText(kPhone, s.enquiryPhone);
     v.setText(kFax, s.enquiryFax);
 
-    splitAllLists(s);
-    v.setText(kDeliveryNames, entriesBoxText(s.deliveryMethods));
-    v.setText(kDeliveryCharges, entriesBoxText(s.deliveryCharges));
-    v.setText(kTaxNames, entriesBoxText(s.taxCategories));
-    v.setText(kTaxRates, entriesBoxText(s.taxCharges));
-    v.setText(kPayments, entriesBoxText(s.paymentMethods));
-    v.setText(kCards, entriesBoxText(s.cardTypes));
+    const PairEntries delivery = pairListEntries(s.deliveryList);
+    const PairEntries tax = pairListEntries(s.taxList);
+    v.setText(kDeliveryNames, entriesBoxText(delivery.names));
+    v.setText(kDeliveryCharges, entriesBoxText(delivery.charges));
+    v.setText(kTaxNames, entriesBoxText(tax.names));
+    v.setText(kTaxRates, entriesBoxText(tax.charges));
+    v.setText(kPayments, entriesBoxText(listEntries(s.paymentList)));
+    v.setText(kCards, entriesBoxText(listEntries(s.cardTypeList)));
 }
 
 void ListingOptionsForm::onHelp() {
@@ -147,26 +140,14 @@ void ListingOptionsForm::onCancel() {
     CloseWindow(0);
 }
 
-bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, EntryArray& names,
-                                    EntryArray& charges, std::string& listLine,
+bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, std::string& pairList,
                                     const char* disparity, const char* caption) {
-    const auto nameLines = entryLines(view().text(namesBox), kNameWidth);
-    const auto chargeLines = entryLines(view().text(chargesBox), kChargeWidth);
-    if (nameLines.size() != chargeLines.size() &&
+    const auto names = listBoxEntries(view().text(namesBox), kNameWidth);
+    const auto charges = listBoxEntries(view().text(chargesBox), kChargeWidth);
+    if (names.size() != charges.size() &&
         messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL)
         return false;
-
-    const std::size_t n = nameLines.size();
-    for (std::size_t i = 0; i < n; ++i) names[i] = nameLines[i];
-    // Charges beyond the charge box's lines keep what they held before.
-    for (std::size_t i = 0; i < chargeLines.size(); ++i) charges[i] = chargeLines[i];
-    if (n < names.size()) {
-        names[n].clear();
-        charges[n].clear();
-    }
-    listLine.clear();
-    for (std::size_t i = 0; i < n; ++i) listLine += names[i] + '|' + charges[i] + '|';
-    listLine += '\n';
+    pairList = pairListLine(names, charges, pairList);
     return true;
 }
 
@@ -177,20 +158,21 @@ void ListingOptionsForm::onSave() {
     s.listInTable = v.checked(kInTable);
     s.showDelivery = v.checked(kShowDelivery);
     s.chargeTax = v.checked(kCalcTax);
-    s.listingFormat = listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.listInTable);
+    s.listingFormat =
+        listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.listInTable);
     s.hideCatalogueNumbers = v.checked(kHideCatNo);
 
     std::string address;
     for (const auto& line : boxLines(v.text(kAddress), 129))
         if (!line.empty())
             address += line + '|';
-    s.shopNameAndAddress = fitWidth(address, 128);
+    storeText(s, &Settings::shopNameAndAddress, address);
 
-    s.orderEmail = fitWidth(v.text(kOrderEmail), 120);
-    s.enquiryEmail = fitWidth(v.text(kQueryEmail), 120);
-    s.enquiryPhone = fitWidth(v.text(kPhone), 120);
-    s.enquiryFax = fitWidth(v.text(kFax), 120);
-    s.currencySymbol = fitWidth(v.text(kCurrency), 8);
+    storeText(s, &Settings::orderEmail, v.text(kOrderEmail));
+    storeText(s, &Settings::enquiryEmail, v.text(kQueryEmail));
+    storeText(s, &Settings::enquiryPhone, v.text(kPhone));
+    storeText(s, &Settings::enquiryFax, v.text(kFax));
+    storeText(s, &Settings::currencySymbol, v.text(kCurrency));
 
     if (s.orderEmail.empty() && s.enquiryEmail.empty()) {
         if (messageBox("Both the order and enquiry E_mail addresses are missing. You must provide "
@@ -204,20 +186,18 @@ void ListingOptionsForm::onSave() {
     if (s.orderEmail.empty())
         s.orderEmail = s.enquiryEmail;
 
-    if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryMethods, s.deliveryCharges,
-                    s.deliveryList,
+    if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryList,
                     "Disparity in numbers of lines in delivery methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
                     "Error in delivery methods"))
         return;
-    if (!storePairs(kTaxNames, kTaxRates, s.taxCategories, s.taxCharges, s.taxList,
+    if (!storePairs(kTaxNames, kTaxRates, s.taxList,
                     "Disparity in numbers of lines in Tax methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
                     "Error in Tax methods"))
         return;
-    s.paymentList = storeListBox(v.text(kPayments), s.paymentMethods);
-    s.cardTypeList = storeListBox(v.text(kCards), s.cardTypes);
-    s.creditCards = !s.cardTypes[0].empty();
+    s.paymentList = listLine(listBoxEntries(v.text(kPayments)));
+    s.cardTypeList = listLine(listBoxEntries(v.text(kCards)));
     CloseWindow(0);
 }
 

@@ -8,6 +8,9 @@ namespace trolvane {
 
 class ListingOptionsForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203 };
+
     ListingOptionsForm(FormContext& context, PVDialog* parent);
 
   protected:
@@ -21,8 +24,8 @@ class ListingOptionsForm : public PVDialog {
 
     // Stores a name box and a charge box as a pair list after the line-count
     // check; false when the person chose to stay.
-    bool storePairs(int namesBox, int chargesBox, EntryArray& names, EntryArray& charges,
-                    std::string& listLine, const char* disparity, const char* caption);
+    bool storePairs(int namesBox, int chargesBox, std::string& pairList, const char* disparity,
+                    const char* caption);
 };
 
 }  // namespace trolvane

@@ -19,10 +19,10 @@ enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 OnePageForm::OnePageForm(FormContext& context, PVDialog* parent,
                          std::optional<std::string> existingPage)
     : PVDialog(context, parent, 800), m_existingPage(std::move(existingPage)) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(221, [this] { onNewList(); });
-    onCommand(205, [this] { onSave(); });
-    onCommand(206, [this] { onClose(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kNewList, [this] { onNewList(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kClose, [this] { onClose(); });
 }
 
 const FormLayout& OnePageForm::layout() const {
@@ -46,10 +46,10 @@ const FormLayout& OnePageForm::layout() const {
              true,
              "Page"},
             {kEditor, K::MultiLine, "", 32767, {}, true, true, "Page"},
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(221, "New List", "Save the HTML file and create a CGI for it.", Icon::New),
-            button(205, "Save", "Save the HTML file and create a CGI for it.", Icon::Save),
-            button(206, "Close", "Save settings and exit this window", Icon::Close),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kNewList, "New List", "Save the HTML file and create a CGI for it.", Icon::New),
+            button(kSave, "Save", "Save the HTML file and create a CGI for it.", Icon::Save),
+            button(kClose, "Close", "Save settings and exit this window", Icon::Close),
         }};
     return l;
 }
@@ -63,7 +63,7 @@ void OnePageForm::SetupWindow() {
     v.setText(kEmail, s.orderEmail);
     v.setLimit(kEditor, static_cast<int>(catalogue::kPageCapacity));
     v.setText(kEditor, m_existingPage ? *m_existingPage
-                                     : catalogue::onePageTemplate(catalogue::onePageOptions(s)));
+                                      : catalogue::onePageTemplate(catalogue::onePageOptions(s)));
 }
 
 void OnePageForm::onHelp() {
@@ -71,7 +71,7 @@ void OnePageForm::onHelp() {
 }
 
 void OnePageForm::onNewList() {
-    ProductListForm list(context(), this);
+    ProductListForm list(context(), this, view().text(kEditor));
     list.Execute();
 }
 
@@ -83,8 +83,9 @@ void OnePageForm::onSave() {
     if (!file)
         return;
     View& v = view();
-    const catalogue::OnePageFields fields{
-        fitWidth(v.text(kCgi), 128), fitWidth(v.text(kTitle), 128), fitWidth(v.text(kEmail), 120)};
+    const catalogue::OnePageFields fields{fitSetting(&Settings::cartScriptAddress, v.text(kCgi)),
+                                          fitSetting(&Settings::catalogTitle, v.text(kTitle)),
+                                          fitSetting(&Settings::orderEmail, v.text(kEmail))};
     const catalogue::OnePageResult result = catalogue::buildOnePage(
         settings(), fields, v.text(kEditor), *file, context().productListFolder);
     if (result.listPlaced)

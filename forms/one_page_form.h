@@ -8,6 +8,9 @@ namespace trolvane {
 
 class OnePageForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 205, kClose = 206, kNewList = 221 };
+
     // Shows `existingPage` when given, else a fresh page.
     OnePageForm(FormContext& context, PVDialog* parent,
                 std::optional<std::string> existingPage = std::nullopt);

@@ -21,11 +21,11 @@ constexpr const char* kHtmlFiles = "HTML Files|*.htm*|All Files|*.*||";
 
 OwnCatalogueForm::OwnCatalogueForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1260) {
-    onCommand(222, [this] { readPage(); });
-    onCommand(203, [this] { onInsertCart(); });
-    onCommand(201, [this] { onHelp(); });
-    onCommand(205, [this] { onSave(); });
-    onCommand(206, [this] { onClose(); });
+    onCommand(kReadPage, [this] { readPage(); });
+    onCommand(kInsertCart, [this] { onInsertCart(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kClose, [this] { onClose(); });
 }
 
 const FormLayout& OwnCatalogueForm::layout() const {
@@ -40,12 +40,12 @@ const FormLayout& OwnCatalogueForm::layout() const {
              .kind = K::MultiLine,
              .label = "Your page:",
              .capacity = static_cast<int>(kEditorCapacity)},
-            button(222, "Open", "Open an existing product page", Icon::Open),
-            button(203, "Insert Cart", "Insert the shopping cart CGI at the cursor position",
-                   Icon::OwnPage),
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(205, "Save", "Write out the page", Icon::Save),
-            button(206, "Close", "Close the window", Icon::Close),
+            button(kReadPage, "Open", "Open an existing product page", Icon::Open),
+            button(kInsertCart, "Insert Cart",
+                   "Insert the shopping cart CGI at the cursor position", Icon::OwnPage),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kSave, "Save", "Write out the page", Icon::Save),
+            button(kClose, "Close", "Close the window", Icon::Close),
         }};
     return l;
 }

@@ -9,6 +9,15 @@ namespace trolvane {
 
 class OwnCatalogueForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int {
+        kHelp = 201,
+        kInsertCart = 203,
+        kSave = 205,
+        kClose = 206,
+        kReadPage = 222
+    };
+
     OwnCatalogueForm(FormContext& context, PVDialog* parent);
 
   protected:

@@ -17,10 +17,10 @@ enum : int { kEditor = 451 };
 
 OwnTemplateForm::OwnTemplateForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1290) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(221, [this] { readPage(); });
-    onCommand(205, [this] { onSave(); });
-    onCommand(206, [this] { onClose(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kReadPage, [this] { readPage(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kClose, [this] { onClose(); });
 }
 
 const FormLayout& OwnTemplateForm::layout() const {
@@ -41,10 +41,10 @@ const FormLayout& OwnTemplateForm::layout() const {
              .label = "Contents of input file:",
              .capacity = 32767,
              .group = "Page"},
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(221, "Open", "Open your own page as template", Icon::Open),
-            button(205, "Save", "Write a page for each product in the list", Icon::Save),
-            button(206, "Close", "Close the window", Icon::Close),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kReadPage, "Open", "Open your own page as template", Icon::Open),
+            button(kSave, "Save", "Write a page for each product in the list", Icon::Save),
+            button(kClose, "Close", "Close the window", Icon::Close),
         }};
     return l;
 }

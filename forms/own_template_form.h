@@ -8,6 +8,9 @@ namespace trolvane {
 
 class OwnTemplateForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 205, kClose = 206, kReadPage = 221 };
+
     OwnTemplateForm(FormContext& context, PVDialog* parent);
 
   protected:

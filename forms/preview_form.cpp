@@ -14,10 +14,10 @@ enum : int { kAddress = 902, kMails = 401, kMailText = 451 };
 
 PreviewForm::PreviewForm(FormContext& context, PVDialog* parent, preview::PreviewSession& session)
     : PVDialog(context, parent, 1800), m_session(session) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onOpen(); });
-    onCommand(203, [this] { onInbox(); });
-    onCommand(204, [this] { onStop(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kOpen, [this] { onOpen(); });
+    onCommand(kInbox, [this] { onInbox(); });
+    onCommand(kStop, [this] { onStop(); });
 }
 
 const FormLayout& PreviewForm::layout() const {
@@ -29,10 +29,10 @@ const FormLayout& PreviewForm::layout() const {
         {
             {901, K::Heading, "Shop Preview"},
             {kAddress, K::Label, ""},
-            button(201, "Help", "Help on the shop preview", Icon::Help),
-            button(202, "Open", "Open the shop in your browser", Icon::Open),
-            button(203, "Inbox", "The mails the shop has sent", Icon::Hints),
-            button(204, "Stop", "Stop the preview and close this window", Icon::Close),
+            button(kHelp, "Help", "Help on the shop preview", Icon::Help),
+            button(kOpen, "Open", "Open the shop in your browser", Icon::Open),
+            button(kInbox, "Inbox", "The mails the shop has sent", Icon::Hints),
+            button(kStop, "Stop", "Stop the preview and close this window", Icon::Close),
         }};
     return l;
 }
@@ -67,9 +67,9 @@ void PreviewForm::onStop() {
 
 InboxForm::InboxForm(FormContext& context, PVDialog* parent, fs::path inbox)
     : PVDialog(context, parent, 1810), m_inbox(std::move(inbox)) {
-    onCommand(202, [this] { onShow(); });
-    onCommand(203, [this] { onRefresh(); });
-    onCommand(206, [this] { CloseWindow(0); });
+    onCommand(kShow, [this] { onShow(); });
+    onCommand(kRefresh, [this] { onRefresh(); });
+    onCommand(kClose, [this] { CloseWindow(0); });
 }
 
 const FormLayout& InboxForm::layout() const {
@@ -82,9 +82,9 @@ const FormLayout& InboxForm::layout() const {
             {901, K::Heading, "Preview Inbox"},
             {kMails, K::DropList, "Mail:", 0},
             {kMailText, K::MultiLine, "Message", 65535, {}, true, true, "Mail"},
-            button(202, "Show", "Show the chosen mail", Icon::Open),
-            button(203, "Refresh", "List the mails sent since", Icon::New),
-            button(206, "Close", "Close the inbox", Icon::Close),
+            button(kShow, "Show", "Show the chosen mail", Icon::Open),
+            button(kRefresh, "Refresh", "List the mails sent since", Icon::New),
+            button(kClose, "Close", "Close the inbox", Icon::Close),
         }};
     return l;
 }

@@ -11,6 +11,9 @@ namespace trolvane {
 // It opens the shop in the browser as it opens.
 class PreviewForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kOpen = 202, kInbox = 203, kStop = 204 };
+
     PreviewForm(FormContext& context, PVDialog* parent, preview::PreviewSession& session);
 
   protected:
@@ -29,6 +32,9 @@ class PreviewForm : public PVDialog {
 // The mails the previewed shop has sent, newest chosen.
 class InboxForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kShow = 202, kRefresh = 203, kClose = 206 };
+
     InboxForm(FormContext& context, PVDialog* parent, std::filesystem::path inbox);
 
   protected:

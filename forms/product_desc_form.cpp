@@ -17,9 +17,9 @@ enum : int {
 ProductDescForm::ProductDescForm(FormContext& context, PVDialog* parent,
                                  std::optional<catalogue::DescriptionSnippet>& made)
     : PVDialog(context, parent, 1280), m_made(made) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onCancel(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
 }
 
 // The picture, titles and currency take no more than they keep, so nothing typed is cut.
@@ -43,9 +43,9 @@ const FormLayout& ProductDescForm::layout() const {
              .label = "Product description",
              .capacity = 2048},
             {.id = kCurrency, .kind = K::Text, .label = "Currency Symbol:", .capacity = 7},
-            button(201, "Help", {}, Icon::Help),
-            button(202, "Save", {}, Icon::Save),
-            button(203, "Cancel", {}, Icon::Cancel),
+            button(kHelp, "Help", {}, Icon::Help),
+            button(kSave, "Save", {}, Icon::Save),
+            button(kCancel, "Cancel", {}, Icon::Cancel),
         }};
     return l;
 }
@@ -61,12 +61,12 @@ void ProductDescForm::onHelp() {
 
 void ProductDescForm::onSave() {
     View& v = view();
-    settings().currencySymbol = fitWidth(v.text(kCurrency), 8);
+    storeText(settings(), &Settings::currencySymbol, v.text(kCurrency));
     m_made = catalogue::DescriptionSnippet{.image = v.text(kImage),
-                                          .title = v.text(kTitle),
-                                          .subtitle = v.text(kSubtitle),
-                                          .description = v.text(kDescription),
-                                          .currency = settings().currencySymbol};
+                                           .title = v.text(kTitle),
+                                           .subtitle = v.text(kSubtitle),
+                                           .description = v.text(kDescription),
+                                           .currency = settings().currencySymbol};
     CloseWindow(0);
 }
 

@@ -11,6 +11,9 @@ namespace trolvane {
 
 class ProductDescForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203 };
+
     // Save puts the description into `made`; its price is the cart's when the snippet is built.
     ProductDescForm(FormContext& context, PVDialog* parent,
                     std::optional<catalogue::DescriptionSnippet>& made);

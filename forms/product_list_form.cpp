@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "catalogue/one_page.h"
-#include "catalogue/product_list.h"
+#include "catalogue/product_list_job.h"
 #include "forms/listing_options.h"
 #include "forms/one_page_form.h"
 #include "forms/product_page_form.h"
@@ -17,14 +17,14 @@ enum : int { kCatalogNumbers = 452, kPrices = 453, kNames = 451, kTitle = 454, k
 
 }  // namespace
 
-ProductListForm::ProductListForm(FormContext& context, PVDialog* parent)
-    : PVDialog(context, parent, 1410) {
-    onCommand(221, [this] { onExistingPage(); });
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onCancel(); });
-    onCommand(204, [this] { onOpenFile(); });
-    onCommand(205, [this] { onListingOptions(); });
+ProductListForm::ProductListForm(FormContext& context, PVDialog* parent, std::string pageText)
+    : PVDialog(context, parent, 1410), m_pageText(std::move(pageText)) {
+    onCommand(kExistingPage, [this] { onExistingPage(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
+    onCommand(kOpenFile, [this] { onOpenFile(); });
+    onCommand(kListingOptions, [this] { onListingOptions(); });
 }
 
 const FormLayout& ProductListForm::layout() const {
@@ -58,13 +58,14 @@ const FormLayout& ProductListForm::layout() const {
              "Products"},
             {kTitle, K::Text, "Title:", 80},
             {kEmail, K::Text, "E_mail :", 80, "Address to receive the order"},
-            button(221, "Existing page", "Insert a new list into an existing page", Icon::Page),
-            button(201, "Help", "Help on building product catalogue", Icon::Help),
-            button(202, "Save", "Save and insert the product list in the HTML page", Icon::Save),
-            button(203, "Cancel", "Discard input and close this window", Icon::Cancel),
-            button(204, "Open File", "Open a text input file of products", Icon::Open),
-            button(205, "Listing Options", "Format of products' list and other options.",
-                   Icon::Options),
+            button(kExistingPage, "Existing page", "Insert a new list into an existing page",
+                   Icon::Page),
+            button(kHelp, "Help", "Help on building product catalogue", Icon::Help),
+            button(kSave, "Save", "Save and insert the product list in the HTML page", Icon::Save),
+            button(kCancel, "Cancel", "Discard input and close this window", Icon::Cancel),
+            button(kOpenFile, "Open File", "Open a text input file of products", Icon::Open),
+            button(kListingOptions, "Listing Options",
+                   "Format of products' list and other options.", Icon::Options),
         }};
     return l;
 }
@@ -86,35 +87,33 @@ void ProductListForm::onSave() {
     takeOrderEmail(s, v.text(kEmail));
     const ProductColumns columns{v.text(kCatalogNumbers), v.text(kPrices), v.text(kNames)};
 
-    ListSaveStep step = checkProductListSave(s, columns);
-    if (step == ListSaveStep::EmailMissing) {
+    const std::filesystem::path folder = std::filesystem::current_path();
+    const auto now = static_cast<long long>(std::time(nullptr));
+    ProductListSave save = saveProductList(s, columns, false, m_pageText, folder, now);
+    if (save.step == ListSaveStep::EmailMissing) {
         if (messageBox("An E_mail address for receiving the order is missing. Please type it in "
                        "and press 'Save' again.",
                        "E_Mail address missing", MB_OKCANCEL_STOP) == IDCANCEL)
             CloseWindow(0);
         return;
     }
-    s.catalogTitle = fitWidth(v.text(kTitle), 128);
-    if (step == ListSaveStep::CountMismatch) {
+    storeText(s, &Settings::catalogTitle, v.text(kTitle));
+    if (save.step == ListSaveStep::CountMismatch) {
         if (messageBox("Discrepancy in the number of product names, catalog numbers and "
                        "price.Potential for trouble.\n\n Continue ?",
                        "Products, price and cat.no. mismatch", MB_YESNO_INFO) != IDYES)
             return;
-        step = checkProductListSave(s, columns, true);
+        save = saveProductList(s, columns, true, m_pageText, folder, now);
     }
-    const auto unpriced =
-        step == ListSaveStep::WriteList ? firstUnpricedRow(columns) : std::nullopt;
-    if (unpriced) {
-        messageBox(priceNotNumberText(" of row " + std::to_string(unpriced->row + 1),
-                                      unpriced->typed),
+    if (save.unpriced) {
+        messageBox(priceNotNumberText(" of row " + std::to_string(save.unpriced->row + 1),
+                                      save.unpriced->typed),
                    "Price not valid", MB_OK_STOP);
         return;
     }
     context().productListFolder.reset();
-    if (step == ListSaveStep::WriteList) {
-        const std::filesystem::path folder = std::filesystem::current_path();
-        if (!writeProductListFile(productRows(columns), listingOptions(s),
-                                  static_cast<long long>(std::time(nullptr)), folder)) {
+    if (save.step == ListSaveStep::WriteList) {
+        if (!save.written) {
             messageBox("Unable to write the temp file, zqv1.tmp", "File Write Error", MB_OK_INFO);
             return;
         }

@@ -2,13 +2,27 @@
 // typed in or read from a file, saved as the product-list fragment.
 #pragma once
 
+#include <string>
+
 #include "forms/pvdialog.h"
 
 namespace trolvane {
 
 class ProductListForm : public PVDialog {
   public:
-    ProductListForm(FormContext& context, PVDialog* parent);
+    // The buttons, by their control ids.
+    enum Command : int {
+        kHelp = 201,
+        kSave = 202,
+        kCancel = 203,
+        kOpenFile = 204,
+        kListingOptions = 205,
+        kExistingPage = 221
+    };
+
+    // `pageText` is the page the list goes into, when it is known: the list's names are
+    // numbered past those of the lists it holds.
+    ProductListForm(FormContext& context, PVDialog* parent, std::string pageText = {});
 
     // Save went through: a list was written, or there was none to write.
     bool listSaved() const { return m_listSaved; }
@@ -25,6 +39,7 @@ class ProductListForm : public PVDialog {
     void onOpenFile();
     void onListingOptions();
 
+    std::string m_pageText;
     bool m_listSaved = false;
 };
 

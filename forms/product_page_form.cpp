@@ -65,10 +65,10 @@ std::string priceNotNumberText(std::string_view whose, std::string_view typed) {
 
 ProductPageForm::ProductPageForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1230) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(202, [this] { onSave(); });
-    onCommand(203, [this] { onCancel(); });
-    onCommand(221, [this] { onMultiple(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kCancel, [this] { onCancel(); });
+    onCommand(kMultiple, [this] { onMultiple(); });
 }
 
 const FormLayout& ProductPageForm::layout() const {
@@ -137,10 +137,10 @@ const FormLayout& ProductPageForm::layout() const {
              .kind = K::Label,
              .label = "Click below to create multple pages, using input from a file.",
              .group = "Multiple pages"},
-            button(201, "Help", "Help on building catalogues", Icon::Help),
-            button(202, "Save", "Write a single product page", Icon::Save),
-            button(203, "Cancel", "Discard input and close window", Icon::Cancel),
-            button(221, "Multiple", "Auto-create a separate page for each product in a list",
+            button(kHelp, "Help", "Help on building catalogues", Icon::Help),
+            button(kSave, "Save", "Write a single product page", Icon::Save),
+            button(kCancel, "Cancel", "Discard input and close window", Icon::Cancel),
+            button(kMultiple, "Multiple", "Auto-create a separate page for each product in a list",
                    Icon::Pages),
         }};
     return l;
@@ -191,8 +191,8 @@ void ProductPageForm::onSave() {
         messageBox("Unable to write to a temp file for writing.", "File Write Error.", MB_OK_STOP);
         return;
     }
-    s.orderEmail = fitWidth(v.text(kEmail), 120);
-    s.cartScriptAddress = fitWidth(v.text(kCgi), 128);
+    storeText(s, &Settings::orderEmail, v.text(kEmail));
+    storeText(s, &Settings::cartScriptAddress, v.text(kCgi));
 
     ProductFields fields{.price = v.text(kPrice),
                          .name = v.text(kName),
@@ -203,15 +203,39 @@ void ProductPageForm::onSave() {
                          .title = v.text(kTitle),
                          .subtitle = v.text(kSubtitle),
                          .description = v.text(kDescription)};
+    if (!checkFields(fields)) {
+        removeProductRecord(recordFolder);
+        return;
+    }
+    if (v.checked(kShowBar))
+        s.bottomLinkBar = linkBarFromBox(v.text(kLinkBar));
+    if (!writeProductRecord(recordFolder, productRecord(fields))) {
+        messageBox("Unable to write to a temp file for writing.", "File Write Error.", MB_OK_STOP);
+        return;
+    }
+    storeText(s, &Settings::currencySymbol, v.text(kCurrency));
+    copyCommonControls();
+
+    const auto page = chooseFile({.save = true,
+                                  .filter = "HTML Files|*.htm*|All Files|*.*||",
+                                  .defaultExtension = "html",
+                                  .initialName = "",
+                                  .confirmOverwrite = true});
+    if (!page)
+        return;
+    report(buildProductPageFromRecord(recordFolder, *page, productPageOptions(s)));
+}
+
+bool ProductPageForm::checkFields(catalogue::ProductFields& fields) {
+    using namespace catalogue;
     auto stop = [&](const std::string& text, const std::string& caption) {
         messageBox(text, caption, MB_OK_STOP);
-        removeProductRecord(recordFolder);
+        return false;
     };
-    for (bool checked = false; !checked;) {
+    for (;;) {
         switch (checkProductFields(fields)) {
             case ProductFieldsCheck::Complete:
-                checked = true;
-                break;
+                return true;
             case ProductFieldsCheck::PriceMissing:
                 return stop("Price of item is mandatory. Please type that in.",
                             "Product price missing");
@@ -227,10 +251,8 @@ void ProductPageForm::onSave() {
                                "a unique ID for each product will assist in the CGI-based "
                                "administration of the order database. You can leave it out "
                                "and proceed or press cancel now to type it in.",
-                               "Catalogue number missing", MB_OKCANCEL_INFO) == IDCANCEL) {
-                    removeProductRecord(recordFolder);
-                    return;
-                }
+                               "Catalogue number missing", MB_OKCANCEL_INFO) == IDCANCEL)
+                    return false;
                 fields.catalogNumber = kNoCatalogNumber;
                 break;
             case ProductFieldsCheck::CatalogNumberTooLong:
@@ -240,24 +262,10 @@ void ProductPageForm::onSave() {
                 return stop(priceNotNumberText("", fields.price), "Price not valid");
         }
     }
-    if (v.checked(kShowBar))
-        s.bottomLinkBar = linkBarFromBox(v.text(kLinkBar));
-    if (!writeProductRecord(recordFolder, productRecord(fields))) {
-        messageBox("Unable to write to a temp file for writing.", "File Write Error.", MB_OK_STOP);
-        return;
-    }
-    s.currencySymbol = fitWidth(v.text(kCurrency), 8);
-    copyCommonControls();
+}
 
-    const auto page = chooseFile({.save = true,
-                                  .filter = "HTML Files|*.htm*|All Files|*.*||",
-                                  .defaultExtension = "html",
-                                  .initialName = "",
-                                  .confirmOverwrite = true});
-    if (!page)
-        return;
-    const ProductPageResult result =
-        buildProductPageFromRecord(recordFolder, *page, productPageOptions(s));
+void ProductPageForm::report(const catalogue::ProductPageResult& result) {
+    using namespace catalogue;
     switch (result.error) {
         case ProductPageError::None:
             if (result.priceList.write == PriceListWrite::NotWritten)
@@ -291,8 +299,8 @@ void ProductPageForm::onSave() {
 void ProductPageForm::onMultiple() {
     Settings& s = settings();
     copyCommonControls();
-    s.cartScriptAddress = fitWidth(view().text(kCgi), 128);
-    s.currencySymbol = fitWidth(view().text(kCurrency), 8);
+    storeText(s, &Settings::cartScriptAddress, view().text(kCgi));
+    storeText(s, &Settings::currencySymbol, view().text(kCurrency));
     {
         ProductPagesForm pages(context(), this);
         pages.Execute();

@@ -8,12 +8,16 @@
 #include <string_view>
 
 #include "catalogue/product_block.h"
+#include "catalogue/product_page_job.h"
 #include "forms/pvdialog.h"
 
 namespace trolvane {
 
 class ProductPageForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203, kMultiple = 221 };
+
     ProductPageForm(FormContext& context, PVDialog* parent);
 
   protected:
@@ -26,6 +30,10 @@ class ProductPageForm : public PVDialog {
     void onCancel();
     void onMultiple();
     void copyCommonControls();
+    // Save's three steps: the product's values checked (and a missing catalogue number
+    // accepted), the page written, the outcome reported.
+    bool checkFields(catalogue::ProductFields& fields);
+    void report(const catalogue::ProductPageResult& result);
 };
 
 // The message that refuses a value too long for the order, of the form's product or of item

@@ -67,9 +67,9 @@ std::string missingItemsText(int number, const std::vector<catalogue::ProductKey
 
 ProductPagesForm::ProductPagesForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1240) {
-    onCommand(201, [this] { onHelp(); });
-    onCommand(205, [this] { onSave(); });
-    onCommand(206, [this] { onClose(); });
+    onCommand(kHelp, [this] { onHelp(); });
+    onCommand(kSave, [this] { onSave(); });
+    onCommand(kClose, [this] { onClose(); });
     onCommand(kOwnFile, [this] { onOwnFile(); });
     onCommand(kAuto, [this] { onAuto(); });
 }
@@ -116,9 +116,9 @@ const FormLayout& ProductPagesForm::layout() const {
             {.id = kIndex, .kind = K::CheckBox, .label = "Index", .group = "Pages"},
             {.id = kOwnFile, .kind = K::Radio, .label = "Own File", .group = "Template"},
             {.id = kAuto, .kind = K::Radio, .label = "Auto", .group = "Template"},
-            button(201, "Help", "Help on building the catalog", Icon::Help),
-            button(205, "Save", "Write a page for each product in the list", Icon::Save),
-            button(206, "Close", "Close the window", Icon::Close),
+            button(kHelp, "Help", "Help on building the catalog", Icon::Help),
+            button(kSave, "Save", "Write a page for each product in the list", Icon::Save),
+            button(kClose, "Close", "Close the window", Icon::Close),
         }};
     return l;
 }
@@ -209,9 +209,9 @@ void ProductPagesForm::onSave() {
     using namespace catalogue;
     Settings& s = settings();
     View& v = view();
-    s.cartScriptAddress = fitWidth(v.text(kCgi), 128);
+    storeText(s, &Settings::cartScriptAddress, v.text(kCgi));
     s.baseFileName = fitWidth(v.text(kBaseName), kBaseNameLimit + 1);
-    s.orderEmail = fitWidth(v.text(kEmail), 120);
+    storeText(s, &Settings::orderEmail, v.text(kEmail));
 
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
@@ -225,109 +225,12 @@ void ProductPagesForm::onSave() {
         request.ownTemplate = context().ownTemplateFolder.value_or(folder) / kOwnTemplateFile;
 
     bool progressShown = false;
-    const PagesHooks hooks{
-        .replaceExisting =
-            [&](std::size_t count, const fs::path& first) {
-                return messageBox(std::to_string(count) +
-                                      " of the files to be written, among them " +
-                                      pathText(first.filename()) + ", exist already in " +
-                                      pathText(folder) +
-                                      ". Replace them?\n\nPress No to keep them; nothing is then "
-                                      "written.",
-                                  "Replace existing pages?", MB_YESNO_INFO) == IDYES;
-            },
-        .missing =
-            [&](int number, const std::vector<ProductKey>& missing) {
-                switch (messageBox(missingItemsText(number, missing), "Missing Items Warning",
-                                   MB_YESNOCANCEL_INFO)) {
-                    case IDYES:
-                        return MissingAnswer::GoOn;
-                    case IDNO:
-                        return MissingAnswer::GoOnWithoutWarnings;
-                    default:
-                        return MissingAnswer::Cancel;
-                }
-            },
-        .progress =
-            [&](std::size_t written, std::size_t total) {
-                if (total <= kProgressFrom)
-                    return true;
-                progressShown = true;
-                return progress("Writing the product pages: " + std::to_string(written) + " of " +
-                                    std::to_string(total),
-                                written, total);
-            }};
-    const PagesResult result = runProductPages(s, request, hooks);
+    const PagesResult result = runProductPages(s, request, askingHooks(folder, progressShown));
     if (progressShown)
         endProgress();
 
-    const std::string fileName = pathText(result.file.filename());
-    switch (result.error) {
-        case PagesError::None:
-            break;
-        case PagesError::BaseNameMissing:
-            messageBox(
-                "You must provide a base filename for the multiple pages. Each product "
-                "will then have a separate description page as 'basefile_nn.html'. If "
-                "you have checked the summary button the file, basefile.html, will "
-                "contain a short list of all products with links to their corresponding "
-                "description pages.",
-                "Mandatory input missing", MB_OK_STOP);
-            return;
-        case PagesError::BaseNameInvalid:
-            messageBox(
-                "The base filename must be a plain file name, without a folder: the "
-                "pages are written into the current folder, " +
-                    pathText(folder) + ".",
-                "Mandatory input missing", MB_OK_STOP);
-            return;
-        case PagesError::TemplateNotRead:
-            messageBox("Unable to open the file, owntmplt.tmp, for reading.", "File Read Error.",
-                       MB_OK_STOP);
-            return;
-        case PagesError::DetailsNotRead:
-        case PagesError::NoProducts:
-            messageBox(
-                "No product in the text ends with a line beginning with '}', so there is "
-                "no page to write. End each product's lines with such a line.",
-                "No products", MB_OK_STOP);
-            return;
-        case PagesError::ValueTooLong:
-            messageBox(valueTooLongText(result.refused, result.product), "Product details too long",
-                       MB_OK_STOP);
-            return;
-        case PagesError::PriceNotPlain:
-            messageBox("The price of item " + std::to_string(result.product + 1) +
-                           " in the input file is not a number. Please write it as digits with "
-                           "at most one decimal point, such as 12.50, and press 'Save' again.",
-                       "Price not valid", MB_OK_STOP);
-            return;
-        case PagesError::ReplaceRefused:
-        case PagesError::Cancelled:
-            return;
-        case PagesError::Stopped:
-            messageBox("Writing the pages was stopped. No page has been written or changed.",
-                       "Catalogs not created", MB_OK_INFO);
-            return;
-        case PagesError::IndexNotCreated:
-            messageBox("Unable to create the file, " + fileName +
-                           ". Please ensure that it is not currently being used by another "
-                           "program.",
-                       "File Write Error", MB_OK_STOP);
-            return;
-        case PagesError::PageNotCreated:
-            messageBox(
-                "Unable to create the file. Please ensure that none of the catalog files "
-                "you are attempting to create is currently being used by another "
-                "program.",
-                "File Write Error", MB_OK_STOP);
-            return;
-        case PagesError::NotWritten:
-            messageBox("Unable to write the file " + fileName +
-                           ". The pages of this base filename are as they were.",
-                       "File Write Error", MB_OK_STOP);
-            return;
-    }
+    if (reportedFailure(result, folder))
+        return;
     if (result.priceList.write == PriceListWrite::NotWritten) {
         messageBox(priceListNotWrittenText(result.priceList), "File Write Error", MB_OK_STOP);
         return;
@@ -337,6 +240,119 @@ void ProductPagesForm::onSave() {
                "Catalogs Created Successfully", MB_OK_INFO);
     s.ownTemplate = false;
     CloseWindow(0);
+}
+
+catalogue::PagesHooks ProductPagesForm::askingHooks(const fs::path& folder, bool& progressShown) {
+    using namespace catalogue;
+    return {.replaceExisting =
+                [this, &folder](std::size_t count, const fs::path& first) {
+                    return messageBox(
+                               std::to_string(count) + " of the files to be written, among them " +
+                                   pathText(first.filename()) + ", exist already in " +
+                                   pathText(folder) +
+                                   ". Replace them?\n\nPress No to keep them; nothing is then "
+                                   "written.",
+                               "Replace existing pages?", MB_YESNO_INFO) == IDYES;
+                },
+            .missing =
+                [this](int number, const std::vector<ProductKey>& missing) {
+                    switch (messageBox(missingItemsText(number, missing), "Missing Items Warning",
+                                       MB_YESNOCANCEL_INFO)) {
+                        case IDYES:
+                            return MissingAnswer::GoOn;
+                        case IDNO:
+                            return MissingAnswer::GoOnWithoutWarnings;
+                        default:
+                            return MissingAnswer::Cancel;
+                    }
+                },
+            .progress =
+                [this, &progressShown](std::size_t written, std::size_t total) {
+                    if (total <= kProgressFrom)
+                        return true;
+                    progressShown = true;
+                    return progress("Writing the product pages: " + std::to_string(written) +
+                                        " of " + std::to_string(total),
+                                    written, total);
+                }};
+}
+
+bool ProductPagesForm::reportedFailure(const catalogue::PagesResult& result,
+                                       const fs::path& folder) {
+    using namespace catalogue;
+    const std::string fileName = pathText(result.file.filename());
+    switch (result.error) {
+        case PagesError::None:
+            return false;
+        case PagesError::BaseNameMissing:
+            messageBox(
+                "You must provide a base filename for the multiple pages. Each product "
+                "will then have a separate description page as 'basefile_nn.html'. If "
+                "you have checked the summary button the file, basefile.html, will "
+                "contain a short list of all products with links to their corresponding "
+                "description pages.",
+                "Mandatory input missing", MB_OK_STOP);
+            return true;
+        case PagesError::BaseNameTooLong:
+            messageBox("The base filename may have at most " + std::to_string(kBaseNameLimit) +
+                           " characters.",
+                       "Mandatory input missing", MB_OK_STOP);
+            return true;
+        case PagesError::BaseNameInvalid:
+            messageBox(
+                "The base filename must be a plain file name, without a folder: the "
+                "pages are written into the current folder, " +
+                    pathText(folder) + ".",
+                "Mandatory input missing", MB_OK_STOP);
+            return true;
+        case PagesError::TemplateNotRead:
+            messageBox("Unable to open the file, owntmplt.tmp, for reading.", "File Read Error.",
+                       MB_OK_STOP);
+            return true;
+        case PagesError::DetailsNotRead:
+        case PagesError::NoProducts:
+            messageBox(
+                "No product in the text ends with a line beginning with '}', so there is "
+                "no page to write. End each product's lines with such a line.",
+                "No products", MB_OK_STOP);
+            return true;
+        case PagesError::ValueTooLong:
+            messageBox(valueTooLongText(result.refused, result.product), "Product details too long",
+                       MB_OK_STOP);
+            return true;
+        case PagesError::PriceNotPlain:
+            messageBox("The price of item " + std::to_string(result.product + 1) +
+                           " in the input file is not a number. Please write it as digits with "
+                           "at most one decimal point, such as 12.50, and press 'Save' again.",
+                       "Price not valid", MB_OK_STOP);
+            return true;
+        case PagesError::ReplaceRefused:
+        case PagesError::Cancelled:
+            return true;
+        case PagesError::Stopped:
+            messageBox("Writing the pages was stopped. No page has been written or changed.",
+                       "Catalogs not created", MB_OK_INFO);
+            return true;
+        case PagesError::IndexNotCreated:
+            messageBox("Unable to create the file, " + fileName +
+                           ". Please ensure that it is not currently being used by another "
+                           "program.",
+                       "File Write Error", MB_OK_STOP);
+            return true;
+        case PagesError::PageNotCreated:
+            messageBox(
+                "Unable to create the file. Please ensure that none of the catalog files "
+                "you are attempting to create is currently being used by another "
+                "program.",
+                "File Write Error", MB_OK_STOP);
+            return true;
+        case PagesError::NotWritten:
+            messageBox("Unable to write the file " + fileName +
+                           ". The pages of this base filename are as they were.",
+                       "File Write Error", MB_OK_STOP);
+            return true;
+    }
+    return false;
 }
 
 }  // namespace trolvane

@@ -2,12 +2,18 @@
 // for each of its products and an index page, in the built-in layout or the owner's template.
 #pragma once
 
+#include <filesystem>
+
+#include "catalogue/product_pages_job.h"
 #include "forms/pvdialog.h"
 
 namespace trolvane {
 
 class ProductPagesForm : public PVDialog {
   public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kSave = 205, kClose = 206 };
+
     ProductPagesForm(FormContext& context, PVDialog* parent);
 
     // Runs with more pages than this show their progress, with a way to stop.
@@ -23,6 +29,9 @@ class ProductPagesForm : public PVDialog {
     void onClose();
     void onOwnFile();
     void onAuto();
+    // Save's questions while the pages are written, and its messages when they could not be.
+    catalogue::PagesHooks askingHooks(const std::filesystem::path& folder, bool& progressShown);
+    bool reportedFailure(const catalogue::PagesResult& result, const std::filesystem::path& folder);
 };
 
 }  // namespace trolvane

@@ -18,7 +18,8 @@ std::string PVDialog::windowTitle() const {
 
 int PVDialog::Execute() {
     m_modal = true;
-    m_view = m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
+    m_view =
+        m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
     if (!m_view)
         throw WindowException("Execute fail for window " + windowTitle());
     m_open = true;
@@ -36,7 +37,8 @@ int PVDialog::Execute() {
 
 bool PVDialog::Create() {
     m_modal = false;
-    m_view = m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
+    m_view =
+        m_context.views.createView(*this, layout(), m_parent ? m_parent->m_view.get() : nullptr);
     if (!m_view)
         throw WindowException("Create fail for window " + windowTitle());
     m_open = true;
@@ -138,18 +140,11 @@ std::string entriesBoxText(const EntryArray& entries) {
     return boxText(shown);
 }
 
-std::string storeListBox(const std::string& boxText, EntryArray& entries, std::size_t width) {
+std::vector<std::string> listBoxEntries(const std::string& boxText, std::size_t width) {
     auto lines = boxLines(boxText, width);
-    if (lines.size() > entries.size())
-        lines.resize(entries.size());
-    std::string listLine;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        entries[i] = lines[i];
-        listLine += lines[i] + '|';
-    }
-    if (lines.size() < entries.size())
-        entries[lines.size()].clear();
-    return listLine + '\n';
+    if (lines.size() > kListEntries)
+        lines.resize(kListEntries);
+    return lines;
 }
 
 }  // namespace trolvane

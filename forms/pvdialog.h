@@ -117,10 +117,7 @@ class PVDialog {
 std::string boxText(const std::vector<std::string>& entries);
 // A list array shown in a box: its entries up to the first empty one.
 std::string entriesBoxText(const EntryArray& entries);
-// Stores the lines of a list box, at most ten, as entries of `width` - 1
-// characters, empties the entry after the last, and returns the list line:
-// every stored line, an empty one included, followed by a bar, then a newline.
-std::string storeListBox(const std::string& boxText, EntryArray& entries,
-                         std::size_t width = kNameWidth);
+// The lines of a list box as list entries: at most ten, each cut to `width` - 1 characters.
+std::vector<std::string> listBoxEntries(const std::string& boxText, std::size_t width = kNameWidth);
 
 }  // namespace trolvane

@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Settings first;
     readSettings(in, first);
-    splitAllLists(first);
     const std::string written = settingsText(first);
     std::istringstream again(written);
     Settings second;

@@ -9,6 +9,7 @@
 
 #include "forms/admin_form.h"
 #include "forms/headless/headless.h"
+#include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
@@ -27,47 +28,18 @@ enum : int {
     kArchiveFile = 455,
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class AdminOptions : public testing::Test {
+class AdminOptions : public trolvane::test::FormTest {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-admin-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "cgi");
-        saved = fs::current_path();
-        fs::current_path(dir);
         s.enquiryEmail = "shop@acme.test";
         s.shopName = "Acme";
         s.perlPath = "/usr/bin/perl";
         s.iniFile = (dir / "trolvane.ini").string();
     }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(dir);
-    }
     void run(std::function<void(HeadlessView&)> steps) {
-        views.whenOpened(1000, std::move(steps));
-        AdminForm form(context, nullptr);
-        form.Execute();
+        runForm<AdminForm>(1000, std::move(steps));
     }
-    std::vector<std::string> captions() const {
-        std::vector<std::string> c;
-        for (const auto& m : views.messages()) c.push_back(m.caption);
-        return c;
-    }
-
-    fs::path dir, saved;
-    HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
 };
 
 TEST_F(AdminOptions, OpensWithTheSettingsAndAnEmptyPassword) {
@@ -81,15 +53,15 @@ TEST_F(AdminOptions, OpensWithTheSettingsAndAnEmptyPassword) {
         EXPECT_EQ(v.hint(kPassword), "This password is required to access the orders database");
         EXPECT_TRUE(v.checked(kNT));
         EXPECT_FALSE(v.checked(kUnix));
-        for (const auto& [id, text] : {std::pair{kSupplyFile, "supply.txt"},
-                                       std::pair{kStatusFile, "status.msg"},
-                                       std::pair{kArchiveFile, "orders.txt"}}) {
+        for (const auto& [id, text] :
+             {std::pair{kSupplyFile, "supply.txt"}, std::pair{kStatusFile, "status.msg"},
+              std::pair{kArchiveFile, "orders.txt"}}) {
             EXPECT_EQ(v.text(id), text);
             EXPECT_FALSE(v.isEnabled(id));
         }
         v.type(kOrganisation, "Changed");
-        v.click(201);
-        v.click(203);
+        v.click(AdminForm::kHelp);
+        v.click(AdminForm::kClose);
     });
     EXPECT_EQ(s.shopName, "Acme") << "Close copies nothing";
     EXPECT_EQ(views.helpTopics(), std::vector<int>{1707});
@@ -103,7 +75,7 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
         v.type(kCgiFile, "/cgi-bin/admin.cgi");
         v.type(kPassword, "Tea-pot 42");
         v.check(kUnix);
-        v.click(202);
+        v.click(AdminForm::kSave);
         EXPECT_FALSE(v.isOpen());
     });
     EXPECT_EQ(captions(), std::vector<std::string>{"Files created"});
@@ -112,14 +84,14 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
               "transfer them, in ASCII mode, to your webserver and set the protections by the "
               "'chmod 755 *.cgi' command.");
     EXPECT_EQ(s.adminScriptAddress, "/cgi-bin/admin.cgi");
-    EXPECT_NE(slurp(dir / "salesadm.html").find("Action=\"/cgi-bin/admin.cgi\""),
+    EXPECT_NE(trolvane::test::readFile(dir / "salesadm.html").find("Action=\"/cgi-bin/admin.cgi\""),
               std::string::npos);
-    const std::string script = slurp(dir / "cgi" / "admin.cgi");
+    const std::string script = trolvane::test::readFile(dir / "cgi" / "admin.cgi");
     EXPECT_EQ(script.rfind("#!/usr/bin/perl\n", 0), 0u);
     EXPECT_NE(script.find("$recorded_password = '$6$"), std::string::npos);
     ASSERT_TRUE(writeSettingsFile(s));
     for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
-        EXPECT_EQ(slurp(dir / file).find("Tea-pot"), std::string::npos) << file;
+        EXPECT_EQ(trolvane::test::readFile(dir / file).find("Tea-pot"), std::string::npos) << file;
     EXPECT_EQ(script.find("Tea-pot"), std::string::npos);
 }
 
@@ -135,7 +107,9 @@ TEST_F(AdminOptions, RefusedPasswordsAndCancelledDialogsLeaveTheFormOpen) {
         {"", std::nullopt, {"Authorization Password"}, false},
         {"fish&chips", std::nullopt, {"Authorization Password"}, false},
         {"good one", std::nullopt, {}, true},
-        {"good one", (fs::path("cgi") / "x.cgi" / "in-the-way").string(), {"File Write Error."},
+        {"good one",
+         (fs::path("cgi") / "x.cgi" / "in-the-way").string(),
+         {"File Write Error."},
          true},
     };
     fs::create_directories(dir / "cgi" / "x.cgi" / "in-the-way");
@@ -147,9 +121,9 @@ TEST_F(AdminOptions, RefusedPasswordsAndCancelledDialogsLeaveTheFormOpen) {
             views.answerFile(c.scriptFile);
         run([&](HeadlessView& v) {
             v.type(kPassword, c.password);
-            v.click(202);
+            v.click(AdminForm::kSave);
             EXPECT_TRUE(v.isOpen());
-            v.click(203);
+            v.click(AdminForm::kClose);
         });
         EXPECT_EQ(captions(), c.captions);
         EXPECT_EQ(fs::exists(dir / "salesadm.html"), c.pageWritten);
@@ -160,9 +134,9 @@ TEST_F(AdminOptions, APageThatCannotBeWrittenIsReported) {
     fs::create_directories(dir / "salesadm.html" / "x");
     run([](HeadlessView& v) {
         v.type(kPassword, "good one");
-        v.click(202);
+        v.click(AdminForm::kSave);
         EXPECT_TRUE(v.isOpen());
-        v.click(203);
+        v.click(AdminForm::kClose);
     });
     EXPECT_EQ(captions(), std::vector<std::string>{"File Write Error."});
     EXPECT_EQ(views.messages()[0].text, "Unable to open the file, salesadm.html, for writing.");

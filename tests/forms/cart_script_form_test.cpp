@@ -6,35 +6,18 @@
 
 #include "forms/cart_script_form.h"
 #include "forms/headless/headless.h"
+#include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
 
 namespace {
 
-class CreateCgi : public testing::Test {
+class CreateCgi : public trolvane::test::FormTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-options-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        saved = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(dir);
-    }
     int run(std::function<void(HeadlessView&)> steps) {
-        views.whenOpened(801, std::move(steps));
-        CartScriptForm form(context, nullptr);
-        return form.Execute();
+        return runForm<CartScriptForm>(801, std::move(steps));
     }
-    fs::path dir, saved;
-    HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
 };
 
 TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
@@ -57,7 +40,7 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
             EXPECT_FALSE(v.isVisible(305));
             EXPECT_EQ(v.hint(306), "The text below will be displayed in a new window");
             EXPECT_EQ(v.limit(464), 512);
-            v.click(203);
+            v.click(CartScriptForm::kCancel);
         });
     }
 }
@@ -71,15 +54,14 @@ TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
         v.type(458, "edited.msg");
         v.check(306, false);
         v.type(466, "/cgi-bin/shop.cgi");
-        v.click(202);
+        v.click(CartScriptForm::kSave);
         EXPECT_TRUE(v.isOpen()) << "cancelling the file dialog leaves the form open";
-        v.click(203);
+        v.click(CartScriptForm::kCancel);
     });
     EXPECT_EQ(s.thankYouNoteFile, "note.txt");
     EXPECT_FALSE(s.showAcknowledgement);
     EXPECT_EQ(s.cartScriptAddress, "/cgi-bin/shop.cgi") << "fields are stored before the dialog";
-    EXPECT_EQ(s.paymentList, Settings{}.paymentList)
-        << "lists change only once the file is open";
+    EXPECT_EQ(s.paymentList, Settings{}.paymentList) << "lists change only once the file is open";
     EXPECT_EQ(views.fileRequests().at(0).filter, "CGI Files|*.cgi|All Files|*.*||");
     EXPECT_EQ(views.fileRequests().at(0).defaultExtension, "cgi");
     EXPECT_TRUE(views.fileRequests().at(0).confirmOverwrite);
@@ -97,15 +79,15 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
         v.type(464, payments);
         v.type(465, "");
         v.choose(402, 0);
-        v.click(202);
+        v.click(CartScriptForm::kSave);
     });
     EXPECT_EQ(result, 2);
     EXPECT_EQ(s.webServer, ServerKind::WindowsNT);
-    EXPECT_EQ(s.paymentMethods[0], std::string(31, 'P'));
-    EXPECT_EQ(s.paymentMethods[9], "Method 10");
+    EXPECT_EQ(listEntries(s.paymentList)[0], std::string(31, 'P'));
+    EXPECT_EQ(listEntries(s.paymentList)[9], "Method 10");
     EXPECT_EQ(s.paymentList.find("Method 11"), std::string::npos);
     EXPECT_EQ(s.cardTypeList, "|\n");
-    EXPECT_FALSE(s.creditCards);
+    EXPECT_FALSE(offersCards(s));
     EXPECT_EQ(fs::current_path(), dir) << "the chosen file's directory becomes the working one";
 
     std::ifstream in(script);
@@ -123,7 +105,7 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
 TEST_F(CreateCgi, NoLanguageChosenWritesEnglish) {
     s.language = Language::German;
     views.answerFile(std::nullopt);
-    run([](HeadlessView& v) { v.click(202); });
+    run([](HeadlessView& v) { v.click(CartScriptForm::kSave); });
     EXPECT_EQ(s.language, Language::English);
 }
 
@@ -132,7 +114,7 @@ TEST_F(CreateCgi, TheChosenLanguageIsWritten) {
     views.answerFile(script.string());
     run([](HeadlessView& v) {
         v.choose(402, 1);
-        v.click(202);
+        v.click(CartScriptForm::kSave);
     });
     EXPECT_EQ(s.language, Language::German);
     const std::string text = [&] {
@@ -153,7 +135,7 @@ TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
     bool open = false;
     run([&](HeadlessView& v) {
         v.type(465, "");
-        v.click(202);
+        v.click(CartScriptForm::kSave);
         open = v.isOpen();
     });
     EXPECT_TRUE(open);
@@ -161,7 +143,7 @@ TEST_F(CreateCgi, FileThatCannotBeOpenedIsReportedAndListsStayAsTheyWere) {
     EXPECT_EQ(views.messages()[0].text, "Unable to open the file for Writing.");
     EXPECT_EQ(views.messages()[0].caption, "File Write Error.");
     EXPECT_EQ(views.messages()[0].code, 16);
-    EXPECT_TRUE(s.creditCards);
+    EXPECT_TRUE(offersCards(s));
 }
 
 }  // namespace
@@ -179,7 +161,7 @@ TEST_F(CreateCgi, TheRecordOrdersChoiceReachesTheScriptAndTheSettings) {
             EXPECT_EQ(v.checked(308), s.recordOrders);
             EXPECT_TRUE(v.isVisible(461)) << "the orders directory can be chosen";
             v.check(308, record);
-            v.click(202);
+            v.click(CartScriptForm::kSave);
         });
         EXPECT_EQ(s.recordOrders, record);
         std::ifstream in(script);
@@ -200,7 +182,7 @@ TEST_F(CreateCgi, TheCheckPricesChoiceReachesTheScriptTheSettingsAndTheMessage) 
         run([&](HeadlessView& v) {
             EXPECT_EQ(v.checked(310), s.checkPrices);
             v.check(310, check);
-            v.click(202);
+            v.click(CartScriptForm::kSave);
         });
         EXPECT_EQ(s.checkPrices, check);
         std::ifstream in(script);

@@ -2,48 +2,39 @@
 
 #include "forms/headless/headless.h"
 #include "forms/listing_options.h"
+#include "tests/support/form_fixture.h"
 
 using namespace trolvane;
 
 namespace {
 
-class ListingOptions : public testing::Test {
+class ListingOptions : public trolvane::test::FormTest {
   protected:
+    void SetUp() override { s.orderEmail = "orders@shop.test"; }
     // Runs the form once with `steps`; the form is closed by its close box if
     // the steps leave it open.
     int run(std::function<void(HeadlessView&)> steps) {
-        views.whenOpened(1220, std::move(steps));
-        ListingOptionsForm form(context, nullptr);
-        return form.Execute();
+        return runForm<ListingOptionsForm>(1220, std::move(steps));
     }
-    HeadlessViewManager views;
-    Settings s = [] {
-        Settings d;
-        d.orderEmail = "orders@shop.test";
-        return d;
-    }();
-    FormContext context{views, s};
 };
 
 TEST_F(ListingOptions, SavingWithoutChangeKeepsEveryList) {
     EXPECT_EQ(run([](HeadlessView& v) {
                   EXPECT_EQ(v.limit(451), 512);
                   EXPECT_EQ(v.limit(462), 128);
-                  v.click(202);
+                  v.click(ListingOptionsForm::kSave);
               }),
               0);
     EXPECT_TRUE(views.messages().empty());
-    EXPECT_EQ(s.deliveryList,
-              "Free Delivery|0|Charge to be calculated later|-1|||\n");
+    EXPECT_EQ(s.deliveryList, "Free Delivery|0|Charge to be calculated later|-1|||\n");
     EXPECT_EQ(s.taxList, "Tax Exempt|0|Tax to be calculated later|-1|||\n");
     EXPECT_EQ(s.cardTypeList, "Amex|VISA|Master Card||\n");
-    EXPECT_TRUE(s.creditCards);
+    EXPECT_TRUE(offersCards(s));
 
-    EntryArray methods, charges;
-    splitPairList(s.deliveryList, methods, charges);
-    EXPECT_EQ(methods[1], "Charge to be calculated later");
-    EXPECT_EQ(charges[1], "-1");
-    EXPECT_EQ(methods[2], "");
+    const PairEntries delivery = pairListEntries(s.deliveryList);
+    EXPECT_EQ(delivery.names[1], "Charge to be calculated later");
+    EXPECT_EQ(delivery.charges[1], "-1");
+    EXPECT_EQ(delivery.names[2], "");
     EXPECT_EQ(s.enquiryEmail, "orders@shop.test") << "the enquiry address takes the order address";
 }
 
@@ -59,7 +50,7 @@ TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
         run([&](HeadlessView& v) {
             v.check(c.radio);
             v.check(309, c.table);
-            v.click(202);
+            v.click(ListingOptionsForm::kSave);
         });
         EXPECT_EQ(s.listingFormat, c.format);
         EXPECT_EQ(s.listInTable, c.table);
@@ -73,7 +64,7 @@ TEST_F(ListingOptions, OneAddressServesForBoth) {
     run([](HeadlessView& v) {
         v.type(463, "");
         v.type(464, "ask@shop.test");
-        v.click(202);
+        v.click(ListingOptionsForm::kSave);
     });
     EXPECT_EQ(s.orderEmail, "ask@shop.test");
     EXPECT_EQ(s.enquiryEmail, "ask@shop.test");
@@ -87,9 +78,9 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
         v.check(313);
         v.type(461, "\xA3");
         v.type(455, "Cash\r\n");
-        v.click(202);
+        v.click(ListingOptionsForm::kSave);
         stayedOpen = v.isOpen();
-        v.click(203);  // Cancel afterwards stores nothing more
+        v.click(ListingOptionsForm::kCancel);  // Cancel afterwards stores nothing more
     });
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(views.messages().size(), 1u);
@@ -106,7 +97,7 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
     EXPECT_EQ(run([](HeadlessView& v) {
                   v.type(463, "");
                   v.type(464, "");
-                  v.click(202);
+                  v.click(ListingOptionsForm::kSave);
               }),
               0)
         << "Cancel in the message closes the form";
@@ -118,7 +109,7 @@ TEST_F(ListingOptions, FewerChargesThanMethodsKeepsTheOldChargeAfterOk) {
     run([](HeadlessView& v) {
         v.type(451, "Post\r\nCourier\r\nPigeon");
         v.type(452, "4\r\n10");
-        v.click(202);
+        v.click(ListingOptionsForm::kSave);
     });
     ASSERT_EQ(views.messages().size(), 1u);
     EXPECT_EQ(views.messages()[0].caption, "Error in delivery methods");
@@ -136,14 +127,14 @@ TEST_F(ListingOptions, CancelInATaxDisparityStoresNoLaterList) {
         v.type(453, "North\r\nSouth");
         v.type(454, "5");
         v.type(456, "");
-        v.click(202);
+        v.click(ListingOptionsForm::kSave);
         stayedOpen = v.isOpen();
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(views.messages().at(0).caption, "Error in Tax methods");
     EXPECT_EQ(s.taxList, Settings{}.taxList);
     EXPECT_EQ(s.cardTypeList, Settings{}.cardTypeList);
-    EXPECT_TRUE(s.creditCards);
+    EXPECT_TRUE(offersCards(s));
 }
 
 TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
@@ -152,20 +143,21 @@ TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
         v.type(452, "1234567890\r\n0");
         v.type(462, "Tea & Co\r\n\r\n1 High St\r\n");
         v.type(456, "");
-        v.click(202);
+        v.click(ListingOptionsForm::kSave);
     });
-    EXPECT_EQ(s.deliveryMethods[0], std::string(31, 'm'));
-    EXPECT_EQ(s.deliveryMethods[1], "Shop \xA3");
-    EXPECT_EQ(s.deliveryCharges[0], "1234567");
+    const PairEntries delivery = pairListEntries(s.deliveryList);
+    EXPECT_EQ(delivery.names[0], std::string(31, 'm'));
+    EXPECT_EQ(delivery.names[1], "Shop \xA3");
+    EXPECT_EQ(delivery.charges[0], "1234567");
     EXPECT_EQ(s.shopNameAndAddress, "Tea & Co|1 High St|");
     EXPECT_EQ(s.cardTypeList, "|\n");
-    EXPECT_FALSE(s.creditCards);
+    EXPECT_FALSE(offersCards(s));
 }
 
 TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
     run([](HeadlessView& v) {
         v.check(313);
-        v.click(203);
+        v.click(ListingOptionsForm::kCancel);
     });
     run([](HeadlessView& v) { v.check(312); });
     EXPECT_FALSE(s.chargeTax);

@@ -6,52 +6,29 @@
 
 #include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
+#include "forms/one_page_form.h"
+#include "forms/product_list_form.h"
+#include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The one-page route from the chooser, in a fresh working directory.
-class OnePageRoute : public testing::Test {
+class OnePageRoute : public trolvane::test::FormTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-route-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        saved = fs::current_path();
-        fs::current_path(dir);
-        s.orderEmail = "orders@shop.test";
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { s.orderEmail = "orders@shop.test"; }
     void runChooser(std::function<void(HeadlessView&)> inChooser) {
-        views.whenOpened(1250, std::move(inChooser));
-        CatalogueChooser chooser(context, nullptr);
-        chooser.Execute();
+        runForm<CatalogueChooser>(1250, std::move(inChooser));
     }
-    fs::path dir, saved;
-    HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
 };
 
 TEST_F(OnePageRoute, CancellingTheListReturnsToTheChooser) {
-    views.whenOpened(1410, [](HeadlessView& v) { v.click(203); });
+    views.whenOpened(1410, [](HeadlessView& v) { v.click(ProductListForm::kCancel); });
     runChooser([](HeadlessView& v) {
-        v.click(205);
-        v.click(206);
+        v.click(CatalogueChooser::kOnePageCatalogue);
+        v.click(CatalogueChooser::kClose);
     });
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410}));
 }
@@ -63,21 +40,21 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
         v.type(453, "5.00\r\n7.50");
         v.type(451, "Pen\r\nTom's \"best\" mug");
         v.type(454, "Stationery");
-        v.click(202);
+        v.click(ProductListForm::kSave);
     });
     views.answerFile((dir / "shop.html").string());
     views.whenOpened(800, [](HeadlessView& v) {
         EXPECT_NE(v.text(451).find("<TITLE>Stationery</TITLE>"), std::string::npos);
         EXPECT_FALSE(v.isEnabled(453)) << "the title is shown, not edited";
-        v.click(205);
+        v.click(OnePageForm::kSave);
     });
     runChooser([](HeadlessView& v) {
-        v.click(205);
-        v.click(206);
+        v.click(CatalogueChooser::kOnePageCatalogue);
+        v.click(CatalogueChooser::kClose);
     });
 
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1250, 1410, 800}));
-    const std::string page = slurp(dir / "shop.html");
+    const std::string page = trolvane::test::readFile(dir / "shop.html");
     EXPECT_NE(page.find("Tom s  best  mug"), std::string::npos);
     EXPECT_LT(page.find("Tom s  best  mug"),
               page.find("<!-- ZQV Display table - Begin; DO NOT ALTER -->"));
@@ -99,16 +76,16 @@ TEST_F(OnePageRoute, SavedPageKeepsItsPricesWhileTheyAreChecked) {
         v.type(452, "A1\r\nB2");
         v.type(453, "5.00\r\n7.50");
         v.type(451, "Pen\r\nInk");
-        v.click(202);
+        v.click(ProductListForm::kSave);
     });
     views.answerFile((dir / "shop.html").string());
-    views.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+    views.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
     runChooser([](HeadlessView& v) {
-        v.click(205);
-        v.click(206);
+        v.click(CatalogueChooser::kOnePageCatalogue);
+        v.click(CatalogueChooser::kClose);
     });
 
-    const std::string list = slurp(dir / "catalog-prices.txt");
+    const std::string list = trolvane::test::readFile(dir / "catalog-prices.txt");
     EXPECT_NE(list.find("\nA1|Pen|5.00|0|0\nB2|Ink|7.50|0|0\n"), std::string::npos) << list;
     ASSERT_FALSE(views.messages().empty());
     EXPECT_EQ(views.messages().back().caption, "Catalog created");
@@ -128,18 +105,18 @@ TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
         v.type(451, "Pen\r\nInk\r\nPad");
         v.type(453, "1\r\n2");
         v.type(452, "A\r\nB\r\nC");
-        v.click(202);
+        v.click(ProductListForm::kSave);
         ASSERT_TRUE(v.isOpen());
         v.type(455, "me@shop.test");
-        v.click(202);
+        v.click(ProductListForm::kSave);
         ASSERT_TRUE(v.isOpen());
-        v.click(202);  // past the question, the row without a price is refused
+        v.click(ProductListForm::kSave);  // past the question, the row without a price is refused
         ASSERT_TRUE(v.isOpen());
         v.type(453, "1\r\n2\r\n3");
-        v.click(202);
+        v.click(ProductListForm::kSave);
     });
-    views.whenOpened(800, [](HeadlessView& v) { v.click(206); });
-    runChooser([](HeadlessView& v) { v.click(205); });
+    views.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kClose); });
+    runChooser([](HeadlessView& v) { v.click(CatalogueChooser::kOnePageCatalogue); });
 
     ASSERT_EQ(views.messages().size(), 4u);
     EXPECT_EQ(views.messages()[0].caption, "E_Mail address missing");
@@ -177,22 +154,23 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
             v.type(452, "A0\r\nA1");
             v.type(453, "1\r\n" + c.price);
             v.type(451, "First\r\nPen");
-            v.click(202);
+            v.click(ProductListForm::kSave);
             if (c.accepted)
                 return;
             EXPECT_TRUE(v.isOpen());
             EXPECT_EQ(v.text(453), "1\r\n" + c.price);
-            v.click(203);
+            v.click(ProductListForm::kCancel);
         });
-        manager.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+        manager.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
         manager.whenOpened(1250, [](HeadlessView& v) {
-            v.click(205);
-            v.click(206);
+            v.click(CatalogueChooser::kOnePageCatalogue);
+            v.click(CatalogueChooser::kClose);
         });
         CatalogueChooser chooser(routeContext, nullptr);
         chooser.Execute();
         if (c.accepted) {
-            EXPECT_NE(slurp(page).find("Value=\"" + c.price + ",Pen,A1\""), std::string::npos);
+            EXPECT_NE(trolvane::test::readFile(page).find("Value=\"" + c.price + ",Pen,A1\""),
+                      std::string::npos);
         } else {
             ASSERT_EQ(manager.messages().size(), 1u);
             EXPECT_EQ(manager.messages()[0].text,
@@ -213,13 +191,13 @@ TEST_F(OnePageRoute, OpenFileFillsTheColumnsAndChangesDirectory) {
     views.answerFile((dir / "nowhere" / "missing.txt").string());
     std::vector<std::string> columns;
     views.whenOpened(1410, [&](HeadlessView& v) {
-        v.click(204);
+        v.click(ProductListForm::kOpenFile);
         columns = {v.text(452), v.text(453), v.text(451)};
-        v.click(204);
+        v.click(ProductListForm::kOpenFile);
         columns.push_back(v.text(451));
-        v.click(203);
+        v.click(ProductListForm::kCancel);
     });
-    runChooser([](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) { v.click(CatalogueChooser::kOnePageCatalogue); });
     EXPECT_EQ(columns[0], "A1\nB2\n");
     EXPECT_EQ(columns[1], "5\n7\n");
     EXPECT_EQ(columns[2], "Pen\n");
@@ -235,21 +213,21 @@ TEST_F(OnePageRoute, ExistingPageGetsTheNewListAboveTheDisplayTable) {
     views.answerMessage(IDOK);
     views.answerFile((dir / "old.html").string());
     views.answerFile((dir / "new.html").string());
-    views.whenOpened(1410, [](HeadlessView& v) { v.click(221); });
+    views.whenOpened(1410, [](HeadlessView& v) { v.click(ProductListForm::kExistingPage); });
     views.whenOpened(800, [](HeadlessView& v) {
         EXPECT_NE(v.text(451).find("old table"), std::string::npos);
-        v.click(221);  // New List
-        v.click(205);
+        v.click(OnePageForm::kNewList);  // New List
+        v.click(OnePageForm::kSave);
     });
     views.whenOpened(1410, [](HeadlessView& v) {
         v.type(451, "Kettle");
         v.type(453, "20");
         v.type(452, "K1");
-        v.click(202);
+        v.click(ProductListForm::kSave);
     });
-    runChooser([](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) { v.click(CatalogueChooser::kOnePageCatalogue); });
 
-    const std::string page = slurp(dir / "new.html");
+    const std::string page = trolvane::test::readFile(dir / "new.html");
     EXPECT_LT(page.find("Kettle"), page.find("<!-- ZQV Display table - Begin"));
     EXPECT_EQ(page.find("old table"), std::string::npos) << "the block is regenerated";
 }
@@ -267,11 +245,11 @@ TEST_F(OnePageRoute, ExistingPageMessagesForAPageThatCannotBeUsed) {
     views.answerFile((dir / "big.html").string());
     views.answerMessage(IDCANCEL);  // the size warning: do not go on
     views.whenOpened(1410, [](HeadlessView& v) {
-        v.click(221);
-        v.click(221);
-        v.click(203);
+        v.click(ProductListForm::kExistingPage);
+        v.click(ProductListForm::kExistingPage);
+        v.click(ProductListForm::kCancel);
     });
-    runChooser([](HeadlessView& v) { v.click(205); });
+    runChooser([](HeadlessView& v) { v.click(CatalogueChooser::kOnePageCatalogue); });
     ASSERT_EQ(views.messages().size(), 4u);
     EXPECT_EQ(views.messages()[1].text, "Unable to open the file for reading.");
     EXPECT_EQ(views.messages()[1].caption, "File Read Error.");
@@ -288,15 +266,15 @@ TEST_F(OnePageRoute, TheListFindsAPageSavedInAnotherFolder) {
     views.answerFile((dir / "lists" / "products.txt").string());
     views.answerFile((dir / "site" / "shop.html").string());
     views.whenOpened(1410, [](HeadlessView& v) {
-        v.click(204);
-        v.click(202);
+        v.click(ProductListForm::kOpenFile);
+        v.click(ProductListForm::kSave);
     });
-    views.whenOpened(800, [](HeadlessView& v) { v.click(205); });
+    views.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
     runChooser([](HeadlessView& v) {
-        v.click(205);
-        v.click(206);
+        v.click(CatalogueChooser::kOnePageCatalogue);
+        v.click(CatalogueChooser::kClose);
     });
-    EXPECT_NE(slurp(dir / "site" / "shop.html").find("Ink"), std::string::npos);
+    EXPECT_NE(trolvane::test::readFile(dir / "site" / "shop.html").find("Ink"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "lists" / "zqv1.tmp")) << "the list is consumed";
     EXPECT_FALSE(fs::exists(dir / "site" / "zqv1.tmp"));
 }

@@ -9,7 +9,10 @@
 #include "catalogue/own_page.h"
 #include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
+#include "forms/insert_cart_form.h"
 #include "forms/own_catalogue_form.h"
+#include "forms/product_desc_form.h"
+#include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
@@ -31,13 +34,6 @@ enum Insert : int {
 };
 enum Desc : int { kImage = 453, kTitle = 454, kSubtitle = 455, kText = 456, kCurrency = 457 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // An owner's page with CR LF line ends, an empty line, trailing blanks and a script line far
 // longer than any editor line limit.
 const std::string kScriptLine = "<SCRIPT>var x = \"" + std::string(2000, 'x') + "\";</SCRIPT>";
@@ -45,27 +41,15 @@ const std::string kHead = "<HTML>\r\n<HEAD>" + kScriptLine + "</HEAD>\r\n\r\n<BO
 const std::string kTail = "<P>Our mugs</P>\r\n</BODY>\r\n</HTML>";
 const std::string kPage = kHead + kTail;
 
-class OwnPageRoute : public testing::Test {
+class OwnPageRoute : public trolvane::test::FormTest {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-own-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        saved = fs::current_path();
-        fs::current_path(dir);
         std::ofstream(dir / "mine.html", std::ios::binary) << kPage;
         s.orderEmail = "orders@acme.test";
         s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.currencySymbol = "$";
         s.taxList = "Standard|8|\n";
         s.deliveryList = "Post|5|\n";
-        splitAllLists(s);
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(dir);
     }
     // Runs the Own Catalogue form on the owner's page with `steps`; the file dialogs after
     // the first choose `laterFiles`.
@@ -84,11 +68,6 @@ class OwnPageRoute : public testing::Test {
         v.type(kName, "Blue mug");
         v.type(kQty, "2");
     }
-    std::vector<std::string> captions() const {
-        std::vector<std::string> c;
-        for (const auto& m : views.messages()) c.push_back(m.caption);
-        return c;
-    }
     catalogue::CartSnippet blueMug() const {
         return {.cgi = "/cgi-bin/shop.cgi",
                 .vendor = "orders@acme.test",
@@ -99,24 +78,19 @@ class OwnPageRoute : public testing::Test {
                 .taxRate = "8",
                 .delivery = "5"};
     }
-
-    fs::path dir, saved;
-    HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
 };
 
 TEST_F(OwnPageRoute, TheChooserOpensTheFormWhichStaysEmptyWhenNoPageIsChosen) {
     views.whenOpened(1250, [](HeadlessView& v) {
-        v.click(222);
-        v.click(206);
+        v.click(CatalogueChooser::kOwnPage);
+        v.click(CatalogueChooser::kClose);
     });
     views.answerFile(std::nullopt);
     views.whenOpened(1260, [](HeadlessView& v) {
         EXPECT_EQ(v.text(kEditor), "");
         EXPECT_EQ(v.limit(kEditor), 32767);
-        v.click(201);
-        v.click(206);
+        v.click(OwnCatalogueForm::kHelp);
+        v.click(OwnCatalogueForm::kClose);
     });
     CatalogueChooser chooser(context, nullptr);
     chooser.Execute();
@@ -139,9 +113,9 @@ TEST_F(OwnPageRoute, InsertedButtonsAndDescriptionLeaveEveryOtherByteOfThePage) 
         EXPECT_TRUE(v.checked(kAdd) && v.checked(kDisplay) && v.checked(kBorders));
         EXPECT_FALSE(v.isVisible(kBorders) || v.isVisible(kPaymentDesk));
         typeProduct(v, "10");
-        v.click(221);
+        v.click(InsertCartForm::kDescription);
         v.type(kPrice, "12.50");
-        v.click(205);
+        v.click(InsertCartForm::kSave);
     });
     views.whenOpened(1280, [](HeadlessView& v) {
         EXPECT_EQ(v.text(kCurrency), "$");
@@ -150,25 +124,25 @@ TEST_F(OwnPageRoute, InsertedButtonsAndDescriptionLeaveEveryOtherByteOfThePage) 
         v.type(kSubtitle, "Holds a pint");
         v.type(kText, "Glazed.\r\nDishwasher safe.");
         v.type(kCurrency, "EUR ");
-        v.click(202);
+        v.click(ProductDescForm::kSave);
     });
     ownCatalogue(
         [](HeadlessView& v) {
             v.select(kEditor, kHead.size());
-            v.click(203);
-            v.click(205);
+            v.click(OwnCatalogueForm::kInsertCart);
+            v.click(OwnCatalogueForm::kSave);
         },
         {dir / "out.html"});
-    const auto snippet = catalogue::ownPageSnippet(blueMug(), catalogue::DescriptionSnippet{
-                                                                  .image = "mug.gif",
-                                                                  .title = "Blue mug",
-                                                                  .subtitle = "Holds a pint",
-                                                                  .description =
-                                                                      "Glazed.\nDishwasher safe.",
-                                                                  .currency = "EUR "});
+    const auto snippet = catalogue::ownPageSnippet(
+        blueMug(), catalogue::DescriptionSnippet{.image = "mug.gif",
+                                                 .title = "Blue mug",
+                                                 .subtitle = "Holds a pint",
+                                                 .description = "Glazed.\nDishwasher safe.",
+                                                 .currency = "EUR "});
     ASSERT_TRUE(snippet);
     EXPECT_NE(snippet->find("EUR </FONT>12.50"), std::string::npos);
-    EXPECT_EQ(slurp(dir / "out.html"), kHead + catalogue::pageFromEditor(*snippet, true) + kTail);
+    EXPECT_EQ(trolvane::test::readFile(dir / "out.html"),
+              kHead + catalogue::pageFromEditor(*snippet, true) + kTail);
     EXPECT_EQ(captions(),
               (std::vector<std::string>{"Inserting the shopping cart", "Own Catalogue"}));
     EXPECT_EQ(views.messages()[1].text,
@@ -183,20 +157,20 @@ TEST_F(OwnPageRoute, ASelectionIsReplacedAndTheFirstLineNeedsAYes) {
     views.whenOpened(1270, [](HeadlessView& v) {
         typeProduct(v);
         v.check(kAdd, false);
-        v.click(205);
+        v.click(InsertCartForm::kSave);
     });
     views.answerMessage(IDOK);
     views.answerMessage(IDYES);
     ownCatalogue(
         [](HeadlessView& v) {
             v.select(kEditor, 0, std::string("<HTML>").size());
-            v.click(203);
-            v.click(205);
+            v.click(OwnCatalogueForm::kInsertCart);
+            v.click(OwnCatalogueForm::kSave);
         },
         {dir / "mine.html"});
     auto mug = blueMug();
     mug.addToCart = false;
-    EXPECT_EQ(slurp(dir / "mine.html"),
+    EXPECT_EQ(trolvane::test::readFile(dir / "mine.html"),
               catalogue::pageFromEditor(*catalogue::ownPageSnippet(mug, std::nullopt), true) +
                   kPage.substr(std::string("<HTML>").size()))
         << "the page may be written over itself";
@@ -217,18 +191,20 @@ TEST_F(OwnPageRoute, BackingOutInsertsNothing) {
     } cases[] = {
         {"Cancel to the first question", {IDCANCEL}, nullptr, kHead.size()},
         {"No to the wrong insert point", {IDOK, IDNO}, nullptr, 3},
-        {"Insert Cart cancelled", {IDOK},
+        {"Insert Cart cancelled",
+         {IDOK},
          [](HeadlessView& v) {
              typeProduct(v);
-             v.click(206);
+             v.click(InsertCartForm::kCancel);
          },
          kHead.size()},
-        {"neither button", {IDOK},
+        {"neither button",
+         {IDOK},
          [](HeadlessView& v) {
              typeProduct(v, "not checked");
              v.check(kAdd, false);
              v.check(kDisplay, false);
-             v.click(205);
+             v.click(InsertCartForm::kSave);
          },
          kHead.size()},
     };
@@ -240,9 +216,9 @@ TEST_F(OwnPageRoute, BackingOutInsertsNothing) {
         std::string after;
         ownCatalogue([&](HeadlessView& v) {
             v.select(kEditor, c.cursor);
-            v.click(203);
+            v.click(OwnCatalogueForm::kInsertCart);
             after = v.text(kEditor);
-            v.click(206);
+            v.click(OwnCatalogueForm::kClose);
         });
         EXPECT_EQ(after, kPage);
         EXPECT_EQ(s.cartScriptAddress, "/cgi-bin/shop.cgi");
@@ -275,18 +251,18 @@ TEST_F(OwnPageRoute, InsertCartRefusesWhatWouldChangeTheOrder) {
         views.whenOpened(1270, [&](HeadlessView& v) {
             typeProduct(v);
             v.type(c.field, c.typed);
-            v.click(205);
+            v.click(InsertCartForm::kSave);
             EXPECT_TRUE(v.isOpen());
             typeProduct(v);
-            v.click(205);
+            v.click(InsertCartForm::kSave);
             EXPECT_FALSE(v.isOpen());
         });
         std::string after;
         ownCatalogue([&](HeadlessView& v) {
             v.select(kEditor, kHead.size());
-            v.click(203);
+            v.click(OwnCatalogueForm::kInsertCart);
             after = v.text(kEditor);
-            v.click(206);
+            v.click(OwnCatalogueForm::kClose);
         });
         ASSERT_EQ(views.messages().size(), before + 2);
         EXPECT_EQ(views.messages()[before + 1].caption, c.caption);
@@ -301,12 +277,12 @@ TEST_F(OwnPageRoute, PagesThatCannotBeReadOrWrittenAreReported) {
     std::ofstream(dir / "big.html", std::ios::binary) << std::string(32768, 'b');
     ownCatalogue(
         [](HeadlessView& v) {
-            v.click(222);  // cannot be read
-            v.click(222);  // too big
-            v.click(205);  // cannot be written
+            v.click(OwnCatalogueForm::kReadPage);  // cannot be read
+            v.click(OwnCatalogueForm::kReadPage);  // too big
+            v.click(OwnCatalogueForm::kSave);      // cannot be written
             EXPECT_TRUE(v.isOpen());
             EXPECT_EQ(v.text(kEditor), kPage);
-            v.click(206);
+            v.click(OwnCatalogueForm::kClose);
         },
         {dir / "folder.html", dir / "big.html", dir / "folder.html"});
     EXPECT_EQ(captions(), (std::vector<std::string>{"File Read Error.", "File Read Error.",

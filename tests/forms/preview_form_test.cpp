@@ -29,9 +29,9 @@ TEST(PreviewInbox, ListsAndShowsTheMails) {
         listed = v.items(401);
         newest = v.text(451);
         v.choose(401, 0);
-        v.click(202);
+        v.click(InboxForm::kShow);
         chosen = v.text(451);
-        v.click(206);
+        v.click(InboxForm::kClose);
     });
     InboxForm form(context, nullptr, inbox);
     form.Execute();

@@ -11,6 +11,7 @@
 #include "forms/own_template_form.h"
 #include "forms/product_page_form.h"
 #include "forms/product_pages_form.h"
+#include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
@@ -44,13 +45,6 @@ enum Multiple : int {
 };
 constexpr int kEditor = 451;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -71,32 +65,19 @@ const std::string kTwoProducts =
     ">PRICE:8\n>NAME:Tea pot\n>CATNO:B-2\n>SMLIMG:s.gif\n>PRDIMG:p.gif\n>PRDTTL:Pot\n"
     ">PRDSTL:Round\n>PRDTXT:A pot.\n}\n";
 
-class CatalogsRoute : public testing::Test {
+class CatalogsRoute : public trolvane::test::FormTest {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-catalogs-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "site");
-        saved = fs::current_path();
-        fs::current_path(dir);
         s.orderEmail = "orders@acme.test";
         s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.taxList = "Standard|8|\n";
         s.deliveryList = "Post|5|\n";
-        splitAllLists(s);
         s.baseFileName = "products";
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(dir);
     }
     // Runs the Catalogs form with `steps`.
     void catalogs(std::function<void(HeadlessView&)> steps) {
-        views.whenOpened(1230, std::move(steps));
-        ProductPageForm form(context, nullptr);
-        form.Execute();
+        runForm<ProductPageForm>(1230, std::move(steps));
     }
     // Runs the Multiple Catalogues form on `details`, chosen as `name` in the working folder.
     void multiple(const std::string& details, std::function<void(HeadlessView&)> steps,
@@ -107,26 +88,16 @@ class CatalogsRoute : public testing::Test {
         ProductPagesForm form(context, nullptr);
         form.Execute();
     }
-    std::vector<std::string> captions() const {
-        std::vector<std::string> c;
-        for (const auto& m : views.messages()) c.push_back(m.caption);
-        return c;
-    }
-
-    fs::path dir, saved;
-    HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
 };
 
 TEST_F(CatalogsRoute, TheChooserOpensTheCatalogsForm) {
     views.whenOpened(1250, [](HeadlessView& v) {
-        v.click(221);
-        v.click(206);
+        v.click(CatalogueChooser::kProductPages);
+        v.click(CatalogueChooser::kClose);
     });
     views.whenOpened(1230, [](HeadlessView& v) {
-        v.click(201);
-        v.click(203);
+        v.click(ProductPageForm::kHelp);
+        v.click(ProductPageForm::kCancel);
     });
     CatalogueChooser chooser(context, nullptr);
     chooser.Execute();
@@ -156,7 +127,7 @@ TEST_F(CatalogsRoute, OpeningShowsTheSettingsAndTheCommonControls) {
         EXPECT_EQ(v.limit(kDescription), 1024);
         EXPECT_EQ(v.limit(kLinkBar), 512);
         EXPECT_EQ(v.hint(202), "Write a single product page");
-        v.click(203);
+        v.click(ProductPageForm::kCancel);
     });
     EXPECT_TRUE(views.fileRequests().empty());
 }
@@ -176,19 +147,19 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
         v.type(kCgi, "/shop.cgi");
         v.type(kCurrency, "EUR");
         v.check(kDisplay, false);
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         recordLeft.push_back(fs::exists(dir / "zqv.tmp"));
         v.type(kPrice, "123456789");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         v.type(kPrice, "12.50");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         v.type(kName, "Blue mug");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         recordLeft.push_back(fs::exists(dir / "zqv.tmp"));
         EXPECT_EQ(s.currencySymbol, "$") << "not taken before the checks pass";
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         ASSERT_TRUE(v.isOpen()) << "the form stays open after Save";
-        v.click(203);
+        v.click(ProductPageForm::kCancel);
     });
     EXPECT_EQ(captions(),
               (std::vector<std::string>{"Product price missing", "Product price too long",
@@ -207,7 +178,7 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
     EXPECT_FALSE(s.showContents);
 
     // The record was read back from the working folder though the page went elsewhere.
-    const std::string page = slurp(dir / "site" / "mug.html");
+    const std::string page = trolvane::test::readFile(dir / "site" / "mug.html");
     EXPECT_NE(page.find(R"(VALUE="|sales@acme.test,1,12.50,Blue mug,NONE|")"), std::string::npos);
     EXPECT_NE(page.find("<FORM METHOD=POST ACTION=\"/shop.cgi\">"), std::string::npos);
     EXPECT_EQ(page.find("disp_sc"), std::string::npos);
@@ -228,17 +199,17 @@ TEST_F(CatalogsRoute, SaveFailures) {
         v.type(kPrice, "5");
         v.type(kName, "Mug");
         v.type(kCatNo, "M");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         fs::remove(dir / "zqv.tmp");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         EXPECT_TRUE(fs::exists(dir / "zqv.tmp")) << "a cancelled dialog leaves the record";
-        v.click(202);
-        v.click(203);
+        v.click(ProductPageForm::kSave);
+        v.click(ProductPageForm::kCancel);
     });
     EXPECT_EQ(captions(), (std::vector<std::string>{"File Write Error.", "File Write Error."}));
     EXPECT_EQ(views.messages()[0].text, "Unable to write to a temp file for writing.");
     EXPECT_EQ(views.messages()[1].text, "Unable to open the file for writing.");
-    EXPECT_EQ(slurp(dir / "site" / "mug.html"), "the owner's page");
+    EXPECT_EQ(trolvane::test::readFile(dir / "site" / "mug.html"), "the owner's page");
 }
 
 TEST_F(CatalogsRoute, TheLinkBarKeepsItsLines) {
@@ -249,19 +220,20 @@ TEST_F(CatalogsRoute, TheLinkBarKeepsItsLines) {
         v.type(kName, "Mug");
         v.type(kCatNo, "M");
         v.type(kLinkBar, "<A HREF=/>Home</A> | <A HREF=/a>A</A>\r\n<I>Acme</I>");
-        v.click(202);
+        v.click(ProductPageForm::kSave);
         EXPECT_EQ(s.bottomLinkBar, (std::vector<std::string>{
                                        "<A HREF=/>Home</A> | <A HREF=/a>A</A>", "<I>Acme</I>"}));
         v.check(kShowBar, false);
         v.type(kLinkBar, "");
-        v.click(202);
-        v.click(203);
+        v.click(ProductPageForm::kSave);
+        v.click(ProductPageForm::kCancel);
     });
-    EXPECT_NE(slurp(dir / "site" / "a.html")
+    EXPECT_NE(trolvane::test::readFile(dir / "site" / "a.html")
                   .find("<HR>\n<A HREF=/>Home</A> | <A HREF=/a>A</A>\n<I>Acme</I>\n\n</BODY>"),
               std::string::npos);
     EXPECT_EQ(s.bottomLinkBar.size(), 2u) << "without Show Bar the bar stays as it was";
-    EXPECT_NE(slurp(dir / "site" / "b.html").find("<I>Acme</I>\n\n</BODY>"), std::string::npos);
+    EXPECT_NE(trolvane::test::readFile(dir / "site" / "b.html").find("<I>Acme</I>\n\n</BODY>"),
+              std::string::npos);
 
     // Shown again, the bar's box ends with an empty line, which is saved as one more line.
     views.answerFile((dir / "site" / "c.html").string());
@@ -269,10 +241,11 @@ TEST_F(CatalogsRoute, TheLinkBarKeepsItsLines) {
         v.type(kPrice, "5");
         v.type(kName, "Mug");
         v.type(kCatNo, "M");
-        v.click(202);
-        v.click(203);
+        v.click(ProductPageForm::kSave);
+        v.click(ProductPageForm::kCancel);
     });
-    EXPECT_NE(slurp(dir / "site" / "c.html").find("<I>Acme</I>\n\n\n</BODY>"), std::string::npos);
+    EXPECT_NE(trolvane::test::readFile(dir / "site" / "c.html").find("<I>Acme</I>\n\n\n</BODY>"),
+              std::string::npos);
 }
 
 TEST_F(CatalogsRoute, MultipleTakesTheCommonControlsAndClosesAfterwards) {
@@ -284,13 +257,13 @@ TEST_F(CatalogsRoute, MultipleTakesTheCommonControlsAndClosesAfterwards) {
         v.type(kCurrency, "EUR");
         v.check(kAdd, false);
         v.type(kLinkBar, "<B>Bar</B>");
-        v.click(221);
+        v.click(ProductPageForm::kMultiple);
         EXPECT_FALSE(v.isOpen());
     });
     views.whenOpened(1240, [&](HeadlessView& v) {
         EXPECT_EQ(v.text(kPagesCgi), "/other.cgi");
         EXPECT_EQ(v.text(kPagesEmail), "orders@acme.test");
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     ProductPageForm form(context, nullptr);
     form.Execute();
@@ -313,7 +286,7 @@ TEST_F(CatalogsRoute, MultipleCataloguesOpening) {
         EXPECT_FALSE(v.checked(kOwnFile));
         EXPECT_FALSE(v.checked(kIndex));
         EXPECT_EQ(v.limit(kDetails), 32767);
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     EXPECT_FALSE(s.ownTemplate);
     EXPECT_EQ(views.fileRequests().back().filter, "Product Details Files|*.inp*|All Files|*.*||");
@@ -336,14 +309,14 @@ TEST_F(CatalogsRoute, MultipleCataloguesOpeningThatEndsEarly) {
     views.answerMessage(IDCANCEL);
     multiple(line + "\n" + line + "\n", [&](HeadlessView& v) {
         EXPECT_EQ(v.text(kDetails), line + "\n");
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     multiple(line + "\n" + line + "\n", [&](HeadlessView& v) {
         EXPECT_EQ(v.text(kDetails), "");
         EXPECT_EQ(v.text(kPagesCgi), "trolvane.cgi");
         EXPECT_EQ(v.text(kBase), "products");
         EXPECT_FALSE(v.checked(kAuto));
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     EXPECT_EQ(views.messages()[1].text,
               "File too big (> 32KB) to be read completely.Proceeding with generating the "
@@ -356,11 +329,11 @@ TEST_F(CatalogsRoute, SaveRunsThePagesAndReports) {
     views.answerMessage(IDOK);  // the base name missing
     multiple(">PRICE:1\n>NAME:Pen\n}\n" + kTwoProducts, [&](HeadlessView& v) {
         v.type(kBase, "");
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         ASSERT_TRUE(v.isOpen());
         v.type(kBase, "a_very_long_base_name");
         v.check(kIndex);
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         EXPECT_FALSE(v.isOpen());
     });
     ASSERT_EQ(views.messages().size(), 3u);
@@ -398,9 +371,9 @@ TEST_F(CatalogsRoute, NoToTheWarningSwitchesItOffAndCancelWritesNothing) {
     views.answerMessage(IDYES);     // item 1
     views.answerMessage(IDCANCEL);  // item 2
     multiple(gaps, [&](HeadlessView& v) {
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         EXPECT_TRUE(v.isOpen());
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     EXPECT_FALSE(fs::exists(dir / "products_0.html")) << "a cancelled run writes nothing";
     EXPECT_FALSE(fs::exists(dir / "products.html"));
@@ -408,7 +381,7 @@ TEST_F(CatalogsRoute, NoToTheWarningSwitchesItOffAndCancelWritesNothing) {
     views.answerMessage(IDNO);  // item 1: no more warnings
     multiple(gaps, [&](HeadlessView& v) {
         v.check(kIndex, false);
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
     });
     EXPECT_TRUE(s.noMoreWarning);
     ASSERT_EQ(views.messages().size(), 4u);
@@ -423,9 +396,9 @@ TEST_F(CatalogsRoute, NoToTheWarningSwitchesItOffAndCancelWritesNothing) {
     views.answerMessage(IDNO);
     multiple(gaps, [&](HeadlessView& v) {
         v.check(kIndex, false);
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         EXPECT_TRUE(v.isOpen()) << "No keeps the pages";
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     ASSERT_EQ(views.messages().size(), 5u);
     EXPECT_EQ(views.messages()[4].caption, "Replace existing pages?");
@@ -442,9 +415,9 @@ TEST_F(CatalogsRoute, ALongRunShowsItsProgressAndCanBeStopped) {
     s.noMoreWarning = true;
     views.stopProgressAt = 120;
     multiple(many, [&](HeadlessView& v) {
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         EXPECT_TRUE(v.isOpen());
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     ASSERT_EQ(views.progressShown().size(), 120u);
     EXPECT_EQ(views.progressShown().front(), (std::pair<std::size_t, std::size_t>{1, 250}));
@@ -457,13 +430,13 @@ TEST_F(CatalogsRoute, OwnFileAndAuto) {
     put(dir / "own.html", "<HTML>\n<BODY>\n<H1>Acme</H1>\n</BODY>\n</HTML>\n");
     views.whenOpened(1290, [](HeadlessView& v) {
         v.select(kEditor, v.text(kEditor).find("</BODY>"));
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
     });
     multiple(kTwoProducts, [&](HeadlessView& v) {
         views.answerFile((dir / "own.html").string());  // the Own Template form's page
         v.click(kOwnFile);
         EXPECT_TRUE(s.ownTemplate);
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
     });
     EXPECT_EQ(captions(),
               (std::vector<std::string>{
@@ -472,7 +445,7 @@ TEST_F(CatalogsRoute, OwnFileAndAuto) {
     EXPECT_EQ(views.messages()[2].text,
               "The template has been prepared. Please ensure that a valid base filename is typed "
               "into its box and, then, press 'Save' to create your catalogs.");
-    EXPECT_TRUE(slurp(dir / "products_1.html")
+    EXPECT_TRUE(trolvane::test::readFile(dir / "products_1.html")
                     .starts_with("<HTML>\n<BODY>\n<H1>Acme</H1>\n"
                                  "<!--## ZQV product insert; Begin -->\n   <CENTER>\n"));
     EXPECT_FALSE(s.ownTemplate) << "a complete run clears it";
@@ -480,7 +453,7 @@ TEST_F(CatalogsRoute, OwnFileAndAuto) {
     // Auto goes back to the built-in layout.
     views.whenOpened(1290, [](HeadlessView& v) {
         v.select(kEditor, 7);
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
     });
     multiple(kTwoProducts, [&](HeadlessView& v) {
         views.answerFile((dir / "own.html").string());
@@ -489,24 +462,25 @@ TEST_F(CatalogsRoute, OwnFileAndAuto) {
         EXPECT_FALSE(s.ownTemplate);
         EXPECT_TRUE(v.checked(kAuto));
         v.type(kBase, "auto");
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
     });
-    EXPECT_TRUE(slurp(dir / "auto_0.html").starts_with("<HTML>\n<HEAD>\n<TITLE>Acme mugs"));
+    EXPECT_TRUE(trolvane::test::readFile(dir / "auto_0.html")
+                    .starts_with("<HTML>\n<HEAD>\n<TITLE>Acme mugs"));
 }
 
 TEST_F(CatalogsRoute, ATemplateThatCannotBeReadWritesNothing) {
     put(dir / "own.html", "<HTML>\n<BODY>\n</BODY>\n");
     views.whenOpened(1290, [](HeadlessView& v) {
         v.select(kEditor, 7);
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
     });
     multiple(kTwoProducts, [&](HeadlessView& v) {
         views.answerFile((dir / "own.html").string());
         v.click(kOwnFile);
         fs::remove(dir / "owntmplt.tmp");
-        v.click(205);
+        v.click(ProductPagesForm::kSave);
         EXPECT_TRUE(v.isOpen());
-        v.click(206);
+        v.click(ProductPagesForm::kClose);
     });
     EXPECT_EQ(views.messages().back().text, "Unable to open the file, owntmplt.tmp, for reading.");
     EXPECT_EQ(views.messages().back().caption, "File Read Error.");
@@ -531,12 +505,12 @@ TEST_F(OwnTemplateRoute, ReadingThePage) {
     ownTemplate([&](HeadlessView& v) {
         EXPECT_EQ(v.text(kEditor), "") << "the first dialog was cancelled";
         EXPECT_EQ(v.limit(kEditor), 32767);
-        v.click(221);
+        v.click(OwnTemplateForm::kReadPage);
         EXPECT_EQ(v.text(kEditor), "<HTML>\n<SCRIPT>\n" + script + "\n</SCRIPT>\n");
-        v.click(221);
+        v.click(OwnTemplateForm::kReadPage);
         EXPECT_EQ(v.text(kEditor), "<HTML>\n<SCRIPT>\n" + script + "\n</SCRIPT>\n")
             << "a page that cannot be read changes nothing";
-        v.click(206);
+        v.click(OwnTemplateForm::kClose);
     });
     EXPECT_EQ(captions(), std::vector<std::string>{"File Read Error."});
     EXPECT_EQ(fs::current_path(), dir / "site");
@@ -551,19 +525,19 @@ TEST_F(OwnTemplateRoute, SaveAsksThenPutsTheMarkersOnALineOfTheirOwn) {
     views.answerMessage(IDNO);  // in the first line: not there
     views.answerMessage(IDOK);
     ownTemplate([&](HeadlessView& v) {
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
         v.select(kEditor, 3);
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
         EXPECT_EQ(v.text(kEditor), "<HTML>\n<BODY>\n<P>Home</P>\n</BODY>\n");
         v.select(kEditor, 17);  // inside "<P>Home</P>"
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
         EXPECT_FALSE(v.isOpen());
     });
     EXPECT_EQ(captions(), (std::vector<std::string>{
                               "Inserting the products' list", "Inserting the products' list",
                               "Wrong Insert point?", "Inserting the products' list"}));
     EXPECT_EQ(views.messages()[2].code, MB_YESNO_STOP);
-    EXPECT_EQ(slurp(dir / "site" / "owntmplt.tmp"),
+    EXPECT_EQ(trolvane::test::readFile(dir / "site" / "owntmplt.tmp"),
               "<HTML>\n<BODY>\n<P>\n<!--## ZQV product insert; Begin -->\n"
               "<!--## ZQV product insert; End -->\nHome</P>\n</BODY>\n \n");
     EXPECT_TRUE(s.ownTemplate);
@@ -576,13 +550,13 @@ TEST_F(OwnTemplateRoute, ATemplateFileThatCannotBeWritten) {
     views.answerFile((dir / "site" / "own.html").string());
     ownTemplate([&](HeadlessView& v) {
         v.select(kEditor, 0, 6);  // "<HTML>" selected, in the first line: go on
-        v.click(205);
+        v.click(OwnTemplateForm::kSave);
         EXPECT_TRUE(v.isOpen());
         EXPECT_EQ(v.text(kEditor),
                   "<!--## ZQV product insert; Begin -->\n"
                   "<!--## ZQV product insert; End -->\n\n<BODY>\n</BODY>\n")
             << "the markers stay in the editor";
-        v.click(206);
+        v.click(OwnTemplateForm::kClose);
     });
     EXPECT_EQ(views.messages().back().text, "Unable to open the file, owntmplt.tmp, for writing.");
     EXPECT_EQ(views.messages().back().caption, "File Write Error.");

@@ -20,6 +20,17 @@
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/main_window_bars.h"
+#include "forms/admin_form.h"
+#include "forms/cart_script_form.h"
+#include "forms/catalogue_chooser.h"
+#include "forms/insert_cart_form.h"
+#include "forms/listing_options.h"
+#include "forms/one_page_form.h"
+#include "forms/own_catalogue_form.h"
+#include "forms/preview_form.h"
+#include "forms/product_desc_form.h"
+#include "forms/product_list_form.h"
 
 using namespace trolvane;
 
@@ -131,9 +142,11 @@ class MainWindowTest : public QObject {
         }
         QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
         int visible = 0;
-        for (int id : {201, 221, 222, 223}) visible += button(left, id)->isVisible() ? 1 : 0;
+        for (int id : {LeftToolbar::kCatalogues, LeftToolbar::kListingOptions,
+                       LeftToolbar::kCartScript, LeftToolbar::kAdmin})
+            visible += button(left, id)->isVisible() ? 1 : 0;
         QCOMPARE(visible, 3);
-        QVERIFY(!button(left, 223)->isEnabled());
+        QVERIFY(!button(left, LeftToolbar::kAdmin)->isEnabled());
         auto* hintField = frame->findChild<QLabel*>(QStringLiteral("control701"));
         QVERIFY(hintField && hintField->isVisible());
         QCOMPARE(frame->centralWidget()->palette().color(QPalette::Window), QColor(0, 64, 0));
@@ -167,8 +180,9 @@ class MainWindowTest : public QObject {
         another.show();
         QVERIFY(QTest::qWaitForWindowExposed(&another));
         whenModalOpens([](QWidget* about) { about->close(); });
-        QTest::mouseClick(button(QtViewManager::widget(another.topToolbar().view()), 203),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            button(QtViewManager::widget(another.topToolbar().view()), TopToolbar::kAbout),
+            Qt::LeftButton);
         qApp->removeEventFilter(&shown);
         QCOMPARE(shown.controls, QStringList());
     }
@@ -176,7 +190,7 @@ class MainWindowTest : public QObject {
     void pointingAtExitShowsItsHint() {
         QWidget* top = QtViewManager::widget(frame->topToolbar().view());
         QTest::mouseMove(frame->windowHandle(), QPoint(1, 1));
-        QAbstractButton* exitButton = button(top, 202);
+        QAbstractButton* exitButton = button(top, TopToolbar::kExit);
         QTest::mouseMove(frame->windowHandle(),
                          exitButton->mapTo(frame.get(), exitButton->rect().center()));
         QTRY_COMPARE(frame->statusLine().view().text(kHintField), std::string("Exit the program"));
@@ -186,7 +200,7 @@ class MainWindowTest : public QObject {
         std::string shown;
         whenModalOpens([&](QWidget* about) {
             QVERIFY(QTest::qWaitForWindowExposed(about));
-            QAbstractButton* close = button(about, 201);
+            QAbstractButton* close = button(about, AboutWindow::kClose);
             close->setStatusTip(QStringLiteral("Close the About window"));
             QTest::mouseMove(about->windowHandle(), QPoint(1, 1));
             QTest::mouseMove(about->windowHandle(), close->mapTo(about, close->rect().center()));
@@ -194,18 +208,19 @@ class MainWindowTest : public QObject {
             shown = frame->statusLine().view().text(kHintField);
             close->click();
         });
-        button(QtViewManager::widget(frame->topToolbar().view()), 203)->click();
+        button(QtViewManager::widget(frame->topToolbar().view()), TopToolbar::kAbout)->click();
         QCOMPARE(shown, std::string("Close the About window"));
     }
 
     void aboutAndHintsOpenAndClose() {
         struct Window {
-            int button;
+            int button, close;
             QString heading, text, screenshot;
         };
-        for (const Window& w :
-             {Window{203, "About Trolvane", "Version 2.9", "about.png"},
-              Window{222, "Hints", "Brief descriptions of the buttons. ", "hints.png"}}) {
+        for (const Window& w : {Window{TopToolbar::kAbout, AboutWindow::kClose, "About Trolvane",
+                                       "Version 2.9", "about.png"},
+                                Window{TopToolbar::kHints, HintsWindow::kClose, "Hints",
+                                       "Brief descriptions of the buttons. ", "hints.png"}}) {
             bool seen = false;
             whenModalOpens([&](QWidget* modal) {
                 QVERIFY(QTest::qWaitForWindowExposed(modal));
@@ -214,7 +229,7 @@ class MainWindowTest : public QObject {
                 expectTextsWhole(modal);
                 modal->grab().save(w.screenshot);
                 seen = true;
-                button(modal, 201)->click();
+                button(modal, w.close)->click();
             });
             button(QtViewManager::widget(frame->topToolbar().view()), w.button)->click();
             QVERIFY(seen);
@@ -240,32 +255,32 @@ class MainWindowTest : public QObject {
             opened << chooser->objectName();
             expectTextsWhole(chooser);
             chooser->grab().save("chooser.png");
-            whenModalOpens(screenshotThenClose("productlist.png", 203));
-            button(chooser, 205)->click();
+            whenModalOpens(screenshotThenClose("productlist.png", ProductListForm::kCancel));
+            button(chooser, CatalogueChooser::kOnePageCatalogue)->click();
             // Saving a list goes on to the one-page catalogue form.
             whenModalOpens([&](QWidget* list) {
                 list->findChild<QPlainTextEdit*>("control451")->setPlainText("Blue mug");
                 list->findChild<QPlainTextEdit*>("control453")->setPlainText("12.50");
                 list->findChild<QPlainTextEdit*>("control452")->setPlainText("A-100");
                 list->findChild<QLineEdit*>("control455")->setText("orders@shop.test");
-                whenModalOpens(screenshotThenClose("onepage.png", 206));
-                button(list, 202)->click();
+                whenModalOpens(screenshotThenClose("onepage.png", OnePageForm::kClose));
+                button(list, ProductListForm::kSave)->click();
             });
-            button(chooser, 205)->click();
-            button(chooser, 206)->click();
+            button(chooser, CatalogueChooser::kOnePageCatalogue)->click();
+            button(chooser, CatalogueChooser::kClose)->click();
         });
-        button(left, 201)->click();
+        button(left, LeftToolbar::kCatalogues)->click();
         QVERIFY(QFile::remove("zqv1.tmp"));
-        whenModalOpens(screenshotThenClose("listingoptions.png", 203));
-        button(left, 221)->click();
+        whenModalOpens(screenshotThenClose("listingoptions.png", ListingOptionsForm::kCancel));
+        button(left, LeftToolbar::kListingOptions)->click();
         whenModalOpens([&](QWidget* form) {
             auto* language = form->findChild<QComboBox*>("control402");
             QCOMPARE(language->currentIndex(), -1);
             QCOMPARE(form->windowTitle(),
                      QStringLiteral("Create a CGI for your shopping cart system"));
-            screenshotThenClose("createcgi.png", 203)(form);
+            screenshotThenClose("createcgi.png", CartScriptForm::kCancel)(form);
         });
-        button(left, 222)->click();
+        button(left, LeftToolbar::kCartScript)->click();
         QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
                                       "Options"}));
     }
@@ -274,28 +289,29 @@ class MainWindowTest : public QObject {
     // Create-CGI form, and opens the Admin Options form.
     void theAdminButtonIsOfferedWhileOrdersAreRecorded() {
         QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
-        QVERIFY(!button(left, 223)->isVisible());
+        QVERIFY(!button(left, LeftToolbar::kAdmin)->isVisible());
         whenModalOpens([&](QWidget* form) {
             QVERIFY(QTest::qWaitForWindowExposed(form));
             QCheckBox* record = form->findChild<QCheckBox*>(QStringLiteral("control308"));
             QVERIFY(record && !record->isChecked());
             record->setChecked(true);
             whenModalOpens([](QWidget* files) { qobject_cast<QFileDialog*>(files)->reject(); });
-            button(form, 202)->click();
-            button(form, 203)->click();
+            button(form, CartScriptForm::kSave)->click();
+            button(form, CartScriptForm::kCancel)->click();
         });
-        button(left, 222)->click();
+        button(left, LeftToolbar::kCartScript)->click();
         QVERIFY(settings.recordOrders);
-        QVERIFY(button(left, 223)->isVisible() && button(left, 223)->isEnabled());
+        QVERIFY(button(left, LeftToolbar::kAdmin)->isVisible() &&
+                button(left, LeftToolbar::kAdmin)->isEnabled());
         QString opened;
         whenModalOpens([&](QWidget* form) {
             QVERIFY(QTest::qWaitForWindowExposed(form));
             opened = form->objectName();
             expectTextsWhole(form);
             form->grab().save("admin.png");
-            button(form, 203)->click();
+            button(form, AdminForm::kClose)->click();
         });
-        button(left, 223)->click();
+        button(left, LeftToolbar::kAdmin)->click();
         QCOMPARE(opened, QStringLiteral("Admin"));
     }
 
@@ -327,24 +343,25 @@ class MainWindowTest : public QObject {
                                     QVERIFY(QTest::qWaitForWindowExposed(desc));
                                     opened << desc->objectName();
                                     expectTextsWhole(desc);
-                                    button(desc, 203)->click();
+                                    button(desc, ProductDescForm::kCancel)->click();
                                 });
-                                button(insert, 221)->click();
-                                button(insert, 206)->click();
+                                button(insert, InsertCartForm::kDescription)->click();
+                                button(insert, InsertCartForm::kCancel)->click();
                             });
                             answer(QMessageBox::Yes)(box2);
                         });
                         answer(QMessageBox::Ok)(box);
                     });
-                    button(own, 203)->click();
-                    button(own, 206)->click();
+                    button(own, OwnCatalogueForm::kInsertCart)->click();
+                    button(own, OwnCatalogueForm::kClose)->click();
                 });
                 qobject_cast<QFileDialog*>(files)->reject();
             });
-            button(chooser, 222)->click();
-            button(chooser, 206)->click();
+            button(chooser, CatalogueChooser::kOwnPage)->click();
+            button(chooser, CatalogueChooser::kClose)->click();
         });
-        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kCatalogues)
+            ->click();
         QCOMPARE(opened, (QStringList{"OwnCatalogue", "InsertCart", "ProdDesc"}));
     }
 
@@ -353,9 +370,9 @@ class MainWindowTest : public QObject {
     void functionKeysInEveryForm_data() {
         QTest::addColumn<int>("opener");  // a button of the left tool bar
         QTest::addColumn<int>("topic");
-        QTest::newRow("Build Catalogues") << 201 << 1706;
-        QTest::newRow("Listing Options") << 221 << 1708;
-        QTest::newRow("Create CGI") << 222 << 1705;
+        QTest::newRow("Build Catalogues") << int(LeftToolbar::kCatalogues) << 1706;
+        QTest::newRow("Listing Options") << int(LeftToolbar::kListingOptions) << 1708;
+        QTest::newRow("Create CGI") << int(LeftToolbar::kCartScript) << 1705;
     }
 
     void functionKeysInEveryForm() {
@@ -401,12 +418,13 @@ class MainWindowTest : public QObject {
                     if (at >= 0)
                         keys += b->text()[at + 1].toLower();
                 }
-                button(list, 203)->click();
+                button(list, ProductListForm::kCancel)->click();
             });
-            button(chooser, 205)->click();
-            button(chooser, 206)->click();
+            button(chooser, CatalogueChooser::kOnePageCatalogue)->click();
+            button(chooser, CatalogueChooser::kClose)->click();
         });
-        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kCatalogues)
+            ->click();
         QCOMPARE(typed, QString());
         QCOMPARE(nextColumn, QStringLiteral("control453"));
         QVERIFY(tooltipsMatchHints);
@@ -451,12 +469,12 @@ class MainWindowTest : public QObject {
                 QCOMPARE(browser.opened.size(), 1);
                 port = browser.opened[0].port();
                 QVERIFY(listening(port));
-                button(preview, 204)->click();
+                button(preview, PreviewForm::kStop)->click();
             });
             files->selectFile(shop.filePath("shop.html"));
             QMetaObject::invokeMethod(files, "accept");
         });
-        button(QtViewManager::widget(frame->leftToolbar().view()), 224)->click();
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kPreview)->click();
         QDesktopServices::unsetUrlHandler("http");
         QCOMPARE(browser.opened.value(0).path(), QStringLiteral("/shop.html"));
         QVERIFY2(shown.contains(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
@@ -482,13 +500,14 @@ class MainWindowTest : public QObject {
                     listed = QDir(dir.path()).entryList(patterns.split(' '), QDir::Files);
                     files->reject();
                 });
-                button(list, 204)->click();
-                button(list, 203)->click();
+                button(list, ProductListForm::kOpenFile)->click();
+                button(list, ProductListForm::kCancel)->click();
             });
-            button(chooser, 205)->click();
-            button(chooser, 206)->click();
+            button(chooser, CatalogueChooser::kOnePageCatalogue)->click();
+            button(chooser, CatalogueChooser::kClose)->click();
         });
-        button(QtViewManager::widget(frame->leftToolbar().view()), 201)->click();
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kCatalogues)
+            ->click();
         QVERIFY2(listed.contains("products"), qPrintable(listed.join(", ")));
     }
 
@@ -502,9 +521,10 @@ class MainWindowTest : public QObject {
                 "\u20ac\u0394"));  // the euro sign, and a Greek letter the code page lacks
             auto* email = form->findChild<QLineEdit*>("control463");
             email->setText("orders@shop.test");
-            button(form, 202)->click();
+            button(form, ListingOptionsForm::kSave)->click();
         });
-        button(QtViewManager::widget(frame->leftToolbar().view()), 221)->click();
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kListingOptions)
+            ->click();
         QCOMPARE(settings.currencySymbol, std::string("\x80?"));
     }
 
@@ -518,7 +538,7 @@ class MainWindowTest : public QObject {
         FormContext context{withHelp, settings};
         TopToolbar bar(context, [] {});
         bar.Create();
-        button(QtViewManager::widget(bar.view()), 221)->click();
+        button(QtViewManager::widget(bar.view()), TopToolbar::kHelp)->click();
         QVERIFY2(source.endsWith("zqvbasic.html"), qPrintable(source));
 
         QString reported;
@@ -526,7 +546,7 @@ class MainWindowTest : public QObject {
             reported = box->findChild<QLabel*>("qt_msgbox_label")->text();
             box->close();
         });
-        button(QtViewManager::widget(frame->topToolbar().view()), 221)->click();
+        button(QtViewManager::widget(frame->topToolbar().view()), TopToolbar::kHelp)->click();
         QVERIFY2(reported.startsWith("The help file could not be opened."), qPrintable(reported));
     }
 
@@ -569,7 +589,7 @@ class MainWindowTest : public QObject {
     // Last: the Exit button ends the application's event loops, modal ones included.
     void exitWritesTheSettingsFile() {
         settings.currencySymbol = "\xA3";
-        button(QtViewManager::widget(frame->topToolbar().view()), 202)->click();
+        button(QtViewManager::widget(frame->topToolbar().view()), TopToolbar::kExit)->click();
         QFile file(QString::fromStdString(settings.iniFile));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));

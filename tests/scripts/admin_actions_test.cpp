@@ -342,7 +342,8 @@ TEST_F(AdminActions, RecordCutShort) {
     for (const std::string& record : {std::string("short|Jane"), std::string()}) {
         SCOPED_TRACE(record);
         writeFile(ordersDir / "short", record.empty() ? "" : record + "\n");
-        for (const std::string action : {"ordr_status", "display_change_status", "pending_orders"}) {
+        for (const std::string action :
+             {"ordr_status", "display_change_status", "pending_orders"}) {
             const CgiResponse r = act({{"sc_action", action}, {"orderNo", "short"}}, warn);
             EXPECT_EQ(r.err, "") << action;
             EXPECT_TRUE(contains(r.body, "<Font Color=Yellow>Order: short </Font>")) << r.body;
@@ -608,8 +609,8 @@ TEST_F(AdminActions, WrongPasswordChangesNothing) {
     };
     // A password the size of a whole request is not hashed at all.
     const std::string huge(64000, 'A');
-    for (const std::string& wrong : {std::string("open sesamE"), std::string("open"),
-                                     std::string(), std::string("open sesame "), huge}) {
+    for (const std::string& wrong : {std::string("open sesamE"), std::string("open"), std::string(),
+                                     std::string("open sesame "), huge}) {
         for (const auto& fields : actions) {
             Fields withPassword = fields;
             withPassword.emplace_back("owner_password", wrong);
@@ -649,9 +650,8 @@ TEST_F(AdminActions, NtPasswordCheck) {
     // Neither a wrong password nor one the size of a whole request, which would take the
     // script minutes of hashing, is let in.
     for (const std::string& wrong : {std::string("open"), std::string(64000, 'A')})
-        EXPECT_EQ(
-            post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}})).body,
-            kAuthorizationError);
+        EXPECT_EQ(post(formBody({{"sc_action", "pending_orders"}, {"owner_password", wrong}})).body,
+                  kAuthorizationError);
 }
 
 // Two requests started together, each waiting a moment before it renames or deletes, so

@@ -22,7 +22,6 @@ class OrderRecording : public AdminScriptTest {
         settings.orderEmail = "sales@shop.example";
         settings.collectOrders = false;
         settings.recordOrders = true;
-        splitAllLists(settings);
         cartScript = dir / "trolvane.cgi";
     }
 

@@ -4,11 +4,11 @@
 #include <regex>
 #include <sstream>
 
-#include "admin_harness.h"
 #include "admin/admin_job.h"
 #include "admin/admin_page.h"
 #include "admin/admin_password.h"
 #include "admin/admin_script.h"
+#include "admin_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -225,28 +225,42 @@ class AdminJob : public testing::Test {
     fs::path dir;
 };
 
-TEST_F(AdminJob, WritesThePageIntoTheDirectory) {
-    EXPECT_EQ(writeAdminPageFile(settings, dir), FileWrite::Written);
+TEST_F(AdminJob, WritesThePageThenTheScriptWithADigestAndNeverThePassword) {
+    const fs::path file = dir / "salesadm.cgi";
+    const auto to = [](fs::path f) { return [f] { return std::optional(f); }; };
+    struct Case {
+        std::string password;
+        fs::path pageDir, script;
+        AdminFilesError error;
+        AdminPasswordFault fault;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", dir, file, AdminFilesError::PasswordRefused, AdminPasswordFault::Empty},
+             {"a&b", dir, file, AdminFilesError::PasswordRefused,
+              AdminPasswordFault::HoldsAmpersand},
+             {"open sesame", dir / "missing", file, AdminFilesError::PageNotWritten,
+              AdminPasswordFault::None},
+             {"open sesame", dir, dir / "missing" / "x.cgi", AdminFilesError::ScriptNotWritten,
+              AdminPasswordFault::None},
+         }) {
+        const AdminFilesResult r = writeAdminFiles(settings, c.password, c.pageDir, to(c.script));
+        EXPECT_EQ(r.error, c.error) << c.password << " " << c.pageDir << " " << c.script;
+        EXPECT_EQ(r.passwordFault, c.fault);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_EQ(writeAdminFiles(settings, "open sesame", dir, [] { return std::nullopt; }).error,
+              AdminFilesError::NoScriptChosen);
     EXPECT_TRUE(contains(fileText(dir / "salesadm.html"),
                          "<Form Method=Post Action=\"/cgi-bin/salesadm.cgi\">"));
-    EXPECT_EQ(writeAdminPageFile(settings, dir / "missing"), FileWrite::NotCreated);
-}
 
-TEST_F(AdminJob, WritesTheScriptWithADigestAndNeverThePassword) {
-    const fs::path file = dir / "salesadm.cgi";
-    EXPECT_EQ(writeAdminScriptFile(settings, "", file), AdminScriptWrite::PasswordRefused);
-    EXPECT_EQ(writeAdminScriptFile(settings, "a&b", file), AdminScriptWrite::PasswordRefused);
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(writeAdminScriptFile(settings, "open sesame", dir / "missing" / "x.cgi"),
-              AdminScriptWrite::WriteFailed);
-    ASSERT_EQ(writeAdminScriptFile(settings, "open sesame", file), AdminScriptWrite::Written);
+    ASSERT_EQ(writeAdminFiles(settings, "open sesame", dir, to(file)).error, AdminFilesError::None);
     const std::string text = fileText(file);
     EXPECT_TRUE(contains(text, "\n$recorded_password = '$6$")) << text;
     EXPECT_FALSE(contains(text, "open sesame"));
     EXPECT_EQ(std::count_if(fs::directory_iterator(dir), fs::directory_iterator(),
                             [](const auto&) { return true; }),
-              1)
-        << "no temporary file is left";
+              2)
+        << "the page and the script, no temporary file";
 }
 
 }  // namespace

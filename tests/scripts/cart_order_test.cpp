@@ -658,15 +658,14 @@ TEST_F(CartOrder, SettingsWithPerlCharactersReadBackAsTyped) {
     settings.paymentList = "Pay \"@\" $door\\|\n";
     settings.currencySymbol = "US$ 5";
     settings.enquiryEmail = "info@shop.example x";
-    splitAllLists(settings);
     const ProgramRun run = evalInScript(
         "print join(\"\\n\", $Owner_name, $Form_subject_owner, $Form_subject_user, "
         "$acknowledgement, $RefreshHTML, $currency, $Enquiry_email, @allowedVendors), \"\\n\";");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{settings.shopName, settings.ownerMailSubject, settings.shopperMailSubject,
-                                        settings.acknowledgementHtml, settings.refreshAddress, "US$",
-                                        "info@shop.example", V}));
+              (std::vector<std::string>{settings.shopName, settings.ownerMailSubject,
+                                        settings.shopperMailSubject, settings.acknowledgementHtml,
+                                        settings.refreshAddress, "US$", "info@shop.example", V}));
 
     const CgiResponse order = post("sc_action=prep_order", {.cookie = kCart});
     EXPECT_TRUE(contains(order.body, "<Form Method=Post Action=\"/cgi-bin/c\"a$r@t.cgi\">"));

@@ -57,7 +57,6 @@ class PriceCheck : public CartScriptTest {
         settings.showDelivery = true;
         settings.taxList = "VAT|10|Reduced|5|\n";
         settings.deliveryList = "Post|4.50|Courier|12|\n";
-        splitAllLists(settings);
         // The script lives in a folder of its own and reads the list there, wherever it runs.
         fs::create_directories(dir / "cgi-bin");
         script = dir / "cgi-bin" / "shop.cgi";

@@ -27,7 +27,6 @@ Settings shopSettings() {
     Settings s;
     s.orderEmail = "sales@shop.example";
     s.enquiryEmail = "info@shop.example";
-    splitAllLists(s);
     return s;
 }
 
@@ -162,7 +161,6 @@ TEST(CartScriptText, SettingsBlockLines) {
 TEST(CartScriptText, TaxAndDeliveryOptionLinesFixedAtWritingTime) {
     Settings s = shopSettings();
     s.taxList = "Tax Exempt|0|Tax to be calculated later|-1|VAT|17.5|\n";
-    splitAllLists(s);
     const std::string text = scriptText(s);
     EXPECT_TRUE(contains(text,
                          "<OPTION VALUE=0>Tax Exempt (0%)\n"
@@ -271,16 +269,13 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
             s.chargeTax = bits & 2;
             s.showDelivery = bits & 4;
             s.hideCatalogueNumbers = bits & 8;
-            if (bits & 16) {
+            if (bits & 16)
                 s.cardTypeList = "\n";
-                splitAllLists(s);
-                s.creditCards = false;
-            }
             s.ntMailProgram = mailers[bits >> 5];
             const std::string name = std::string(languageText) + (nt ? "-nt-" : "-unix-") +
                                      mailerNames[bits >> 5] + "-tax" + flag(s.chargeTax) +
                                      "-delivery" + flag(s.showDelivery) + "-hide" +
-                                     flag(s.hideCatalogueNumbers) + "-cards" + flag(s.creditCards);
+                                     flag(s.hideCatalogueNumbers) + "-cards" + flag(offersCards(s));
             const fs::path file = fs::path(checkDir) / (name + ".cgi");
             const std::string text = scriptText(s);
             writeFile(file, text);

@@ -298,7 +298,6 @@ void CartScriptTest::SetUp() {
     settings.enquiryEmail = "info@shop.example";
     settings.enquiryPhone = "555 0100";
     settings.collectedOrdersFile = (dir / "forminp.txt").string();
-    splitAllLists(settings);
     script = dir / "trolvane.cgi";
 }
 

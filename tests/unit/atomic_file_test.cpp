@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::readFile;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {

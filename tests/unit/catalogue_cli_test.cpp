@@ -1,24 +1,21 @@
-#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "catalogue_test_support.h"
 #include "core/settings.h"
+#include "tests/support/cli_runner.h"
+#include "tests/support/test_support.h"
 
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::CliRun;
+using trolvane::test::readFile;
+using trolvane::test::runCli;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int code;
-    std::string out, err;
-};
 
 class CatalogueCommand : public testing::Test {
   protected:
@@ -37,14 +34,8 @@ class CatalogueCommand : public testing::Test {
     }
 
     CliRun catalogue(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "catalogue"});
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        const int code =
-            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {code, out.str(), err.str()};
+        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string(), "catalogue"});
+        return runCli(std::move(args));
     }
 
     std::string products() const { return (dir / "products.txt").string(); }

@@ -8,13 +8,13 @@
 
 #include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
-#include "catalogue_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::readFile;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +33,6 @@ Settings shop(bool tax, bool delivery) {
     s.showDelivery = delivery;
     s.taxList = "Standard|8|Exempt|-1|\n";
     s.deliveryList = "Post|5|Courier|10|Collect|-1|\n";
-    splitAllLists(s);
     return s;
 }
 
@@ -66,8 +65,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // The one-page form's Save of `page` into `dir`/page.html with the fields from `s` and the
 // list waiting in `dir`.
 OnePageResult save(Settings& s, std::string_view page, const TempDir& dir) {
-    return buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, page, dir / "page.html",
-                        dir.path());
+    return buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, page,
+                        dir / "page.html", dir.path());
 }
 
 bool saved(const OnePageResult& r) {
@@ -75,7 +74,8 @@ bool saved(const OnePageResult& r) {
 }
 
 TEST(OnePageTemplate, IsTheFreshPage) {
-    catalogue_test::expectGolden("page/template.html", freshPage(shop(false, false)));
+    trolvane::test::expectGolden(std::filesystem::path("tests/unit/golden") / "page/template.html",
+                                 freshPage(shop(false, false)));
 }
 
 // Whole pages as Save writes them, reviewed as golden files.
@@ -102,8 +102,11 @@ TEST(OnePageSave, FreshTemplateWithAndWithoutAList) {
         EXPECT_EQ(result.listPlaced, c.listFormat >= 0);
         EXPECT_FALSE(result.listLeft);
         EXPECT_FALSE(fs::exists(dir / kProductListFile)) << "the list is consumed";
-        catalogue_test::expectGolden(c.golden, readFile(dir / "page.html"));
-        catalogue_test::expectGolden("page/ordrstat.html", readFile(dir / kOrderStatusFile));
+        trolvane::test::expectGolden(std::filesystem::path("tests/unit/golden") / c.golden,
+                                     readFile(dir / "page.html"));
+        trolvane::test::expectGolden(
+            std::filesystem::path("tests/unit/golden") / "page/ordrstat.html",
+            readFile(dir / kOrderStatusFile));
     }
 }
 

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "catalogue_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
-using catalogue_test::TempDir;
+using trolvane::test::TempDir;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(ProductListFragment, EveryListingAsAWhole) {
                                          (inTable ? "-intable" : "-notable") +
                                          (showCatNo ? "-catno" : "-nocatno") + ".html";
                 SCOPED_TRACE(name);
-                catalogue_test::expectGolden(name,
+                trolvane::test::expectGolden(std::filesystem::path("tests/unit/golden") / name,
                                              fragment(rows, listing(format, inTable, showCatNo)));
             }
 }
@@ -158,7 +158,7 @@ TEST(ProductListFile, WritesTheFragmentIntoTheFolder) {
     const ListingOptions table = listing(1, true, true);
     const auto rows = productRows({"A\nB", "1\n2.50", "a\nb"});
     EXPECT_TRUE(writeProductListFile(rows, table, 4242, dir.path()));
-    EXPECT_EQ(catalogue_test::readFile(dir / kProductListFile), fragment(rows, table, 4242));
+    EXPECT_EQ(trolvane::test::readFile(dir / kProductListFile), fragment(rows, table, 4242));
 }
 
 TEST(ProductListFile, AFolderThatTakesNoFileIsReported) {
@@ -291,7 +291,7 @@ TEST(ProductFileReading, AFileThatCannotBeOpened) {
 
 TEST(ProductFileReading, ReadsAFileFromDisk) {
     TempDir dir;
-    catalogue_test::writeFile(dir / "p.txt", "A1 5 Pen\r\n\r\nB2 7\r\n");
+    trolvane::test::writeFile(dir / "p.txt", "A1 5 Pen\r\n\r\nB2 7\r\n");
     const ProductFile read = readProductFile(dir / "p.txt");
     EXPECT_EQ(read.columns, (ProductColumns{"A1\nB2\n", "5\n7\n", "Pen\n"}));
     // The next Save asks the mismatch question.

@@ -1,34 +1,20 @@
-#include "cli/cli.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/cli_runner.h"
+#include "tests/support/test_support.h"
+
 namespace fs = std::filesystem;
+using trolvane::test::CliRun;
+using trolvane::test::readFile;
 
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
 CliRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), "trolvane-cli");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int code = trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return trolvane::test::runCli(std::move(args));
 }
 
 class SettingsCommand : public testing::Test {
@@ -49,8 +35,8 @@ class SettingsCommand : public testing::Test {
 
 TEST_F(SettingsCommand, PoundSignIsStoredAsOneByteAndPrintedAsUtf8) {
     ASSERT_EQ(settings({"set", "currencySymbol=\u00a3", "Owner_name=Caf\u00e9 Z\u20ac"}).code, 0);
-    EXPECT_NE(fileBytes(ini).find("currencySymbol=\xA3\n"), std::string::npos);
-    EXPECT_NE(fileBytes(ini).find("Owner_name=Caf\xE9 Z\x80\n"), std::string::npos);
+    EXPECT_NE(readFile(ini).find("currencySymbol=\xA3\n"), std::string::npos);
+    EXPECT_NE(readFile(ini).find("Owner_name=Caf\xE9 Z\x80\n"), std::string::npos);
     EXPECT_EQ(settings({"get", "currencySymbol"}).out, "\u00a3\n");
 }
 
@@ -59,7 +45,7 @@ TEST_F(SettingsCommand, ListsAreShownAndSetWithoutTheirNewline) {
     const CliRun shown = settings({"show"});
     EXPECT_NE(shown.out.find("\nsaveCardTypes=VISA|Discover|\n"), std::string::npos);
     EXPECT_EQ(shown.out.rfind("UnixMailProgram=/usr/lib/sendmail\n", 0), 0u);
-    EXPECT_TRUE(fileBytes(ini).ends_with("VISA|Discover|\n\n"));
+    EXPECT_TRUE(readFile(ini).ends_with("VISA|Discover|\n\n"));
 }
 
 TEST_F(SettingsCommand, ValuesAreCutToTheSettingsWidth) {

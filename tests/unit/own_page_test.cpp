@@ -5,14 +5,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue_test_support.h"
-#include "cli/cli.h"
 #include "core/settings.h"
+#include "tests/support/cli_runner.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane::catalogue;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::CliRun;
+using trolvane::test::readFile;
+using trolvane::test::runCli;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 
 namespace {
 
@@ -55,7 +57,8 @@ TEST(OwnPageSnippet, EveryButtonChoice) {
                           : std::string();
         const auto snippet = cartSnippet(cart, description);
         ASSERT_TRUE(snippet);
-        catalogue_test::expectGolden(c.golden, *snippet);
+        trolvane::test::expectGolden(std::filesystem::path("tests/unit/golden") / c.golden,
+                                     *snippet);
     }
     CartSnippet none = mug();
     none.addToCart = none.showContents = false;
@@ -116,11 +119,6 @@ TEST(OwnPageInsertion, KeepsThePageWhole) {
     }
 }
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
 class InsertCartCommand : public testing::Test {
   protected:
     void SetUp() override {
@@ -133,14 +131,8 @@ class InsertCartCommand : public testing::Test {
         trolvane::writeSettings(out, s);
     }
     CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    {"trolvane-cli", "--settings", (dir / "trolvane.ini").string(), "insert-cart"});
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        const int code =
-            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {code, out.str(), err.str()};
+        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string(), "insert-cart"});
+        return runCli(std::move(args));
     }
     std::string path(const char* name) const { return (dir / name).string(); }
     TempDir dir;

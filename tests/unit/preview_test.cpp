@@ -10,14 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "catalogue_test_support.h"
 #include "preview/inbox.h"
 #include "preview/preview_job.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane::preview;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::readFile;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,13 +15,13 @@
 #include "catalogue/product_page_job.h"
 #include "catalogue/product_pages.h"
 #include "catalogue/product_pages_job.h"
-#include "catalogue_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::readFile;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,7 +35,6 @@ Settings shop(bool checkPrices) {
     s.taxList = "Standard|8|Exempt|-1|\n";
     s.deliveryList = "Post|5|Courier|10|\n";
     s.checkPrices = checkPrices;
-    splitAllLists(s);
     return s;
 }
 
@@ -67,7 +66,8 @@ std::string onePage(const Settings& s) {
     std::string lists =
         written([&](std::ostream& out) { writeProductListFragment(out, table, options, 10); });
     options.format = ListingFormat::Dropdown;
-    lists += written([&](std::ostream& out) { writeProductListFragment(out, dropdown, options, 20); });
+    lists +=
+        written([&](std::ostream& out) { writeProductListFragment(out, dropdown, options, 20); });
     return written([&](std::ostream& out) {
         writeOnePageCatalogue(out, onePageTemplate(onePageOptions(s)), onePageOptions(s), lists);
     });
@@ -226,8 +226,8 @@ TEST(PriceList, JobsKeepTheListOnlyWhilePricesAreChecked) {
                                                     .catalogNumber = "M-1",
                                                     .price = "9.95",
                                                     .name = "Mug",
-                                                    .taxRate = s.taxCharges[0],
-                                                    .delivery = s.deliveryCharges[0]}) +
+                                                    .taxRate = generalTaxRate(s),
+                                                    .delivery = generalDeliveryCharge(s)}) +
                                       "</HTML>\n";
              return writeOwnPage(folder / "mine.html", page, {}, s.checkPrices).priceList;
          },

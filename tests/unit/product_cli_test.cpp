@@ -6,21 +6,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue_test_support.h"
-#include "cli/cli.h"
 #include "core/settings.h"
+#include "tests/support/cli_runner.h"
+#include "tests/support/test_support.h"
 
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::CliRun;
+using trolvane::test::readFile;
+using trolvane::test::runCli;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int code;
-    std::string out, err;
-};
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -41,13 +38,8 @@ class ProductCommands : public testing::Test {
     }
 
     CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"trolvane-cli", "--settings", (dir / "trolvane.ini").string()});
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        const int code =
-            trolvane::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {code, out.str(), err.str()};
+        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string()});
+        return runCli(std::move(args));
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -168,7 +160,7 @@ TEST_F(ProductCommands, PricesMustBePlainNumbers) {
         if (c.accepted) {
             EXPECT_EQ(single.code, 0) << single.err;
             EXPECT_EQ(run.code, 0) << run.err;
-            EXPECT_NE(catalogue_test::readFile(dir / "mug.html").find(c.price), std::string::npos);
+            EXPECT_NE(trolvane::test::readFile(dir / "mug.html").find(c.price), std::string::npos);
         } else {
             EXPECT_EQ(single.code, 1);
             EXPECT_NE(single.err.find("the price \"" + c.price + "\" is not a number"),

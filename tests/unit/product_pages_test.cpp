@@ -8,14 +8,14 @@
 #include "catalogue/product_page_job.h"
 #include "catalogue/product_pages.h"
 #include "catalogue/product_pages_job.h"
-#include "catalogue_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
-using catalogue_test::expectGolden;
-using catalogue_test::readFile;
-using catalogue_test::TempDir;
-using catalogue_test::writeFile;
+using trolvane::test::expectGolden;
+using trolvane::test::readFile;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +26,6 @@ Settings shop() {
     s.cartScriptAddress = "/cgi-bin/shop.cgi";
     s.taxList = "Standard|8|Exempt|-1|\n";
     s.deliveryList = "Post|5|Courier|10|\n";
-    splitAllLists(s);
     // A bar line with a vertical bar in it stays one line.
     s.bottomLinkBar = {R"(<A HREF="index.html">Home</A> | <A HREF="acme.html">Mugs</A>)",
                        "<SMALL>Acme Ltd</SMALL>"};
@@ -140,7 +139,8 @@ TEST(SingleProductPage, WholePages) {
         const ProductPageResult result =
             buildProductPage(productRecord(c.fields), dir / "page.html", productPageOptions(s));
         ASSERT_EQ(result.error, ProductPageError::None);
-        expectGolden(c.golden, readFile(dir / "page.html"));
+        expectGolden(std::filesystem::path("tests/unit/golden") / c.golden,
+                     readFile(dir / "page.html"));
         std::vector<std::string> images;
         for (const ButtonImage& image : buttonImages(c.buttons)) images.emplace_back(image.name);
         EXPECT_EQ(result.imagesWritten, images);
@@ -196,7 +196,7 @@ TEST(SingleProductPage, RecordFileIsReadFromItsFolderAndRemoved) {
         dir / "records", dir / "site" / "page.html", productPageOptions(s));
     ASSERT_EQ(result.error, ProductPageError::None);
     EXPECT_EQ(readFile(dir / "site" / "page.html"),
-              readFile(catalogue_test::goldenDir() / "product/single-full.html"));
+              readFile(trolvane::test::sourceDir() / "tests/unit/golden/product/single-full.html"));
     EXPECT_FALSE(fs::exists(dir / "records" / kProductRecordFile));
 
     // No record: the earlier page is kept as it was.
@@ -244,7 +244,8 @@ TEST(ProductPagesRun, BuiltInPagesAndIndex) {
               (std::vector<std::string>{"acme.html", "acme_0.html", "acme_1.html", "acme_2.html",
                                         "addtobag.gif", "showcart.gif"}));
     for (const std::string name : {"acme.html", "acme_0.html", "acme_1.html", "acme_2.html"})
-        expectGolden("product/builtin/" + name, readFile(dir / name));
+        expectGolden(std::filesystem::path("tests/unit/golden/product/builtin") / name,
+                     readFile(dir / name));
     EXPECT_EQ(s.productHeading.titleString, "Acme mugs") << "kept for later runs";
     EXPECT_TRUE(s.summaryPage);
 }
@@ -270,7 +271,8 @@ TEST(ProductPagesRun, OwnTemplatePagesAndIndex) {
                                                {});
     ASSERT_EQ(result.error, PagesError::None);
     for (const std::string name : {"acme.html", "acme_0.html", "acme_1.html", "acme_2.html"})
-        expectGolden("product/own/" + name, readFile(dir / "site" / name));
+        expectGolden(std::filesystem::path("tests/unit/golden/product/own") / name,
+                     readFile(dir / "site" / name));
     EXPECT_NE(readFile(dir / "site" / "acme_0.html").find(std::string(600, 'm') + "\";\n"),
               std::string::npos)
         << "the template's long line is kept whole";

@@ -73,13 +73,14 @@ const ReadCase kReadCases[] = {
      }},
     {"DefaultDeliverySplitsIntoTwoEntries", [] { return join(defaultLines()); },
      [](const Settings& s) {
-         EXPECT_EQ(s.deliveryMethods[0], "Free Delivery");
-         EXPECT_EQ(s.deliveryMethods[1], "Charge to be calculated later");
-         EXPECT_EQ(s.deliveryCharges[0], "0");
-         EXPECT_EQ(s.deliveryCharges[1], "-1");
-         EXPECT_EQ(s.deliveryMethods[2], "");
-         EXPECT_EQ(s.deliveryCharges[2], "");
-         EXPECT_TRUE(s.creditCards);
+         const PairEntries delivery = pairListEntries(s.deliveryList);
+         EXPECT_EQ(delivery.names[0], "Free Delivery");
+         EXPECT_EQ(delivery.names[1], "Charge to be calculated later");
+         EXPECT_EQ(delivery.charges[0], "0");
+         EXPECT_EQ(delivery.charges[1], "-1");
+         EXPECT_EQ(delivery.names[2], "");
+         EXPECT_EQ(delivery.charges[2], "");
+         EXPECT_TRUE(offersCards(s));
      }},
     {"EmptyCardLineTurnsCardsOff",
      [] {
@@ -88,8 +89,8 @@ const ReadCase kReadCases[] = {
          return join(l);
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.cardTypes[0], "");
-         EXPECT_FALSE(s.creditCards);
+         EXPECT_EQ(listEntries(s.cardTypeList)[0], "");
+         EXPECT_FALSE(offersCards(s));
      }},
     {"CardLineStartingWithBarTurnsCardsOff",
      [] {
@@ -98,8 +99,8 @@ const ReadCase kReadCases[] = {
          return join(l);
      },
      [](const Settings& s) {
-         EXPECT_EQ(s.cardTypes[0], "VISA");
-         EXPECT_FALSE(s.creditCards);
+         EXPECT_EQ(listEntries(s.cardTypeList)[0], "VISA");
+         EXPECT_FALSE(offersCards(s));
      }},
     {"KeysMatchedByPositionNotName",
      [] {
@@ -112,7 +113,7 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(s.currencySymbol, "\xA3");
          EXPECT_EQ(s.unixMailProgram, "/bin/mail");
      }},
-    {"FileEndingAfterShowDeliveryKeepsDefaultListsAndSplitsThem",
+    {"FileEndingAfterShowDeliveryKeepsDefaultLists",
      [] {
          auto l = defaultLines();
          l[kShowDelivery - 1] = "showDelivery=1\n";
@@ -122,8 +123,8 @@ const ReadCase kReadCases[] = {
      [](const Settings& s) {
          EXPECT_TRUE(s.showDelivery);
          EXPECT_EQ(s.deliveryList, Settings{}.deliveryList);
-         EXPECT_EQ(s.paymentMethods[3], "Invoice me");
-         EXPECT_EQ(s.cardTypes[2], "Master Card");
+         EXPECT_EQ(s.paymentList, Settings{}.paymentList);
+         EXPECT_EQ(s.cardTypeList, Settings{}.cardTypeList);
      }},
     {"LastKeyLineWithoutNewlineIsNotUsed",
      [] {
@@ -134,7 +135,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.currencySymbol, "$");
-         EXPECT_EQ(s.deliveryMethods[0], "") << "reading ended before the lists";
+         EXPECT_EQ(s.deliveryList, Settings{}.deliveryList) << "reading ended before the lists";
      }},
     {"OverlongKeyLineSpillsIntoTheNextLine",
      [] {
@@ -156,7 +157,7 @@ const ReadCase kReadCases[] = {
      },
      [](const Settings& s) {
          EXPECT_EQ(s.deliveryList, "Post|4.50|\n");
-         EXPECT_EQ(s.deliveryCharges[0], "4.50");
+         EXPECT_EQ(generalDeliveryCharge(s), "4.50");
      }},
 };
 
@@ -198,8 +199,8 @@ TEST(SettingsFile, WriteThenReadGivesTheSameFile) {
     std::ostringstream second;
     writeSettings(second, back);
     EXPECT_EQ(second.str(), text);
-    EXPECT_EQ(back.creditCards, 0);
-    EXPECT_EQ(back.taxCharges[0], "17.5");
+    EXPECT_FALSE(offersCards(back));
+    EXPECT_EQ(generalTaxRate(back), "17.5");
 }
 
 // Every setting filled to its width: each key line is written short enough to be read
@@ -240,16 +241,26 @@ TEST(SettingsFile, CarriageReturnsEndingAListLineAreNotWritten) {
 }
 
 TEST(ListSplit, SkipsEmptyFieldsAndStopsAtTenEntries) {
-    EntryArray names;
-    splitList("||a|||b|\n", names);
+    EntryArray names = listEntries("||a|||b|\n");
     EXPECT_EQ(names[0], "a");
     EXPECT_EQ(names[1], "b");
     EXPECT_EQ(names[2], "");
 
     std::string eleven;
     for (int i = 0; i < 11; ++i) eleven += "m" + std::to_string(i) + "|";
-    splitList(eleven, names);
+    names = listEntries(eleven);
     EXPECT_EQ(names[9], "m9");
+}
+
+// List lines are written where they are read: every entry, an empty one included, followed
+// by a bar; a name whose charge line is missing keeps the charge it had.
+TEST(ListLine, WritesWhatTheSplitReadsBack) {
+    EXPECT_EQ(listLine({"Amex", "", "VISA"}), "Amex||VISA|\n");
+    EXPECT_EQ(listLine({}), "\n");
+    std::vector<std::string> eleven(11, "m");
+    EXPECT_EQ(listLine(eleven), "m|m|m|m|m|m|m|m|m|m|\n");
+    EXPECT_EQ(pairListLine({"Post", "Courier", "Van"}, {"4.50"}, "A|1|B|2|\n"),
+              "Post|4.50|Courier|2|Van||\n");
 }
 
 // Runs each test in a fresh directory with a fresh per-user configuration directory.
@@ -284,7 +295,6 @@ TEST_F(IniLocation, NoFileAnywhereGivesDefaultsAndExitCreatesTheUserFile) {
     EXPECT_EQ(s.iniFile, (root / "config" / "trolvane" / "trolvane.ini").string());
     EXPECT_EQ(s.helpFile, (root / "cwd" / "zqvbasic.hlp").string());
     EXPECT_EQ(s.currencySymbol, "$");
-    EXPECT_EQ(s.deliveryMethods[0], "") << "arrays stay empty until a split";
 
     ASSERT_TRUE(writeSettingsFile(s));
     std::ifstream in(s.iniFile, std::ios::binary);

@@ -10,20 +10,11 @@
 #include <QStyle>
 #include <QWidget>
 
+#include "forms/qt/qt_icons.h"
+#include "forms/qt/qt_text.h"
 #include "forms/view.h"
 
 namespace trolvane {
-
-QString toQt(const std::string& bytes);
-std::string fromQt(const QString& text);
-
-// "HTML Files|*.htm*|All Files|*.*||" as a QFileDialog filter.
-QString qtFilter(const std::string& filterList);
-
-// The style's standard picture that stands for `icon` (none for Icon::None).
-std::optional<QStyle::StandardPixmap> standardPixmapFor(Icon icon);
-// The picture of a button or a window: that standard picture, 32 pixels square.
-QIcon iconFor(Icon icon);
 
 class QtViewManager : public ViewManager {
   public:

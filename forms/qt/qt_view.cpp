@@ -1,4 +1,4 @@
-#include "forms/qt/qtviews.h"
+#include "forms/qt/qt_view.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -33,116 +33,11 @@
 #include <map>
 #include <optional>
 
-#include "core/encoding.h"
-#include "forms/pvdialog.h"
+#include "forms/qt/form_window.h"
+#include "forms/qt/qt_icons.h"
+#include "forms/qt/qt_text.h"
 
 namespace trolvane {
-
-QString toQt(const std::string& bytes) {
-    return QString::fromStdString(cp1252ToUtf8(bytes));
-}
-std::string fromQt(const QString& text) {
-    return utf8ToCp1252(text.toStdString());
-}
-
-QString qtFilter(const std::string& filterList) {
-    QStringList parts = toQt(filterList).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        // "*.*" means every file, as on the platform these filters were written for; here it
-        // would hide the files without an extension.
-        QStringList patterns = parts[i + 1].split(';');
-        for (QString& pattern : patterns)
-            if (pattern == QStringLiteral("*.*"))
-                pattern = QStringLiteral("*");
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' '));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-std::optional<QStyle::StandardPixmap> standardPixmapFor(Icon icon) {
-    static const std::map<Icon, QStyle::StandardPixmap> pixmaps = {
-        {Icon::Exit, QStyle::SP_DialogCloseButton},
-        {Icon::About, QStyle::SP_MessageBoxInformation},
-        {Icon::Help, QStyle::SP_DialogHelpButton},
-        {Icon::Hints, QStyle::SP_MessageBoxQuestion},
-        {Icon::Catalogue, QStyle::SP_FileDialogContentsView},
-        {Icon::Options, QStyle::SP_FileDialogDetailedView},
-        {Icon::Script, QStyle::SP_ComputerIcon},
-        {Icon::Admin, QStyle::SP_DriveNetIcon},
-        {Icon::Save, QStyle::SP_DialogSaveButton},
-        {Icon::Cancel, QStyle::SP_DialogCancelButton},
-        {Icon::Open, QStyle::SP_DialogOpenButton},
-        {Icon::New, QStyle::SP_FileIcon},
-        {Icon::Close, QStyle::SP_DialogCloseButton},
-        {Icon::Page, QStyle::SP_FileIcon},
-        {Icon::Pages, QStyle::SP_DirIcon},
-        {Icon::OwnPage, QStyle::SP_DirHomeIcon},
-        {Icon::Preview, QStyle::SP_MediaPlay},
-    };
-    auto it = pixmaps.find(icon);
-    if (it == pixmaps.end())
-        return std::nullopt;
-    return it->second;
-}
-
-namespace {
-
-constexpr int kIconSide = 32;
-
-// The name of the style's own 32-pixel picture of `pixmap`, where the style's icon has one.
-const char* stylePictureFile(QStyle::StandardPixmap pixmap) {
-    static const std::map<QStyle::StandardPixmap, const char*> files = {
-        {QStyle::SP_DialogCloseButton, "standardbutton-close"},
-        {QStyle::SP_DialogHelpButton, "standardbutton-help"},
-        {QStyle::SP_FileDialogContentsView, "filecontents"},
-        {QStyle::SP_FileDialogDetailedView, "viewdetailed"},
-        {QStyle::SP_DialogSaveButton, "standardbutton-save"},
-        {QStyle::SP_DialogCancelButton, "standardbutton-cancel"},
-        {QStyle::SP_DialogOpenButton, "standardbutton-open"},
-        {QStyle::SP_FileIcon, "file"},
-        {QStyle::SP_DirIcon, "dirclosed"},
-        {QStyle::SP_MediaPlay, "media-play"},
-    };
-    auto it = files.find(pixmap);
-    return it == files.end() ? nullptr : it->second;
-}
-
-QPixmap standardPicture(QStyle::StandardPixmap pixmap) {
-    QPixmap picture;
-    // Without an icon theme the style makes most standard icons of its own pictures at 16, 32
-    // and 128 pixels, reading all three: the 32-pixel file alone is the same picture for a
-    // quarter of the work.
-    if (const char* file = stylePictureFile(pixmap); file && QIcon::themeName().isEmpty())
-        picture.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-32.png")
-                         .arg(QLatin1String(file)));
-    if (picture.isNull())
-        picture = QApplication::style()->standardIcon(pixmap).pixmap(kIconSide, kIconSide);
-    // Every picture at one size, whatever sizes the style happens to have.
-    if (picture.size() != QSize(kIconSide, kIconSide))
-        picture =
-            picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return picture;
-}
-
-}  // namespace
-
-// Each picture is made once and kept in the pixmap cache: the frame's buttons and the window
-// share it, and forms opened later find it there.
-QIcon iconFor(Icon icon) {
-    const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
-    if (!pixmap)
-        return QIcon();
-    const QString key = QStringLiteral("trolvane-icon-%1").arg(*pixmap);
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = standardPicture(*pixmap);
-        QPixmapCache::insert(key, picture);
-    }
-    return QIcon(picture);
-}
 
 namespace {
 
@@ -177,50 +72,13 @@ class TypedLimit : public QValidator {
   public:
     TypedLimit(QLineEdit* edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
     State validate(QString& input, int&) const override {
-        return input.size() <= m_limit || input.size() < m_edit->text().size() ? Acceptable : Invalid;
+        return input.size() <= m_limit || input.size() < m_edit->text().size() ? Acceptable
+                                                                               : Invalid;
     }
 
   private:
     QLineEdit* m_edit;
     int m_limit;
-};
-
-// The window of a form. Status tips of its controls go on to the main window,
-// which shows them in the status line; Qt does not pass them across windows.
-class FormWindow : public QDialog {
-  public:
-    FormWindow(PVDialog& form, QWidget* parent) : QDialog(parent), m_form(form) {}
-
-    // Escape does what the form's Cancel or Close button does, or else what the title bar's
-    // close box does.
-    void reject() override {
-        if (m_escapeCommand)
-            m_form.command(*m_escapeCommand);
-        else
-            m_form.EvClose();
-    }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (!m_closing)
-            m_form.EvClose();
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::StatusTip && parentWidget()) {
-            QStatusTipEvent copy(static_cast<QStatusTipEvent*>(e)->tip());
-            QApplication::sendEvent(parentWidget()->window(), &copy);
-            return true;
-        }
-        return QDialog::event(e);
-    }
-
-  public:
-    bool m_closing = false;
-    std::optional<int> m_escapeCommand;
-
-  private:
-    PVDialog& m_form;
 };
 
 class QtView : public View {
@@ -505,8 +363,7 @@ class QtView : public View {
             if (c.group != frameName)
                 startFrame(c.group);
             const bool labelled = c.kind == ControlKind::Text || c.kind == ControlKind::Password ||
-                                  c.kind == ControlKind::Combo ||
-                                  c.kind == ControlKind::DropList;
+                                  c.kind == ControlKind::Combo || c.kind == ControlKind::DropList;
             if (c.kind == ControlKind::MultiLine) {
                 // Multi-line boxes of one frame stand side by side, labels on top.
                 if (!columns) {
@@ -545,7 +402,8 @@ class QtView : public View {
             const int id = c.id;
             if (c.label == "Help")
                 QObject::connect(new QShortcut(QKeySequence::HelpContents, m_window),
-                                 &QShortcut::activated, m_window, [this, id] { m_form.command(id); });
+                                 &QShortcut::activated, m_window,
+                                 [this, id] { m_form.command(id); });
             if (c.label == "Cancel" || (c.label == "Close" && !m_window->m_escapeCommand))
                 m_window->m_escapeCommand = id;
         }
@@ -610,7 +468,7 @@ class QtView : public View {
     void setOrientation(Qt::Orientation orientation) {
         if (m_bar)
             m_bar->setDirection(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
-                                                             : QBoxLayout::TopToBottom);
+                                                              : QBoxLayout::TopToBottom);
     }
 
   private:
@@ -624,127 +482,20 @@ class QtView : public View {
     std::map<int, QString> m_lastTexts;
     QBoxLayout* m_bar = nullptr;
     QWidget* m_content = nullptr;
-
-    friend class trolvane::QtViewManager;
 };
-
-QWidget* ownerWidget(View* owner) {
-    return owner ? QtViewManager::widget(*owner) : QApplication::activeWindow();
-}
 
 }  // namespace
 
-QWidget* QtViewManager::widget(View& view) {
+std::unique_ptr<View> createQtView(PVDialog& form, const FormLayout& layout, QWidget* parent) {
+    return std::make_unique<QtView>(form, layout, parent);
+}
+
+QWidget* qtViewWindow(View& view) {
     return static_cast<QtView&>(view).window();
 }
 
-void QtViewManager::setOrientation(View& view, Qt::Orientation orientation) {
+void setQtViewOrientation(View& view, Qt::Orientation orientation) {
     static_cast<QtView&>(view).setOrientation(orientation);
-}
-
-std::unique_ptr<View> QtViewManager::createView(PVDialog& form, const FormLayout& layout,
-                                                View* parent) {
-    QWidget* parentWidget = parent ? widget(*parent) : nullptr;
-    if (!parentWidget) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QMainWindow*>(top))
-                parentWidget = top;
-    }
-    return std::make_unique<QtView>(form, layout, parentWidget);
-}
-
-int QtViewManager::messageBox(View* owner, const std::string& text, const std::string& caption,
-                              int code) {
-    QMessageBox box(ownerWidget(owner));
-    box.setText(toQt(text));
-    box.setWindowTitle(toQt(caption));
-    const bool stop = code < MB_OK_INFO;
-    box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
-    switch (code) {
-        case MB_OKCANCEL_STOP:
-        case MB_OKCANCEL_INFO:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MB_YESNO_STOP:
-        case MB_YESNO_INFO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MB_YESNOCANCEL_INFO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        default:
-            box.setStandardButtons(QMessageBox::Ok);
-    }
-    switch (box.exec()) {
-        case QMessageBox::Ok:
-            return IDOK;
-        case QMessageBox::Yes:
-            return IDYES;
-        case QMessageBox::No:
-            return IDNO;
-        default:
-            return IDCANCEL;
-    }
-}
-
-std::optional<std::string> QtViewManager::fileDialog(View* owner,
-                                                     const FileDialogRequest& request) {
-    QFileDialog dialog(ownerWidget(owner));
-    dialog.setNameFilter(qtFilter(request.filter));
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(toQt(request.defaultExtension));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!request.initialName.empty())
-        dialog.selectFile(toQt(request.initialName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return fromQt(dialog.selectedFiles().front());
-}
-
-bool QtViewManager::progress(View* owner, const std::string& caption, std::size_t done,
-                             std::size_t total) {
-    if (!m_progress) {
-        m_progress = new QProgressDialog(ownerWidget(owner));
-        m_progress->setObjectName(QStringLiteral("ProgressWindow"));
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setCancelButtonText(QStringLiteral("Stop"));
-        m_progress->setMinimumDuration(0);
-    }
-    m_progress->setLabelText(toQt(caption));
-    m_progress->setMaximum(static_cast<int>(total));
-    m_progress->setValue(static_cast<int>(done));  // processes events: Stop can be pressed
-    return !m_progress->wasCanceled();
-}
-
-void QtViewManager::endProgress(View*) {
-    delete m_progress.data();
-}
-
-bool QtViewManager::openAddress(const std::string& address) {
-    return QDesktopServices::openUrl(QUrl(toQt(address)));
-}
-
-bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
-    QString file = QString::fromStdString(helpFile);
-    if (!QFile::exists(file))
-        file = m_installedHelp;
-    if (!QFile::exists(file))
-        return false;
-    QDialog window(ownerWidget(owner));
-    window.setObjectName(QStringLiteral("HelpWindow"));
-    window.setProperty("topic", topic);
-    window.setWindowTitle(QStringLiteral("Trolvane Help"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* browser = new QTextBrowser;
-    browser->setOpenExternalLinks(false);
-    browser->setSource(QUrl::fromLocalFile(file));
-    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
-    layout->addWidget(browser);
-    window.resize(640, 520);
-    window.exec();
-    return true;
 }
 
 }  // namespace trolvane

@@ -1,0 +1,162 @@
+#include "forms/qt/qt_view_manager.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QValidator>
+#include <map>
+#include <optional>
+
+#include "forms/qt/qt_text.h"
+#include "forms/qt/qt_view.h"
+
+namespace trolvane {
+
+namespace {
+
+QWidget* ownerWidget(View* owner) {
+    return owner ? QtViewManager::widget(*owner) : QApplication::activeWindow();
+}
+
+}  // namespace
+
+QWidget* QtViewManager::widget(View& view) {
+    return qtViewWindow(view);
+}
+
+void QtViewManager::setOrientation(View& view, Qt::Orientation orientation) {
+    setQtViewOrientation(view, orientation);
+}
+
+std::unique_ptr<View> QtViewManager::createView(PVDialog& form, const FormLayout& layout,
+                                                View* parent) {
+    QWidget* parentWidget = parent ? widget(*parent) : nullptr;
+    if (!parentWidget) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top))
+                parentWidget = top;
+    }
+    return createQtView(form, layout, parentWidget);
+}
+
+int QtViewManager::messageBox(View* owner, const std::string& text, const std::string& caption,
+                              int code) {
+    QMessageBox box(ownerWidget(owner));
+    box.setText(toQt(text));
+    box.setWindowTitle(toQt(caption));
+    const bool stop = code < MB_OK_INFO;
+    box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
+    switch (code) {
+        case MB_OKCANCEL_STOP:
+        case MB_OKCANCEL_INFO:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MB_YESNO_STOP:
+        case MB_YESNO_INFO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case MB_YESNOCANCEL_INFO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
+    }
+}
+
+std::optional<std::string> QtViewManager::fileDialog(View* owner,
+                                                     const FileDialogRequest& request) {
+    QFileDialog dialog(ownerWidget(owner));
+    dialog.setNameFilter(qtFilter(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(toQt(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!request.initialName.empty())
+        dialog.selectFile(toQt(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQt(dialog.selectedFiles().front());
+}
+
+bool QtViewManager::progress(View* owner, const std::string& caption, std::size_t done,
+                             std::size_t total) {
+    if (!m_progress) {
+        m_progress = new QProgressDialog(ownerWidget(owner));
+        m_progress->setObjectName(QStringLiteral("ProgressWindow"));
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setCancelButtonText(QStringLiteral("Stop"));
+        m_progress->setMinimumDuration(0);
+    }
+    m_progress->setLabelText(toQt(caption));
+    m_progress->setMaximum(static_cast<int>(total));
+    m_progress->setValue(static_cast<int>(done));  // processes events: Stop can be pressed
+    return !m_progress->wasCanceled();
+}
+
+void QtViewManager::endProgress(View*) {
+    delete m_progress.data();
+}
+
+bool QtViewManager::openAddress(const std::string& address) {
+    return QDesktopServices::openUrl(QUrl(toQt(address)));
+}
+
+bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
+    QString file = QString::fromStdString(helpFile);
+    if (!QFile::exists(file))
+        file = m_installedHelp;
+    if (!QFile::exists(file))
+        return false;
+    QDialog window(ownerWidget(owner));
+    window.setObjectName(QStringLiteral("HelpWindow"));
+    window.setProperty("topic", topic);
+    window.setWindowTitle(QStringLiteral("Trolvane Help"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* browser = new QTextBrowser;
+    browser->setOpenExternalLinks(false);
+    browser->setSource(QUrl::fromLocalFile(file));
+    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
+    layout->addWidget(browser);
+    window.resize(640, 520);
+    window.exec();
+    return true;
+}
+
+}  // namespace trolvane
