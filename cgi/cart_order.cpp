@@ -390,9 +390,10 @@ sub AcknowledgementAllowed {
     use Fcntl qw(:flock O_RDWR O_CREAT);
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
-    &CreateOrdersDir if $ordersDir ne "" && !-d $ordersDir;
-    my $file = "$ordersDir/.acknowledged";
-    if ($ordersDir eq "" || !-d $ordersDir) {
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    my $file = "$orders/.acknowledged";
+    if ($orders eq "" || !-d $orders) {
         require Cwd;
         require Digest::MD5;
         my $script = Cwd::abs_path($0);
@@ -464,9 +465,10 @@ sub BesideScript {
 # The folder where gpg keeps its own files: one in the orders folder, or a new
 # temporary one when there is no orders folder; empty when there can be none.
 sub GnupgHome {
-    &CreateOrdersDir if $ordersDir ne "" && !-d $ordersDir;
-    if ($ordersDir ne "" && -d $ordersDir) {
-        my $home = "$ordersDir/.gnupg";
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    if ($orders ne "" && -d $orders) {
+        my $home = "$orders/.gnupg";
         mkdir($home, 0700) unless -d $home;
         return "" if -l $home || !-d $home || (stat($home))[4] != $>;
         return $home;

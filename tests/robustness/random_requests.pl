@@ -776,6 +776,10 @@ sub check_files {
         my ($was, $now) = ($before->{$path}, $after->{$path});
         my $what = !defined $was ? "created" : !defined $now ? "removed" : "changed";
         next if grep { $path eq $_ && $what ne "removed" || index($path, "$_/") == 0 } @$own;
+        # The cart script's count of acknowledgements, named after the script, with no orders
+        # folder to keep it in.
+        next if $path =~ m{^/tmp/\.acknowledged-[0-9a-f]{32}$} && defined $now
+            && S_ISREG((split(/:/, $now))[1]);
         # The copy is named after the host in hexadecimal, so no host can name another file.
         my $is_copy = defined $host && $host ne "" && $path eq "/tmp/sc-cart-" . unpack("H*", $host)
             && !$decoys{$path};
