@@ -70,8 +70,8 @@ CartScriptWrite writeCartScriptFile(const Settings& s, const fs::path& file) {
         result.key = OrderMailKey::Placed;
         options.orderMailKeyFile = placed.filename().string();
     }
-    result.script = writeFileAtomically(
-        file, [&](std::ostream& out) { return writeCartScript(out, options); });
+    result.script =
+        writeFileAtomically(file, [&](std::ostream& out) { return writeCartScript(out, options); });
     return result;
 }
 

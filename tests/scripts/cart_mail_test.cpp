@@ -18,10 +18,10 @@ const std::string kCart = "ShoppingBasket=|" + V + ",2,12.50,Blue mug,A-100|";
 const std::string kCard = "4111 1111 1111 1111";
 
 std::string orderBody(const FormFields& changes = {}) {
-    FormFields fields = {{"sc_action", "send_order"},    {"referer", "http://shop/cat.html"},
-                         {"taxRate", "10"},              {"delivery", "5"},
-                         {"User_name", "Jane Doe"},      {"User_email", "jane.doe@example.org"},
-                         {"Address", "1 High St"},       {"PayMethod", "Check via mail"},
+    FormFields fields = {{"sc_action", "send_order"}, {"referer", "http://shop/cat.html"},
+                         {"taxRate", "10"},           {"delivery", "5"},
+                         {"User_name", "Jane Doe"},   {"User_email", "jane.doe@example.org"},
+                         {"Address", "1 High St"},    {"PayMethod", "Check via mail"},
                          {"Comments", "Ring twice"}};
     for (const auto& [name, value] : changes) {
         auto it = std::find_if(fields.begin(), fields.end(),
@@ -146,23 +146,25 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
                  EXPECT_FALSE(contains(mail.message, "\nBcc:"));
                  for (const auto& line : mailLines(mail.message)) EXPECT_NE(line, ".");
              }
-             for (const std::string line :
-                  {"User_name   =   Jane . Bcc: all@example.net\n",
-                   "Address   =   1 High St\n  .\n  Town\nPayMethod", "Organisation   =   Tea . Inc\n"})
+             for (const std::string line : {"User_name   =   Jane . Bcc: all@example.net\n",
+                                            "Address   =   1 High St\n  .\n  Town\nPayMethod",
+                                            "Organisation   =   Tea . Inc\n"})
                  EXPECT_TRUE(contains(mails.at(0).message, line)) << mails.at(0).message;
              EXPECT_TRUE(contains(mails.back().message, "Hi Jane . Bcc: all@example.net,\n"));
          }},
-        {"a list of addresses", {{"User_email", "jane.doe@example.org,all@example.net"}}, notSingle},
+        {"a list of addresses",
+         {{"User_email", "jane.doe@example.org,all@example.net"}},
+         notSingle},
         {"two at signs", {{"User_email", "jane.doe@example.org@relay.example"}}, notSingle},
-        {"a route through another host", {{"User_email", "all%example.net@example.org"}}, notSingle},
+        {"a route through another host",
+         {{"User_email", "all%example.net@example.org"}},
+         notSingle},
         {"a local user", {{"User_email", "root"}}, notSingle},
         {"a name and an address", {{"User_email", "Jane <jane.doe@example.org>"}}, withSpace},
         {"a line break in the address",
          {{"User_email", "jane.doe@example.org\r\nBcc: all@example.net"}},
          withSpace},
-        {"the card number",
-         cardOrder(),
-         "",
+        {"the card number", cardOrder(), "",
          [&](const std::vector<MailCall>& mails, const CgiResponse& r) {
              EXPECT_TRUE(contains(r.body, "CardNo   =   ************1111\n")) << r.body;
              EXPECT_FALSE(contains(r.body, "4111 ")) << r.body;
@@ -179,9 +181,10 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
             ASSERT_EQ(r.status, 0) << r.err;
             const auto mails = mailCalls();
             if (!a.refusal.empty()) {
-                EXPECT_EQ(r.body, "<Html>\n<Body bgColor=#FFFFFF>\n<H1>Error in processing the "
-                                  "data.</H1>" +
-                                      a.refusal + "\n</Body>\n</html>\n");
+                EXPECT_EQ(r.body,
+                          "<Html>\n<Body bgColor=#FFFFFF>\n<H1>Error in processing the "
+                          "data.</H1>" +
+                              a.refusal + "\n</Body>\n</html>\n");
                 EXPECT_TRUE(r.setCookies().empty()) << "the cart is kept";
                 EXPECT_TRUE(mails.empty());
                 if (v.recordOrders)
@@ -282,9 +285,9 @@ class EncryptedOrderMail : public CartMail {
 
     // The owner's mail decrypted with the owner's secret key.
     std::string decrypted(const std::string& armored) {
-        const ProgramRun run = runProgram(
-            {"/usr/bin/gpg", "--batch", "--quiet", "--decrypt"},
-            {"GNUPGHOME=" + gnupgHome.string(), "PATH=/usr/bin:/bin"}, armored);
+        const ProgramRun run =
+            runProgram({"/usr/bin/gpg", "--batch", "--quiet", "--decrypt"},
+                       {"GNUPGHOME=" + gnupgHome.string(), "PATH=/usr/bin:/bin"}, armored);
         EXPECT_EQ(run.status, 0) << run.err;
         return run.out;
     }
