@@ -1,6 +1,7 @@
 // The ordering half of the cart script: the order number, the vendor and
 // customer mails and their hand-over to the mail program, the acknowledgement
 // page and the status cookie.
+#include <algorithm>
 #include <string>
 
 #include "cgi/cart_writer.h"
@@ -119,6 +120,7 @@ sub Make_Order {
     foreach my $item (@items) {
         next unless $item =~ /,/;
         ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        ($qty, $price, $product, $catNo) = map { &OneLine($_) } ($qty, $price, $product, $catNo);
         &FinishThisOrder(0) if $Owner_email ne "" && $Owner_email ne $dest_email;
         $Owner_email = $dest_email;
         $tot = &Monify(&Charge($qty) * &Charge($price));
@@ -135,17 +137,74 @@ sub Make_Order {
                 {{"notAVendor", kFixedEnglish.notAVendor}});
 }
 
+// What the mails' header lines and bodies are made of: one-line values, encoded
+// words, the date and the message identifier.
+void writeMailParts(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# A value the shopper typed into a one-line field, for a mail: a line break in it
+# becomes a space, and no other control character is kept.
+sub OneLine {
+    my ($text) = @_;
+    return "" unless defined($text);
+    $text =~ s/[\r\n]+/ /g;
+    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
+    return $text;
+}
+
+# A header's text as mail readers read it: letters beyond ASCII (the script's
+# texts are Windows-1252) go as encoded words, and so does a name holding a
+# character that would make it part of an address or a list of them. The text is
+# cut to the length of a form's box, so that its header stays one line that any
+# mail program takes.
+sub HeaderWords {
+    my ($text, $isName) = @_;
+    $text = substr($text, 0, 127);
+    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    require Encode;
+    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
+    $words =~ s/\r?\n[ \t]+/ /g;
+    return $words;
+}
+
+# The date of a mail as mail readers expect it, with English names whatever the
+# server's language.
+sub MailDate {
+    my @t = gmtime(time);
+    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
+    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
+    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
+        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
+}
+
+# An identifier of its own for every mail, in the domain of the shop's order address.
+sub MessageId {
+    my ($domain) = $allowedVendors[0] =~ /\@([A-Za-z0-9.-]+)$/;
+    $domain = "localhost" unless defined($domain);
+    $mailCount++;
+    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
+}
+
+# The header lines that say what a plain text body is, and the empty line that
+# ends the header.
+sub PlainTextBody {
+    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
+}
+
+)PL");
+}
+
 void writePutHeadersInMailFile(const ScriptWriter& w) {
     w.out.block(R"PL(
-# Starts $buffer with the header lines of a mail and the empty line that ends
-# them. A carriage return or line feed in a value would start a header line of
-# its own, so none is kept; the empty line keeps a body line that looks like a
-# header (a posted name holding "Bcc: ...") out of the header.
+# Starts $buffer with the header lines of a mail, up to those that say what its
+# body is. A carriage return or line feed in a value would start a header line of
+# its own, so none is kept.
 sub PutHeadersInMailFile {
     my ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) = @_;
     foreach my $value ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) {
         $value =~ s/[\r\n]//g;
     }
+    $From_name = &HeaderWords($From_name, 1);
+    $subject = &HeaderWords($subject, 0);
     if ($From_mail ne "") {
         $buffer = $From_name ne "" ? "From: $From_name <$From_mail>\n" : "From: $From_mail <$From_mail>\n";
     } else {
@@ -154,7 +213,10 @@ sub PutHeadersInMailFile {
     $buffer .= "Reply-To: $Reply_email\n" if $Reply_email ne "";
     $buffer .= "Errors-To: $Error_email\n" if $Error_email ne "";
     $buffer .= "To: $To_mail\n";
-    $buffer .= "Subject: $subject\n\n";
+    $buffer .= "Subject: $subject\n";
+    $buffer .= "Date: " . &MailDate . "\n";
+    $buffer .= "Message-ID: " . &MessageId . "\n";
+    $buffer .= "MIME-Version: 1.0\n";
 }
 
 )PL",
@@ -182,11 +244,15 @@ sub MailTo {
 )PL");
         return;
     }
+    // The setting may name options after the program: it is split into words.
+    // What bounces goes to the shop's order address.
     switch (o.server) {
         case ServerKind::Unix:
             w.out.block(R"PL(
     return if $recipient =~ / /;
-    $mailerror = &RunMailProgram($mailprogram, $recipient);
+    local $envelopeSender = $allowedVendors[0];
+    my @command = split(' ', $mailprogram);
+    $mailerror = @command ? &RunMailProgram(@command, $recipient) : 1;
     if ($mailerror) {
         $mailreceiver = $recipient;
         &try_othermailers;
@@ -198,6 +264,7 @@ sub MailTo {
                 case NtMailer::Postmail:
                     w.out.block(R"PL(
     return if $recipient =~ / /;
+    $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
     &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 )PL",
@@ -206,6 +273,7 @@ sub MailTo {
                 case NtMailer::Blat:
                     w.out.block(R"PL(
     return if $recipient =~ / /;
+    $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
     &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
         "-server", "{{server}}", "-t", $recipient);
 )PL",
@@ -227,19 +295,52 @@ sub MailTo {
 
 void writeWriteOrderDetails(const ScriptWriter& w) {
     w.out.block(R"PL(
+# One posted field as a line of a mail or the page: "name   =   value". The boxes
+# of the order form that take several lines keep them, each after the first
+# indented by two blanks, so that none can pass for one of the order's own lines
+# or end the message; any other field stays on one line.
+sub MailedField {
+    my ($field) = @_;
+    my ($name) = split(/=/, $field, 2);
+    $field =~ s/[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]//g;
+    $field =~ s/[\r\n]+$//;
+    if ($name eq "Address" || $name eq "Comments") {
+        $field =~ s/\r\n?|\n/\n  /g;
+    } else {
+        $field =~ s/[\r\n]+/ /g;
+    }
+    $field =~ s/=/   =   /g;
+    return $field;
+}
+
+# A card number as pages show it: no more than its last four digits.
+sub MaskedCardNumber {
+    my ($number) = @_;
+    my @digits = $number =~ /(\d)/g;
+    my $hidden = @digits > 4 ? @digits - 4 : 0;
+    return ("*" x $hidden) . join("", @digits[$hidden .. $#digits]);
+}
+
 # The posted form for the vendor's mail: every field after sc_action whose value
-# is neither empty nor "0", without those that mention delivery. The page may
-# show them all.
+# is neither empty nor "0", without those that mention delivery, and without the
+# card's fields when asked. The page may show them all, the card number masked;
+# they are kept in $keptLines.
 sub WriteOrderDetails {
+    my ($leaveOutCard) = @_;
     my @fields = split(/&/, $in);
     shift(@fields);
+    my $lines = "";
+    $keptLines = "";
     foreach my $field (@fields) {
         my $value = &BetweenEquals($field);
         next if $value eq "" || $value eq "0";
-        (my $line = $field) =~ s/=/   =   /g;
-        $buffer .= "$line\n" unless $field =~ /delivery/;
-        $keptLines .= "$line\n" if $DisplayMailContentToUser;
+        my ($name) = split(/=/, $field, 2);
+        $lines .= &MailedField($field) . "\n" unless $field =~ /delivery/ || ($leaveOutCard && $name =~ /card/i);
+        next unless $DisplayMailContentToUser;
+        my $shown = $name =~ /cardno/i ? "$name=" . &MaskedCardNumber(substr($field, length($name) + 1)) : $field;
+        $keptLines .= &MailedField($shown) . "\n";
     }
+    return $lines;
 }
 
 )PL");
@@ -249,10 +350,13 @@ void writeMailAckMsg(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     w.out.block(R"PL(
 sub MailAckMsg {
+    return unless &AcknowledgementAllowed;
     my $rule = "-" x 64;
     my $doubleRule = "=" x 64;
+    local $User_name = &OneLine($User_name);
     &PutHeadersInMailFile($Owner_name, $Enquiry_email, $Enquiry_email, $Enquiry_email,
         $User_email, $Form_subject_user);
+    $buffer .= &PlainTextBody;
     $buffer .= "{{greeting}}\n\n";
     if ($mailAckMsgFile ne "" && open(NOTE, "<", $mailAckMsgFile)) {
         local $/;
@@ -298,27 +402,71 @@ EOT
                  {"totalPayable", t.mailTotalPayable}});
 }
 
-void writeMailTheOrder(const ScriptWriter& w) {
+// Whether mails to this shopper's client address may still go out this hour.
+void writeAcknowledgementAllowed(const ScriptWriter& w) {
     w.out.block(R"PL(
-sub MailTheOrder {
+# Whether the acknowledgement of this order may be mailed: to the shoppers of one
+# client address go at most {{limit}} an hour, so that the script cannot be made to
+# mail any number of addresses. The times of the last hour's acknowledgements are
+# kept per client address in a small file beside the orders, or, without an orders
+# folder, in the temporary folder under a name of this script's own; when that file
+# cannot be kept, none is mailed.
+sub AcknowledgementAllowed {
+    use Fcntl qw(:flock O_RDWR O_CREAT);
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    my $file = "$orders/.acknowledged";
+    if ($orders eq "" || !-d $orders) {
+        require Cwd;
+        require Digest::MD5;
+        my $script = Cwd::abs_path($0);
+        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+    }
+    my $flags = O_RDWR | O_CREAT | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    sysopen(my $counts, $file, $flags, 0600) or return 0;
+    if (!flock($counts, LOCK_EX) || (stat($counts))[4] != $>) {
+        close($counts);
+        return 0;
+    }
+    my $now = time;
+    my %times;
+    while (my $line = <$counts>) {
+        my ($address, @times) = split(' ', $line);
+        @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
+        $times{$address} = [@times] if @times;
+    }
+    my $allowed = @{$times{$client} || []} < {{limit}};
+    push(@{$times{$client}}, $now) if $allowed;
+    seek($counts, 0, 0);
+    truncate($counts, 0);
+    print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
+    close($counts);
+    return $allowed;
+}
+
+)PL",
+                {{"limit", std::to_string(std::max(0, w.options.acknowledgementsPerHour))}});
+}
+
+// The body of the owner's mail after the posted form: the order number and the
+// vendor's items with their totals.
+void writeOwnerMailBody(const ScriptWriter& w) {
+    w.out.block(R"PL(
+sub OwnerMailBody {
+    my ($details) = @_;
     my $rule = "-" x 64;
     my $doubleRule = "=" x 64;
-    &PutHeadersInMailFile($User_name, $User_email, $User_email, $User_email,
-        $Owner_email, $Form_subject_owner);
-    if (!$detailsWritten) {
-        &WriteOrderDetails;
-        $detailsWritten = 1;
-    }
-    $buffer .= "{{orderNumber}}\t=\t$orderNo\n\n{{productsOrdered}}\n";
-    $buffer .= "{{sponsorId}}$sponsorID\n" if $sponsorID ne "";
-    $buffer .= <<"EOT";
+    my $body = $details . "{{orderNumber}}\t=\t$orderNo\n\n{{productsOrdered}}\n";
+    $body .= "{{sponsorId}}" . &OneLine($sponsorID) . "\n" if $sponsorID ne "";
+    $body .= <<"EOT";
 $doubleRule
 {{columns}}
 $rule
 $order$rule
 EOT
-    $buffer =~ s/"/'/g;
-    &MailTo($Owner_email, $Form_subject_owner, $User_name, $User_email);
+    return $body;
 }
 
 )PL",
@@ -326,6 +474,135 @@ EOT
                  {"productsOrdered", kFixedEnglish.vendorProductsOrdered},
                  {"sponsorId", kFixedEnglish.sponsorId},
                  {"columns", kFixedEnglish.vendorColumns}});
+}
+
+// With the owner's public key: the owner's mails encrypted to it with gpg.
+void writeSealing(const ScriptWriter& w) {
+    if (!w.options.orderMailKeyFile)
+        return;
+    w.out.block(R"PL(
+# A file in the folder of this script, whatever the server's working folder.
+sub BesideScript {
+    my ($name) = @_;
+    return $0 =~ /^(.*)[\/\\]/ ? "$1/$name" : $name;
+}
+
+# The folder where gpg keeps its own files: one in the orders folder, or a new
+# temporary one when there is no orders folder; empty when there can be none.
+sub GnupgHome {
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    if ($orders ne "" && -d $orders) {
+        my $home = "$orders/.gnupg";
+        mkdir($home, 0700) unless -d $home;
+        return "" if -l $home || !-d $home || (stat($home))[4] != $>;
+        return $home;
+    }
+    require File::Temp;
+    my $home = eval { File::Temp::tempdir("gnupgXXXXXXXX", TMPDIR => 1, CLEANUP => 1) };
+    return defined($home) ? $home : "";
+}
+
+# The text encrypted by gpg to the shop owner's public key, which stands in the
+# file {{key}} beside this script, ASCII-armoured; empty when it cannot be.
+sub Encrypted {
+    my ($text) = @_;
+    my $key = &BesideScript("{{key}}");
+    return "" unless -f $key && -r _;
+    my $home = &GnupgHome;
+    return "" if $home eq "";
+    my $sealed = "$home/sealed$$.asc";
+    unlink($sealed);
+    local $SIG{PIPE} = 'IGNORE';
+    my $status = 1;
+    if (open(my $gpg, "|-", "gpg", "--homedir", $home, "--batch", "--quiet", "--no-tty",
+            "--trust-model", "always", "--recipient-file", $key, "--output", $sealed,
+            "--encrypt", "--armor")) {
+        binmode($gpg);
+        print $gpg $text;
+        close($gpg);
+        $status = $?;
+    }
+    my $armored = "";
+    if ($status == 0 && open(my $in, "<", $sealed)) {
+        local $/;
+        $armored = <$in>;
+        close($in);
+    }
+    unlink($sealed);
+    return "" unless defined($armored) && $armored =~ /^-----BEGIN PGP MESSAGE-----/;
+    $armored =~ s/\s+$//;
+    return $armored;
+}
+
+# The owner's mail as an OpenPGP/MIME message: its header lines, then the body,
+# with its own header lines, encrypted. Empty when it cannot be encrypted.
+sub SealedMail {
+    my ($head, $body) = @_;
+    my $entity = &PlainTextBody . $body;
+    $entity =~ s/\n/\r\n/g;
+    my $armored = &Encrypted($entity);
+    return "" if $armored eq "";
+    return $head . <<"EOT";
+Content-Type: multipart/encrypted; protocol="application/pgp-encrypted"; boundary="=_sealed"
+Content-Transfer-Encoding: 7bit
+
+This is an OpenPGP/MIME encrypted message.
+--=_sealed
+Content-Type: application/pgp-encrypted
+Content-Description: PGP/MIME version identification
+
+Version: 1
+
+--=_sealed
+Content-Type: application/octet-stream; name="encrypted.asc"
+Content-Description: OpenPGP encrypted message
+Content-Disposition: inline; filename="encrypted.asc"
+
+$armored
+--=_sealed--
+EOT
+}
+
+)PL",
+                {{"key", perlString(*w.options.orderMailKeyFile)}});
+}
+
+void writeMailTheOrder(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The owner's mail of one vendor's order; only the first carries the posted form.
+sub MailTheOrder {
+    my $first = !$detailsWritten;
+    $detailsWritten = 1;
+    &PutHeadersInMailFile($User_name, $User_email, $User_email, $User_email,
+        $Owner_email, $Form_subject_owner);
+    my $head = $buffer;
+)PL");
+    if (w.options.orderMailKeyFile) {
+        w.out.block(R"PL(
+    $head =~ s/"/'/g;
+    my $body = &OwnerMailBody($first ? &WriteOrderDetails(0) : "");
+    $body =~ s/"/'/g;
+    $buffer = &SealedMail($head, $body);
+    if ($buffer eq "") {
+        # Not encrypted: nothing of the card goes out.
+        $body = &OwnerMailBody($first ? "{{leftOut}}\n\n" . &WriteOrderDetails(1) : "");
+        $body =~ s/"/'/g;
+        $buffer = $head . &PlainTextBody . $body;
+    }
+)PL",
+                    {{"leftOut", kFixedEnglish.cardDetailsLeftOut}});
+    } else {
+        w.out.block(R"PL(
+    $buffer = $head . &PlainTextBody . &OwnerMailBody($first ? &WriteOrderDetails(0) : "");
+    $buffer =~ s/"/'/g;
+)PL");
+    }
+    w.out.block(R"PL(
+    &MailTo($Owner_email, $Form_subject_owner, $User_name, $User_email);
+}
+
+)PL");
 }
 
 void writeDisplaySuccessMessage(const ScriptWriter& w) {
@@ -605,6 +882,16 @@ EOT
 void writeSendOrder(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     w.out.block(R"PL(
+# Whether an address is one plain address, which is all the acknowledgement may
+# go to: no list, no name, no route through another host, nothing a mail program
+# could take for an option.
+sub SingleAddress {
+    my ($address) = @_;
+    my $word = "[A-Za-z0-9_+=~'-]+";
+    my $label = "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?";
+    return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
+}
+
 sub Send_order {
     if ($User_email eq "") {
         print <<"EOT";
@@ -622,6 +909,7 @@ Content-type: text/html
 EOT
         return;
     }
+    &ErrorExit("{{notSingle}}") unless &SingleAddress($User_email);
     if ($PayMethod eq "") {
         print <<"EOT";
 Content-type: text/html
@@ -654,6 +942,7 @@ EOT
     &MakeOrderNumber;
 )PL",
                 {{"inputError", t.inputError},
+                 {"notSingle", kFixedEnglish.userAddressNotSingle},
                  {"emailMandatory", t.emailMandatory},
                  {"payMissing", t.payMissing},
                  {"payMissingText", t.payMissingText},
@@ -693,10 +982,14 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailerSearch(w);
     writeFinishThisOrder(w);
     writeMakeOrder(w);
+    writeMailParts(w);
     writePutHeadersInMailFile(w);
     writeMailTo(w);
     writeWriteOrderDetails(w);
+    writeAcknowledgementAllowed(w);
     writeMailAckMsg(w);
+    writeOwnerMailBody(w);
+    writeSealing(w);
     writeMailTheOrder(w);
     writeDisplaySuccessMessage(w);
     if (w.options.recordOrders || w.options.collectedOrdersFile)

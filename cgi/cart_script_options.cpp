@@ -74,6 +74,8 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .thankYouNoteFile = when(s.mailThankYouNote, s.thankYouNoteFile),
         .collectedOrdersFile = when(s.collectOrders, s.collectedOrdersFile),
         .refreshUrl = when(s.pageRefresh, s.refreshAddress),
+        .acknowledgementsPerHour = s.acknowledgementsPerHour,
+        .orderMailKeyFile = std::nullopt,  // named by the job, which places the key
     };
 }
 

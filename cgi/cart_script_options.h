@@ -70,6 +70,11 @@ struct CartScriptOptions {
 
     // Set by the shop preview only.
     LocalRun localRun = {};
+    // Mail safety.
+    int acknowledgementsPerHour = 20;  // mailed to the shoppers of one client address
+    // The owner's OpenPGP public key, a file of this name beside the script: the owner's
+    // order mails are encrypted to it.
+    std::optional<std::string> orderMailKeyFile;
 };
 
 // The options as the settings hold them, with each list up to its first empty entry.

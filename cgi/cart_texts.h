@@ -308,6 +308,7 @@ struct FixedEnglishTexts {
     std::string_view addressWithPipe;
     std::string_view addressWithDash;
     std::string_view notAVendor;
+    std::string_view userAddressNotSingle;
 
     std::string_view vendorOrderNumber;
     std::string_view vendorProductsOrdered;
@@ -319,6 +320,7 @@ struct FixedEnglishTexts {
     std::string_view vendorPayable;
     std::string_view noName;  // a mail's sender without name or address
     std::string_view noAddress;
+    std::string_view cardDetailsLeftOut;  // the owner's mail when it could not be encrypted
 
     std::string_view wrongMailer;  // whole lines of the mailer search's page
     std::string_view noWhereis;
@@ -336,6 +338,7 @@ inline constexpr FixedEnglishTexts kFixedEnglish{
     .addressWithPipe = "Invalid $who E_mail. No piping char allowed",
     .addressWithDash = "Invalid $who E_mail. No leading dash allowed",
     .notAVendor = "Invalid Vendor E_mail. Not a vendor of this shop",
+    .userAddressNotSingle = "Invalid User E_mail. Only one plain address allowed",
     .vendorOrderNumber = "Order Number",
     .vendorProductsOrdered = "Products ordered:",
     .sponsorId = "Sponsor ID = ",
@@ -346,6 +349,9 @@ inline constexpr FixedEnglishTexts kFixedEnglish{
     .vendorPayable = "Payable ",
     .noName = "No Name",
     .noAddress = "No_Address",
+    .cardDetailsLeftOut =
+        "The card details are left out of this mail: it could not be encrypted. Please ask "
+        "the customer for them.",
     .wrongMailer =
         "The mailer specified in the CGI is wrong. Attempting to locate a suitable mailer "
         "program...<br>\n"

@@ -134,9 +134,15 @@ void writeRunMailProgram(Emitter& out) {
     out.block(R"PL(
 # Starts a program directly, never through a command interpreter, with each
 # argument passed as it is, writes the message to it and returns its exit
-# status: 0 when it took the message.
+# status: 0 when it took the message. A sendmail-compatible program is told that
+# a line holding only "." does not end the message (-oi) and, when the script
+# names one, the envelope sender that receives what bounces (-f).
 sub RunMailProgram {
     my ($program, @args) = @_;
+    if ($program =~ /(^|\/)(sendmail|exim4?)$/) {
+        unshift(@args, "-f", $envelopeSender) if defined($envelopeSender) && $envelopeSender ne "";
+        unshift(@args, "-oi");
+    }
     local $SIG{PIPE} = 'IGNORE';
     open(my $mail, "|-", $program, @args) or return 1;
     print $mail $buffer;

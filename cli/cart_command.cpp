@@ -21,6 +21,8 @@ struct CartOptions {
     // Either changes the choice of checking prices and keeps it in the settings.
     bool checkPrices = false;
     bool noCheckPrices = false;
+    std::string encryptTo;  // the owner's exported OpenPGP public key
+    std::optional<int> acknowledgementsPerHour;
 };
 
 void runCart(Context& context, const CartOptions& o) {
@@ -49,8 +51,27 @@ void runCart(Context& context, const CartOptions& o) {
         s.hideCatalogueNumbers = true;
     if (o.recordOrders)
         s.recordOrders = true;
+    if (!o.encryptTo.empty())
+        s.orderMailKey = o.encryptTo;
+    if (o.acknowledgementsPerHour)
+        s.acknowledgementsPerHour = *o.acknowledgementsPerHour;
 
-    switch (writeCartScriptFile(s, o.output)) {
+    const CartScriptWrite written = writeCartScriptFile(s, o.output);
+    const std::string keyFile = orderMailKeyPath(o.output).string();
+    switch (written.key) {
+        case OrderMailKey::Unreadable:
+            throw Error("cannot read the public key " + s.orderMailKey);
+        case OrderMailKey::NotAPublicKey:
+            throw Error(s.orderMailKey +
+                        " holds no OpenPGP public key (export it with gpg --export --armor; "
+                        "a secret key is never written beside the script)");
+        case OrderMailKey::NotWritten:
+            throw Error("cannot write the public key to " + keyFile);
+        case OrderMailKey::None:
+        case OrderMailKey::Placed:
+            break;
+    }
+    switch (written.script) {
         case FileWrite::NotCreated:
             throw Error("cannot open " + o.output + " for writing: " + std::strerror(errno));
         case FileWrite::NotWritten:
@@ -62,6 +83,12 @@ void runCart(Context& context, const CartOptions& o) {
                 << ". Transfer it to the web server in ASCII mode"
                 << (s.webServer == ServerKind::Unix ? " and make it executable (chmod 755)." : ".")
                 << '\n';
+    if (written.key == OrderMailKey::Placed)
+        context.out << "It encrypts the order mails to the shop owner with the public key "
+                       "written to "
+                    << keyFile
+                    << ": transfer that file into the folder of the cart script. The server "
+                       "needs gpg.\n";
     if (s.checkPrices)
         context.out << "It takes orders only at the prices of the catalogue pages. The page "
                        "commands write them into "
@@ -100,6 +127,14 @@ void addCartCommand(CLI::App& app, Context& context) {
                    "Record each order in the orders directory for the sales administration "
                    "script (also on when the settings' choice is)");
     addOrdersFolderOptions(*cart, options->ordersDir, options->ordersGroup);
+    cart->add_option("--encrypt-to", options->encryptTo,
+                     "Encrypt the order mails to the shop owner with this exported OpenPGP "
+                     "public key, written beside the script with the extension .asc; the card "
+                     "details are then never mailed in clear (the server needs gpg)");
+    cart->add_option("--acknowledgements-per-hour", options->acknowledgementsPerHour,
+                     "Most acknowledgement mails an hour to the shoppers of one client address "
+                     "(default 20)")
+        ->check(CLI::Range(0, 100000));
     cart->callback([&context, options] { runCart(context, *options); });
 }
 

@@ -290,6 +290,11 @@ void readChoices(std::istream& in, Settings& s) {
             else
                 s.*std::get<std::string Settings::*>(choice.member) = value;
         }
+        if (name == "OrderMailKey")
+            s.orderMailKey = value;
+        if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
+            value.find_first_not_of("0123456789") == std::string::npos)
+            s.acknowledgementsPerHour = std::stoi(value);
     }
     // The folder may be left empty by hand; the scripts then keep their orders beside the
     // document root all the same.
@@ -311,6 +316,7 @@ bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view grou
     return changed;
 }
 
+// The mail choices are written only when they differ from their defaults.
 void writeChoices(std::ostream& out, const Settings& s) {
     for (const auto& choice : kChoices) {
         out << choice.name << '=';
@@ -320,6 +326,10 @@ void writeChoices(std::ostream& out, const Settings& s) {
             out << s.*std::get<std::string Settings::*>(choice.member);
         out << '\n';
     }
+    if (!s.orderMailKey.empty())
+        out << "OrderMailKey=" << s.orderMailKey << '\n';
+    if (s.acknowledgementsPerHour != Settings{}.acknowledgementsPerHour)
+        out << "AcknowledgementsPerHour=" << s.acknowledgementsPerHour << '\n';
 }
 
 void readSettingsFile(Settings& s) {

@@ -127,6 +127,8 @@ struct Settings {
     // outside the document root, where the server hands no file out.
     std::string ordersFolder = std::string(kDefaultOrdersFolder);
     std::string ordersGroup;  // a group that may read the orders too (files 0640, not 0600)
+    std::string orderMailKey;   // the owner's exported OpenPGP public key; empty: mails in clear
+    int acknowledgementsPerHour = 20;  // the cart script's mails to one client address
 
     // Paths.
     std::string startDirectory;

@@ -15,7 +15,7 @@ enum : int {
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
     kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310, kOrdersFolder = 311,
-    kOrdersGroup = 312,
+    kOrdersGroup = 312, kOrderMailKey = 467,
 };
 // clang-format on
 
@@ -57,6 +57,7 @@ const FormLayout& CartScriptForm::layout() const {
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
             {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
             {kCheckPrices, K::CheckBox, "Check prices against the catalogue", 0, "Take orders only at the prices of the catalogue pages, listed in catalog-prices.txt beside the CGI", true, true, "Shop"},
+            {kOrderMailKey, K::Text, "Encrypt order mails to public key file", 80, "The shop owner's exported OpenPGP public key; the CGI then never mails card details in clear. Empty: order mails in clear", true, true, "Shop"},
             {kOrdersDir, K::Text, "Directory for orders' records", 80, {}, false, true, "Shop"},
             {kOrdersFolder, K::Text, "Orders folder:", 80, "Where both scripts keep the orders, outside the web server's document root: a path beginning with / as it stands, any other relative to the document root", true, true, "Shop"},
             {kOrdersGroup, K::Text, "Group that may read orders:", 80, "Leave empty so that only the web server's user may read the orders", true, true, "Shop"},
@@ -121,6 +122,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kOrdersFolder, s.ordersFolder);
     v.setText(kOrdersGroup, s.ordersGroup);
     v.setChecked(kCheckPrices, s.checkPrices);
+    v.setText(kOrderMailKey, s.orderMailKey);
     v.setText(kSubjectUser, s.shopperMailSubject);
     v.setText(kSubjectOwner, s.ownerMailSubject);
     v.setText(kCgiName, s.cartScriptAddress);
@@ -165,6 +167,7 @@ void CartScriptForm::copyFieldsToSettings() {
     s.recordOrders = v.checked(kRecordOrders);
     setOrdersFolder(s, v.text(kOrdersFolder), v.text(kOrdersGroup));
     s.checkPrices = v.checked(kCheckPrices);
+    s.orderMailKey = v.text(kOrderMailKey);
     text(kSubjectUser, &Settings::shopperMailSubject);
     text(kSubjectOwner, &Settings::ownerMailSubject);
     text(kCgiName, &Settings::cartScriptAddress);
@@ -197,11 +200,29 @@ void CartScriptForm::onSave() {
     Settings withLists = s;
     withLists.paymentList = listLine(listBoxEntries(view().text(kPayments)));
     withLists.cardTypeList = listLine(listBoxEntries(view().text(kCards)));
-    const FileWrite written = writeCartScriptFile(withLists, *file);
-    if (written != FileWrite::NotCreated)
+    const CartScriptWrite written = writeCartScriptFile(withLists, *file);
+    switch (written.key) {
+        case OrderMailKey::Unreadable:
+            messageBox("Unable to read the public key file.", "Public Key Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::NotAPublicKey:
+            messageBox(
+                "The public key file holds no OpenPGP public key. Please export the key with "
+                "'gpg --export --armor'. A secret key is never written beside the CGI.",
+                "Public Key Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::NotWritten:
+            messageBox("Unable to write the public key beside the CGI file.",
+                       "File Write Error.", MB_OK_STOP);
+            return;
+        case OrderMailKey::None:
+        case OrderMailKey::Placed:
+            break;
+    }
+    if (written.script != FileWrite::NotCreated)
         s = std::move(withLists);
 
-    switch (written) {
+    switch (written.script) {
         case FileWrite::NotCreated:
             messageBox("Unable to open the file for Writing.", "File Write Error.", MB_OK_STOP);
             return;
@@ -217,6 +238,12 @@ void CartScriptForm::onSave() {
     std::string done =
         "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
         "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.";
+    if (written.key == OrderMailKey::Placed)
+        done += "\n\nThe order mails to you are encrypted with your public key, written beside "
+                "the CGI file as " +
+                orderMailKeyPath(*file).filename().string() +
+                ": transfer that file into the same folder as the CGI file. The web server "
+                "needs gpg.";
     if (s.checkPrices)
         done += std::string("\n\nIt takes orders only at the prices of the catalogue pages. ") +
                 "Saving a page writes them into the file " + kPriceListFile +

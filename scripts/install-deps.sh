@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config make
   qt6-base-dev libgl-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libssl-dev libcivetweb-dev
-  perl lighttpd chromium libxml2-utils util-linux
+  perl lighttpd chromium libxml2-utils util-linux postfix gnupg
   fonts-dejavu-core xvfb xauth
   help2man librsvg2-bin desktop-file-utils appstream lintian
 )

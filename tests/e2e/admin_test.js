@@ -108,7 +108,7 @@ test('an order placed by a shopper is listed, changed, archived; the stock list 
       assert.match(fs.readFileSync(path.join(ordersDir, orderNo), 'latin1'),
                    /\|Paid\.;Shipped today\.\|2 Blue mug;\n$/);
       const notice = mailsIn(shop.mails).at(-1);
-      assert.deepEqual(notice.args, [shopper.email]);
+      assert.deepEqual(notice.args, ['-oi', shopper.email]);
       assert.match(notice.text, new RegExp(`^To: ${shopper.email}$`, 'm'));
       assert.match(notice.text, new RegExp(`^Subject: Your order no\\. ${orderNo}$`, 'm'));
       assert.match(notice.text, /Status = Paid\.\s+Shipped today\./);

@@ -242,7 +242,7 @@ for (const listing of formats) {
 
       // One mail to the vendor, then one to the customer, both with the items and totals.
       const mails = mailsIn(shop.mails);
-      assert.deepEqual(mails.map((m) => m.args), [[vendor], [shopper.email]], 'mail recipients');
+      assert.deepEqual(mails.map((m) => m.args), [['-oi', '-f', vendor, vendor], ['-oi', '-f', vendor, shopper.email]], 'mail recipients (the stand-in is a sendmail)');
       const [toVendor, toCustomer] = mails.map((m) => m.text);
       assert.match(toVendor, new RegExp(`^From: Jane Doe <${shopper.email}>\\n`));
       assert.match(toVendor, new RegExp(`^To: ${vendor}$`, 'm'));

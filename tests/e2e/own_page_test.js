@@ -126,7 +126,7 @@ test('two products put into the owner\'s page are added, shown, ordered and mail
     });
 
     const mails = mailsIn(shop.mails);
-    assert.deepEqual(mails.map((m) => m.args), [[vendor], [shopper.email]], 'mail recipients');
+    assert.deepEqual(mails.map((m) => m.args), [['-oi', '-f', vendor, vendor], ['-oi', '-f', vendor, shopper.email]], 'mail recipients (the stand-in is a sendmail)');
     const orderLines = ['2   $12.50   $25.00   A-100   Blue mug', '1   $3.99   $3.99   B-200   Green tea'];
     for (const { text } of mails) {
       const ordered = text.split('\n').filter((line) => /^\d+   \$/.test(line));

@@ -197,3 +197,36 @@ TEST_F(CreateCgi, TheCheckPricesChoiceReachesTheScriptTheSettingsAndTheMessage) 
 }
 
 }  // namespace
+
+// The owner's public key: placed beside the script and named in the closing message; a file
+// that is no public key stops Save with nothing written and the form left open.
+TEST_F(CreateCgi, OrderMailKeyIsPlacedBesideTheScript) {
+    const std::string key =
+        "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ...\n-----END PGP PUBLIC KEY BLOCK-----\n";
+    std::ofstream(dir / "owner.asc") << key;
+    std::ofstream(dir / "secret.asc") << "-----BEGIN PGP PRIVATE KEY BLOCK-----\n";
+    views.answerFile((dir / "refused.cgi").string());
+    views.answerFile((dir / "shop.cgi").string());
+    run([&](HeadlessView& v) {
+        EXPECT_EQ(v.text(467), "");
+        v.type(467, (dir / "secret.asc").string());
+        v.click(202);
+        EXPECT_TRUE(v.isOpen());
+        v.type(467, (dir / "owner.asc").string());
+        v.click(202);
+    });
+    EXPECT_FALSE(fs::exists(dir / "refused.cgi"));
+    EXPECT_FALSE(fs::exists(dir / "refused.asc"));
+    std::stringstream placed;
+    placed << std::ifstream(dir / "shop.asc").rdbuf();
+    EXPECT_EQ(placed.str(), key);
+    EXPECT_EQ(s.orderMailKey, (dir / "owner.asc").string());
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_EQ(views.messages()[0].caption, "Public Key Error.");
+    EXPECT_EQ(views.messages()[0].text,
+              "The public key file holds no OpenPGP public key. Please export the key with 'gpg "
+              "--export --armor'. A secret key is never written beside the CGI.");
+    EXPECT_EQ(views.messages()[1].caption, "CGI file created");
+    EXPECT_NE(views.messages()[1].text.find("beside the CGI file as shop.asc"), std::string::npos)
+        << views.messages()[1].text;
+}

@@ -431,7 +431,8 @@ my @targets = ({
     mail_arguments_ok => \&cart_mail_arguments_ok,
     # The header lines the script makes, in a response and in a mail.
     response_headers => qr/^(Set-Cookie: (ShoppingBasket|VelquistShoppingCartOrder)=[^\r\n]*|Content-type: text\/html(; charset=windows-1252)?|location: [^\r\n]*|Status: (400|405|413) [A-Za-z ]+|Allow: POST)$/,
-    mail_headers => [qw(From Reply-To Errors-To To Subject)],
+    mail_headers => [qw(From Reply-To Errors-To To Subject Date Message-ID MIME-Version Content-Type
+                        Content-Transfer-Encoding)],
 });
 
 # --- the administration script ----------------------------------------------------------
@@ -797,6 +798,10 @@ sub check_files {
         my ($was, $now) = ($before->{$path}, $after->{$path});
         my $what = !defined $was ? "created" : !defined $now ? "removed" : "changed";
         next if grep { $path eq $_ && $what ne "removed" || index($path, "$_/") == 0 } @$own;
+        # The cart script's count of acknowledgements, named after the script, with no orders
+        # folder to keep it in.
+        next if $path =~ m{^/tmp/\.acknowledged-[0-9a-f]{32}$} && defined $now
+            && S_ISREG((split(/:/, $now))[1]);
         # The copy is named after the host in hexadecimal, so no host can name another file.
         my $is_copy = defined $host && $host ne "" && $path eq "/tmp/sc-cart-" . unpack("H*", $host)
             && !$decoys{$path};

@@ -144,7 +144,7 @@ for my $n (1 .. $shoppers) {
 my %mails;
 for my $call (glob("$mails/*.call")) {
     (my $msg = $call) =~ s/\.call$/.msg/;
-    my (undef, $to) = split(/\n/, slurp($call));
+    my $to = (split(/\n/, slurp($call)))[-1];  # the recipient comes last
     my $text = slurp($msg);
     my ($n) = $text =~ /^From: Shopper (\d+) </m;
     ($n) = $to =~ /^shopper(\d+)\@/ unless $n;

@@ -60,6 +60,12 @@ class OrderRecording : public AdminScriptTest {
     fs::path cartScript;
 };
 
+// The entries of the orders directory other than the cart script's count of acknowledgements.
+long entriesBesideTheCounts(const fs::path& dir) {
+    return std::count_if(fs::directory_iterator(dir), fs::directory_iterator(),
+                         [](const auto& e) { return e.path().filename() != ".acknowledged"; });
+}
+
 TEST_F(OrderRecording, RecordedOrderReachesTheAdministration) {
     const CgiResponse r = order("Jane|Doe", "jane.doe@example.org");
     ASSERT_TRUE(contains(r.body, "Mail has been sent.")) << r.raw << r.err;
@@ -78,8 +84,7 @@ TEST_F(OrderRecording, RecordedOrderReachesTheAdministration) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(contains(fileText(ordersDir / ".htaccess"), "Require all denied"));
     EXPECT_EQ(fs::status(ordersDir).permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ordersDir), fs::directory_iterator()), 2)
-        << "no temporary file is left";
+    EXPECT_EQ(entriesBesideTheCounts(ordersDir), 2) << "no temporary file is left";
 
     const CgiResponse listed = act({{"sc_action", "pending_orders"}});
     EXPECT_TRUE(contains(listed.body, "Order: " + number + " ")) << listed.body;
@@ -108,8 +113,9 @@ TEST_F(OrderRecording, OrderNumbersThatNameNoOrderFileAreNotRecorded) {
     for (const std::string email : {".hidden@example.org", "a/b@example.org", "a\\b@example.org"}) {
         fs::remove_all(ordersDir);
         fs::create_directories(ordersDir);
+        // Such an address is no plain address: the order is refused before it is recorded.
         const CgiResponse r = order("Jane Doe", email);
-        EXPECT_TRUE(contains(r.body, "Mail has been sent.")) << email << r.body << r.err;
+        EXPECT_TRUE(contains(r.body, "Invalid User E_mail.")) << email << r.body << r.err;
         EXPECT_TRUE(fs::is_empty(ordersDir)) << email;
     }
 }

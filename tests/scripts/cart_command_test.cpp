@@ -155,6 +155,44 @@ TEST_F(CartCommand, OneOrdersFolderForBothScripts) {
     EXPECT_TRUE(contains(fileText(dir / "trolvane-choices.ini"), "OrdersFolder=../orders\n"));
 }
 
+// --encrypt-to places the owner's public key beside the script, which encrypts to it; a
+// file that is no public key (a secret key above all) writes nothing.
+TEST_F(CartCommand, EncryptToPlacesThePublicKeyBesideTheScript) {
+    const std::string key =
+        "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ...\n-----END PGP PUBLIC KEY BLOCK-----\n";
+    writeFile(dir / "owner.asc", key);
+    const CliRun r = run({"cart", "-o", (dir / "shop.cgi").string(), "--encrypt-to",
+                          (dir / "owner.asc").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fileText(dir / "shop.asc"), key);
+    EXPECT_TRUE(contains(fileText(dir / "shop.cgi"), "my $key = &BesideScript(\"shop.asc\");"));
+    EXPECT_TRUE(contains(r.out, "written to " + (dir / "shop.asc").string())) << r.out;
+
+    struct Case {
+        std::string name, bytes, message;
+    };
+    const Case cases[] = {
+        {"a secret key",
+         "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlFgEZ...\n-----END PGP PRIVATE KEY BLOCK-----\n",
+         "holds no OpenPGP public key"},
+        {"a binary secret key", "\x95\x01\x02", "holds no OpenPGP public key"},
+        {"no key", "Hello\n", "holds no OpenPGP public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "other.asc", c.bytes);
+        const CliRun refused = run({"cart", "-o", (dir / "other.cgi").string(), "--encrypt-to",
+                                    (dir / "other.asc").string()});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(contains(refused.err, c.message)) << refused.err;
+        EXPECT_FALSE(fs::exists(dir / "other.cgi"));
+    }
+    const CliRun missing = run({"cart", "-o", (dir / "other.cgi").string(), "--encrypt-to",
+                                (dir / "none.asc").string()});
+    EXPECT_TRUE(contains(missing.err, "cannot read the public key")) << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "other.cgi"));
+}
+
 TEST_F(CartCommand, RefusalsAndFailures) {
     struct Case {
         std::vector<std::string> args;

@@ -43,9 +43,34 @@ const std::string kCart =
 const CgiRequest kAt1e9{
     .cookie = kCart, .time = "1000000000", .date = "Sun Sep  9 01:46:40 UTC 2001"};
 
-void expectHeaders(const MailMessage& m,
-                   const std::vector<std::pair<std::string, std::string>>& want) {
-    EXPECT_EQ(m.headers, want);
+// The header lines every mail ends its header with: the date (the script's clock), the
+// message's identifier (checked for its form and then shown as "<id>") and the MIME lines.
+using HeaderLines = std::vector<std::pair<std::string, std::string>>;
+HeaderLines mimeTail(const std::string& date = "Sun, 09 Sep 2001 01:46:40 +0000") {
+    return {{"Date", date},
+            {"Message-ID", "<id>"},
+            {"MIME-Version", "1.0"},
+            {"Content-Type", "text/plain; charset=windows-1252"},
+            {"Content-Transfer-Encoding", "8bit"}};
+}
+HeaderLines withTail(HeaderLines lines, const std::string& date = "Sun, 09 Sep 2001 01:46:40 +0000") {
+    for (auto& line : mimeTail(date)) lines.push_back(line);
+    return lines;
+}
+const std::vector<std::string> kHeaderNames = {
+    "From", "Reply-To", "Errors-To", "To", "Subject", "Date", "Message-ID",
+    "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
+
+void expectHeaders(const MailMessage& m, const HeaderLines& want) {
+    EXPECT_EQ(parseMail(withoutMessageId(
+                            [&] {
+                                std::string text;
+                                for (const auto& [name, value] : m.headers)
+                                    text += name + ": " + value + "\n";
+                                return text + "\n";
+                            }()))
+                  .headers,
+              want);
 }
 
 using CartOrder = CartScriptTest;
@@ -64,11 +89,11 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
     EXPECT_EQ(calls[0].program, (binDir / "mailer").string());
     EXPECT_EQ(calls[0].args, std::vector<std::string>{V});
     const MailMessage vendor = parseMail(calls[0].message);
-    expectHeaders(vendor, {{"From", "Jane Doe <jane.doe@example.org>"},
-                           {"Reply-To", "jane.doe@example.org"},
-                           {"Errors-To", "jane.doe@example.org"},
-                           {"To", V},
-                           {"Subject", "Order from the web"}});
+    expectHeaders(vendor, withTail({{"From", "Jane Doe <jane.doe@example.org>"},
+                                    {"Reply-To", "jane.doe@example.org"},
+                                    {"Errors-To", "jane.doe@example.org"},
+                                    {"To", V},
+                                    {"Subject", "Order from the web"}}));
     EXPECT_EQ(vendor.body,
               "referer   =   http://shop/cat.html\n"
               "taxRate   =   10\n"
@@ -97,11 +122,11 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
 
     EXPECT_EQ(calls[1].args, std::vector<std::string>{"jane.doe@example.org"});
     const MailMessage customer = parseMail(calls[1].message);
-    expectHeaders(customer, {{"From", "Trolvane Teas <info@shop.example>"},
-                             {"Reply-To", "info@shop.example"},
-                             {"Errors-To", "info@shop.example"},
-                             {"To", "jane.doe@example.org"},
-                             {"Subject", "Copy of order via Internet"}});
+    expectHeaders(customer, withTail({{"From", "Trolvane Teas <info@shop.example>"},
+                                      {"Reply-To", "info@shop.example"},
+                                      {"Errors-To", "info@shop.example"},
+                                      {"To", "jane.doe@example.org"},
+                                      {"Subject", "Copy of order via Internet"}}));
     EXPECT_EQ(customer.body,
               "Hi Jane Doe,\n"
               "\n"
@@ -206,8 +231,6 @@ TEST_F(CartOrder, OrderNumberIsTheAddressBeforeItsAtFollowedByTheTime) {
     };
     const Case cases[] = {
         {"jane.doe@example.org", "jane.doe1000000000"},
-        {"jane.doe@mail@example.org", "jane.doe1000000000"},
-        {"localuser", "localuser1000000000"},
     };
     for (const auto& c : cases) {
         const CgiResponse r = post(orderBody({{"User_email", c.email}}), kAt1e9);
@@ -328,7 +351,7 @@ TEST_F(CartOrder, TranslatedOrder) {
         EXPECT_TRUE(contains(r.body, c.page)) << r.body;
         const auto calls = mailCalls();
         ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].message, englishVendorMail);
+        EXPECT_EQ(withoutMessageId(calls[0].message), withoutMessageId(englishVendorMail));
         EXPECT_TRUE(contains(parseMail(calls[1].message).body, c.customerMail)) << calls[1].message;
         const CgiResponse again = post(orderBody(), {.cookie = "ShoppingBasket="});
         EXPECT_TRUE(contains(again.body, c.emptyAfterOrder)) << again.body;
@@ -354,9 +377,7 @@ TEST_F(CartOrder, TwoVendorsGetAMailEachAndTheCustomerOne) {
     EXPECT_EQ(calls[2].args, std::vector<std::string>{"jane.doe@example.org"});
     EXPECT_EQ(mails[0].header("To"), other);
     EXPECT_EQ(mails[1].header("To"), V);
-    for (const auto& m : mails)
-        EXPECT_EQ(m.headerNames(),
-                  (std::vector<std::string>{"From", "Reply-To", "Errors-To", "To", "Subject"}));
+    for (const auto& m : mails) EXPECT_EQ(m.headerNames(), kHeaderNames);
 
     EXPECT_TRUE(mails[0].body.starts_with("referer   =   http://shop/cat.html\n"));
     EXPECT_TRUE(mails[1].body.starts_with("Order Number\t=\tjane.doe1000000000\n"));
@@ -511,10 +532,11 @@ TEST_F(FallbackMailer, FindsSendmailWhenTheMailProgramFails) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].program, (binDir / "failing-mailer").string());
     EXPECT_EQ(calls[1].program, (fallbackDir / "sendmail").string());
-    EXPECT_EQ(calls[1].args, std::vector<std::string>{V});
+    // A sendmail is told not to end the message at a lone "." and where bounces go.
+    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"-oi", "-f", V, V}));
     EXPECT_EQ(calls[1].message, calls[0].message);
     EXPECT_EQ(calls[2].program, (fallbackDir / "sendmail").string());
-    EXPECT_EQ(calls[2].args, std::vector<std::string>{"jane.doe@example.org"});
+    EXPECT_EQ(calls[2].args, (std::vector<std::string>{"-oi", "-f", V, "jane.doe@example.org"}));
 }
 
 TEST_F(FallbackMailer, GivesUpWhenNoMailProgramWorks) {
@@ -527,7 +549,7 @@ TEST_F(FallbackMailer, GivesUpWhenNoMailProgramWorks) {
     EXPECT_TRUE(contains(r.raw, givingUp + "Content-type: text/html\n\n<Html>")) << r.raw;
     std::vector<std::string> tried;
     for (const auto& call : mailCalls())
-        tried.push_back(fs::path(call.program).filename().string() + " " + call.args.at(0));
+        tried.push_back(fs::path(call.program).filename().string() + " " + call.args.back());
     EXPECT_EQ(tried, (std::vector<std::string>{
                          "failing-mailer " + V, "sendmail " + V, "Mail " + V, "mail " + V,
                          "mail jane.doe@example.org", "sendmail jane.doe@example.org",
@@ -572,25 +594,24 @@ TEST_F(CartOrder, MailHeaderLines) {
         settings.enquiryEmail = "info@shop.example";
         settings.shopName = "Trolvane Teas";
         c.change(settings);
-        post(orderBody({{"User_name", c.userName}}), {.cookie = kCart});
+        post(orderBody({{"User_name", c.userName}}), {.cookie = kCart, .time = "1000000000"});
         const auto calls = mailCalls();
         ASSERT_EQ(calls.size(), 2u) << c.name;
-        EXPECT_EQ(parseMail(calls[1].message).headers, c.customerHeaders) << c.name;
+        expectHeaders(parseMail(calls[1].message), withTail(c.customerHeaders));
     }
 }
 
 TEST_F(CartOrder, HeaderValuesLoseTheirLineBreaks) {
     post(orderBody({{"User_name", "Jane\r\nBcc: all@example.org"}}), {.cookie = kCart});
     const MailMessage vendor = parseMail(mailCalls().at(0).message);
-    EXPECT_EQ(vendor.header("From"), "JaneBcc: all@example.org <jane.doe@example.org>");
-    EXPECT_EQ(vendor.headerNames(),
-              (std::vector<std::string>{"From", "Reply-To", "Errors-To", "To", "Subject"}));
-    // The customer's mail greets the name in its first body line.
-    const std::string customer = mailCalls().at(1).message;
-    EXPECT_NE(customer.find("Subject: Copy of order via Internet\n\nHi Jane\r\nBcc:"),
-              std::string::npos);
-    EXPECT_EQ(parseMail(customer).headerNames(),
-              (std::vector<std::string>{"From", "Reply-To", "Errors-To", "To", "Subject"}));
+    // A name holding ":" or "@" goes as an encoded word, which no reader takes for an address.
+    EXPECT_EQ(vendor.header("From"),
+              "=?UTF-8?B?SmFuZUJjYzogYWxsQGV4YW1wbGUub3Jn?= <jane.doe@example.org>");
+    EXPECT_EQ(vendor.headerNames(), kHeaderNames);
+    // The customer's mail greets the name in its first body line, on one line.
+    const MailMessage customer = parseMail(mailCalls().at(1).message);
+    EXPECT_EQ(customer.headerNames(), kHeaderNames);
+    EXPECT_TRUE(customer.body.starts_with("Hi Jane Bcc: all@example.org,\n\n")) << customer.body;
 }
 
 TEST_F(CartOrder, FirstUserEmailInTheBodyCounts) {
@@ -615,15 +636,12 @@ TEST_F(CartOrder, ThankYouNoteAndSponsor) {
 TEST_F(CartOrder, EchoedOrderValuesAreEscaped) {
     const CgiResponse r =
         post(orderBody({{"User_name", "<b>Jane</b>"},
-                        {"User_email", "<img>@example.org"},
                         {"Comments", "<script>alert(1)</script>"}}),
              {.cookie = "ShoppingBasket=|" + V + ",1,2.00,<i>Mug</i>,M|", .time = "1000000000"});
     EXPECT_FALSE(contains(r.body, "<script>"));
     EXPECT_FALSE(contains(r.body, "<b>"));
-    EXPECT_FALSE(contains(r.body, "<img>"));
     EXPECT_FALSE(contains(r.body, "<i>"));
     EXPECT_TRUE(contains(r.body, "Dear &lt;b&gt;Jane&lt;/b&gt;, <p>"));
-    EXPECT_TRUE(contains(r.body, "<Font Color=Red>&lt;img&gt;1000000000</Font>"));
     EXPECT_TRUE(contains(r.body, "Comments   =   &lt;script&gt;alert(1)&lt;/script&gt;\n"));
     EXPECT_TRUE(contains(r.body, "1   $2.00   $2.00   M   &lt;i&gt;Mug&lt;/i&gt;\n"));
     // Mails are plain text and carry the values as they were posted.

@@ -326,8 +326,8 @@ TEST_F(PriceCheck, UntamperedSessionGoesAsWithoutTheCheck) {
     EXPECT_TRUE(contains(with.back().body, "Mail has been sent."));
     const std::vector<MailCall> mails = mailCalls();
     ASSERT_EQ(mails.size(), 4u) << "two mails for each session";
-    EXPECT_EQ(mails[2].message, mails[0].message);
-    EXPECT_EQ(mails[3].message, mails[1].message);
+    EXPECT_EQ(withoutMessageId(mails[2].message), withoutMessageId(mails[0].message));
+    EXPECT_EQ(withoutMessageId(mails[3].message), withoutMessageId(mails[1].message));
     EXPECT_TRUE(contains(mails[0].message, "3   $12.50   $37.50   A-100   Blue mug\n"))
         << mails[0].message;
 }

@@ -96,8 +96,11 @@ like($cookies{VelquistShoppingCartOrder} || "", qr/^jane\.doe\d+\|Jane Doe\|jane
 
 my @calls = sort { $a <=> $b } map { /(\d+)\.call$/ } glob("$mails/*.call");
 is(scalar(@calls), 2, "two mails were handed over");
-is(slurp("$mails/1.call"), "$shop->{mailer}\n$vendor\n", "the first to the vendor");
-is(slurp("$mails/2.call"), "$shop->{mailer}\njane.doe\@example.org\n", "the second to the customer");
+# The stand-in is named sendmail: it is told not to end a message at a lone "." and that
+# bounces go to the vendor.
+is(slurp("$mails/1.call"), "$shop->{mailer}\n-oi\n-f\n$vendor\n$vendor\n", "the first to the vendor");
+is(slurp("$mails/2.call"), "$shop->{mailer}\n-oi\n-f\n$vendor\njane.doe\@example.org\n",
+    "the second to the customer");
 my $vendor_mail = slurp("$mails/1.msg");
 like($vendor_mail, qr/\AFrom: Jane Doe <jane\.doe\@example\.org>\nReply-To: jane\.doe\@example\.org\n/,
     "the vendor's mail comes from the customer");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_job.h"
 #include "cgi/cart_script_options.h"
 
 namespace trolvane::test {
@@ -192,6 +194,12 @@ MailMessage parseMail(const std::string& text) {
     return m;
 }
 
+std::string withoutMessageId(std::string message) {
+    const std::regex id(R"(\nMessage-ID: <\d+\.\d+\.\d+\.\d{6}@[A-Za-z0-9.-]+>\n)");
+    EXPECT_TRUE(std::regex_search(message, id)) << message;
+    return std::regex_replace(message, id, "\nMessage-ID: <id>\n");
+}
+
 void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fail) {
     writeFile(path, "#!/bin/sh\nTROLVANE_CAPTURE_DIR=" + shellQuoted(recordDir.string()) +
                         " TROLVANE_CAPTURE_FAIL=" + (fail ? "1" : "0") +
@@ -300,9 +308,24 @@ void CartScriptTest::TearDown() {
 
 fs::path CartScriptTest::writeScript() {
     std::ostringstream out;
-    if (!writeCartScript(out, cartScriptOptions(settings)))
+    if (!settings.orderMailKey.empty()) {
+        // The job places the owner's key beside the script and names it in the script.
+        const CartScriptWrite written = writeCartScriptFile(settings, script);
+        if (written.key != OrderMailKey::Placed || written.script != FileWrite::Written)
+            throw std::runtime_error("the script with the owner's key was not written");
+        out << fileText(script);
+    } else if (!writeCartScript(out, cartScriptOptions(settings))) {
         throw std::runtime_error("writer failed");
-    writeFile(script, withEdits(out.str(), scriptEdits));
+    }
+    // Each test keeps the script's temporary files (the cart copies, the count of
+    // acknowledgements) in a folder of its own, unless it chooses one.
+    const std::string tmpLine = "$tmpDir = \"/tmp\"; ";
+    auto edits = scriptEdits;
+    if (std::none_of(edits.begin(), edits.end(), [&](const auto& e) { return e.first == tmpLine; })) {
+        fs::create_directories(dir / "tmp");
+        edits.push_back({tmpLine, "$tmpDir = \"" + (dir / "tmp").string() + "\"; "});
+    }
+    writeFile(script, withEdits(out.str(), edits));
     return script;
 }
 
@@ -322,7 +345,8 @@ std::vector<std::string> baseEnvironment(const std::string& extraPath) {
 }  // namespace
 
 CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& request) {
-    writeScript();
+    if (!request.asWritten)
+        writeScript();
     auto env = baseEnvironment(request.path);
     env.push_back("CONTENT_TYPE=application/x-www-form-urlencoded");
     const std::string length = request.contentLength.value_or(std::to_string(body.size()));
@@ -334,7 +358,7 @@ CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& requ
         env.push_back("HTTP_REFERER=" + request.referer);
     if (request.remoteHost)
         env.push_back("REMOTE_HOST=" + *request.remoteHost);
-    env.push_back("REMOTE_ADDR=127.0.0.1");
+    env.push_back("REMOTE_ADDR=" + request.remoteAddr);
     if (request.time)
         env.push_back("TROLVANE_TEST_TIME=" + *request.time);
     if (request.date)

@@ -60,6 +60,9 @@ struct MailMessage {
     std::string header(const std::string& name) const;
 };
 MailMessage parseMail(const std::string& text);
+// The message with its Message-ID shown as "<id>", once the identifier has the form the
+// cart script gives it (a test failure otherwise): for comparing two mails.
+std::string withoutMessageId(std::string message);
 
 // Writes a shell wrapper at `path` that runs the capture program, recording into
 // `recordDir`, and fails after recording when `fail` is set.
@@ -87,10 +90,12 @@ struct CgiRequest {
     std::string cookie{};   // HTTP_COOKIE, left out when empty
     std::string referer{};  // HTTP_REFERER, left out when empty
     std::optional<std::string> remoteHost{};
+    std::string remoteAddr = "127.0.0.1";
     std::optional<std::string> contentLength{};
     std::optional<std::string> time{};  // the script's clock (seconds since 1970)
     std::optional<std::string> date{};  // what /bin/date prints for it
     std::string path{};                 // PATH before /usr/bin:/bin
+    bool asWritten = false;             // run the script as it stands, not written afresh
 };
 
 // A temporary shop: settings as a small business would have them, a capture

@@ -372,6 +372,29 @@ TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
     EXPECT_EQ(again.ordersGroup, "shop");
 }
 
+// The mail choices are written only when they differ from their defaults, so a choices file
+// of an earlier version keeps its lines.
+TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
+    Settings s;
+    readSettingsFile(s);
+    EXPECT_EQ(s.orderMailKey, "");
+    EXPECT_EQ(s.acknowledgementsPerHour, 20);
+    ASSERT_TRUE(writeSettingsFile(s));
+    const fs::path choices = choicesFile(s.iniFile);
+    std::ifstream in(choices, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "RecordOrders=0\nCheckPrices=0\n");
+
+    s.orderMailKey = "/home/owner/key.asc";
+    s.acknowledgementsPerHour = 5;
+    ASSERT_TRUE(writeSettingsFile(s));
+    Settings again;
+    readSettingsFile(again);
+    EXPECT_EQ(again.orderMailKey, "/home/owner/key.asc");
+    EXPECT_EQ(again.acknowledgementsPerHour, 5);
+}
+
 TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
     Settings s;
     s.iniFile = (root / "cwd" / "no-such-dir-file").string();
