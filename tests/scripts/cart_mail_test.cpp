@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <regex>
 
 #include "catalogue/price_list.h"
 #include "cgi_harness.h"
@@ -191,7 +192,7 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
                     EXPECT_FALSE(fs::exists(dir / "orders" / "jane.doe1000000000"));
                 continue;
             }
-            EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000</Font>")) << r.raw;
+            EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000")) << r.raw;
             EXPECT_TRUE(r.raw.starts_with("Set-Cookie: ShoppingBasket=;\n")) << r.raw;
             ASSERT_EQ(mails.size(), 2u);
             if (v.server == ServerKind::Unix) {
@@ -328,7 +329,9 @@ TEST_F(EncryptedOrderMail, OwnersMailIsEncryptedToTheOwnersKey) {
         const std::string plainBody = plain.substr(plain.find("\nContent-Type:") + 1);
         std::string canonical;
         for (char c : plainBody) canonical += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        EXPECT_EQ(inner, canonical);
+        // Orders recorded are numbered with a random part of their own.
+        const std::regex random("(jane\\.doe1000000000)-[0-9a-f]{16}");
+        EXPECT_EQ(std::regex_replace(inner, random, "$1"), std::regex_replace(canonical, random, "$1"));
         EXPECT_TRUE(contains(inner, "CardNo   =   " + kCard + "\r\n"));
         // The shopper's copy and page show no more than the last four digits.
         EXPECT_FALSE(contains(mails[1].message, "4111"));
@@ -344,7 +347,7 @@ TEST_F(EncryptedOrderMail, WhenEncryptionFailsNoCardDetailIsMailed) {
         fs::remove(dir / "cgi-bin" / "shop.asc");
         const CgiResponse r = order(orderBody(cardOrder()), {.asWritten = true});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000</Font>"))
+        EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000"))
             << "the order is kept";
         const auto mails = mailCalls();
         ASSERT_EQ(mails.size(), 2u);

@@ -384,7 +384,8 @@ TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
     std::ifstream in(choices, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "RecordOrders=0\nCheckPrices=0\n");
+    EXPECT_EQ(text.str(),
+              "RecordOrders=0\nCheckPrices=0\nOrdersFolder=../trolvane-orders\nOrdersGroup=\n");
 
     s.orderMailKey = "/home/owner/key.asc";
     s.acknowledgementsPerHour = 5;
