@@ -597,7 +597,8 @@ void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {
     if (w.options.chargeTax)
         w.out.block(R"PL(
     $sales_tax = &Monify($gtot * $taxRate);
-    $taxRatePercent = $taxRate * 100;
+    # The rate as a plain decimal, never in exponent form.
+    ($taxRatePercent = sprintf("%.6f", $taxRate * 100)) =~ s/\.?0+$//;
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>{{prefix}}$sales_tax<Tr>
 EOT

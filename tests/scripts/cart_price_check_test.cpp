@@ -432,6 +432,27 @@ TEST_F(PriceCheck, TheTotalIsRoundedOnceNotPerLine) {
     }
 }
 
+// A posted rate is shown as a plain decimal however small or large it is.
+TEST_F(PriceCheck, RatesAreNeverShownInExponentForm) {
+    settings.checkPrices = false;
+    const std::string cart = "ShoppingBasket=|" + item("2", "12.50", "Blue mug", "A-100") + "|";
+    struct Case {
+        std::string rate, shown;
+    };
+    const Case cases[] = {{"20", "(20%)"},
+                          {"7.5", "(7.5%)"},
+                          {"0.0000001", "(0%)"},
+                          {"99999999999999999999", "(100000000000000000000%)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const CgiResponse r =
+            post("sc_action=disp_sc&taxRate=" + c.rate + "&delivery=4.50", {.cookie = cart});
+        EXPECT_TRUE(contains(r.body, c.shown)) << r.body;
+        EXPECT_FALSE(contains(r.body, "e-0")) << r.body;
+        EXPECT_FALSE(contains(r.body, "e+")) << r.body;
+    }
+}
+
 TEST_F(PriceCheck, ScriptWithoutTheCheckHasNoneOfIt) {
     settings.checkPrices = false;
     fs::remove(dir / "cgi-bin" / kPriceListFile);
