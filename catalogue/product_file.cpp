@@ -22,6 +22,9 @@ bool isSeparator(char c) {
 // The pieces of one product file record; a missing token is not set.
 struct Record {
     std::optional<std::string_view> catalogNumber, price, name;
+    // Set when the price is ended by a comma and the next token begins with a digit: the
+    // price and that token as written.
+    std::optional<std::string_view> commaPrice;
 };
 
 Record tokenise(std::string_view record) {
@@ -39,6 +42,13 @@ Record tokenise(std::string_view record) {
     if (!r.catalogNumber)
         return r;
     r.price = nextToken();
+    if (r.price && pos < record.size() && record[pos] == ',') {
+        const std::size_t end = pos;
+        if (const auto next = nextToken(); next && (*next)[0] >= '0' && (*next)[0] <= '9')
+            r.commaPrice = record.substr(r.price->data() - record.data(),
+                                         next->data() + next->size() - r.price->data());
+        pos = end;
+    }
     // The name is everything after the one character that ended the price.
     if (r.price && pos + 1 < record.size())
         r.name = record.substr(pos + 1);
@@ -56,6 +66,10 @@ ProductFile readProductText(std::string_view fileText) {
         const std::string_view line = lines[number - 1];
         for (std::size_t at = 0; at < line.size(); at += kRecordLength) {
             const Record r = tokenise(line.substr(at, kRecordLength));
+            if (r.commaPrice) {
+                file.commaPrice = ProductFile::CommaPrice{number, std::string(*r.commaPrice)};
+                return file;
+            }
             auto fits = [](const std::string& column, const auto& piece, std::size_t capacity) {
                 return !piece || column.size() + piece->size() + 1 <= capacity;
             };
@@ -75,6 +89,12 @@ ProductFile readProductText(std::string_view fileText) {
         }
     }
     return file;
+}
+
+std::string commaPriceText(std::size_t line, std::string_view fileName, std::string_view price) {
+    return "line " + std::to_string(line) + " of " + std::string(fileName) + ": the price \"" +
+           std::string(price) +
+           "\" is written with a decimal comma; the price needs a decimal point (such as 12.50)";
 }
 
 ProductFile readProductFile(const fs::path& path) {

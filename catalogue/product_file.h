@@ -36,14 +36,25 @@ struct ProductFile {
     bool truncated = false;
     // The file's line number (from 1) of each name read, in order.
     std::vector<std::size_t> nameLines = {};
+    // A line whose price is written with a decimal comma ("12,50"): reading stopped before it,
+    // as its comma would split the price and begin the name with the cents.
+    struct CommaPrice {
+        std::size_t line;   // the file's line number, from 1
+        std::string price;  // the price as written, "12,50"
+    };
+    std::optional<CommaPrice> commaPrice = std::nullopt;
 };
+
+// What the owner is told about a price with a decimal comma on line `line` of `fileName`.
+std::string commaPriceText(std::size_t line, std::string_view fileName, std::string_view price);
 
 // Reads a product file as Open File does: taken as Windows-1252 bytes unless it is
 // valid UTF-8 holding non-ASCII text; LF or CR LF line ends; empty lines skipped; per
 // line the first token (delimited by runs of spaces, commas or tabs) goes to the
 // catalogue numbers, the second to the prices, and the rest of the line after the one
 // character that ended the price to the names. A missing token adds no line to its
-// column. Each column line is followed by "\n".
+// column. Each column line is followed by "\n". A price ended by a comma and followed by a
+// token that begins with a digit is a decimal comma: reading stops at that line (commaPrice).
 ProductFile readProductFile(const std::filesystem::path& file);
 // The same over a file's bytes.
 ProductFile readProductText(std::string_view fileText);

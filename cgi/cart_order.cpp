@@ -123,8 +123,9 @@ sub Make_Order {
         ($qty, $price, $product, $catNo) = map { &OneLine($_) } ($qty, $price, $product, $catNo);
         &FinishThisOrder(0) if $Owner_email ne "" && $Owner_email ne $dest_email;
         $Owner_email = $dest_email;
-        $tot = &Monify(&Charge($qty) * &Charge($price));
-        $gtot += $tot;
+        $tot = &Charge($qty) * &Charge($price);
+        $gtot += $tot;    # unrounded: the order's total is rounded once
+        $tot = &Monify($tot);
         $order .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
         $allOrders .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
         $orderInCumulFile .= "$orderNo $qty   $currency$price   $catNo   $product\n";

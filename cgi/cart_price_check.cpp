@@ -1,7 +1,8 @@
-// The price check of the cart script: every item that enters the cart or an order must be
-// on the price list the catalogue pages keep, at its listed price, and the tax rate and
-// delivery charge must be ones the list or the cart page offers for it. A request that does
-// not match is refused with a page in the shopper's language; nothing is kept or mailed.
+// The checks of the cart script: every item that enters the cart or an order must be ordered
+// in a whole number, and with the price check on must be on the price list the catalogue
+// pages keep, at its listed price, with a tax rate and delivery charge the list or the cart
+// page offers for it. A request that does not match is refused with a page in the shopper's
+// language; nothing is kept or mailed.
 #include <string>
 
 #include "cgi/cart_writer.h"
@@ -166,11 +167,32 @@ sub CheckOrderCharges {
 )PL");
 }
 
+// Every action that takes a cart checks its quantities, with the price list or without it.
+void writeCheckQuantities(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Refuses the request unless every item of the cart string is ordered in a whole
+# number from 1 to 99999; anything else would change the amounts charged.
+sub CheckQuantities {
+    my ($cart) = @_;
+    foreach my $item (split(/\|/, $cart)) {
+        next unless $item =~ /,/;
+        my ($vendor, $qty, $price, $product) = (split(/,/, $item, -1), ("") x 5);
+        next if $qty =~ /^\d{1,5}\z/ && $qty > 0;
+        my ($product_html, $qty_html) = map { &HtmlEscape($_) } ($product, $qty);
+        &RefusePrices("{{quantityRefused}}");
+    }
+}
+
+)PL",
+                {{"quantityRefused", w.texts.quantityRefused}});
+}
+
 void writeRefusePrices(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     w.out.block(R"PL(
-# The page of a request that does not match the price list. The cart the browser
-# holds is left as it was, and can be emptied from here.
+# The page of a refused request: an item or charge the price list does not hold,
+# or a quantity that is not a whole number. The cart the browser holds is left
+# as it was, and can be emptied from here.
 sub RefusePrices {
     my ($message) = @_;
     my $back = $referer;
@@ -198,6 +220,13 @@ EOT
     exit;
 }
 
+)PL",
+                {{"title", t.priceRefused},
+                 {"cgi", w.formAction},
+                 {"emptyCartButton", t.emptyCartButton},
+                 {"returnToCatalog", t.returnToCatalog}});
+    if (w.options.checkPrices)
+        w.out.block(R"PL(
 sub RefuseItem {
     my ($product) = @_;
     my $product_html = &HtmlEscape($product);
@@ -205,26 +234,24 @@ sub RefuseItem {
 }
 
 )PL",
-                {{"title", t.priceRefused},
-                 {"cgi", w.formAction},
-                 {"emptyCartButton", t.emptyCartButton},
-                 {"returnToCatalog", t.returnToCatalog},
-                 {"itemNotListed", t.itemNotListed}});
+                    {{"itemNotListed", t.itemNotListed}});
 }
 
 }  // namespace
 
 void writePriceCheckRoutines(const ScriptWriter& w) {
-    if (!w.options.checkPrices)
-        return;
-    writeReadPriceList(w);
-    writeItemRoutines(w);
-    if (checksCharges(w.options))
-        writeChargeChecks(w);
+    writeCheckQuantities(w);
+    if (w.options.checkPrices) {
+        writeReadPriceList(w);
+        writeItemRoutines(w);
+        if (checksCharges(w.options))
+            writeChargeChecks(w);
+    }
     writeRefusePrices(w);
 }
 
 void writeCartCheck(const ScriptWriter& w, CartCheck check) {
+    w.out.line("    &CheckQuantities($cookie);");
     if (!w.options.checkPrices)
         return;
     w.out.line("    &CheckItems($cookie);");

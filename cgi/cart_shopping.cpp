@@ -387,7 +387,7 @@ EOT
         $i++;
         ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
         $tot = &Charge($qty) * &Charge($price);
-        $gtot = &Monify($gtot + $tot);
+        $gtot += $tot;
         $price = &Monify($price);
         $tot = &Monify($tot);
         my ($dest_html, $qty_html, $product_html, $catNo_html) =
@@ -399,6 +399,8 @@ EOT
 <Input Type=Hidden SIZE=3 NAME=product$i value="$product_html">
 EOT
     }
+    # The line values are added unrounded and their sum is rounded once.
+    $gtot = &Monify($gtot) if $i;
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left Colspan=2><FONT Size=+1 Color=Red>{{grandTotal}} </FONT><Td bgColor=#C0DCC0 Align=right>$currency $gtot<TD bgColor=#C0DCC0 Colspan=2>{{chargesExtra}}<Tr>
 </Table><p>
@@ -523,18 +525,12 @@ sub Add_to_sc {
 )PL");
 }
 
-// A cart checked against the price list is read before the page begins, so that a refusal
-// is a page of its own.
+// The cart is read and checked before the page begins, so that a refusal is a page of its own.
 void writeDispSc(const ScriptWriter& w) {
     w.out.line("sub Disp_sc {");
-    if (w.options.checkPrices) {
-        w.out.line("    &Get_CookieValue;");
-        writeCartCheck(w, CartCheck::ItemsOnly);
-        w.out.line(R"(    print "Content-type: text/html\n\n";)");
-    } else {
-        w.out.line(R"(    print "Content-type: text/html\n\n";)");
-        w.out.line("    &Get_CookieValue;");
-    }
+    w.out.line("    &Get_CookieValue;");
+    writeCartCheck(w, CartCheck::ItemsOnly);
+    w.out.line(R"(    print "Content-type: text/html\n\n";)");
     w.out.block(R"PL(
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
     &Display_Table;
@@ -604,7 +600,8 @@ void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {
     if (w.options.chargeTax)
         w.out.block(R"PL(
     $sales_tax = &Monify($gtot * $taxRate);
-    $taxRatePercent = $taxRate * 100;
+    # The rate as a plain decimal, never in exponent form.
+    ($taxRatePercent = sprintf("%.6f", $taxRate * 100)) =~ s/\.?0+$//;
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left>{{salesTax}} ($taxRatePercent%) <Td bgColor=#C0DCC0 Align=right>{{prefix}}$sales_tax<Tr>
 EOT

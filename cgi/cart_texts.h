@@ -87,9 +87,11 @@ struct CartTexts {
 
     // Pages of a request refused because it does not match the price list: a heading, and
     // the message for an item ("$product_html" names it), for the order's tax rate or
-    // delivery charge, and for a list the script cannot read.
+    // delivery charge, and for a list the script cannot read. The heading also stands above
+    // an item refused for its quantity ("$qty_html"), with or without the price list.
     std::string priceRefused;
     std::string itemNotListed;
+    std::string quantityRefused;
     std::string chargesNotListed;
     std::string priceListMissing;
 
@@ -218,6 +220,7 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"emailMandatory", &CartTexts::emailMandatory},
     {"priceRefused", &CartTexts::priceRefused},
     {"itemNotListed", &CartTexts::itemNotListed},
+    {"quantityRefused", &CartTexts::quantityRefused},
     {"chargesNotListed", &CartTexts::chargesNotListed},
     {"priceListMissing", &CartTexts::priceListMissing},
     {"orderFormTitle", &CartTexts::orderFormTitle},

@@ -76,6 +76,10 @@ CartTexts englishCartTexts() {
             "<b>$product_html</b> is not in our catalogue at this price, so it cannot be "
             "ordered. Please order it from the catalogue page, or empty the shopping cart "
             "and start again.",
+        .quantityRefused =
+            "<b>$product_html</b> cannot be ordered in the quantity <b>$qty_html</b>: a "
+            "quantity is a whole number from 1 to 99999. Please go back and change it, or "
+            "empty the shopping cart and start again.",
         .chargesNotListed =
             "The tax rate or delivery charge sent is not one that our catalogue offers for "
             "the products in your cart. Please choose the tax and delivery on the cart page "

@@ -82,6 +82,10 @@ CartTexts germanCartTexts() {
             "<b>$product_html</b> ist zu diesem Preis nicht in unserem Katalog und kann so "
             "nicht bestellt werden. Bitte bestellen Sie den Artikel über die Katalogseite, "
             "oder leeren Sie den Einkaufswagen und beginnen Sie neu.",
+        .quantityRefused =
+            "<b>$product_html</b> kann nicht in der Menge <b>$qty_html</b> bestellt werden: "
+            "eine Menge ist eine ganze Zahl von 1 bis 99999. Bitte gehen Sie zurück und ändern "
+            "Sie sie, oder leeren Sie den Einkaufswagen und beginnen Sie neu.",
         .chargesNotListed =
             "Der gesendete Steuersatz oder die Frachtkosten gehören nicht zu den Artikeln in "
             "Ihrem Einkaufswagen. Bitte wählen Sie Steuer und Fracht im Einkaufswagen und "

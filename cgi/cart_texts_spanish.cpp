@@ -81,6 +81,10 @@ CartTexts spanishCartTexts() {
             "<b>$product_html</b> no figura en nuestro catálogo a este precio y no se puede "
             "pedir así. Por favor, pídalo desde la página del catálogo, o vacíe el carro de "
             "compras y empiece de nuevo.",
+        .quantityRefused =
+            "<b>$product_html</b> no se puede pedir en la cantidad <b>$qty_html</b>: una "
+            "cantidad es un número entero de 1 a 99999. Por favor, vuelva atrás y cámbiela, "
+            "o vacíe el carro de compras y empiece de nuevo.",
         .chargesNotListed =
             "El impuesto o el flete enviado no es uno de los que nuestro catálogo ofrece para "
             "los productos de su carro. Por favor, elija el impuesto y el flete en la página "

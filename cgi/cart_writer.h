@@ -46,13 +46,14 @@ void writeOrderForm(const ScriptWriter& w);
 // The status query and the directory checks, which no request reaches.
 void writeUnreachedRoutines(const ScriptWriter& w);
 
-// With checkPrices: PriceListFile … RefuseItem, reading the price list and checking items
-// and charges against it. Nothing otherwise.
+// CheckQuantities and RefusePrices; with checkPrices also PriceListFile … RefuseItem, reading
+// the price list and checking items and charges against it.
 void writePriceCheckRoutines(const ScriptWriter& w);
 // What an action checks besides the items of $cookie: the tax rate and delivery charge sent
 // with the products being added, or those of the order.
 enum class CartCheck { ItemsOnly, AddedCharges, OrderCharges };
-// With checkPrices: the lines of an action that check its cart. Nothing otherwise.
+// The lines of an action that check its cart: its quantities, and with checkPrices its items
+// and charges against the price list.
 void writeCartCheck(const ScriptWriter& w, CartCheck check);
 
 }  // namespace trolvane::cart

@@ -54,6 +54,9 @@ bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pa
     if (file.truncated)
         throw Error("the product file " + o.products +
                     " holds more than the product list's columns can take");
+    if (file.commaPrice)
+        throw Error(cat::commaPriceText(file.commaPrice->line, o.products,
+                                        toTerminal(file.commaPrice->price)));
     cat::takeOrderEmail(s, s.orderEmail);
     const cat::ProductListSave save = cat::saveProductList(
         s, file.columns, false, pageText, folder, static_cast<long long>(std::time(nullptr)));

@@ -49,7 +49,15 @@ void assign(Settings& s, const NamedSetting& setting, const std::string& typed) 
     if (setting.keyLine) {
         setKeyValue(s, *setting.keyLine, value);
     } else {
-        s.*setting.list->member = fitWidth(value, kListWidth - 1) + '\n';
+        std::string line = fitWidth(value, kListWidth - 1) + '\n';
+        if (setting.list->member == &Settings::deliveryList ||
+            setting.list->member == &Settings::taxList) {
+            if (const auto bad = firstUnplainCharge(line))
+                throw Error(unplainChargeText(
+                    "Entry " + std::to_string(bad->index + 1) + " of " + setting.key,
+                    toTerminal(bad->text)));
+        }
+        s.*setting.list->member = std::move(line);
     }
 }
 

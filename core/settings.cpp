@@ -148,6 +148,44 @@ std::string pairListLine(const std::vector<std::string>& names,
     return line + '\n';
 }
 
+bool isPlainCharge(std::string_view charge) {
+    if (charge == "-1")
+        return true;
+    bool digits = false, point = false;
+    for (char c : charge) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digits = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::optional<UnplainCharge> firstUnplainCharge(std::string_view pairLine) {
+    pairLine = pairLine.substr(0, pairLine.find('\n'));
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0; start < pairLine.size();) {
+        const std::size_t bar = std::min(pairLine.find('|', start), pairLine.size());
+        fields.push_back(pairLine.substr(start, bar - start));
+        start = bar + 1;
+    }
+    for (std::size_t i = 0; 2 * i < fields.size(); ++i) {
+        const std::string_view name = fields[2 * i];
+        const std::string_view charge = 2 * i + 1 < fields.size() ? fields[2 * i + 1] : "";
+        if ((!name.empty() || !charge.empty()) && !isPlainCharge(charge))
+            return UnplainCharge{i, std::string(charge)};
+    }
+    return std::nullopt;
+}
+
+std::string unplainChargeText(std::string_view line, std::string_view text) {
+    return std::string(line) + ", \"" + std::string(text) +
+           "\", is not a plain decimal number. Write digits with at most one decimal point "
+           "(as in 9.90), or -1 for an amount calculated later.";
+}
+
 std::string generalTaxRate(const Settings& s) {
     return pairListEntries(s.taxList).charges[0];
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -186,6 +187,20 @@ std::string listLine(const std::vector<std::string>& entries);
 // charge `earlier` held at its place (the charge box may be shorter than the names').
 std::string pairListLine(const std::vector<std::string>& names,
                          const std::vector<std::string>& charges, std::string_view earlier);
+
+// A charge or rate as the lists take it: digits with at most one decimal point, or the "-1"
+// of an entry whose charge is calculated later.
+bool isPlainCharge(std::string_view charge);
+// The first pair of a pair list line whose charge is not plain, by its place in the line (0 for
+// the first pair) with the charge's text. The line is split with its empty fields kept, so an
+// empty charge is one; a pair with neither name nor charge ends the list and is not checked.
+struct UnplainCharge {
+    std::size_t index;
+    std::string text;
+};
+std::optional<UnplainCharge> firstUnplainCharge(std::string_view pairLine);
+// What the owner is told about it: `line` names the place ("Line 2 of the delivery charges").
+std::string unplainChargeText(std::string_view line, std::string_view text);
 
 // The shop's general tax rate and delivery charge: the first charge of each list.
 std::string generalTaxRate(const Settings& s);

@@ -141,13 +141,22 @@ void ListingOptionsForm::onCancel() {
 }
 
 bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, std::string& pairList,
-                                    const char* disparity, const char* caption) {
+                                    const char* disparity, const char* caption,
+                                    const char* chargesName) {
     const auto names = listBoxEntries(view().text(namesBox), kNameWidth);
     const auto charges = listBoxEntries(view().text(chargesBox), kChargeWidth);
     if (names.size() != charges.size() &&
         messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL)
         return false;
-    pairList = pairListLine(names, charges, pairList);
+    std::string line = pairListLine(names, charges, pairList);
+    if (const auto bad = firstUnplainCharge(line)) {
+        messageBox(
+            unplainChargeText("Line " + std::to_string(bad->index + 1) + " of the " + chargesName,
+                              bad->text),
+            caption, MB_OK_STOP);
+        return false;
+    }
+    pairList = std::move(line);
     return true;
 }
 
@@ -189,12 +198,12 @@ void ListingOptionsForm::onSave() {
     if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryList,
                     "Disparity in numbers of lines in delivery methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
-                    "Error in delivery methods"))
+                    "Error in delivery methods", "delivery charges"))
         return;
     if (!storePairs(kTaxNames, kTaxRates, s.taxList,
                     "Disparity in numbers of lines in Tax methods versus charges. Potential "
                     "trouble ahead. \n\n Continue ?",
-                    "Error in Tax methods"))
+                    "Error in Tax methods", "tax rates"))
         return;
     s.paymentList = listLine(listBoxEntries(v.text(kPayments)));
     s.cardTypeList = listLine(listBoxEntries(v.text(kCards)));

@@ -22,10 +22,10 @@ class ListingOptionsForm : public PVDialog {
     void onSave();
     void onCancel();
 
-    // Stores a name box and a charge box as a pair list after the line-count
-    // check; false when the person chose to stay.
+    // Stores the pair list of two boxes; false, with the form left open, when the owner cancels
+    // at a disparity or a charge is not a plain number (`chargesName` names the charges box).
     bool storePairs(int namesBox, int chargesBox, std::string& pairList, const char* disparity,
-                    const char* caption);
+                    const char* caption, const char* chargesName);
 };
 
 }  // namespace trolvane

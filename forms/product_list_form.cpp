@@ -141,6 +141,14 @@ void ProductListForm::onOpenFile() {
             "The file holds more products than the columns can take. Only the products "
             "shown were read; please split the file into smaller lists.",
             "Open File", MB_OK_INFO);
+    if (products.commaPrice) {
+        std::string text = catalogue::commaPriceText(
+            products.commaPrice->line, std::filesystem::path(*file).filename().string(),
+            products.commaPrice->price);
+        text[0] = 'L';
+        messageBox(text + ". Only the products before that line were read.", "Open File",
+                   MB_OK_STOP);
+    }
 }
 
 void ProductListForm::onExistingPage() {

@@ -154,6 +154,57 @@ TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
     EXPECT_FALSE(offersCards(s));
 }
 
+TEST_F(ListingOptions, ChargesAndRatesMustBePlainDecimalNumbers) {
+    struct Case {
+        int namesBox, chargesBox;
+        std::string firstCharge;
+        std::string refusal;  // empty when Save takes the lists
+    };
+    const std::string notPlain =
+        "is not a plain decimal number. Write digits with at most one "
+        "decimal point (as in 9.90), or -1 for an amount calculated later.";
+    const Case cases[] = {
+        {451, 452, "4.90", ""},
+        {451, 452, "0", ""},
+        {451, 452, "-1", ""},
+        {453, 454, "19", ""},
+        {451, 452, "9,90", "Line 1 of the delivery charges, \"9,90\", " + notPlain},
+        {451, 452, "4.9.0", "Line 1 of the delivery charges, \"4.9.0\", " + notPlain},
+        {451, 452,
+         "\x80"
+         "5",
+         "Line 1 of the delivery charges, \"\x80"
+         "5\", " +
+             notPlain},
+        {451, 452, "", "Line 1 of the delivery charges, \"\", " + notPlain},
+        {453, 454, "7,5", "Line 1 of the tax rates, \"7,5\", " + notPlain},
+    };
+    for (const Case& c : cases) {
+        s = Settings{};
+        s.orderEmail = "orders@shop.test";
+        const std::size_t shown = views.messages().size();
+        bool stayedOpen = false;
+        run([&](HeadlessView& v) {
+            v.type(c.namesBox, "Standard\r\nExpress");
+            v.type(c.chargesBox, c.firstCharge + "\r\n9.90");
+            v.click(ListingOptionsForm::kSave);
+            stayedOpen = v.isOpen();
+        });
+        const std::string& list = c.namesBox == 451 ? s.deliveryList : s.taxList;
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(stayedOpen) << c.firstCharge;
+            EXPECT_EQ(views.messages().size(), shown) << c.firstCharge;
+            EXPECT_EQ(list, "Standard|" + c.firstCharge + "|Express|9.90|\n");
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen) << c.firstCharge;
+        ASSERT_EQ(views.messages().size(), shown + 1) << c.firstCharge;
+        EXPECT_EQ(views.messages().back().text, c.refusal);
+        EXPECT_EQ(views.messages().back().code, 16);
+        EXPECT_EQ(list, c.namesBox == 451 ? Settings{}.deliveryList : Settings{}.taxList);
+    }
+}
+
 TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
     run([](HeadlessView& v) {
         v.check(313);

@@ -128,7 +128,6 @@ TEST_F(PriceCheck, TamperedAddIsRefusedNamingTheProduct) {
     const Case cases[] = {
         {"price lowered", addBody(item("1", "1.25", "Blue mug", "A-100")), "Blue mug"},
         {"price with an exponent", addBody(item("1", "1.25e1", "Blue mug", "A-100")), "Blue mug"},
-        {"negative quantity", addBody(item("-3", "12.50", "Blue mug", "A-100")), "Blue mug"},
         {"catalogue number changed", addBody(item("1", "12.50", "Blue mug", "A-101")), "Blue mug"},
         {"not a product of the shop", addBody(item("1", "0.01", "Gold mug", "A-100")), "Gold mug"},
         {"tax rate not the product's", addBody(item("1", "12.50", "Blue mug", "A-100"), "0"),
@@ -332,11 +331,133 @@ TEST_F(PriceCheck, UntamperedSessionGoesAsWithoutTheCheck) {
         << mails[0].message;
 }
 
+// A quantity is a whole number from 1 to 99999 in every action, with the price check and
+// without it: anything else would change the amount charged.
+TEST_F(PriceCheck, QuantitiesAreWholeNumbersUpTo99999) {
+    struct Case {
+        std::string qty;
+        std::string total;  // the cart's total of 12.50 each; empty when refused
+    };
+    const Case cases[] = {
+        {"1", "12.50"}, {"99999", "1249987.50"}, {"0.001", ""}, {"1.5", ""}, {"-3", ""}, {"0", ""},
+        {"100000", ""}, {"200000000000000", ""}, {"1e3", ""},   {"", ""},    {" 2", ""},
+    };
+    for (const bool check : {true, false}) {
+        settings.checkPrices = check;
+        for (const Case& c : cases) {
+            SCOPED_TRACE((check ? "checked, " : "unchecked, ") + c.qty);
+            const CgiResponse r = post(addBody(item(c.qty, "12.50", "Blue mug", "A-100")),
+                                       {.referer = "http://shop/cat.html"});
+            if (c.total.empty()) {
+                expectRefused(r, "<b>Blue mug</b> cannot be ordered in the quantity <b>" + c.qty +
+                                     "</b>: a quantity is a whole number from 1 to 99999.");
+                continue;
+            }
+            EXPECT_EQ(r.cookie("ShoppingBasket"),
+                      "|" + item(c.qty, "12.50", "Blue mug", "A-100") + "|");
+            EXPECT_TRUE(contains(r.body, "$ " + c.total + "<TD")) << r.body;
+            EXPECT_FALSE(contains(r.body, "e+")) << r.body;
+        }
+
+        // A cart that comes back holding one is refused by every action that reads it.
+        const std::string cart =
+            "ShoppingBasket=|" + item("0.001", "12.50", "Blue mug", "A-100") + "|";
+        for (const std::string& body :
+             {std::string("sc_action=disp_sc"),
+              addBody(item("1", "3.5", "Green tea", "B-200"), "10", "4.50"),
+              std::string("sc_action=prep_order&taxRate=20&delivery=4.50"),
+              orderBody("20", "4.50")}) {
+            SCOPED_TRACE(body);
+            expectRefused(post(body, {.cookie = cart, .referer = "http://shop/cat.html"}),
+                          "<b>Blue mug</b> cannot be ordered in the quantity <b>0.001</b>");
+        }
+
+        // The cart page's update: 0 removes an item, a broken quantity is refused.
+        auto update = [&](const std::string& qty) {
+            return post(formBody({{"sc_action", "update_sc"},
+                                  {"referer", "http://shop/cat.html"},
+                                  {"dest_email1", V},
+                                  {"qty1", qty},
+                                  {"catNo1", "A-100"},
+                                  {"price1", "12.50"},
+                                  {"product1", "Blue mug"},
+                                  {"dest_email2", V},
+                                  {"qty2", "2"},
+                                  {"catNo2", "B-200"},
+                                  {"price2", "3.50"},
+                                  {"product2", "Green tea"},
+                                  {"taxRate", "20"},
+                                  {"delivery", "4.50"}}));
+        };
+        EXPECT_EQ(update("0").cookie("ShoppingBasket"),
+                  "|" + item("2", "3.50", "Green tea", "B-200") + "|");
+        expectRefused(update("2.5"),
+                      "<b>Blue mug</b> cannot be ordered in the quantity <b>2.5</b>");
+    }
+}
+
+// Each line's value is kept unrounded and the cart's total is rounded once, so that
+// splitting a quantity over many lines changes nothing.
+TEST_F(PriceCheck, TheTotalIsRoundedOnceNotPerLine) {
+    settings.checkPrices = false;
+    settings.chargeTax = false;
+    settings.showDelivery = false;
+    auto lines = [](int count, const std::string& qty, const std::string& price) {
+        std::string cart = "|";
+        for (int n = 0; n < count; ++n)
+            cart += item(qty, price, "Tea " + std::to_string(n), "T-" + std::to_string(n)) + "|";
+        return cart;
+    };
+    struct Case {
+        std::string name, cart, total;
+    };
+    const Case cases[] = {
+        {"one line of 1000 x 0.004", lines(1, "1000", "0.004"), "4.00"},
+        {"1000 lines of 1 x 0.004", lines(1000, "1", "0.004"), "4.00"},
+        {"3 lines of 1 x 0.005", lines(3, "1", "0.005"), "0.02"},
+        {"cents add up exactly", lines(3, "7", "0.10"), "2.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CgiResponse page = post("sc_action=disp_sc", {.cookie = "ShoppingBasket=" + c.cart});
+        EXPECT_TRUE(contains(
+            page.body, "Grand Total </FONT><Td bgColor=#C0DCC0 Align=right>$ " + c.total + "<TD"))
+            << page.body.substr(0, 2000);
+        const CgiResponse order = post(orderBody("0", "0"), {.cookie = "ShoppingBasket=" + c.cart});
+        ASSERT_FALSE(mailCalls().empty()) << order.body;
+        EXPECT_TRUE(contains(mailCalls().back().message, "Total Payable  \t=\t" + c.total + "\n"))
+            << mailCalls().back().message;
+        fs::remove_all(mailDir);
+        fs::create_directories(mailDir);
+    }
+}
+
+// A posted rate is shown as a plain decimal however small or large it is.
+TEST_F(PriceCheck, RatesAreNeverShownInExponentForm) {
+    settings.checkPrices = false;
+    const std::string cart = "ShoppingBasket=|" + item("2", "12.50", "Blue mug", "A-100") + "|";
+    struct Case {
+        std::string rate, shown;
+    };
+    const Case cases[] = {{"20", "(20%)"},
+                          {"7.5", "(7.5%)"},
+                          {"0.0000001", "(0%)"},
+                          {"99999999999999999999", "(100000000000000000000%)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const CgiResponse r =
+            post("sc_action=disp_sc&taxRate=" + c.rate + "&delivery=4.50", {.cookie = cart});
+        EXPECT_TRUE(contains(r.body, c.shown)) << r.body;
+        EXPECT_FALSE(contains(r.body, "e-0")) << r.body;
+        EXPECT_FALSE(contains(r.body, "e+")) << r.body;
+    }
+}
+
 TEST_F(PriceCheck, ScriptWithoutTheCheckHasNoneOfIt) {
     settings.checkPrices = false;
     fs::remove(dir / "cgi-bin" / kPriceListFile);
     const std::string text = fileText(writeScript());
-    for (const char* part : {"CheckItems", "PriceListFile", kPriceListFile, "RefusePrices"})
+    for (const char* part : {"CheckItems", "PriceListFile", kPriceListFile, "RefuseItem"})
         EXPECT_FALSE(contains(text, part)) << part;
     const CgiResponse r = post(addBody(item("1", "0.01", "Blue mug", "A-100")));
     EXPECT_EQ(r.cookie("ShoppingBasket"), "|" + item("1", "0.01", "Blue mug", "A-100") + "|");

@@ -504,7 +504,7 @@ TEST_F(CartCopy, DirectoryModesAreChangedOnlyForAPrivateDirectory) {
 TEST_F(CartRequest, EchoedValuesAreEscapedAndStillRoundTrip) {
     const std::string product = "<script>alert(1)</script> & \"Mug\"";
     const std::string catNo = "x onmouseover=alert(2)";
-    const std::string qty = "1\"><b>";
+    const std::string qty = "1";
     const CgiResponse cart =
         post(formBody({{"sc_action", "add_to_sc"},
                        {"orderproducts", "|" + item(qty, "2.00", product, catNo) + "|"}}),
@@ -515,7 +515,13 @@ TEST_F(CartRequest, EchoedValuesAreEscapedAndStillRoundTrip) {
                          "NAME=product1 value=\"&lt;script&gt;alert(1)&lt;/script&gt; and "
                          "&quot;Mug&quot;\">"));
     EXPECT_TRUE(contains(cart.body, "NAME=catNo1 value=\"x onmouseover=alert(2)\">"));
-    EXPECT_TRUE(contains(cart.body, "NAME=qty1 value=\"1&quot;&gt;&lt;b&gt;\">"));
+    EXPECT_TRUE(contains(cart.body, "NAME=qty1 value=\"1\">"));
+    // A quantity that is not a number is refused, and echoed escaped.
+    const CgiResponse refused =
+        post(formBody({{"sc_action", "add_to_sc"},
+                       {"orderproducts", "|" + item("1\"><b>", "2.00", product, catNo) + "|"}}));
+    EXPECT_FALSE(contains(refused.body, "\"><b>"));
+    EXPECT_TRUE(contains(refused.body, "the quantity <b>1&quot;&gt;&lt;b&gt;</b>")) << refused.body;
     EXPECT_TRUE(contains(cart.body,
                          "Name=referer Value=\"http://shop/cat.html?a=&quot;&gt;&lt;script&gt;"
                          "alert(3)&lt;/script&gt;\">"));

@@ -207,6 +207,39 @@ TEST_F(CatalogueCommand, PricesMustBePlainNumbers) {
     }
 }
 
+TEST_F(CatalogueCommand, APriceWithADecimalCommaIsRefused) {
+    struct Case {
+        std::string line;
+        std::string refusedPrice;  // empty when the line is read
+        std::string listed;        // the product's value on the page when it is read
+    };
+    const Case cases[] = {
+        {"B-200 12,50 Green tea", "12,50", ""},
+        {"B-200,12,50,Green tea", "12,50", ""},
+        {"B-200 12, 50 Green tea", "12, 50", ""},
+        {"B-200 12.50 Green tea", "", "12.50,Green tea,B-200"},
+        {"B-200,12,Green tea", "", "12,Green tea,B-200"},
+        {"B-200 12 50 Green tea", "", "12,50 Green tea,B-200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(page());
+        writeFile(dir / "products.txt", "A-0 1 First\n\n" + c.line + "\n");
+        const CliRun r = catalogue({"--products", products(), "-o", page()});
+        if (c.refusedPrice.empty()) {
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_NE(readFile(page()).find("Value=\"" + c.listed + "\""), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("line 3 of " + products() + ": the price \"" + c.refusedPrice +
+                             "\" is written with a decimal comma; the price needs a decimal point"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(page()));
+    }
+}
+
 TEST_F(CatalogueCommand, NeedsAnOrderAddress) {
     writeSettings(trolvane::Settings{});
     const CliRun r = catalogue({"--products", products(), "-o", page()});

@@ -72,6 +72,42 @@ TEST_F(SettingsCommand, MistakesAreReportedAndChangeNothing) {
     }
 }
 
+TEST_F(SettingsCommand, ChargesAndRatesMustBePlainDecimalNumbers) {
+    struct Case {
+        std::string assignment;
+        std::string refusedLine;  // empty when the value is taken
+    };
+    const Case cases[] = {
+        {"saveDeliveryMethodsAndCharges=Standard|4.90|Express|9.90|", ""},
+        {"saveDeliveryMethodsAndCharges=Free|0|Later|-1|||", ""},
+        {"saveTaxMethodsAndCharges=Full|19|Reduced|7|", ""},
+        {"saveDeliveryMethodsAndCharges=", ""},
+        {"saveDeliveryMethodsAndCharges=Standard|4.90|Express|9,90|",
+         "Entry 2 of saveDeliveryMethodsAndCharges, \"9,90\""},
+        {"saveDeliveryMethodsAndCharges=Standard|4.9.0|",
+         "Entry 1 of saveDeliveryMethodsAndCharges, \"4.9.0\""},
+        {"saveDeliveryMethodsAndCharges=Standard|\u20ac5|",
+         "Entry 1 of saveDeliveryMethodsAndCharges, \"\u20ac5\""},
+        {"saveDeliveryMethodsAndCharges=Standard||Express|4.90|",
+         "Entry 1 of saveDeliveryMethodsAndCharges, \"\""},
+        {"saveTaxMethodsAndCharges=Full|19|Reduced|7 %|",
+         "Entry 2 of saveTaxMethodsAndCharges, \"7 %\""},
+        {"saveTaxMethodsAndCharges=Full|-2|", "Entry 1 of saveTaxMethodsAndCharges, \"-2\""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(ini);
+        const CliRun r = settings({"set", c.assignment});
+        if (c.refusedLine.empty()) {
+            EXPECT_EQ(r.code, 0) << c.assignment << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.code, 1) << c.assignment;
+        EXPECT_NE(r.err.find(c.refusedLine + ", is not a plain decimal number"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(ini)) << c.assignment;
+    }
+}
+
 TEST(Cli, VersionAndHelp) {
     EXPECT_EQ(run({"--version"}).out, "trolvane-cli 2.9\n");
     const CliRun help = run({"--help"});
