@@ -126,6 +126,8 @@ void writeSettingsBlock(const ScriptWriter& w) {
         e.line(R"($ordersDir = "{{v}}";)", {{"v", perl::ordersDirValue(o.ordersFolder)}});
         e.line(R"($ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)");
     } else {
+        // The built-in directory "/Zqv" is shown below the document root, as two lines; a
+        // directory the owner typed stands as typed.
         if (o.ordersDir == "/Zqv") {
             e.line("#$docRoot = $ENV{'DOCUMENT_ROOT'};");
             e.line(R"(#$ordersDir = "$docRoot{{v}}";)", {{"v", perlString(o.ordersDir)}});
