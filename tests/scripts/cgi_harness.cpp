@@ -287,6 +287,7 @@ void CartScriptTest::SetUp() {
     binDir = dir / "bin";
     fs::create_directories(mailDir);
     fs::create_directories(binDir);
+    fs::create_directories(dir / "www");
     writeCaptureMailer(binDir / "mailer", mailDir, false);
     writeCaptureMailer(binDir / "failing-mailer", mailDir, true);
 
@@ -359,6 +360,8 @@ CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& requ
     if (request.remoteHost)
         env.push_back("REMOTE_HOST=" + *request.remoteHost);
     env.push_back("REMOTE_ADDR=" + request.remoteAddr);
+    // The test's own document root, so that orders and counters stay in its folder.
+    env.push_back("DOCUMENT_ROOT=" + (dir / "www").string());
     if (request.time)
         env.push_back("TROLVANE_TEST_TIME=" + *request.time);
     if (request.date)
