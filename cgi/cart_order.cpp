@@ -417,7 +417,7 @@ sub AcknowledgementAllowed {
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
     my $orders = defined($ordersDir) ? $ordersDir : "";
-    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    &CreateOrdersDir() if $orders ne "" && !-d $orders;
     my $file = "$orders/.acknowledged";
     if ($orders eq "" || !-d $orders) {
         require Cwd;
@@ -492,7 +492,7 @@ sub BesideScript {
 # temporary one when there is no orders folder; empty when there can be none.
 sub GnupgHome {
     my $orders = defined($ordersDir) ? $ordersDir : "";
-    &CreateOrdersDir if $orders ne "" && !-d $orders;
+    &CreateOrdersDir() if $orders ne "" && !-d $orders;
     if ($orders ne "" && -d $orders) {
         my $home = "$orders/.gnupg";
         mkdir($home, 0700) unless -d $home;

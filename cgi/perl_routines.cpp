@@ -230,7 +230,7 @@ void writeIsOrderName(Emitter& out) {
 sub IsOrderName {
     my ($name) = @_;
     return 0 if $name eq "" || $name =~ /[\/\\\x00-\x1F]/ || $name =~ /^\./;
-    foreach my $own ("{{archive}}", "supply.txt", "tmp.txt", "Tmp") {
+    foreach my $own ("{{archive}}", "supply.txt", "tmp.txt", "Tmp", "forminp.txt") {
         return 0 if $name eq $own;
     }
     return 1;
