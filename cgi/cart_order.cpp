@@ -417,6 +417,7 @@ sub AcknowledgementAllowed {
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
     my $orders = defined($ordersDir) ? $ordersDir : "";
+    $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
     &CreateOrdersDir() if $orders ne "" && !-d $orders;
     my $file = "$orders/.acknowledged";
     if ($orders eq "" || !-d $orders) {
@@ -492,6 +493,7 @@ sub BesideScript {
 # temporary one when there is no orders folder; empty when there can be none.
 sub GnupgHome {
     my $orders = defined($ordersDir) ? $ordersDir : "";
+    $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
     &CreateOrdersDir() if $orders ne "" && !-d $orders;
     if ($orders ne "" && -d $orders) {
         my $home = "$orders/.gnupg";

@@ -224,7 +224,9 @@ TEST_F(AdminSignIn, AtMostOnePasswordCheckASecond) {
     for (auto& t : threads) t.join();
     const auto took = std::chrono::steady_clock::now() - start;
     for (const CgiResponse& r : responses) EXPECT_TRUE(contains(r.body, kAuthorizationError));
-    EXPECT_GE(took, std::chrono::seconds(2));
+    // Three checks in three different clock seconds: the first may come at the end of its
+    // second, so more than one second passes, not necessarily two.
+    EXPECT_GT(took, std::chrono::seconds(1));
 }
 
 }  // namespace

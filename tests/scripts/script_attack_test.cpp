@@ -244,8 +244,10 @@ TEST_F(ScriptAttack, OrdersAreKeptOffTheDocumentRootForTheirShopperOnly) {
             {"trolvane-orders/.htaccess", "644"},
             {"trolvane-orders/forminp.txt", "600"},
         };
-        if (v.record)
+        if (v.record) {
             want["trolvane-orders/" + number] = "600";
+            want["trolvane-orders/.acknowledged"] = "600";  // the acknowledgements' count
+        }
         EXPECT_EQ(files(), want);
         EXPECT_TRUE(contains(fileText(ordersDir / "forminp.txt"), number + " 2   $12.50   A-100"));
 
