@@ -111,8 +111,12 @@ void writeOrderStatus(const ScriptWriter& w) {
                                           ? R"($User_email eq "" || $orderRecord[2] ne $User_email)"
                                           : R"(!$vendor && $orderRecord[2] ne $User_email)";
     w.out.line("sub Order_status {");
+    // Answered while orders are recorded, where a request may come without any cookie.
     if (w.behaviour.statusQueryReadsCookie)
-        w.out.line(R"(    &Get_StatusCookieValue if $orderNo eq "";)");
+        w.out.line(
+            w.options.recordOrders
+                ? R"(    &Get_StatusCookieValue if $orderNo eq "" && defined($ENV{'HTTP_COOKIE'});)"
+                : R"(    &Get_StatusCookieValue if $orderNo eq "";)");
     w.out.block(R"PL(
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
