@@ -37,16 +37,7 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
 }
 
 bool isPlainPrice(std::string_view price) {
-    bool digits = false, point = false;
-    for (char c : price) {
-        if (c == '.' && !point)
-            point = true;
-        else if (c >= '0' && c <= '9')
-            digits = true;
-        else
-            return false;
-    }
-    return digits;
+    return isPlainDecimal(price);
 }
 
 std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {

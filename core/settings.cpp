@@ -148,11 +148,9 @@ std::string pairListLine(const std::vector<std::string>& names,
     return line + '\n';
 }
 
-bool isPlainCharge(std::string_view charge) {
-    if (charge == "-1")
-        return true;
+bool isPlainDecimal(std::string_view text) {
     bool digits = false, point = false;
-    for (char c : charge) {
+    for (char c : text) {
         if (c == '.' && !point)
             point = true;
         else if (c >= '0' && c <= '9')
@@ -161,6 +159,10 @@ bool isPlainCharge(std::string_view charge) {
             return false;
     }
     return digits;
+}
+
+bool isPlainCharge(std::string_view charge) {
+    return charge == "-1" || isPlainDecimal(charge);
 }
 
 std::optional<UnplainCharge> firstUnplainCharge(std::string_view pairLine) {

@@ -188,6 +188,8 @@ std::string listLine(const std::vector<std::string>& entries);
 std::string pairListLine(const std::vector<std::string>& names,
                          const std::vector<std::string>& charges, std::string_view earlier);
 
+// Digits with at most one decimal point, at least one digit: a price, charge or rate.
+bool isPlainDecimal(std::string_view text);
 // A charge or rate as the lists take it: digits with at most one decimal point, or the "-1"
 // of an entry whose charge is calculated later.
 bool isPlainCharge(std::string_view charge);
