@@ -254,23 +254,32 @@ std::string normalisedListLine(std::string line) {
     return line + '\n';
 }
 
+// Reads the key lines; false when the file ends among them.
+bool readKeyLines(std::istream& in, Settings& s) {
+    std::string line;
+    for (const auto& key : keySettings()) {
+        if (!readLimitedLine(in, kKeyLineMax, line))
+            return false;
+        std::string value;
+        if (keyLineValue(line, value))
+            setKeyValue(s, key, value);
+    }
+    return true;
+}
+
 }  // namespace
 
 void readSettings(std::istream& in, Settings& s) {
     std::string line;
     if (!std::getline(in, line))
         return;  // the warning line
-    for (const auto& key : keySettings()) {
-        if (!readLimitedLine(in, kKeyLineMax, line))
-            return;
-        std::string value;
-        if (keyLineValue(line, value))
-            setKeyValue(s, key, value);
-    }
+    const bool keysComplete = readKeyLines(in, s);
     // The collected orders' former default lay in the shared /tmp, where another user
     // could make the file first and read it; a file of that name now lies in the orders folder.
     if (s.collectedOrdersFile == "/tmp/forminp.txt")
         s.collectedOrdersFile = "forminp.txt";
+    if (!keysComplete)
+        return;
     for (const auto& list : listSettings()) {
         if (readLimitedLine(in, kListWidth - 1, line) || !line.empty())
             s.*list.member = normalisedListLine(line);

@@ -57,6 +57,19 @@ const ReadCase kReadCases[] = {
          return join(l);
      },
      [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "forminp.txt"); }},
+    {"FormerCollectedOrdersDefaultMovesInAFileCutShort",
+     [] {
+         std::string file;
+         for (const auto& line : defaultLines()) {
+             if (line.starts_with("cumulTextFile=")) {
+                 file += "cumulTextFile=/tmp/forminp.txt\n";
+                 break;
+             }
+             file += line;
+         }
+         return file;
+     },
+     [](const Settings& s) { EXPECT_EQ(s.collectedOrdersFile, "forminp.txt"); }},
     {"OtherCollectedOrdersFileKept",
      [] {
          auto l = defaultLines();
