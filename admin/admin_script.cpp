@@ -58,7 +58,7 @@ sub Shown {
     perl::writeBetweenEquals(w.out);
     writePasswordCheck(w.out, w.options.server);
     writeOwnerGuard(w.out, w.options.server);
-    perl::writeIsOrderName(w.out);
+    perl::writeIsOrderName(w.out, w.options.collectedOrdersFile);
     perl::writeCreateOrdersDir(w.out);
     perl::writeOrdersDirRoutines(w.out);
     w.out.block(R"PL(
@@ -185,6 +185,8 @@ sub do_main {
     w.out.block(R"PL(
     &Get_fields;
     &RequestRefused("", "{{served}}") if &Served($ordersDir);
+    &RequestRefused("", "{{unknownAction}}")
+        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders");
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
    if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
@@ -195,7 +197,7 @@ sub do_main {
 }
 
 )PL",
-                {{"served", kOrdersDirServed}});
+                {{"served", kOrdersDirServed}, {"unknownAction", perl::kUnknownAdminAction}});
 }
 
 // The digest holds only crypt's salt characters, "$" and hex digits; the single quotes
@@ -269,11 +271,12 @@ AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDig
         .enquiryFax = s.enquiryFax,
         .ordersFolder = s.ordersFolder,
         .ordersGroup = s.ordersGroup,
+        .collectedOrdersFile = s.collectedOrdersFile,
     };
 }
 
 bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
-    Emitter emitter(out);
+    Emitter emitter(out, {{"contentType", "Content-type: text/html"}});
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .formAction = perlString(htmlAttribute(options.scriptAddress))};

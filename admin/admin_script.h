@@ -21,6 +21,7 @@ struct AdminScriptOptions {
     std::string enquiryEmail, enquiryPhone, enquiryFax;
     std::string ordersFolder;  // off the document root: a plain path is relative to it
     std::string ordersGroup;   // a group that may read the orders too; none when empty
+    std::string collectedOrdersFile;  // the cart's; a file of its name is never an order
     LocalRun localRun = {};    // set by the shop preview only
 };
 

@@ -41,7 +41,7 @@ void writeErrorExit(const ScriptWriter& w) {
 sub ErrorExit {
     my ($message) = @_;
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -62,8 +62,8 @@ void writeMailerSearch(const ScriptWriter& w) {
     switch (w.options.server) {
         case ServerKind::Unix:
             // It may print before the page's own header, so it starts a page itself.
-            perl::writeMailerSearch(w.out,
-                                    "Content-type: text/html\n\n<Html>\n<Body bgColor=#FFFFFF>\n");
+            perl::writeMailerSearch(w.out, filled("{{contentType}}\n\n<Html>\n<Body bgColor=#FFFFFF>\n",
+                                                  {{"contentType", w.behaviour.contentType}}));
             break;
         case ServerKind::WindowsNT:
             break;
@@ -797,7 +797,7 @@ EOT
 // The recording routine when orders are recorded: the same record, written so that a
 // reader never sees part of it and no order replaces another.
 void writeRecordDatabaseOnce(const ScriptWriter& w) {
-    perl::writeIsOrderName(w.out);
+    perl::writeIsOrderName(w.out, w.options.collectedOrdersFile.value_or(""));
     w.out.block(R"PL(
 # The order record read by the administration script: one line per order, in a
 # file named by the order number. The line is written whole to a file of its own
@@ -860,7 +860,7 @@ void writeErrorSendOrder(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub ErrorSendOrder {
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <HTML>
 {{body}}
@@ -898,7 +898,7 @@ sub SingleAddress {
 sub Send_order {
     if ($User_email eq "") {
         print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <HTML>
 <Body bgColor=Black Text="#FFFFC0">
@@ -915,7 +915,7 @@ EOT
     &ErrorExit("{{notSingle}}") unless &SingleAddress($User_email);
     if ($PayMethod eq "") {
         print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <HTML>
 <Body bgColor=Black Text="#FFFFC0">
@@ -930,7 +930,7 @@ EOT
     if ($PayMethod =~ /card/i && $PayMethod =~ /email|e_mail|e-mail/i
         && ($CardType eq "" || $CardNo eq "" || $Cardholder eq "" || $CardExpiry eq "")) {
         print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <HTML>
 <Body bgColor=Black Text="#FFFFC0">
@@ -969,7 +969,7 @@ EOT
     &DelCookie;
     &MakePermCookie;
     &Set_NewPermCookie;
-    print "Content-type: text/html\n\n";
+    print "{{contentType}}\n\n";
     &Display_SuccessMessage;
 }
 

@@ -255,7 +255,7 @@ sub Prep_order {
 )PL");
     writeCartCheck(w, CartCheck::OrderCharges);
     w.out.block(R"PL(
-    print "Content-type: text/html\n\n";
+    print "{{contentType}}\n\n";
     &Display_OrderForm;
 }
 

@@ -199,7 +199,7 @@ sub RefusePrices {
     $back = &SafeUrl($ENV{'HTTP_REFERER'}) if $back eq "" && defined($ENV{'HTTP_REFERER'});
     my $referer_html = &HtmlEscape($back);
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>

@@ -152,11 +152,12 @@ sleep(1);
 
 // The whole script, as the options and the language's texts make it.
 void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
-    Emitter emitter(out);
+    const CartBehaviour& behaviour = cartBehaviour(options.language);
+    Emitter emitter(out, {{"contentType", behaviour.contentType}});
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .texts = cartTexts(options.language),
-                         .behaviour = cartBehaviour(options.language),
+                         .behaviour = behaviour,
                          .formAction = perlString(options.cartScriptAddress)};
     writeHead(w);
     cart::writeRequestRoutines(w);
@@ -171,27 +172,10 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     writeSettingsBlock(w);
 }
 
-// Every page the script prints names its character set: the translated texts hold letters
-// beyond ASCII, one Windows-1252 byte each, which a browser would otherwise have to guess.
-std::string declaringCharacterSet(std::string script) {
-    constexpr std::string_view plain = "Content-type: text/html";
-    constexpr std::string_view declared = "Content-type: text/html; charset=windows-1252";
-    for (auto at = script.find(plain); at != std::string::npos;
-         at = script.find(plain, at + declared.size()))
-        script.replace(at, plain.size(), declared);
-    return script;
-}
-
 }  // namespace
 
 bool writeCartScript(std::ostream& out, const CartScriptOptions& options) {
-    if (cartBehaviour(options.language).declaresCharacterSet) {
-        std::ostringstream script;
-        writeScriptText(script, options);
-        out << declaringCharacterSet(script.str());
-    } else {
-        writeScriptText(out, options);
-    }
+    writeScriptText(out, options);
     out.flush();
     return static_cast<bool>(out);
 }

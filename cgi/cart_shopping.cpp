@@ -515,7 +515,7 @@ sub Add_to_sc {
     &Set_NewCookie;
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
     if ($display_table_each_time) {
-        print "Content-type: text/html\n\n";
+        print "{{contentType}}\n\n";
         &Display_Table;
     } else {
         print "location: $referer\n\n";
@@ -530,7 +530,7 @@ void writeDispSc(const ScriptWriter& w) {
     w.out.line("sub Disp_sc {");
     w.out.line("    &Get_CookieValue;");
     writeCartCheck(w, CartCheck::ItemsOnly);
-    w.out.line(R"(    print "Content-type: text/html\n\n";)");
+    w.out.line(R"(    print "{{contentType}}\n\n";)");
     w.out.block(R"PL(
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
     &Display_Table;
@@ -543,7 +543,7 @@ void writeResetSc(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Reset_sc {
     &DelCookie;
-    print "Content-type: text/html\n\n";
+    print "{{contentType}}\n\n";
     &Display_Table;
 }
 
@@ -558,7 +558,7 @@ sub Update_sc {
     writeCartCheck(w, CartCheck::ItemsOnly);
     w.out.block(R"PL(
     &Set_NewCookie;
-    print "Content-type: text/html\n\n";
+    print "{{contentType}}\n\n";
     &Display_Table;
 }
 

@@ -13,7 +13,7 @@ sub Fail_exit {
     my $orderNo_html = &HtmlEscape($orderNo);
     my $contact = &ShopContact;
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -54,7 +54,7 @@ void writeStatusNotOnline(const ScriptWriter& w) {
 sub StatusNotOnline {
     my $contact = &ShopContact;
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -120,7 +120,7 @@ void writeOrderStatus(const ScriptWriter& w) {
     w.out.block(R"PL(
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
-    print "Content-type: text/html\n\n";
+    print "{{contentType}}\n\n";
     if ({{mismatch}}) {
         print <<"EOT";
 <Html>
@@ -167,7 +167,7 @@ void writeNoOrdersDir(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub noOrdersDir {
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -199,7 +199,7 @@ void writeNoTmpDir(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub noTmpDir {
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>

@@ -42,7 +42,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 15,
         .statusQueryReadsCookie = true,
         .dirChecksTestTmpDir = false,
-        .declaresCharacterSet = false,
+        .contentType = "Content-type: text/html",
     };
     static constexpr CartBehaviour german{
         .resetFormRepeatsReferer = true,
@@ -53,7 +53,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 15,
         .statusQueryReadsCookie = true,
         .dirChecksTestTmpDir = false,
-        .declaresCharacterSet = true,
+        .contentType = "Content-type: text/html; charset=windows-1252",
     };
     static constexpr CartBehaviour spanish{
         .resetFormRepeatsReferer = false,
@@ -64,7 +64,7 @@ const CartBehaviour& cartBehaviour(Language language) {
         .customerLabelWidth = 17,
         .statusQueryReadsCookie = false,
         .dirChecksTestTmpDir = true,
-        .declaresCharacterSet = true,
+        .contentType = "Content-type: text/html; charset=windows-1252",
     };
     switch (language) {
         case Language::German:

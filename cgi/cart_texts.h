@@ -297,7 +297,10 @@ struct CartBehaviour {
     int customerLabelWidth;        // the column of the customer details' fields
     bool statusQueryReadsCookie;   // a query without order number uses the status cookie
     bool dirChecksTestTmpDir;      // the directory checks test $tmpDir as well
-    bool declaresCharacterSet;     // pages say they are Windows-1252, for the letters beyond ASCII
+    // The header line of every page the script prints. Where the texts hold letters beyond
+    // ASCII (one Windows-1252 byte each) it names the character set, which a browser would
+    // otherwise have to guess.
+    std::string_view contentType;
 };
 
 // The texts every language keeps in English: the error page, the vendor's mail

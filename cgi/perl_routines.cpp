@@ -40,7 +40,7 @@ sub RequestRefused {
     print "Status: $status\n" if $status ne "";
     print "Allow: POST\n" if $status =~ /^405/;
     print <<"EOT";
-Content-type: text/html
+{{contentType}}
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -222,22 +222,27 @@ EOT
                {"mailerUsed", kFixedEnglish.mailerUsed}});
 }
 
-void writeIsOrderName(Emitter& out) {
+void writeIsOrderName(Emitter& out, std::string_view collectedOrdersFile) {
+    std::string_view collected = collectedOrdersFile;
+    if (const auto slash = collected.find_last_of("/\\"); slash != std::string_view::npos)
+        collected.remove_prefix(slash + 1);
+    if (collected.empty())
+        collected = "forminp.txt";
     out.block(R"PL(
 # Whether a name, from a request or from the orders directory, can be an order's
 # file there: a plain name (no "/" or "\", no control character, not beginning
-# with ".") that is none of the files the administration script keeps there.
+# with ".") that is none of the files the scripts keep there.
 sub IsOrderName {
     my ($name) = @_;
     return 0 if $name eq "" || $name =~ /[\/\\\x00-\x1F]/ || $name =~ /^\./;
-    foreach my $own ("{{archive}}", "supply.txt", "tmp.txt", "Tmp", "forminp.txt") {
+    foreach my $own ("{{archive}}", "supply.txt", "tmp.txt", "Tmp", "{{collected}}") {
         return 0 if $name eq $own;
     }
     return 1;
 }
 
 )PL",
-              {{"archive", perlString(kOrdersArchiveFile)}});
+              {{"archive", perlString(kOrdersArchiveFile)}, {"collected", perlString(collected)}});
 }
 
 void writeCreateOrdersDir(Emitter& out) {

@@ -21,6 +21,8 @@ inline constexpr std::string_view kTooLarge =
     "The request is larger than any form of this shop sends. None of it has been read.";
 inline constexpr std::string_view kUnknownAction =
     "The request names no action of this shop's cart.";
+inline constexpr std::string_view kUnknownAdminAction =
+    "The request names no action of this shop's administration.";
 
 // The opening lines of a script's do_main, not a routine of their own: read the request body
 // into $in, decoded by reformat, or answer with RequestRefused's page when the request is
@@ -50,8 +52,9 @@ void writeMailerSearch(Emitter& out, std::string_view pageStart);
 inline constexpr std::string_view kOrdersArchiveFile = "orders.txt";
 
 // IsOrderName: whether a name can be an order's file in the orders directory; the
-// administration script's own files there never are.
-void writeIsOrderName(Emitter& out);
+// administration script's own files there never are, nor the collected orders, which the
+// cart keeps there under the name of `collectedOrdersFile` (default "forminp.txt").
+void writeIsOrderName(Emitter& out, std::string_view collectedOrdersFile);
 // CreateOrdersDir: makes the orders directory, closed to other users where it can
 // be and to web browsers on Apache servers.
 void writeCreateOrdersDir(Emitter& out);

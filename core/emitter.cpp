@@ -19,10 +19,7 @@ void Emitter::block(std::string_view text, std::initializer_list<Placeholder> va
         if (close == std::string_view::npos)
             throw std::logic_error("unclosed placeholder");
         const auto name = text.substr(open + 2, close - open - 2);
-        const Placeholder* found = nullptr;
-        for (const auto& p : values)
-            if (p.name == name)
-                found = &p;
+        const Placeholder* found = find(name, values);
         if (!found)
             throw std::logic_error("no value for placeholder {{" + std::string(name) + "}}");
         out.append(text.substr(pos, open - pos));
@@ -31,6 +28,17 @@ void Emitter::block(std::string_view text, std::initializer_list<Placeholder> va
     }
     out.append(text.substr(pos));
     m_out << out;
+}
+
+const Placeholder* Emitter::find(std::string_view name,
+                                 std::initializer_list<Placeholder> values) const {
+    for (const auto& p : values)
+        if (p.name == name)
+            return &p;
+    for (const auto& p : m_standing)
+        if (p.name == name)
+            return &p;
+    return nullptr;
 }
 
 void Emitter::line(std::string_view text, std::initializer_list<Placeholder> values) {

@@ -13,7 +13,7 @@
 #include <regex>
 #include <set>
 
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -25,7 +25,7 @@ Folder folderFiles(const fs::path& dir) {
     Folder files;
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.is_regular_file())
-            files[entry.path().filename().string()] = fileText(entry.path());
+            files[entry.path().filename().string()] = readFile(entry.path());
     return files;
 }
 
@@ -218,7 +218,7 @@ TEST_P(HalfWritten, AKilledWriterLeavesEachFileOldOrNew) {
     const ProgramRun whole =
         cli(GetParam().later, {}, {preload, "TROLVANE_KILL_POINTS=" + countFile.string()});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const long points = std::stol(fileText(countFile));
+    const long points = std::stol(readFile(countFile));
     ASSERT_GT(points, 0);
     restoreFolder(shop, before);
 

@@ -109,10 +109,13 @@ TEST_F(AdminActions, EchoedValuesAreEscaped) {
 // Every order on file, orders with a dot in their number too; the script's own files
 // and anything that is not a plain file are not orders.
 TEST_F(AdminActions, ListsAllOrders) {
+    // The cart collects its orders in the orders folder under a name of the owner's choice.
+    settings.collectedOrdersFile = "all-orders.txt";
     writeOrder("bob7", "Bob", "bob@example.org", "Shipped");
     fs::create_directories(ordersDir / "Tmp");
     fs::create_directories(ordersDir / "folder");
-    for (const char* own : {"orders.txt", "supply.txt", "tmp.txt", ".lock", ".htaccess"})
+    for (const char* own :
+         {"orders.txt", "supply.txt", "tmp.txt", ".lock", ".htaccess", "all-orders.txt"})
         writeFile(ordersDir / own, "x|y|z|w|v|u|\n");
     const CgiResponse r = act({{"sc_action", "pending_orders"}});
     ASSERT_TRUE(
@@ -188,7 +191,7 @@ TEST_F(AdminActions, ChangesTheStatus) {
                          {"order_status", "Shipped\r\nby post"}};
         fields.insert(fields.end(), c.extra.begin(), c.extra.end());
         const CgiResponse r = act(fields, {kDate});
-        EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"),
+        EXPECT_EQ(readFile(ordersDir / "jane.doe1000000000"),
                   "jane.doe1000000000|Jane Doe|jane.doe@example.org|" + c.date +
                       "|Shipped;by post|2 Blue mug;1 Tea;\n");
         EXPECT_TRUE(r.body.starts_with(
@@ -235,12 +238,6 @@ TEST_F(AdminActions, NotificationMail) {
 
 // The outcome the page reports is the mail program's; the status change stays either way.
 TEST_F(AdminActions, NotificationOutcomes) {
-    const ProgramRun found =
-        runProgram({"/usr/bin/whereis", "sendmail", "Mail", "mail"}, {"PATH=/usr/bin:/bin"});
-    for (const auto& line : lines(found.out))
-        for (const std::string dirName : {"/bin/", "/sbin/", "/lib/"})
-            if (contains(line, dirName))
-                GTEST_SKIP() << "this machine has a mail program: " << line;
     const fs::path fallbackDir = dir / "fallback";
     fs::create_directories(fallbackDir);
     struct Case {
@@ -280,10 +277,10 @@ TEST_F(AdminActions, NotificationOutcomes) {
                                    {"orderNo", "jane.doe1000000000"},
                                    {"order_status", "Shipped"},
                                    {"sendMail", "Yes"}},
-                                  {"PATH=" + fallbackDir.string() + ":/usr/bin:/bin"});
+                                  {"TROLVANE_TEST_MAILERS=" + fallbackDir.string()});
         EXPECT_TRUE(r.body.ends_with(c.ending)) << r.body;
         EXPECT_EQ(mailCalls().size(), c.calls);
-        EXPECT_TRUE(contains(fileText(ordersDir / "jane.doe1000000000"), "|Shipped|"));
+        EXPECT_TRUE(contains(readFile(ordersDir / "jane.doe1000000000"), "|Shipped|"));
     }
 }
 
@@ -297,18 +294,18 @@ TEST_F(AdminActions, NtScriptSaysNoMessageWasSent) {
     EXPECT_TRUE(r.body.ends_with(
         "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n"))
         << r.body << r.err;
-    EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"),
+    EXPECT_EQ(readFile(ordersDir / "jane.doe1000000000"),
               "jane.doe1000000000|Jane Doe|jane.doe@example.org|Not available|Shipped|2 Blue "
               "mug;1 Tea;\n");
     EXPECT_TRUE(mailCalls().empty());
 }
 
 TEST_F(AdminActions, ArchivesAnOrder) {
-    const std::string record = fileText(ordersDir / "jane.doe1000000000");
+    const std::string record = readFile(ordersDir / "jane.doe1000000000");
     writeFile(ordersDir / "orders.txt", "earlier|order|\n");
     const CgiResponse r =
         act({{"sc_action", "delete_order_by_vendor"}, {"orderNo", "jane.doe1000000000"}});
-    EXPECT_EQ(fileText(ordersDir / "orders.txt"), "earlier|order|\n" + record);
+    EXPECT_EQ(readFile(ordersDir / "orders.txt"), "earlier|order|\n" + record);
     EXPECT_FALSE(fs::exists(ordersDir / "jane.doe1000000000"));
     EXPECT_TRUE(r.body.starts_with("<Center>\n<Table Border Width=70%>\n")) << r.body;
     EXPECT_TRUE(r.body.ends_with(
@@ -357,12 +354,12 @@ TEST_F(AdminActions, RecordCutShort) {
         EXPECT_TRUE(contains(changed.body, "the order holds no address")) << changed.body;
         EXPECT_TRUE(mailCalls().empty());
         const std::string kept = record.empty() ? "||||Shipped|" : "short|Jane|||Shipped|";
-        EXPECT_EQ(fileText(ordersDir / "short"), kept + "\n");
+        EXPECT_EQ(readFile(ordersDir / "short"), kept + "\n");
         const CgiResponse archived =
             act({{"sc_action", "delete_order_by_vendor"}, {"orderNo", "short"}}, warn);
         EXPECT_EQ(archived.err, "");
         EXPECT_FALSE(fs::exists(ordersDir / "short"));
-        EXPECT_TRUE(fileText(ordersDir / "orders.txt").ends_with(kept + "\n"));
+        EXPECT_TRUE(readFile(ordersDir / "orders.txt").ends_with(kept + "\n"));
     }
 }
 
@@ -376,7 +373,7 @@ TEST_F(AdminActions, FailedDeleteIsReported) {
 }
 
 TEST_F(AdminActions, FailedRewriteKeepsTheRecord) {
-    const std::string record = fileText(ordersDir / "jane.doe1000000000");
+    const std::string record = readFile(ordersDir / "jane.doe1000000000");
     const CgiResponse r = act({{"sc_action", "update_database"},
                                {"orderNo", "jane.doe1000000000"},
                                {"order_status", "Shipped"}},
@@ -387,7 +384,7 @@ TEST_F(AdminActions, FailedRewriteKeepsTheRecord) {
                              (ordersDir / "jane.doe1000000000").string() + ".<p>\n"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Changed status report"));
-    EXPECT_EQ(fileText(ordersDir / "jane.doe1000000000"), record);
+    EXPECT_EQ(readFile(ordersDir / "jane.doe1000000000"), record);
     EXPECT_EQ(std::count_if(fs::directory_iterator(ordersDir), fs::directory_iterator(),
                             [](const fs::directory_entry& e) {
                                 return !e.path().filename().string().starts_with(".salesadm-");
@@ -399,8 +396,8 @@ TEST_F(AdminActions, FailedRewriteKeepsTheRecord) {
 TEST_F(AdminActions, FirstStockTakeCreatesTheList) {
     fs::remove_all(ordersDir);
     const CgiResponse r = act({{"sc_action", "stock_take"}});
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"), "");
-    EXPECT_TRUE(contains(fileText(ordersDir / ".htaccess"), "Require all denied"));
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"), "");
+    EXPECT_TRUE(contains(readFile(ordersDir / ".htaccess"), "Require all denied"));
     // The script's user owns the script here, as under a server that runs scripts as
     // their owners: nobody else may read the orders.
     EXPECT_EQ(fs::status(ordersDir).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -459,7 +456,7 @@ TEST_F(AdminActions, StockUpdateByPosition) {
     for (int k = 3; k <= 7; ++k) fields.emplace_back("catNo" + std::to_string(k), "");
     ASSERT_EQ(fields.size() + 1, 12u);
     const CgiResponse r = act(fields);
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"),
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"),
               "A-100|" + kOutOfStock + "|\nB-200|" + kInStock + "|\nC-300|" + kInStock + "|\n");
     EXPECT_EQ(r.body,
               "<Html>\n<Body bgColor=#FFFFC0>\n<Center>\n"
@@ -483,7 +480,7 @@ TEST_F(AdminActions, StockUpdateByPosition) {
                       {"stock3", posted(kInStock)}};
     for (int k = 3; k <= 8; ++k) cleared.emplace_back("catNo" + std::to_string(k), "");
     act(cleared);
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"),
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"),
               "|" + kOutOfStock + "|\nB-200|" + kInStock + "|\nC-300|" + kInStock + "|\n");
     Fields next = {{"sc_action", "stock_take_alter"},
                    {"catNo2", "B-200"},
@@ -492,7 +489,7 @@ TEST_F(AdminActions, StockUpdateByPosition) {
                    {"stock3", posted(kOutOfStock)}};
     for (int k = 3; k <= 8; ++k) next.emplace_back("catNo" + std::to_string(k), "");
     act(next);
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"),
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"),
               "B-200|" + kInStock + "|\nC-300|" + kOutOfStock + "|\n");
 }
 
@@ -510,7 +507,7 @@ TEST_F(AdminActions, FailedStockUpdateKeepsTheList) {
                              "' keeps its old contents. <p>\n"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "has been updated"));
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"), list);
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"), list);
 }
 
 // Requests the script must not carry out: order numbers that name no order of the
@@ -554,6 +551,13 @@ TEST_F(AdminActions, Refusals) {
          notTraced},
         {"the folder", {{"sc_action", "delete_order_by_vendor"}, {"orderNo", "Tmp"}}, notTraced},
         {"tmp.txt", {{"sc_action", "update_database"}, {"orderNo", "tmp.txt"}}, notLocated},
+        {"the collected orders",
+         {{"sc_action", "ordr_status"}, {"orderNo", "forminp.txt"}},
+         notTraced},
+        {"an action the script does not have",
+         {{"sc_action", "buy_now"}, {"orderNo", "jane.doe1000000000"}},
+         "no action of this shop's administration"},
+        {"no action", {{"orderNo", "jane.doe1000000000"}}, "no action of this shop's administration"},
         {"no order number", {{"sc_action", "ordr_status"}, {"orderNo", ""}}, notTraced},
         {"a status with a vertical bar",
          {{"sc_action", "update_database"},
@@ -635,7 +639,7 @@ TEST_F(AdminActions, CheckFailsClosed) {
     for (const std::string recorded : {"", "*0", "$9$nonsense", "xx"}) {
         SCOPED_TRACE(recorded);
         writeScript();
-        const std::string text = fileText(script);
+        const std::string text = readFile(script);
         const auto at = text.find("$recorded_password = '");
         const auto end = text.find("';\n", at);
         scriptEdits = {
@@ -668,7 +672,7 @@ TEST_F(AdminActions, NtPasswordCheck) {
 TEST_F(AdminActions, NtScriptReadsKnownDigests) {
     settings.webServer = ServerKind::WindowsNT;
     writeScript();
-    const std::string text = fileText(script);
+    const std::string text = readFile(script);
     const auto at = text.find("$recorded_password = '");
     const std::string written = text.substr(at, text.find("';\n", at) + 3 - at);
     for (const std::string recorded :
@@ -715,8 +719,8 @@ TEST_F(AdminActions, ConcurrentChangesLoseNothing) {
         {{{"sc_action", "delete_order_by_vendor"}, {"orderNo", "jane.doe1000000000"}},
          {{"sc_action", "delete_order_by_vendor"}, {"orderNo", "bob7"}}},
     };
-    const std::string jane = fileText(ordersDir / "jane.doe1000000000");
-    const std::string bob = fileText(ordersDir / "bob7");
+    const std::string jane = readFile(ordersDir / "jane.doe1000000000");
+    const std::string bob = readFile(ordersDir / "bob7");
     for (const auto& [first, second] : pairs) {
         CgiResponse a, b;
         std::thread one(run, std::cref(first), std::ref(a));
@@ -726,12 +730,12 @@ TEST_F(AdminActions, ConcurrentChangesLoseNothing) {
         EXPECT_EQ(a.status, 0) << a.err;
         EXPECT_EQ(b.status, 0) << b.err;
     }
-    const std::string list = fileText(ordersDir / "supply.txt");
+    const std::string list = readFile(ordersDir / "supply.txt");
     EXPECT_TRUE(
         list == "A-100|" + kInStock + "|\nB-200|" + kInStock + "|\nC-300|" + kInStock + "|\n" ||
         list == "A-100|" + kInStock + "|\nC-300|" + kInStock + "|\nB-200|" + kInStock + "|\n")
         << list;
-    const std::string archive = fileText(ordersDir / "orders.txt");
+    const std::string archive = readFile(ordersDir / "orders.txt");
     EXPECT_TRUE(archive == jane + bob || archive == bob + jane) << archive;
     EXPECT_FALSE(fs::exists(ordersDir / "jane.doe1000000000"));
     EXPECT_FALSE(fs::exists(ordersDir / "bob7"));
@@ -739,7 +743,7 @@ TEST_F(AdminActions, ConcurrentChangesLoseNothing) {
 
 // The same order archived twice at once goes into the archive once.
 TEST_F(AdminActions, ConcurrentArchivingOfOneOrder) {
-    const std::string jane = fileText(ordersDir / "jane.doe1000000000");
+    const std::string jane = readFile(ordersDir / "jane.doe1000000000");
     writeScript();
     const std::string body = formBody({{"sc_action", "delete_order_by_vendor"},
                                        {"orderNo", "jane.doe1000000000"},
@@ -756,7 +760,7 @@ TEST_F(AdminActions, ConcurrentArchivingOfOneOrder) {
     std::thread two(run, std::ref(b));
     one.join();
     two.join();
-    EXPECT_EQ(fileText(ordersDir / "orders.txt"), jane);
+    EXPECT_EQ(readFile(ordersDir / "orders.txt"), jane);
     EXPECT_NE(contains(a.body, "Archived and deleted"), contains(b.body, "Archived and deleted"))
         << a.body << b.body;
 }

@@ -64,7 +64,7 @@ fs::path AdminScriptTest::writeScript() {
 std::vector<std::string> AdminScriptTest::environment(const std::vector<std::string>& env) const {
     std::vector<std::string> all = {"PATH=/usr/bin:/bin",
                                     "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
-                                    "PERL5OPT=-MFixedClock -MAdminFileFaults",
+                                    "PERL5OPT=-MFixedClock -MAdminFileFaults -MLocalMailers",
                                     "GATEWAY_INTERFACE=CGI/1.1",
                                     "SERVER_PROTOCOL=HTTP/1.1",
                                     "REQUEST_METHOD=POST",
@@ -111,7 +111,7 @@ std::map<std::string, std::string> AdminScriptTest::tree() const {
             if (entry.path().filename().string().starts_with(".salesadm-"))
                 continue;
             const std::string path = fs::relative(entry.path(), dir).string();
-            files[path] = entry.is_directory() ? "<dir>" : fileText(entry.path());
+            files[path] = entry.is_directory() ? "<dir>" : readFile(entry.path());
         }
     }
     return files;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 

@@ -76,13 +76,13 @@ TEST_F(OrderRecording, RecordedOrderReachesTheAdministration) {
     EXPECT_TRUE(std::regex_match(number, std::regex("jane\\.doe1000000000-[0-9a-f]{16}")))
         << number;
     EXPECT_TRUE(contains(r.body, "<Font Color=Red>" + number + "</Font>"));
-    EXPECT_EQ(fileText(ordersDir / number),
+    EXPECT_EQ(readFile(ordersDir / number),
               number +
                   "|Jane Doe|jane.doe@example.org|Sun Sep  9 01:46:40 UTC 2001|"
                   "Order received. Clearance waiting.|1 Tea;2 Blue mug;|\n");
     EXPECT_EQ(fs::status(ordersDir / number).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_TRUE(contains(fileText(ordersDir / ".htaccess"), "Require all denied"));
+    EXPECT_TRUE(contains(readFile(ordersDir / ".htaccess"), "Require all denied"));
     EXPECT_EQ(fs::status(ordersDir).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(entriesBesideTheCounts(ordersDir), 2) << "no temporary file is left";
 

@@ -78,19 +78,20 @@ TEST_F(AdminSignIn, PagesCarryTheSessionAndNeverThePassword) {
         EXPECT_FALSE(holdsPassword(r.body)) << r.body;
         EXPECT_FALSE(contains(r.body, kAuthorizationError) || contains(r.body, kSessionEnded))
             << r.body;
-        if (contains(r.body, "<Form"))
+        if (contains(r.body, "<Form")) {
             EXPECT_EQ(sessionIn(r.body), token) << r.body;
+        }
     }
-    EXPECT_EQ(fileText(ordersDir / "supply.txt"),
+    EXPECT_EQ(readFile(ordersDir / "supply.txt"),
               "A-100|<Font Color=Green><B>In Stock</B></Font>|\n"
               "B-200|<Font Color=Green><B>In Stock</B></Font>|\n");
-    EXPECT_TRUE(contains(fileText(ordersDir / "orders.txt"), "|Shipped|"));
+    EXPECT_TRUE(contains(readFile(ordersDir / "orders.txt"), "|Shipped|"));
     // The sign-in records are the script user's alone and hold no token as it is.
     for (const char* file : {".salesadm-sessions", ".salesadm-passwords", ".salesadm-guard.lock"}) {
         EXPECT_EQ(fs::status(ordersDir / file).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write)
             << file;
-        EXPECT_FALSE(contains(fileText(ordersDir / file), token)) << file;
+        EXPECT_FALSE(contains(readFile(ordersDir / file), token)) << file;
     }
 }
 

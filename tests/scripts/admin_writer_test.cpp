@@ -38,7 +38,7 @@ TEST(AdminPage, MatchesGolden) {
     const std::string text = pageText("salesadm.cgi");
     if (const char* update = std::getenv("TROLVANE_UPDATE_GOLDEN"); update && *update == '1')
         writeFile(golden, text);
-    EXPECT_EQ(text, fileText(golden)) << "run with TROLVANE_UPDATE_GOLDEN=1 and review it";
+    EXPECT_EQ(text, readFile(golden)) << "run with TROLVANE_UPDATE_GOLDEN=1 and review it";
     EXPECT_EQ(lines(text).size(), 64u);
 }
 
@@ -147,6 +147,20 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
         fs::remove_all(checkDir);
 }
 
+// Both scripts as a whole, with a digest that stands for any.
+TEST(AdminScriptText, BothVariantsMatchTheirGoldens) {
+    for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT}) {
+        Settings s;
+        s.webServer = server;
+        s.shopName = "Trolvane Teas";
+        s.enquiryEmail = "info@shop.example";
+        const std::string name = server == ServerKind::Unix ? "salesadm-unix.cgi" : "salesadm-nt.cgi";
+        SCOPED_TRACE(name);
+        expectGolden(fs::path("tests/scripts/expected/scripts") / name,
+                     scriptText(s, server == ServerKind::Unix ? "$6$salt$digest" : "pbkdf2-sha256$1$salt$00"));
+    }
+}
+
 TEST(AdminPassword, Faults) {
     EXPECT_EQ(checkAdminPassword(""), AdminPasswordFault::Empty);
     EXPECT_EQ(checkAdminPassword("salt & pepper"), AdminPasswordFault::HoldsAmpersand);
@@ -249,11 +263,11 @@ TEST_F(AdminJob, WritesThePageThenTheScriptWithADigestAndNeverThePassword) {
     }
     EXPECT_EQ(writeAdminFiles(settings, "open sesame", dir, [] { return std::nullopt; }).error,
               AdminFilesError::NoScriptChosen);
-    EXPECT_TRUE(contains(fileText(dir / "salesadm.html"),
+    EXPECT_TRUE(contains(readFile(dir / "salesadm.html"),
                          "<Form Method=Post Action=\"/cgi-bin/salesadm.cgi\">"));
 
     ASSERT_EQ(writeAdminFiles(settings, "open sesame", dir, to(file)).error, AdminFilesError::None);
-    const std::string text = fileText(file);
+    const std::string text = readFile(file);
     EXPECT_TRUE(contains(text, "\n$recorded_password = '$6$")) << text;
     EXPECT_FALSE(contains(text, "open sesame"));
     EXPECT_EQ(std::count_if(fs::directory_iterator(dir), fs::directory_iterator(),

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 #include "cli/cli.h"
 
 namespace trolvane::test {
@@ -85,7 +85,7 @@ TEST_F(CartCommand, WritesTheScriptFromTheSettingsFile) {
         const CliRun r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(contains(r.out, "Wrote the cart script")) << r.out;
-        const std::string script = fileText(dir / "shop.cgi");
+        const std::string script = readFile(dir / "shop.cgi");
         for (const auto& text : c.present) EXPECT_TRUE(contains(script, text)) << text;
         for (const auto& text : c.absent) EXPECT_FALSE(contains(script, text)) << text;
     }
@@ -109,10 +109,10 @@ TEST_F(CartCommand, CheckPricesIsKeptForThePageCommands) {
         args.insert(args.end(), step.flags.begin(), step.flags.end());
         const CliRun r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(contains(fileText(dir / "shop.cgi"), "&CheckItems($cookie);"), step.checks);
+        EXPECT_EQ(contains(readFile(dir / "shop.cgi"), "&CheckItems($cookie);"), step.checks);
         EXPECT_EQ(contains(r.out, "catalog-prices.txt beside the pages"), step.checks) << r.out;
         if (!step.flags.empty()) {
-            EXPECT_TRUE(contains(fileText(dir / "trolvane-choices.ini"),
+            EXPECT_TRUE(contains(readFile(dir / "trolvane-choices.ini"),
                                  step.checks ? "CheckPrices=1" : "CheckPrices=0"));
         }
     }
@@ -149,10 +149,10 @@ TEST_F(CartCommand, OneOrdersFolderForBothScripts) {
         SCOPED_TRACE(step.args[0] + " " + std::to_string(step.args.size()));
         const CliRun r = run(step.args);
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_TRUE(contains(fileText(step.script), "\n" + step.line + "\n"))
-            << fileText(step.script).substr(fileText(step.script).find("$docRoot ="));
+        EXPECT_TRUE(contains(readFile(step.script), "\n" + step.line + "\n"))
+            << readFile(step.script).substr(readFile(step.script).find("$docRoot ="));
     }
-    EXPECT_TRUE(contains(fileText(dir / "trolvane-choices.ini"), "OrdersFolder=../orders\n"));
+    EXPECT_TRUE(contains(readFile(dir / "trolvane-choices.ini"), "OrdersFolder=../orders\n"));
 }
 
 // --encrypt-to places the owner's public key beside the script, which encrypts to it; a
@@ -164,8 +164,8 @@ TEST_F(CartCommand, EncryptToPlacesThePublicKeyBesideTheScript) {
     const CliRun r = run({"cart", "-o", (dir / "shop.cgi").string(), "--encrypt-to",
                           (dir / "owner.asc").string()});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(fileText(dir / "shop.asc"), key);
-    EXPECT_TRUE(contains(fileText(dir / "shop.cgi"), "my $key = &BesideScript(\"shop.asc\");"));
+    EXPECT_EQ(readFile(dir / "shop.asc"), key);
+    EXPECT_TRUE(contains(readFile(dir / "shop.cgi"), "my $key = &BesideScript(\"shop.asc\");"));
     EXPECT_TRUE(contains(r.out, "written to " + (dir / "shop.asc").string())) << r.out;
 
     struct Case {

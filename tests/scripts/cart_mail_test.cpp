@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "catalogue/price_list.h"
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 #include "core/price_list_file.h"
 
 namespace trolvane::test {
@@ -111,7 +111,7 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
         std::string name;
         FormFields changes;
         std::string refusal;
-        std::function<void(const std::vector<MailCall>&, const CgiResponse&)> check;
+        std::function<void(const std::vector<MailCall>&, const CgiResponse&)> check = {};
     };
     const std::string notSingle = "Invalid User E_mail. Only one plain address allowed";
     const std::string withSpace = "Invalid User E_mail. No space char allowed";
@@ -188,8 +188,9 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
                               a.refusal + "\n</Body>\n</html>\n");
                 EXPECT_TRUE(r.setCookies().empty()) << "the cart is kept";
                 EXPECT_TRUE(mails.empty());
-                if (v.recordOrders)
+                if (v.recordOrders) {
                     EXPECT_FALSE(fs::exists(dir / "orders" / "jane.doe1000000000"));
+                }
                 continue;
             }
             EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000")) << r.raw;
@@ -302,7 +303,7 @@ TEST_F(EncryptedOrderMail, OwnersMailIsEncryptedToTheOwnersKey) {
         use(v);
         const CgiResponse r = order(orderBody(cardOrder()));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(fileText(dir / "cgi-bin" / "shop.asc"), fileText(dir / "owner.asc"));
+        EXPECT_EQ(readFile(dir / "cgi-bin" / "shop.asc"), readFile(dir / "owner.asc"));
         const auto mails = mailCalls();
         ASSERT_EQ(mails.size(), 2u);
         const std::string sealed = mails[0].message;

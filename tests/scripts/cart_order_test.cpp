@@ -1,6 +1,6 @@
 // Taking an order: the checks, the order number, the mails and their hand-over,
 // the fallback mailer search, the acknowledgement page and the status cookie.
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -153,7 +153,7 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
                   "Total Payable  \t=\t36.90\n" +
                   rule + "\n");
 
-    EXPECT_EQ(fileText(dir / "forminp.txt"),
+    EXPECT_EQ(readFile(dir / "forminp.txt"),
               "jane.doe1000000000 1   $4.00   C-9   Tea\n"
               "jane.doe1000000000 2   $12.50   A-100   Blue mug\n\n");
 }
@@ -499,18 +499,12 @@ TEST_F(CartOrderNt, FailedMailIsNotRetried) {
     EXPECT_EQ(mailCalls().size(), 2u);
 }
 
-// The fallback search asks the system's whereis, which also looks along PATH;
-// the test's own sendmail, Mail and mail stand there.
+// The fallback search asks a locator; under test it finds the test's own sendmail, Mail and
+// mail, and none the machine has installed.
 class FallbackMailer : public CartScriptTest {
   protected:
     void SetUp() override {
         CartScriptTest::SetUp();
-        const ProgramRun found =
-            runProgram({"/usr/bin/whereis", "sendmail", "Mail", "mail"}, {"PATH=/usr/bin:/bin"});
-        for (const auto& line : lines(found.out))
-            for (const std::string dirName : {"/bin/", "/sbin/", "/lib/"})
-                if (contains(line, dirName))
-                    GTEST_SKIP() << "this machine has a mail program: " << line;
         settings.unixMailProgram = (binDir / "failing-mailer").string();
         fallbackDir = dir / "fallback";
         fs::create_directories(fallbackDir);
@@ -520,7 +514,7 @@ class FallbackMailer : public CartScriptTest {
 
 TEST_F(FallbackMailer, FindsSendmailWhenTheMailProgramFails) {
     writeCaptureMailer(fallbackDir / "sendmail", mailDir, false);
-    const CgiResponse r = post(orderBody(), {.cookie = kCart, .path = fallbackDir.string()});
+    const CgiResponse r = post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
     EXPECT_TRUE(r.raw.starts_with(
         "Content-type: text/html\n\n<Html>\n<Body bgColor=#FFFFFF>\n"
         "The mailer specified in the CGI is wrong. Attempting to locate a suitable mailer "
@@ -542,7 +536,7 @@ TEST_F(FallbackMailer, FindsSendmailWhenTheMailProgramFails) {
 TEST_F(FallbackMailer, GivesUpWhenNoMailProgramWorks) {
     for (const char* name : {"sendmail", "Mail", "mail"})
         writeCaptureMailer(fallbackDir / name, mailDir, true);
-    const CgiResponse r = post(orderBody(), {.cookie = kCart, .path = fallbackDir.string()});
+    const CgiResponse r = post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
     const std::string givingUp =
         "<Blink><B>Tried sendmail, Mail and mail but could not find any. Please ask your sysadmin "
         "for advice<br></b></Blink>";

@@ -3,7 +3,7 @@
 // and order posts are refused with a page naming the product; untampered sessions get what
 // they get without the check.
 #include "catalogue/price_list.h"
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 #include "core/encoding.h"
 
 namespace trolvane::test {
@@ -456,7 +456,7 @@ TEST_F(PriceCheck, RatesAreNeverShownInExponentForm) {
 TEST_F(PriceCheck, ScriptWithoutTheCheckHasNoneOfIt) {
     settings.checkPrices = false;
     fs::remove(dir / "cgi-bin" / kPriceListFile);
-    const std::string text = fileText(writeScript());
+    const std::string text = readFile(writeScript());
     for (const char* part : {"CheckItems", "PriceListFile", kPriceListFile, "RefuseItem"})
         EXPECT_FALSE(contains(text, part)) << part;
     const CgiResponse r = post(addBody(item("1", "0.01", "Blue mug", "A-100")));

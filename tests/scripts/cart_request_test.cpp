@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 #include "core/encoding.h"
 
 namespace trolvane::test {
@@ -303,7 +303,7 @@ TEST_F(CartRequest, CartPageAsAWhole) {
         post("sc_action=disp_sc&taxRate=10&delivery=5",
              {.cookie = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") + "|",
               .referer = "http://shop/cat.html"});
-    EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected/cart_page.html"));
+    EXPECT_EQ(r.body, readFile(sourceDir() / "tests/scripts/expected/cart_page.html"));
 }
 
 TEST_F(CartRequest, OrderFormAsAWhole) {
@@ -313,7 +313,7 @@ TEST_F(CartRequest, OrderFormAsAWhole) {
         post("sc_action=prep_order&taxRate=10&referer=http://shop/cat.html",
              {.cookie = "ShoppingBasket=|" + item("3", "19.99", "Blue mug", "A-100") + "||" +
                         item("1", "5", "Tea", "T-1") + "|"});
-    EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected/order_form.html"));
+    EXPECT_EQ(r.body, readFile(sourceDir() / "tests/scripts/expected/order_form.html"));
 }
 
 // The German and Spanish pages byte for byte, each in the variant that shows most of
@@ -343,7 +343,7 @@ TEST_F(CartRequest, TranslatedPagesAsAWhole) {
         settings.showDelivery = c.showDelivery;
         settings.hideCatalogueNumbers = c.hideCatNo;
         const CgiResponse r = post(c.body, {.cookie = twoItems, .referer = "http://shop/cat.html"});
-        EXPECT_EQ(r.body, fileText(sourceDir() / "tests/scripts/expected" / c.golden)) << c.golden;
+        EXPECT_EQ(r.body, readFile(sourceDir() / "tests/scripts/expected" / c.golden)) << c.golden;
         EXPECT_FALSE(isValidUtf8(r.body)) << c.golden << ": letters must be single bytes";
     }
 }
@@ -440,11 +440,11 @@ TEST_F(CartCopy, BrowserWithoutCookiesKeepsItsCartOnTheServer) {
     const std::string add =
         formBody({{"sc_action", "add_to_sc"}, {"orderproducts", "|" + a + "|"}});
     post(add, {.remoteHost = "shopper1.example"});
-    EXPECT_EQ(fileText(copyOf("shopper1.example")), "|" + a + "|\n");
+    EXPECT_EQ(readFile(copyOf("shopper1.example")), "|" + a + "|\n");
     const CgiResponse shown = post("sc_action=disp_sc", {.remoteHost = "shopper1.example"});
     EXPECT_TRUE(contains(shown.body, "NAME=product1 value=\"Tea\""));
     post(add, {.remoteHost = "shopper1.example"});
-    EXPECT_EQ(fileText(copyOf("shopper1.example")), "|" + a + "||" + a + "|\n");
+    EXPECT_EQ(readFile(copyOf("shopper1.example")), "|" + a + "||" + a + "|\n");
 
     // A browser that sends the cookie needs no copy; an update or reset deletes it.
     post(add, {.cookie = "ShoppingBasket=", .remoteHost = "shopper1.example"});
@@ -485,7 +485,7 @@ TEST_F(CartCopy, AHostileRemoteHostNamesOnlyItsOwnCopy) {
     const CgiResponse shown = post("sc_action=disp_sc", {.remoteHost = "victim"});
     EXPECT_FALSE(contains(shown.body, "Planted"));
     post(add, {.remoteHost = "victim"});
-    EXPECT_EQ(fileText(outside), "|x@y.z,1,0.01,Planted,P|\n");
+    EXPECT_EQ(readFile(outside), "|x@y.z,1,0.01,Planted,P|\n");
 }
 
 TEST_F(CartCopy, DirectoryModesAreChangedOnlyForAPrivateDirectory) {

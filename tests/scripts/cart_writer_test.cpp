@@ -8,7 +8,7 @@
 #include "cgi/cart_script.h"
 #include "cgi/cart_script_options.h"
 #include "cgi/perl_quote.h"
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -300,6 +300,28 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
     }
     if (!testing::Test::HasFailure())
         fs::remove_all(checkDir);
+}
+
+// Every script as a whole, for each language, server and choice of order recording and
+// price checks: a change anywhere in the script shows as a change of these files.
+TEST(CartScriptText, EveryVariantMatchesItsGolden) {
+    for (const auto& [language, languageText] : kLanguages)
+        for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT})
+            for (const bool record : {false, true})
+                for (const bool checkPrices : {false, true}) {
+                    Settings s = shopSettings();
+                    s.language = language;
+                    s.webServer = server;
+                    s.recordOrders = record;
+                    s.checkPrices = checkPrices;
+                    const std::string name =
+                        std::string(languageText) +
+                        (server == ServerKind::Unix ? "-unix" : "-nt") +
+                        (record ? "-record" : "") + (checkPrices ? "-prices" : "") + ".cgi";
+                    SCOPED_TRACE(name);
+                    expectGolden(fs::path("tests/scripts/expected/scripts") / name,
+                                 scriptText(s));
+                }
 }
 
 class FailingBuffer : public std::streambuf {

@@ -249,7 +249,7 @@ TEST_F(ScriptAttack, OrdersAreKeptOffTheDocumentRootForTheirShopperOnly) {
             want["trolvane-orders/.acknowledged"] = "600";  // the acknowledgements' count
         }
         EXPECT_EQ(files(), want);
-        EXPECT_TRUE(contains(fileText(ordersDir / "forminp.txt"), number + " 2   $12.50   A-100"));
+        EXPECT_TRUE(contains(readFile(ordersDir / "forminp.txt"), number + " 2   $12.50   A-100"));
 
         if (!v.record)
             continue;
@@ -280,14 +280,14 @@ TEST_F(ScriptAttack, CollectedOrdersAreNeverWrittenThroughALinkOrIntoAnotherUser
     writeFile(decoy, "");
     fs::create_symlink(decoy, ordersDir / "forminp.txt");
     EXPECT_TRUE(contains(cart(order("a@example.org")).body, "Mail has been sent."));
-    EXPECT_EQ(fileText(decoy), "");
+    EXPECT_EQ(readFile(decoy), "");
 
     fs::remove(ordersDir / "forminp.txt");
     writeFile(ordersDir / "forminp.txt", "");
     fs::permissions(ordersDir / "forminp.txt", fs::perms::all);
     ASSERT_EQ(chown((ordersDir / "forminp.txt").c_str(), 65534, 65534), 0);
     EXPECT_TRUE(contains(cart(order("a@example.org")).body, "Mail has been sent."));
-    EXPECT_EQ(fileText(ordersDir / "forminp.txt"), "");
+    EXPECT_EQ(readFile(ordersDir / "forminp.txt"), "");
 }
 
 // An orders folder configured inside the document root: the cart records nothing and says so

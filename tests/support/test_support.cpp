@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace trolvane::test {
 
@@ -18,6 +19,8 @@ std::string readFile(const fs::path& path) {
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 bool contains(const std::string& text, const std::string& part) {

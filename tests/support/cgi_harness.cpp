@@ -1,4 +1,4 @@
-#include "cgi_harness.h"
+#include "tests/support/cgi_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -147,12 +147,12 @@ CgiResponse parseCgiOutput(ProgramRun run) {
 std::vector<MailCall> readMailCalls(const fs::path& recordDir) {
     std::vector<MailCall> calls;
     for (int n = 1; fs::exists(recordDir / (std::to_string(n) + ".call")); ++n) {
-        auto callLines = lines(fileText(recordDir / (std::to_string(n) + ".call")));
+        auto callLines = lines(readFile(recordDir / (std::to_string(n) + ".call")));
         MailCall call;
         call.program = callLines.empty() ? "" : callLines.front();
         if (!callLines.empty())
             call.args.assign(callLines.begin() + 1, callLines.end());
-        call.message = fileText(recordDir / (std::to_string(n) + ".msg"));
+        call.message = readFile(recordDir / (std::to_string(n) + ".msg"));
         calls.push_back(std::move(call));
     }
     return calls;
@@ -243,27 +243,8 @@ std::string withEdits(std::string text, const FormFields& edits) {
     return text;
 }
 
-fs::path sourceDir() {
-    const char* dir = std::getenv("TROLVANE_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::path(TROLVANE_SOURCE_DIR_DEFAULT);
-}
-
 std::string perlProgram() {
     return TROLVANE_PERL;
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -271,10 +252,6 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 void CartScriptTest::SetUp() {
@@ -314,7 +291,7 @@ fs::path CartScriptTest::writeScript() {
         const CartScriptWrite written = writeCartScriptFile(settings, script);
         if (written.key != OrderMailKey::Placed || written.script != FileWrite::Written)
             throw std::runtime_error("the script with the owner's key was not written");
-        out << fileText(script);
+        out << readFile(script);
     } else if (!writeCartScript(out, cartScriptOptions(settings))) {
         throw std::runtime_error("writer failed");
     }
@@ -335,7 +312,7 @@ namespace {
 std::vector<std::string> baseEnvironment(const std::string& extraPath) {
     return {"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
             "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
-            "PERL5OPT=-MFixedClock",
+            "PERL5OPT=-MFixedClock -MLocalMailers",
             "GATEWAY_INTERFACE=CGI/1.1",
             "SERVER_PROTOCOL=HTTP/1.1",
             "REQUEST_METHOD=POST",
@@ -366,6 +343,8 @@ CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& requ
         env.push_back("TROLVANE_TEST_TIME=" + *request.time);
     if (request.date)
         env.push_back("TROLVANE_TEST_DATE=" + *request.date);
+    if (!request.fallbackMailers.empty())
+        env.push_back("TROLVANE_TEST_MAILERS=" + request.fallbackMailers);
     return parseCgiOutput(runProgram({perlProgram(), script.string()}, env, body, dir));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "tests/support/test_support.h"
 
 namespace trolvane::test {
 
@@ -68,13 +69,9 @@ std::string withoutMessageId(std::string message);
 // `recordDir`, and fails after recording when `fail` is set.
 void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fail);
 
-fs::path sourceDir();
 std::string perlProgram();
-std::string fileText(const fs::path& path);
-void writeFile(const fs::path& path, const std::string& text);
 // Lines of `text` without their line ends.
 std::vector<std::string> lines(const std::string& text);
-bool contains(const std::string& text, const std::string& part);
 
 // Fields in posting order, URL-encoded as a browser encodes a form.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -95,6 +92,8 @@ struct CgiRequest {
     std::optional<std::string> time{};  // the script's clock (seconds since 1970)
     std::optional<std::string> date{};  // what /bin/date prints for it
     std::string path{};                 // PATH before /usr/bin:/bin
+    // The one folder where the search for another mail program looks (LocalMailers.pm).
+    std::string fallbackMailers{};
     bool asWritten = false;             // run the script as it stands, not written afresh
 };
 

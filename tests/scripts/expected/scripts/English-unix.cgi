@@ -1,0 +1,1514 @@
+#!/usr/local/bin/perl
+# Start of the Perl script - Velquist Shopping Cart v 2.9 - English
+
+# Decodes the request body in one pass from left to right: "+" is a space, "%" and
+# two hex digits the character with that code, and a decoded "&" becomes "and" so
+# that "&" only ever separates fields. What a group decodes to is not decoded again.
+sub reformat {
+    my ($text) = @_;
+    $text =~ tr/+/ /;
+    $text =~ s/%([0-9A-Fa-f]{2})/$1 eq "26" ? "and" : chr(hex($1))/ge;
+    return $text;
+}
+
+# The page for a request the script does not carry out, with the HTTP status that
+# says why when one does.
+sub RequestRefused {
+    my ($status, $message) = @_;
+    print "Status: $status\n" if $status ne "";
+    print "Allow: POST\n" if $status =~ /^405/;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<H1>Error in processing the data.</H1>$message
+</Body>
+</html>
+EOT
+    exit;
+}
+
+# The value of a field: the text after the first "name=" anywhere in the body,
+# up to the next "&"; empty when the body holds none.
+sub Field {
+    my ($name) = @_;
+    return $in =~ /\Q$name\E=([^&]*)/ ? $1 : "";
+}
+
+# The text between the first and the second "=" of a field or cookie piece.
+sub BetweenEquals {
+    my ($piece) = @_;
+    return "" unless defined($piece);
+    my @parts = split(/=/, $piece, -1);
+    return defined($parts[1]) ? $parts[1] : "";
+}
+
+# A rate or charge as a number. One below zero means "to be calculated later"
+# and counts as 0 in every amount, as does anything that is not a plain number.
+sub Charge {
+    my ($value) = @_;
+    return 0 unless defined($value) && $value =~ /^\s*(\d+\.?\d*|\.\d+)\s*$/;
+    return $1 + 0;
+}
+
+# A link target taken from the request. An address with any scheme other than
+# http or https (such as "javascript:") is dropped, and so is one that holds a
+# line break, which would end a header line.
+sub SafeUrl {
+    my ($url) = @_;
+    return "" unless defined($url) && $url !~ /[\r\n]/;
+    my $probe = $url;
+    $probe =~ s/[\x00-\x20]//g;
+    return "" if $probe =~ /^[A-Za-z][A-Za-z0-9+.-]*:/ && $probe !~ /^https?:/i;
+    return $url;
+}
+
+# Refuses an address that the mail program could misread; a leading "-" would
+# reach it as an option.
+sub CheckAddress {
+    my ($address, $who) = @_;
+    &ErrorExit("Invalid $who E_mail. No space char allowed") if $address =~ /[\s\x00-\x1f\x7f]/;
+    &ErrorExit("Invalid $who E_mail. No semicolon char allowed") if $address =~ /;/;
+    &ErrorExit("Invalid $who E_mail. No piping char allowed") if $address =~ /\|/;
+    &ErrorExit("Invalid $who E_mail. No leading dash allowed") if $address =~ /^-/;
+}
+
+# Whether an address is one of the vendors whose orders this script takes.
+sub AllowedVendor {
+    my ($address) = @_;
+    foreach my $allowed (@allowedVendors) {
+        return 1 if $address eq $allowed;
+    }
+    return 0;
+}
+
+sub Get_fields {
+    $Owner_email = &Field("Owner_email");
+    &CheckAddress($Owner_email, "Vendor");
+    if ($Owner_email ne "" && !&AllowedVendor($Owner_email)) {
+        &ErrorExit("Invalid Vendor E_mail. Not a vendor of this shop");
+    }
+    $referer = &SafeUrl(&Field("referer"));
+    $orderNo = &Field("orderNo");
+    $orderproducts = &Field("orderproducts");
+    $vendor = &Field("vendor");
+    $sc_action = &Field("sc_action");
+    $User_name = &Field("User_name");
+    $User_email = &Field("User_email");
+    &CheckAddress($User_email, "User");
+    $delivery = &Charge(&Field("delivery"));
+    $taxRate = &Charge(&Field("taxRate")) / 100;
+    $PayMethod = &Field("PayMethod");
+    $CardType = &Field("CardType");
+    $CardNo = &Field("CardNo");
+    $Cardholder = &Field("Cardholder");
+    $CardExpiry = &Field("CardExpiry");
+}
+
+sub GetSponsorCookie {
+    $sponsorID = "";
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'} || "")) {
+        $sponsorID = &BetweenEquals($piece) if $piece =~ /Orvamede/;
+    }
+}
+
+# The server-side cart copy of a browser without cookies is named after
+# REMOTE_HOST, which the client may choose: the name is written in hexadecimal
+# after a prefix of the script's own, so that it can never name another file.
+sub CartCopyName {
+    my $host = defined($ENV{'REMOTE_HOST'}) ? $ENV{'REMOTE_HOST'} : "";
+    return "" if $host eq "";
+    return "$tmpDir/sc-cart-" . unpack("H*", $host);
+}
+
+sub Get_CookieValue {
+    my $found = 0;
+    $cookie = "";
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'} || "")) {
+        if ($piece =~ /ShoppingBasket/) {
+            $cookie = &BetweenEquals($piece);
+            $found = 1;
+        }
+    }
+    return if $found;
+    $noCookie = 1;
+    my $copy = &CartCopyName;
+    if ($copy ne "" && !-l $copy && -f _ && -O _ && open(COPY, "<", $copy)) {
+        while (my $line = <COPY>) {
+            $line =~ s/[\r\n]//g;
+            $cookie .= $line;
+        }
+        close(COPY);
+    }
+}
+
+# The products of a page whose own script did not fill in "orderproducts",
+# taken from the posted fields by their positions.
+sub MakeTheOrderproducts {
+    my @fields = split(/&/, $in);
+    my $products = "";
+    pop(@fields);    # the sub-total
+    pop(@fields);    # the total
+    pop(@fields);    # the display field
+    pop(@fields);    # the page's own orderproducts
+    splice(@fields, 0, 3);    # sc_action, the field after it, Owner_email
+    while (@fields >= 2) {
+        my ($first, $second) = splice(@fields, 0, 2);
+        my ($qty, $value) = (&FieldValue($first), &FieldValue($second));
+        if ($first =~ /^[^=]*(DDL|DSL)/) {
+            ($qty, $value) = ($value, $qty);
+        }
+        $products .= "$Owner_email,$qty,$value|" if $qty ne "" && $qty ne "0";
+    }
+    return $products eq "" ? "" : "|$products";
+}
+
+# The value of one "name=value" field.
+sub FieldValue {
+    my ($field) = @_;
+    return "" unless defined($field);
+    my ($name, $value) = split(/=/, $field, 2);
+    return defined($value) ? $value : "";
+}
+
+sub Make_NewCookie {
+    $orderproducts = &MakeTheOrderproducts if $orderproducts eq "";
+    $orderproducts =~ s/\n//g;
+    $cookie .= $orderproducts;
+}
+
+# The cart rebuilt from the cart page's form: sc_action and referer, then five
+# fields per item (dest_email, qty, catNo, price, product), then taxRate and
+# delivery. An item whose quantity is empty or "0" is dropped.
+sub Make_NewCookieToUpdate {
+    my @fields = split(/&/, $in);
+    $cookie = "";
+    for (my $k = 2; $k < @fields - 3; $k += 5) {
+        my ($dest_email, $qty, $catNo, $price, $product) =
+            map { &BetweenEquals($_) } @fields[$k .. $k + 4];
+        next if $qty eq "" || $qty eq "0";
+        $cookie .= "|$dest_email,$qty,$price,$product,$catNo";
+    }
+    $cookie .= "|";
+}
+
+sub Set_NewCookie {
+    $cookie =~ s/[\r\n]//g;
+    print "Set-Cookie: ShoppingBasket=$cookie;\n";
+    if ($noCookie && $cookie ne "") {
+        &WriteCookieFile;
+    } else {
+        &DelCookieFile;
+    }
+}
+
+sub WriteCookieFile {
+    my $copy = &CartCopyName;
+    return if $copy eq "";
+    &SetDirMode($tmpDir, 0777);
+    # Never through a link, and only into a copy of this script's own.
+    require Fcntl;
+    if (sysopen(COPY, $copy, Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW(), 0600)) {
+        if (-O COPY) {
+            truncate(COPY, 0);
+            print COPY "$cookie\n";
+        }
+        close(COPY);
+    }
+    &SetDirMode($tmpDir, 0755);
+}
+
+# Changes the mode of a directory of this script's own. A directory that all
+# users share (sticky, as "/tmp" is) or that another user owns is left alone.
+sub SetDirMode {
+    my ($dir, $mode) = @_;
+    my @status = defined($dir) ? stat($dir) : ();
+    return unless @status && -d _;
+    return if ($status[2] & 01000) || $status[4] != $>;
+    chmod($mode, $dir);
+}
+
+sub DelCookieFile {
+    my $copy = &CartCopyName;
+    return if $copy eq "";
+    &SetDirMode($tmpDir, 0777);
+    unlink($copy);
+    &SetDirMode($tmpDir, 0755);
+}
+
+sub DelCookie {
+    $cookie = "";
+    print "Set-Cookie: ShoppingBasket=$cookie;\n";
+    &DelCookieFile;
+}
+
+# An amount with two decimals, rounded half away from zero. The amount is first
+# written with six decimals so that binary noise (2.005 held as 2.00499…) does
+# not decide the rounding. Anything that is not a plain number counts as 0.
+sub Monify {
+    my ($amount) = @_;
+    $amount = 0 unless defined($amount) && $amount =~ /^\s*-?(\d+\.?\d*|\.\d+)\s*$/;
+    my $text = sprintf("%.6f", abs($amount));
+    return sprintf("%.2f", $amount) unless $text =~ /^(\d+)\.(\d\d)(\d)/;
+    my $cents = $1 * 100 + $2 + ($3 >= 5 ? 1 : 0);
+    my $sign = ($amount < 0 && $cents > 0) ? "-" : "";
+    return $sign . sprintf("%d.%02d", int($cents / 100), $cents % 100);
+}
+
+# Every request value that a page shows goes through here.
+sub HtmlEscape {
+    my ($text) = @_;
+    return "" unless defined($text);
+    $text =~ s/&/&amp;/g;
+    $text =~ s/</&lt;/g;
+    $text =~ s/>/&gt;/g;
+    $text =~ s/"/&quot;/g;
+    $text =~ s/'/&#39;/g;
+    return $text;
+}
+
+# Refuses the request unless every item of the cart string is ordered in a whole
+# number from 1 to 99999; anything else would change the amounts charged.
+sub CheckQuantities {
+    my ($cart) = @_;
+    foreach my $item (split(/\|/, $cart)) {
+        next unless $item =~ /,/;
+        my ($vendor, $qty, $price, $product) = (split(/,/, $item, -1), ("") x 5);
+        next if $qty =~ /^\d{1,5}\z/ && $qty > 0;
+        my ($product_html, $qty_html) = map { &HtmlEscape($_) } ($product, $qty);
+        &RefusePrices("<b>$product_html</b> cannot be ordered in the quantity <b>$qty_html</b>: a quantity is a whole number from 1 to 99999. Please go back and change it, or empty the shopping cart and start again.");
+    }
+}
+
+# The page of a refused request: an item or charge the price list does not hold,
+# or a quantity that is not a whole number. The cart the browser holds is left
+# as it was, and can be emptied from here.
+sub RefusePrices {
+    my ($message) = @_;
+    my $back = $referer;
+    $back = &SafeUrl($ENV{'HTTP_REFERER'}) if $back eq "" && defined($ENV{'HTTP_REFERER'});
+    my $referer_html = &HtmlEscape($back);
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center>
+<H1>Order not accepted</H1>
+</Center>
+<Hr>
+$message<p>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=reset_sc>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Input Type=Submit Value="Empty the shopping cart">
+</Form>
+<A Href="$referer_html">Return to Catalog</A>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+sub Display_Table {
+    ($i, $gtot) = (0, 0);
+    my $referer_html = &HtmlEscape($referer);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+<Center>
+<h1>Contents of your shopping cart </h1>
+<Hr>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=update_sc>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Table Border Width=70% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#800000 colspan=5><Font Size=+2 Color=White><b>Contents</b></Font><Tr>
+<Th bgColor=#008080><Font Color=white>Qty</Font><Th bgColor=#008080 Align=center><Font Color=white>Unit Price</Font><Th bgColor=#008080><Font Color=white>Total($currency)</Font><Th bgColor=#008080 Align=center><Font Color=White>Catalog No. <Th bgColor=#008080 Align=center><Font Color=White>Products</Font><Tr>
+EOT
+    foreach my $item (split(/\|/, $cookie)) {
+        next unless $item =~ /,/;
+        $i++;
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        $tot = &Charge($qty) * &Charge($price);
+        $gtot += $tot;
+        $price = &Monify($price);
+        $tot = &Monify($tot);
+        my ($dest_html, $qty_html, $product_html, $catNo_html) =
+            map { &HtmlEscape($_) } ($dest_email, $qty, $product, $catNo);
+        print <<"EOT";
+<Input Type=Hidden SIZE=3 NAME=dest_email$i value="$dest_html">
+<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>
+<Input Type=Hidden SIZE=3 NAME=price$i value=$price>
+<Input Type=Hidden SIZE=3 NAME=product$i value="$product_html">
+EOT
+    }
+    # The line values are added unrounded and their sum is rounded once.
+    $gtot = &Monify($gtot) if $i;
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left Colspan=2><FONT Size=+1 Color=Red>Grand Total </FONT><Td bgColor=#C0DCC0 Align=right>$currency $gtot<TD bgColor=#C0DCC0 Colspan=2>(Note: Tax and delivery charges extra.)<Tr>
+</Table><p>
+Change the quantity to zero (0) to <b>delete</b> an item or any other number to change to. Then press the <b>'Update'</b> button. <br>
+<Input Type=Submit Value="Update the display">
+EOT
+    if ($i == 0) {
+        print <<"EOT";
+<h2><Blink>Your shopping cart is empty</Blink></H2>
+<A Href="$referer_html">Return to catalog</A><hr>
+</Center>
+</Body>
+</Html>
+EOT
+        return;
+    }
+    print <<"EOT";
+<Table Border Width=35% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#800000 colspan=2><Font Size=+2 Color=White><b>Summary</b></Font><Tr>
+<Td bgColor=#C0DCC0 Align=left>Total price <Td bgColor=#C0DCC0 Align=right>$currency $gtot<Tr>
+EOT
+    $taxRatePercent = 0;
+    $deliveryToBeCalculated = "";
+    $delivery = 0;
+    $gtot = &Monify($gtot);
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left><b><Font Color=Red>Total payable $deliveryToBeCalculated</Font></b><Td bgColor=#C0DCC0 Align=right><b><Font Color=Red>$currency $gtot</Font></b><Tr>
+<Input Type=Hidden Name=taxRate Size=5 Value=$taxRatePercent>
+<Input Type=Hidden Name=delivery Size=5 Value=$delivery>
+</Form>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=prep_order>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>Tax and delivery</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center><Small>Tax categories</Small><br>
+<SELECT Name=taxRate>
+<OPTION Value=$taxRatePercent>As previously selected ($taxRatePercent %)
+<OPTION VALUE=0>Tax Exempt (0%)
+<OPTION VALUE=-1>Tax to be calculated later
+</SELECT><p>
+<Tr><Td bgColor=#A6CAF0 colspan=2  Align=Center><Small>Delivery method</Small><br>
+<SELECT Name=delivery>
+<OPTION Value=$delivery>As previously selected($currency $delivery)
+<OPTION VALUE=0>Free Delivery (0)
+<OPTION VALUE=-1>Charge to be calculated later
+</SELECT><p>
+<Tr></Table><p>
+You may change the tax and delivery methods. When ready to send the order, press <b>'Prepare Order'</b>, which will ask for payment and delivery details.<p>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Input Type=Submit Value="Prepare the order">
+</Form>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=reset_sc>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Input Type=Submit Value="Empty the shopping cart">
+</Form>
+<A Href="$referer_html">Return to Catalog</A>
+</Center>
+<HR>
+<HR>
+</Body>
+</Html>
+EOT
+}
+
+sub Add_to_sc {
+    &Get_CookieValue;
+    &Make_NewCookie;
+    &CheckQuantities($cookie);
+    &Set_NewCookie;
+    $referer = &SafeUrl($ENV{'HTTP_REFERER'});
+    if ($display_table_each_time) {
+        print "Content-type: text/html\n\n";
+        &Display_Table;
+    } else {
+        print "location: $referer\n\n";
+    }
+}
+
+sub Disp_sc {
+    &Get_CookieValue;
+    &CheckQuantities($cookie);
+    print "Content-type: text/html\n\n";
+    $referer = &SafeUrl($ENV{'HTTP_REFERER'});
+    &Display_Table;
+}
+
+sub Reset_sc {
+    &DelCookie;
+    print "Content-type: text/html\n\n";
+    &Display_Table;
+}
+
+sub Update_sc {
+    &Make_NewCookieToUpdate;
+    &CheckQuantities($cookie);
+    &Set_NewCookie;
+    print "Content-type: text/html\n\n";
+    &Display_Table;
+}
+
+sub MakeOrderNumber {
+    my $at = index($User_email, "\@");
+    $orderNo = ($at < 0 ? $User_email : substr($User_email, 0, $at)) . time;
+}
+
+sub ErrorExit {
+    my ($message) = @_;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<H1>Error in processing the data.</H1>$message
+</Body>
+</html>
+EOT
+    exit;
+}
+
+# Starts a program directly, never through a command interpreter, with each
+# argument passed as it is, writes the message to it and returns its exit
+# status: 0 when it took the message. A sendmail-compatible program is told that
+# a line holding only "." does not end the message (-oi) and, when the script
+# names one, the envelope sender that receives what bounces (-f).
+sub RunMailProgram {
+    my ($program, @args) = @_;
+    if ($program =~ /(^|\/)(sendmail|exim4?)$/) {
+        unshift(@args, "-f", $envelopeSender) if defined($envelopeSender) && $envelopeSender ne "";
+        unshift(@args, "-oi");
+    }
+    local $SIG{PIPE} = 'IGNORE';
+    open(my $mail, "|-", $program, @args) or return 1;
+    print $mail $buffer;
+    close($mail);
+    return $?;
+}
+
+# What a program prints, started without a command interpreter; empty when it
+# cannot be started.
+sub ProgramOutput {
+    my ($program, @args) = @_;
+    my $output = "";
+    if (open(my $pipe, "-|", $program, @args)) {
+        local $/;
+        $output = <$pipe>;
+        close($pipe);
+    }
+    return defined($output) ? $output : "";
+}
+
+sub find_whereis {
+    $whereis = "";
+    foreach my $candidate ("/usr/bin/whereis", "/usr/ucb/whereis", "/bin/whereis") {
+        if (&ProgramOutput($candidate, "whereis") ne "") {
+            $whereis = $candidate;
+            return;
+        }
+    }
+}
+
+# The program that the locator names for a name: it answers "name: path path …"
+# (some locators leave out the name), and the first executable file counts.
+sub LocatedProgram {
+    my ($name) = @_;
+    my $answer = &ProgramOutput($whereis, $name);
+    $answer =~ s/[\r\n]+/ /g;
+    $answer =~ s/^[^:\/]*://;
+    foreach my $path (split(' ', $answer)) {
+        return $path if -f $path && -x _;
+    }
+    return "";
+}
+
+sub try_othermailers {
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+The mailer specified in the CGI is wrong. Attempting to locate a suitable mailer program...<br>
+Please recreate the CGI to avoid this message appearing again.<p>
+EOT
+    &find_whereis;
+    if ($whereis eq "") {
+        print <<"EOT";
+Sorry, the 'whereis' command cannot be found. Giving up. Please ask your sysadmin for
+the correct pathnames for programs: 'sendmail', 'Mail', 'mail' and 'date'<p>
+EOT
+        return;
+    }
+    foreach my $name ("sendmail", "Mail", "mail") {
+        $mailprogram = &LocatedProgram($name);
+        $mailerror = $mailprogram eq "" ? 1 : &RunMailProgram($mailprogram, $mailreceiver);
+        last unless $mailerror;
+    }
+    if ($mailerror) {
+        print "<Blink><B>Tried sendmail, Mail and mail but could not find any. Please ask your sysadmin for advice<br></b></Blink>";
+    } else {
+        print "Mailer used is : $mailprogram<br>\n";
+    }
+}
+
+# Closes the order of one vendor with its totals and mails it; after the last
+# vendor the customer's mail follows.
+sub FinishThisOrder {
+    my ($lastVendor) = @_;
+    $order .= "\n" . ("-" x 64) . "\n";
+    $gtot = &Monify($gtot);
+    $gtot_all += $gtot;
+    $order .= "Total   \t$currency$gtot\n";
+    $tax = &Monify($gtot * $taxRate);
+    $order .= "Tax     \t$currency$tax\n";
+    $delivery = &Monify($delivery);
+    $order .= "Delivery\t$currency$delivery\n";
+    $gtot = &Monify($gtot + $tax + $delivery);
+    $order .= "Payable \t$currency$gtot\n";
+#   &RecordDatabase;
+    &MailTheOrder;
+    &MailAckMsg if $lastVendor;
+    $order = "";
+    $gtot = 0;
+}
+
+# Sorting the cart's items brings those of one vendor together; each vendor
+# gets a mail of its own. Every vendor must be one this script takes orders for.
+sub Make_Order {
+    my @items = sort(split(/\|/, $cookie));
+    foreach my $item (@items) {
+        next unless $item =~ /,/;
+        my ($address) = (split(/,/, $item, -1), ("") x 5);
+        &CheckAddress($address, "Vendor");
+        &ErrorExit("Invalid Vendor E_mail. Not a vendor of this shop") unless &AllowedVendor($address);
+    }
+    $gtot = 0;
+    foreach my $item (@items) {
+        next unless $item =~ /,/;
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        ($qty, $price, $product, $catNo) = map { &OneLine($_) } ($qty, $price, $product, $catNo);
+        &FinishThisOrder(0) if $Owner_email ne "" && $Owner_email ne $dest_email;
+        $Owner_email = $dest_email;
+        $tot = &Charge($qty) * &Charge($price);
+        $gtot += $tot;    # unrounded: the order's total is rounded once
+        $tot = &Monify($tot);
+        $order .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
+        $allOrders .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
+        $orderInCumulFile .= "$orderNo $qty   $currency$price   $catNo   $product\n";
+        $orderInDbs .= "$qty $product;";
+    }
+    &FinishThisOrder(1);
+}
+
+# A value the shopper typed into a one-line field, for a mail: a line break in it
+# becomes a space, and no other control character is kept.
+sub OneLine {
+    my ($text) = @_;
+    return "" unless defined($text);
+    $text =~ s/[\r\n]+/ /g;
+    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
+    return $text;
+}
+
+# A header's text as mail readers read it: letters beyond ASCII (the script's
+# texts are Windows-1252) go as encoded words, and so does a name holding a
+# character that would make it part of an address or a list of them. The text is
+# cut to the length of a form's box, so that its header stays one line that any
+# mail program takes.
+sub HeaderWords {
+    my ($text, $isName) = @_;
+    $text = substr($text, 0, 127);
+    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    require Encode;
+    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
+    $words =~ s/\r?\n[ \t]+/ /g;
+    return $words;
+}
+
+# The date of a mail as mail readers expect it, with English names whatever the
+# server's language.
+sub MailDate {
+    my @t = gmtime(time);
+    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
+    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
+    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
+        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
+}
+
+# An identifier of its own for every mail, in the domain of the shop's order address.
+sub MessageId {
+    my ($domain) = $allowedVendors[0] =~ /\@([A-Za-z0-9.-]+)$/;
+    $domain = "localhost" unless defined($domain);
+    $mailCount++;
+    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
+}
+
+# The header lines that say what a plain text body is, and the empty line that
+# ends the header.
+sub PlainTextBody {
+    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
+}
+
+# Starts $buffer with the header lines of a mail, up to those that say what its
+# body is. A carriage return or line feed in a value would start a header line of
+# its own, so none is kept.
+sub PutHeadersInMailFile {
+    my ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) = @_;
+    foreach my $value ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) {
+        $value =~ s/[\r\n]//g;
+    }
+    $From_name = &HeaderWords($From_name, 1);
+    $subject = &HeaderWords($subject, 0);
+    if ($From_mail ne "") {
+        $buffer = $From_name ne "" ? "From: $From_name <$From_mail>\n" : "From: $From_mail <$From_mail>\n";
+    } else {
+        $buffer = $From_name ne "" ? "From: $From_name <No_Address>\n" : "From: No Name <No_Address>\n";
+    }
+    $buffer .= "Reply-To: $Reply_email\n" if $Reply_email ne "";
+    $buffer .= "Errors-To: $Error_email\n" if $Error_email ne "";
+    $buffer .= "To: $To_mail\n";
+    $buffer .= "Subject: $subject\n";
+    $buffer .= "Date: " . &MailDate . "\n";
+    $buffer .= "Message-ID: " . &MessageId . "\n";
+    $buffer .= "MIME-Version: 1.0\n";
+}
+
+# Hands the message in $buffer to the mail program for one recipient. The
+# values go to the program as arguments, which must stay one line each.
+sub MailTo {
+    my ($recipient, $subject, $fromName, $fromAddress) = @_;
+    defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
+    return if $recipient =~ / /;
+    local $envelopeSender = $allowedVendors[0];
+    my @command = split(' ', $mailprogram);
+    $mailerror = @command ? &RunMailProgram(@command, $recipient) : 1;
+    if ($mailerror) {
+        $mailreceiver = $recipient;
+        &try_othermailers;
+    }
+}
+
+# One posted field as a line of a mail or the page: "name   =   value". The boxes
+# of the order form that take several lines keep them, each after the first
+# indented by two blanks, so that none can pass for one of the order's own lines
+# or end the message; any other field stays on one line.
+sub MailedField {
+    my ($field) = @_;
+    my ($name) = split(/=/, $field, 2);
+    $field =~ s/[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]//g;
+    $field =~ s/[\r\n]+$//;
+    if ($name eq "Address" || $name eq "Comments") {
+        $field =~ s/\r\n?|\n/\n  /g;
+    } else {
+        $field =~ s/[\r\n]+/ /g;
+    }
+    $field =~ s/=/   =   /g;
+    return $field;
+}
+
+# A card number as pages show it: no more than its last four digits.
+sub MaskedCardNumber {
+    my ($number) = @_;
+    my @digits = $number =~ /(\d)/g;
+    my $hidden = @digits > 4 ? @digits - 4 : 0;
+    return ("*" x $hidden) . join("", @digits[$hidden .. $#digits]);
+}
+
+# The posted form for the vendor's mail: every field after sc_action whose value
+# is neither empty nor "0", without those that mention delivery, and without the
+# card's fields when asked. The page may show them all, the card number masked;
+# they are kept in $keptLines.
+sub WriteOrderDetails {
+    my ($leaveOutCard) = @_;
+    my @fields = split(/&/, $in);
+    shift(@fields);
+    my $lines = "";
+    $keptLines = "";
+    foreach my $field (@fields) {
+        my $value = &BetweenEquals($field);
+        next if $value eq "" || $value eq "0";
+        my ($name) = split(/=/, $field, 2);
+        $lines .= &MailedField($field) . "\n" unless $field =~ /delivery/ || ($leaveOutCard && $name =~ /card/i);
+        next unless $DisplayMailContentToUser;
+        my $shown = $name =~ /cardno/i ? "$name=" . &MaskedCardNumber(substr($field, length($name) + 1)) : $field;
+        $keptLines .= &MailedField($shown) . "\n";
+    }
+    return $lines;
+}
+
+# Whether the acknowledgement of this order may be mailed: to the shoppers of one
+# client address go at most 20 an hour, so that the script cannot be made to
+# mail any number of addresses. The times of the last hour's acknowledgements are
+# kept per client address in a small file beside the orders, or, without an orders
+# folder, in the temporary folder under a name of this script's own; when that file
+# cannot be kept, none is mailed.
+sub AcknowledgementAllowed {
+    use Fcntl qw(:flock O_RDWR O_CREAT);
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
+    &CreateOrdersDir() if $orders ne "" && !-d $orders;
+    my $file = "$orders/.acknowledged";
+    if ($orders eq "" || !-d $orders) {
+        require Cwd;
+        require Digest::MD5;
+        my $script = Cwd::abs_path($0);
+        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+    }
+    my $flags = O_RDWR | O_CREAT | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    sysopen(my $counts, $file, $flags, 0600) or return 0;
+    if (!flock($counts, LOCK_EX) || (stat($counts))[4] != $>) {
+        close($counts);
+        return 0;
+    }
+    my $now = time;
+    my %times;
+    while (my $line = <$counts>) {
+        my ($address, @times) = split(' ', $line);
+        @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
+        $times{$address} = [@times] if @times;
+    }
+    my $allowed = @{$times{$client} || []} < 20;
+    push(@{$times{$client}}, $now) if $allowed;
+    seek($counts, 0, 0);
+    truncate($counts, 0);
+    print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
+    close($counts);
+    return $allowed;
+}
+
+sub MailAckMsg {
+    return unless &AcknowledgementAllowed;
+    my $rule = "-" x 64;
+    my $doubleRule = "=" x 64;
+    local $User_name = &OneLine($User_name);
+    &PutHeadersInMailFile($Owner_name, $Enquiry_email, $Enquiry_email, $Enquiry_email,
+        $User_email, $Form_subject_user);
+    $buffer .= &PlainTextBody;
+    $buffer .= "Hi $User_name,\n\n";
+    if ($mailAckMsgFile ne "" && open(NOTE, "<", $mailAckMsgFile)) {
+        local $/;
+        $buffer .= <NOTE>;
+        close(NOTE);
+    } else {
+        $buffer .= <<"EOT";
+    Thank you for your order. It is listed below for your records. We will contact you shortly.
+
+EOT
+    }
+    $gtot_all = &Monify($gtot_all);
+    $tax_all = &Monify($gtot_all * $taxRate);
+    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
+    $buffer .= <<"EOT";
+$doubleRule
+Order Number   =   $orderNo
+
+Products ordered:
+$doubleRule
+Qty   Price   Value   Cat. No.   Product
+$rule
+$allOrders$rule
+Total Price    \t=\t$gtot_all
+Tax on purchase\t=\t$tax_all
+Delivery Charge\t=\t$delivery
+Total Payable  \t=\t$tot_payable
+$rule
+EOT
+    $buffer =~ s/"/'/g;
+    &MailTo($User_email, $Form_subject_user, $Owner_name, $Owner_email);
+}
+
+sub OwnerMailBody {
+    my ($details) = @_;
+    my $rule = "-" x 64;
+    my $doubleRule = "=" x 64;
+    my $body = $details . "Order Number\t=\t$orderNo\n\nProducts ordered:\n";
+    $body .= "Sponsor ID = " . &OneLine($sponsorID) . "\n" if $sponsorID ne "";
+    $body .= <<"EOT";
+$doubleRule
+Qty\tPrice\tValue\tCat. No.\tProduct
+$rule
+$order$rule
+EOT
+    return $body;
+}
+
+# The owner's mail of one vendor's order; only the first carries the posted form.
+sub MailTheOrder {
+    my $first = !$detailsWritten;
+    $detailsWritten = 1;
+    &PutHeadersInMailFile($User_name, $User_email, $User_email, $User_email,
+        $Owner_email, $Form_subject_owner);
+    my $head = $buffer;
+    $buffer = $head . &PlainTextBody . &OwnerMailBody($first ? &WriteOrderDetails(0) : "");
+    $buffer =~ s/"/'/g;
+    &MailTo($Owner_email, $Form_subject_owner, $User_name, $User_email);
+}
+
+sub Display_SuccessMessage {
+    my $rule = "-" x 64;
+    my $referer_html = &HtmlEscape($referer);
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print <<"EOT";
+<HEAD>
+<TITLE>Acknowledgement</TITLE>
+EOT
+    print "<META HTTP-EQUIV=\"refresh\" CONTENT=\"5; URL=$RefreshHTML\">\n" if $RefreshHTML ne "";
+    print <<"EOT";
+</HEAD>
+<BODY BGCOLOR="#C0DCC0">
+<H1><Center>Acknowledgement</Center></H1>
+EOT
+    if ($User_name ne "") {
+        my $name_html = &HtmlEscape($User_name);
+        print <<"EOT";
+Dear $name_html, <p>
+EOT
+    }
+    print <<"EOT";
+$acknowledgement<br>
+<H2><Font Color="#800040">Mail has been sent.</Font></H2>
+<H2>Please make a note of this order number: <Font Color=Red>$orderNo_html</Font></H2>
+You will need the order number to make enquiries about this order.<p>
+EOT
+    if ($DisplayMailContentToUser) {
+        my $kept_html = &HtmlEscape($keptLines);
+        my $orders_html = &HtmlEscape($allOrders);
+        print <<"EOT";
+<Font Color="#008000">
+<Hr>
+<h3>The following data has been sent:</H3>
+<Pre>
+$kept_html<B>Products Ordered:</B>
+Qty   Price   Value   Cat.No.   Product
+$rule
+$orders_html
+Total Price   \t=\t$gtot_all
+Tax on purchase\t=\t$tax_all
+Delivery Charge\t=\t$delivery
+Total Payable  \t=\t$tot_payable
+$rule
+</Pre>
+</Font>
+EOT
+    }
+    print <<"EOT";
+<Hr>
+<A Href="$referer_html">Continue Shopping</A>
+<Center>
+EOT
+    &AppendCumulOrders if $cumulOrdersFile ne "";
+    print <<"EOT";
+</Center>
+<hr><hr>
+</BODY></Html>
+EOT
+}
+
+# Whether a directory lies inside the web server's document root, where the server
+# hands its files to whoever asks for them. The directory need not be there yet:
+# its nearest parent that is there tells.
+sub Served {
+    my ($dir) = @_;
+    require Cwd;
+    my $root = $ENV{'DOCUMENT_ROOT'};
+    return 0 unless defined($root) && $root ne "";
+    $root = Cwd::realpath($root);
+    return 0 unless defined($root);
+    my $real;
+    until (-d $dir && defined($real = Cwd::realpath($dir))) {
+        (my $parent = $dir) =~ s/\/+[^\/]*\/*\z//;
+        $parent = $dir =~ /^\// ? "/" : "." if $parent eq "";
+        return 1 if $parent eq $dir;
+        $dir = $parent;
+    }
+    return $root eq "/" || $real eq $root || index($real, "$root/") == 0;
+}
+
+# The group that may read the records besides the web server's user; none unless
+# the owner set one.
+sub OrdersGroupId {
+    return undef unless defined($ordersGroup) && $ordersGroup ne "";
+    my $gid = getgrnam($ordersGroup);
+    return $gid;
+}
+
+# Opens a file of the orders directory for writing: "new" makes it and fails when
+# it is there, "append" writes at its end, "replace" empties it first. The file is
+# made readable by this user only (and the orders group), is never reached through
+# a link, and one that another user made is not written to.
+sub OpenPrivate {
+    my ($path, $how) = @_;
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW();
+    $flags |= Fcntl::O_EXCL() if $how eq "new";
+    $flags |= Fcntl::O_APPEND() if $how eq "append";
+    my $group = &OrdersGroupId;
+    my $mode = defined($group) ? 0640 : 0600;
+    my $file;
+    return undef unless sysopen($file, $path, $flags, $mode);
+    my @stat = stat($file);
+    if (!-f _ || $stat[4] != $>) {
+        close($file);
+        return undef;
+    }
+    chown(-1, $group, $file) if defined($group);
+    chmod($mode, $file);
+    truncate($file, 0) if $how eq "replace";
+    return $file;
+}
+
+# Adds the order's lines to the file of collected orders, in a folder of its own that
+# the web server does not serve; a file that cannot be opened is passed over.
+sub AppendCumulOrders {
+    my $folder = $cumulOrdersFile =~ /^(.*)\/[^\/]*\z/s ? $1 : ".";
+    $folder = "/" if $folder eq "";
+    return if &Served($folder);
+    &CreateOrdersDir($folder) unless -d $folder;
+    my $cumul = &OpenPrivate($cumulOrdersFile, "append") or return;
+    print $cumul "$orderInCumulFile\n";
+    close($cumul);
+}
+
+# One month ahead of $processTime, the output of /bin/date such as
+# "Thu Dec  3 10:11:12 UTC 2026". The day is capped at 28 so that every month has it.
+sub MakeExpiryDate {
+    my %weekdays = ("Mon", "Monday", "Tue", "Tuesday", "Wed", "Wednesday", "Thu", "Thursday",
+                    "Fri", "Friday", "Sat", "Saturday", "Sun", "Sunday");
+    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
+    my ($weekday, $month, $day, $clock, $zone, $year) = split(/ +/, $processTime);
+    $expDay = $weekdays{$weekday} || "Sunday";
+    $expMonth = "Jan";
+    for (my $m = 0; $m < 11; $m++) {
+        $expMonth = $months[$m + 1] if $month eq $months[$m];
+    }
+    $expYear = $month eq "Dec" ? $year + 1 : $year;
+    $expDate = $day > 28 ? 28 : $day;
+    $expTime = $clock;
+    $expiryDate = "$expDay, $expDate-$expMonth-$expYear $expTime GMT";
+}
+
+sub MakePermCookie {
+    $permCookie = "$orderNo|$User_name|$User_email|";
+    $permCookie =~ s/[\r\n]//g;
+    &MakeExpiryDate;
+}
+
+sub Set_NewPermCookie {
+    print "Set-Cookie: VelquistShoppingCartOrder=$permCookie; expires=$expiryDate;\n";
+}
+
+sub ErrorWritingDBS {
+    if (!$secondAttempt) {
+        $secondAttempt = 1;
+#      &RecordDatabase;
+        return;
+    }
+    print <<"EOT";
+<H1>Warning: Error in recording the order.</H1>
+Error in writing to $dbsfilename.<br>
+Non-existent directory or insufficient privilege.<br>
+If you are the owner please create the directory and set its protection 
+ so that only the web server's user can write in it, e.g. <em>chmod 700 $ordersDir</em> as that user<p>
+
+If you are not the owner of this order form please write 
+to <A Href=mailto:$Owner_email>$Owner_email</A> to notify the error. <p>
+<b>Please Note:</b> The above error is not fatal. The order will still be sent to the owner. <p>
+
+EOT
+}
+
+# The order record read by the administration script: one line per order, in a
+# file named by the order number.
+sub RecordDatabase {
+    return if $orderNo =~ /\// || $orderNo =~ /^\./;
+    $dbsfilename = "$ordersDir/$orderNo";
+    $dbsfilename =~ s/\/\//\//g;
+    &SetDirMode($ordersDir, 0777);
+    if (open(DBS, ">", $dbsfilename)) {
+        print DBS "$orderNo|$User_name|$User_email|$processTime|Order received. Clearance waiting.|$orderInDbs|\n";
+        close(DBS);
+    } else {
+        &ErrorWritingDBS;
+    }
+    &SetDirMode($ordersDir, 0755);
+}
+
+sub ErrorSendOrder {
+    print <<"EOT";
+Content-type: text/html
+
+<HTML>
+<Body bgColor=#FFFFFF Text="#000000">
+<Center><H1>Your shopping cart is empty ! </h1></Center>
+<Blink><Font Size=+2 Color=#FF0000>Your order has already been sent.</Blink></Font>
+<Hr>
+</Center>
+<hr><hr>
+</Body>
+</HTML>
+EOT
+}
+
+# Whether an address is one plain address, which is all the acknowledgement may
+# go to: no list, no name, no route through another host, nothing a mail program
+# could take for an option.
+sub SingleAddress {
+    my ($address) = @_;
+    my $word = "[A-Za-z0-9_+=~'-]+";
+    my $label = "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?";
+    return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
+}
+
+sub Send_order {
+    if ($User_email eq "") {
+        print <<"EOT";
+Content-type: text/html
+
+<HTML>
+<Body bgColor=Black Text="#FFFFC0">
+<Center>
+<H1>Error in form input! </h1>
+<Blink><Font Size=+2 Color=Red>Your E_mail address is mandatory. Please supply it to proceed.</Blink></Font>
+</Center>
+<Hr>
+</Body>
+</HTML>
+EOT
+        return;
+    }
+    &ErrorExit("Invalid User E_mail. Only one plain address allowed") unless &SingleAddress($User_email);
+    if ($PayMethod eq "") {
+        print <<"EOT";
+Content-type: text/html
+
+<HTML>
+<Body bgColor=Black Text="#FFFFC0">
+<Center><H1>Payment method missing ! </h1></Center>
+<Blink><Font Size=+2 Color=Red>Please choose a method of payment to proceed.</Blink></Font>
+<Hr>
+</Body>
+</HTML>
+EOT
+        return;
+    }
+    if ($PayMethod =~ /card/i && $PayMethod =~ /email|e_mail|e-mail/i
+        && ($CardType eq "" || $CardNo eq "" || $Cardholder eq "" || $CardExpiry eq "")) {
+        print <<"EOT";
+Content-type: text/html
+
+<HTML>
+<Body bgColor=Black Text="#FFFFC0">
+<Center><H1>Credit card details missing ! </h1></Center>
+<Blink><Font Size=+2 Color=Red>Please supply the credit card details to proceed.</Blink></Font>
+<Hr>
+</Body>
+</HTML>
+EOT
+        return;
+    }
+    &MakeOrderNumber;
+    &Get_CookieValue;
+    if ($cookie !~ /,/) {
+        &ErrorSendOrder;
+        return;
+    }
+    &CheckQuantities($cookie);
+    &GetSponsorCookie;
+    &Make_Order;
+#      &RecordDatabase;
+    &DelCookie;
+    &MakePermCookie;
+    &Set_NewPermCookie;
+    print "Content-type: text/html\n\n";
+    &Display_SuccessMessage;
+}
+
+sub Display_OrderForm {
+    ($i, $gtot) = (0, 0);
+    my $referer_html = &HtmlEscape($referer);
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+<Center>
+<h1>Order Form </h1>
+</Center>
+<Hr>
+<Center>
+The following items will be ordered when you press <b>'Send the order'.<br></b>
+<b>Note:</b> You cannot alter the order on this page. Please go back a page to do so. <p>
+<Table Border Width=70% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#800000 colspan=5><Font Size=+2 Color=White><b>Items to be ordered</b></Font><Tr>
+<Th bgColor=#008080><Font Color=White>Qty</Font><Th bgColor=#008080 Align=center><Font Color=White>Unit Price($currency)</Font><Th bgColor=#008080 Align=center><Font Color=White>Total($currency)</Font> <Th bgColor=#008080 Align=center><Font Color=White>Catalog No. <Th bgColor=#008080 Align=center><Font Color=White>Products</Font><Tr>
+EOT
+    foreach my $item (split(/\|/, $cookie)) {
+        next unless $item =~ /,/;
+        $i++;
+        ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        $tot = &Charge($qty) * &Charge($price);
+        $gtot += $tot;
+        $tot = &Monify($tot);
+        $price = &Monify($price);
+        my ($qty_html, $product_html, $catNo_html) = map { &HtmlEscape($_) } ($qty, $product, $catNo);
+        print <<"EOT";
+<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>
+EOT
+    }
+    print "</Table><p>\n";
+    if ($i == 0) {
+        print <<"EOT";
+<h2><Blink><Font Color=Red>Your shopping cart is empty.</Font></Blink></H2>
+</Center>
+</Body>
+</Html>
+EOT
+        return;
+    }
+    $gtot = &Monify($gtot);
+    print <<"EOT";
+<Table Border Width=35% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#800000 colspan=2><Font Size=+2 Color=White><b>Summary</b></Font><Tr>
+<Td bgColor=#C0DCC0 Align=left>Total price <Td bgColor=#C0DCC0 Align=right>$currency$gtot<Tr>
+EOT
+    $taxRatePercent = 0;
+    $delivery = 0;
+    $gtot = &Monify($gtot);
+    print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left><b><Font Color=Red>Total payable</Font></b><Td bgColor=#C0DCC0 Align=right><b><Font Color=Red>$currency$gtot</Font></b><Tr>
+</Table><p>
+<Font Size=+1 Color=Red>Please remember to fill in the customer and billing details below. Items marked by asterik (*) are mandatory.</Font><p>
+</Center>
+<Hr>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=send_order>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<INPUT TYPE=hidden NAME=taxRate VALUE=$taxRatePercent>
+<INPUT TYPE=hidden NAME=delivery VALUE=$delivery>
+<FONT SIZE=5 Color=#800000><B>Customer Details</B></FONT>
+<P>
+<B>
+<UL>
+<PRE>
+Name           <INPUT SIZE=40 NAME=User_name>
+<Font Color=Red><b>*</b></Font>Email Address <INPUT SIZE=40 NAME=User_email>
+Organisation   <INPUT SIZE=40 NAME=Organisation>
+Homepage       <INPUT SIZE=40 NAME=Homepage>
+Postal Address
+               <TEXTAREA NAME=Address ROWS=5 COLS=40></TEXTAREA>
+</PRE>
+</UL>
+</B>
+<P>
+<HR>
+<P>
+
+<FONT SIZE=5 Color=#800000><B>Billing  Details</FONT></B>
+<P>
+<FONT SIZE=4><B><Font Color=Red><b>*</b></Font>Payment Method</B></FONT>
+<B>
+<UL>
+<PRE>
+<INPUT TYPE=radio NAME=PayMethod VALUE="Credit card via E_mail">Credit card via E_mail
+<INPUT TYPE=radio NAME=PayMethod VALUE="Credit card via FAX">Credit card via FAX
+<INPUT TYPE=radio NAME=PayMethod VALUE="Check via mail">Check via mail
+<INPUT TYPE=radio NAME=PayMethod VALUE="Invoice me">Invoice me
+</PRE>
+</UL>
+</B>
+<P>
+<FONT SIZE=4><B>Credit Card Details</B></FONT>
+<BR>
+<FONT SIZE=2>For payment by credit card only</FONT>
+<BR>
+<PRE>
+<B>Card Type<B><BR>
+<INPUT TYPE=radio NAME=CardType VALUE="Amex">Amex
+<INPUT TYPE=radio NAME=CardType VALUE="VISA">VISA
+<INPUT TYPE=radio NAME=CardType VALUE="Master Card">Master Card
+Card Number <INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>
+Cardholder  <INPUT TYPE=text  NAME=Cardholder   SIZE=40>
+Expiry Date <INPUT TYPE=text  NAME=CardExpiry SIZE=5>
+</PRE>
+
+<P>
+<HR>
+<P>
+
+<FONT SIZE=5 Color=#800000><B>Feedback</FONT></B>
+<P>
+<B>
+<UL>
+<PRE>
+Comments
+            <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA><BR>
+Are you an existing customer?
+            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>Yes  <INPUT TYPE=radio NAME=prevCustomer VALUE=no>No<BR>
+How did you find out about us?
+            <INPUT TYPE=text NAME=Referer SIZE=40>
+</PRE>
+</UL>
+</B>
+<P>
+<HR>
+<Small><Font Color=Red><b>*</b></Font> Mandatory items</Font></Small><p>
+<Input Type=Submit Value="Send the order">
+<Input Type=Reset Value="Reset">
+</Form>
+<A Href="$referer_html">Return to Catalog</A>
+</Body>
+</Html>
+EOT
+}
+
+# The payment desk remembers the page it was reached from, so that its
+# "Return to Catalog" leads back there.
+sub Prep_order {
+    $referer = &SafeUrl($ENV{'HTTP_REFERER'}) if $referer eq "";
+    &Get_CookieValue;
+    &CheckQuantities($cookie);
+    print "Content-type: text/html\n\n";
+    &Display_OrderForm;
+}
+
+# The shop's e-mail address, and its phone and fax numbers where it has them.
+sub ShopContact {
+    my $email = defined($Enquiry_email) && $Enquiry_email ne "" ? $Enquiry_email : $allowedVendors[0];
+    my $email_html = &HtmlEscape($email);
+    my $contact = "E_mail <A Href=\"mailto:$email_html\">$email_html</A>";
+    $contact .= ", Phone " . &HtmlEscape($enquiry_phone) if $enquiry_phone ne "";
+    $contact .= ", Fax " . &HtmlEscape($enquiry_fax) if $enquiry_fax ne "";
+    return $contact;
+}
+
+sub StatusNotOnline {
+    my $contact = &ShopContact;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><h1>Order status</h1></Center>
+The status of an order cannot be looked up online at this shop.<p>
+Please ask the shop, quoting your order number: $contact<p>
+</Body>
+</Html>
+EOT
+}
+
+sub Fail_exit {
+    my $orderNo_html = &HtmlEscape($orderNo);
+    my $contact = &ShopContact;
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><h1>Error in locating the order !</h1></Center>
+<Font Color=Red><h2>The requested order [$orderNo_html] could not be traced.</Font></h2>
+Possible reasons:
+<Ul>
+<Li>The order may have been processed and delivered.
+<Li>Cancelled order.
+<Li>Incorrect order number.
+</Ul>
+Please write to <A Href=mailto:$Enquiry_email>$Enquiry_email</A> quoting your order number.<p>
+$contact<p>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# The order record of $orderNo, split into its fields.
+sub Fetch_DatabaseInfo {
+    &Fail_exit if $orderNo eq "" || $orderNo =~ /\// || $orderNo =~ /^\./;
+    my $file = "$ordersDir/$orderNo";
+    $file =~ s/\/\//\//g;
+    open(DBS, "<", $file) or &Fail_exit;
+    my $line = <DBS>;
+    close(DBS);
+    $line =~ s/[\r\n]//g;
+    @orderRecord = split(/\|/, $line, -1);
+}
+
+sub Get_StatusCookieValue {
+    foreach my $piece (split(/;/, $ENV{'HTTP_COOKIE'})) {
+        if ($piece =~ /VelquistShoppingCartOrder/) {
+            ($orderNo, $User_name, $User_email) = split(/\|/, &BetweenEquals($piece));
+        }
+    }
+}
+
+sub Order_status {
+    &Get_StatusCookieValue if $orderNo eq "";
+    &Fetch_DatabaseInfo;
+    my $orderNo_html = &HtmlEscape($orderNo);
+    print "Content-type: text/html\n\n";
+    if (!$vendor && $orderRecord[2] ne $User_email) {
+        print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><h1>Error in validating the order details</h1></Center>
+The supplied order number and E_mail address do not match. Please try again or write to <A href=mailto:$Owner_email>$Owner_email</a> quoting your order number.<p>
+</Body>
+</Html>
+EOT
+        return;
+    }
+    my ($date_html, $status_html, $products_html) = map { &HtmlEscape($_) } @orderRecord[3 .. 5];
+    $products_html =~ s/;/<br>/g;
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><h1>Order status report for <Font Color=Green>$orderNo_html</Font></h1></Center>
+<Center>
+<Table Border Width=70% CELLSPACING=0 CELLPADDING=0>
+<Th bgColor=#008080><Font Color=White>Date</Font><Th bgColor=#008080><Font Color=White>Status</Font><Th bgColor=#008080><Font Color=White>Products</Font><Tr>
+<Td bgColor=#C0DCC0>$date_html<Td bgColor=#C0DCC0>$status_html<Td bgColor=#C0DCC0>$products_html<Tr>
+</Table><p>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=ordr_status>
+Order number <INPUT SIZE=30 NAME=orderNo> E_mail <INPUT SIZE=30 NAME=User_email>
+<Input Type=Submit Value="Check another order">
+</Form>
+</Center>
+</Body>
+</Html>
+EOT
+}
+
+sub noOrdersDir {
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><H1>Orders directory cannot be created ! </h1></Center>
+The directory for the records of orders, <b>$ordersDir</b>, is missing and this script cannot create it.<p>
+<Ol>
+<LI> Log in to your web server and change to the document root of your web site
+<LI> Create the directory (e.g. 'mkdir Zqv')
+<LI> Let the web server's user, and nobody else, write in it (e.g. 'chmod 700 Zqv' as that user)
+<LI> Find out its full pathname (e.g. 'cd Zqv; pwd')
+<LI> Re-create the CGI, giving the above full pathname under 'Directory for orders records'
+</Ol>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# Makes the orders directory (or the one named), for the web server's user alone, or
+# for the orders group too when one is set. A deny file keeps web browsers out on
+# Apache servers. A directory that is there already is left as it is.
+sub CreateOrdersDir {
+    my $dir = @_ ? $_[0] : $ordersDir;
+    my $group = &OrdersGroupId;
+    return 0 unless mkdir($dir, defined($group) ? 0750 : 0700);
+    chown(-1, $group, $dir) if defined($group);
+    if (open(DENY, ">", "$dir/.htaccess")) {
+        print DENY <<'EOT';
+<IfModule mod_authz_core.c>
+    Require all denied
+</IfModule>
+<IfModule !mod_authz_core.c>
+    Order allow,deny
+    Deny from all
+</IfModule>
+EOT
+        close(DENY);
+    }
+    return 1;
+}
+
+sub noTmpDir {
+    print <<"EOT";
+Content-type: text/html
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center><H1>Temp directory is missing and cannot be created ! </h1></Center>
+The directory <b>$tmpDir</b>, which keeps the carts of browsers without cookies, is missing and this script cannot create it.<p>
+<Ol>
+<LI> Log in to your web server and change to the directory above it (e.g. 'cd /; cd www/Zqv' )
+<LI> Create it and let the web server's user, and nobody else, write in it (e.g. 'mkdir tmp; chmod 700 tmp' as that user)
+</Ol>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+# Whether a file can be written in a directory.
+sub CanWriteIn {
+    my ($dir) = @_;
+    my $test = "$dir/test.txt";
+    return 0 unless open(TEST, ">", $test);
+    close(TEST);
+    unlink($test);
+    return 1;
+}
+
+sub GetDirs {
+    if (!&CanWriteIn($ordersDir)) {
+        &CreateOrdersDir;
+        &noOrdersDir unless &CanWriteIn($ordersDir);
+    }
+}
+
+sub do_main {
+    # Forms post their fields; a request of another kind, a length that is not a
+    # number or a body far beyond any form is answered with a page, before any of it
+    # is read.
+    my $method = $ENV{'REQUEST_METHOD'};
+    return unless defined($method);  # run by hand, not by a web server: nothing to answer
+    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the shop's pages only. Please use the shop's catalogue pages.")
+        if $method ne "POST";
+    my $length = $ENV{'CONTENT_LENGTH'};
+    $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
+    &RequestRefused("400 Bad Request", "The length of the request is not a number.") unless $length =~ /^\d+$/;
+    &RequestRefused("413 Payload Too Large", "The request is larger than any form of this shop sends. None of it has been read.") if $length > 1048576;
+    binmode(STDIN);
+    $in = "";
+    while (length($in) < $length) {
+        last unless read(STDIN, $in, $length - length($in), length($in));
+    }
+    $in = &reformat($in . "&");
+    &Get_fields;
+    &RequestRefused("", "The request names no action of this shop's cart.")
+        unless grep { $sc_action eq $_ } ("add_to_sc", "disp_sc", "reset_sc", "update_sc", "prep_order", "send_order", "ordr_status");
+#   &GetDirs;
+    if ($sc_action eq "add_to_sc")   { &Add_to_sc; }
+    if ($sc_action eq "disp_sc")   { &Disp_sc; }
+    if ($sc_action eq "reset_sc")   { &Reset_sc; }
+    if ($sc_action eq "update_sc")   { &Update_sc; }
+    if ($sc_action eq "prep_order")   { &Prep_order; }
+    if ($sc_action eq "send_order")   { &Send_order; }
+#   if ($sc_action eq "ordr_status")   { &Order_status; }
+    if ($sc_action eq "ordr_status")   { &StatusNotOnline; }
+}
+
+$processTime = `/bin/date`; $processTime =~ s/\n//g ;
+$currency = "\$";
+$mailprogram = "/usr/lib/sendmail";
+$Enquiry_email="info\@shop.example";
+$Owner_name = "";
+$enquiry_phone = "";
+$enquiry_fax = "";
+$acknowledgement = "<H2>Thank you for your order.</H2><H3>We will contact you shortly.</H3>";
+$mailAckMsgFile = "thanks.msg";
+$cumulOrdersFile = "$ENV{'DOCUMENT_ROOT'}/../trolvane-orders/forminp.txt";
+$display_table_each_time = "Yes";
+$RefreshHTML = "/";
+$Form_subject_owner = "Order from the web";
+$Form_subject_user = "Copy of order via Internet";
+$DisplayMailContentToUser = "Yes";
+@allowedVendors = ("sales\@shop.example");  # further vendor addresses may be added to this list
+#$docRoot = $ENV{'DOCUMENT_ROOT'};
+#$ordersDir = "$docRoot/Zqv";
+#$ordersDir =~ s/\/\//\//g;  # Remove any double slashes;
+$tmpDir = "/tmp"; 
+$|=1;
+&do_main;
+sleep(1);
+
+# ***** End of the Perl Script file. *****
+
