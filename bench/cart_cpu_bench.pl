@@ -15,7 +15,8 @@ use warnings;
 use Cwd qw(abs_path);
 use File::Basename qw(dirname);
 use File::Temp qw(tempdir);
-use POSIX qw(_exit);
+use lib dirname(abs_path(__FILE__));
+use CgiCpu qw(run_or_die cpu_of);
 
 my ($cli, $rounds) = @ARGV;
 die "usage: $0 TROLVANE_CLI [ROUNDS]\n" unless $cli;
@@ -24,11 +25,6 @@ my $here = dirname(abs_path(__FILE__));
 my $perl = $^X;
 my $dir = tempdir("trolvane-cart-bench-XXXXXX", TMPDIR => 1, CLEANUP => 1);
 my $vendor = 'sales@shop.example';
-
-sub run_or_die {
-    my (@command) = @_;
-    system(@command) == 0 or die "cart_cpu_bench: @command failed\n";
-}
 
 run_or_die($cli, "--settings", "$dir/trolvane.ini", "settings", "set", "OrderEmail=$vendor",
     "Owner_name=Trolvane Teas", "calcTax=1", "showDelivery=1", "UnixMailProgram=/bin/true",
@@ -56,34 +52,12 @@ my @runs = (
     ["20-item disp_sc, UNIX script", [$perl, "-I$here", "-MNoPause", "$dir/unix.cgi"], "sc_action=disp_sc"],
 );
 
-# The processor time of one run of `command`, in seconds.
-sub cpu_of {
-    my ($command, $body) = @_;
-    open(my $in, ">", "$dir/body") or die $!;
-    print $in $body;
-    close($in);
-    my @before = times;
-    my $pid = fork() // die "fork: $!";
-    if (!$pid) {
-        %ENV = (%request, CONTENT_LENGTH => length($body));
-        chdir($dir);
-        open(STDIN, "<", "$dir/body");
-        open(STDOUT, ">", "/dev/null");
-        open(STDERR, ">", "/dev/null");
-        exec(@$command) or _exit(127);
-    }
-    waitpid($pid, 0);
-    die "cart_cpu_bench: @$command failed\n" if $?;
-    my @after = times;
-    return ($after[2] - $before[2]) + ($after[3] - $before[3]);
-}
-
 # Rounds of 10 runs of each, taken in turns so that every measurement sees the same load.
 # The system counts processor time in clock ticks; over many runs the mean is exact enough.
 my %total;
 for my $round (1 .. $rounds) {
     for my $run (@runs) {
-        $total{$run->[0]} += cpu_of($run->[1], $run->[2]) for 1 .. 10;
+        $total{$run->[0]} += cpu_of($dir, \%request, $run->[1], $run->[2]) for 1 .. 10;
     }
 }
 my %ms = map { $_->[0] => 1000 * $total{$_->[0]} / ($rounds * 10) } @runs;

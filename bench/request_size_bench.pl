@@ -13,7 +13,8 @@ use warnings;
 use Cwd qw(abs_path);
 use File::Basename qw(dirname);
 use File::Temp qw(tempdir);
-use POSIX qw(_exit);
+use lib dirname(abs_path(__FILE__));
+use CgiCpu qw(run_or_die cpu_of);
 
 my ($cli, $rounds) = @ARGV;
 die "usage: $0 TROLVANE_CLI [ROUNDS]\n" unless $cli;
@@ -22,44 +23,20 @@ my $here = dirname(abs_path(__FILE__));
 my $perl = $^X;
 my $dir = tempdir("trolvane-size-bench-XXXXXX", TMPDIR => 1, CLEANUP => 1);
 
-sub run_or_die {
-    my ($command) = @_;
-    system($command) == 0 or die "request_size_bench: $command failed\n";
-}
 run_or_die("$cli --settings $dir/trolvane.ini settings set OrderEmail=sales\@shop.example "
     . "UnixMailProgram=/bin/true PerlProgram=$perl >/dev/null");
 run_or_die("$cli --settings $dir/trolvane.ini cart -o $dir/cart.cgi --server unix >/dev/null");
 run_or_die("echo 'open sesame' | $cli --settings $dir/trolvane.ini admin -o $dir/admin.cgi "
     . "--page-dir $dir --password-stdin >/dev/null");
 
-# The processor time of one run of `command` reading `body`, in milliseconds.
-sub cpu_of {
-    my ($command, $body) = @_;
-    open(my $in, ">", "$dir/body") or die $!;
-    print $in $body;
-    close($in);
-    my @before = times;
-    my $pid = fork() // die "fork: $!";
-    if (!$pid) {
-        %ENV = (PATH => "/usr/bin:/bin", REQUEST_METHOD => "POST", GATEWAY_INTERFACE => "CGI/1.1",
-                CONTENT_TYPE => "application/x-www-form-urlencoded", DOCUMENT_ROOT => $dir,
-                CONTENT_LENGTH => length($body));
-        chdir($dir);
-        open(STDIN, "<", "$dir/body");
-        open(STDOUT, ">", "/dev/null");
-        open(STDERR, ">", "/dev/null");
-        exec(@$command) or _exit(127);
-    }
-    waitpid($pid, 0);
-    my @after = times;
-    return 1000 * (($after[2] - $before[2]) + ($after[3] - $before[3]));
-}
+my %request = (PATH => "/usr/bin:/bin", REQUEST_METHOD => "POST", GATEWAY_INTERFACE => "CGI/1.1",
+               CONTENT_TYPE => "application/x-www-form-urlencoded", DOCUMENT_ROOT => $dir);
 
 sub mean_cpu {
     my ($command, $body) = @_;
     my $total = 0;
-    $total += cpu_of($command, $body) for 1 .. $rounds;
-    return $total / $rounds;
+    $total += cpu_of($dir, \%request, $command, $body) for 1 .. $rounds;
+    return 1000 * $total / $rounds;
 }
 
 my $floor = mean_cpu([$perl, "-e", "1"], "");

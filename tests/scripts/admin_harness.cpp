@@ -62,22 +62,12 @@ fs::path AdminScriptTest::writeScript() {
 }
 
 std::vector<std::string> AdminScriptTest::environment(const std::vector<std::string>& env) const {
-    std::vector<std::string> all = {"PATH=/usr/bin:/bin",
-                                    "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
-                                    "PERL5OPT=-MFixedClock -MAdminFileFaults -MLocalMailers",
-                                    "GATEWAY_INTERFACE=CGI/1.1",
-                                    "SERVER_PROTOCOL=HTTP/1.1",
-                                    "REQUEST_METHOD=POST",
+    std::vector<std::string> all = {"PERL5OPT=-MFixedClock -MAdminFileFaults -MLocalMailers",
                                     "CONTENT_TYPE=application/x-www-form-urlencoded",
                                     "REMOTE_ADDR=127.0.0.1",
-                                    "DOCUMENT_ROOT=" + docRoot.string(),
-                                    "LANG=C"};
-    for (const std::string& e : env) {
-        const std::string name = e.substr(0, e.find('=') + 1);
-        std::erase_if(all, [&](const std::string& a) { return a.starts_with(name); });
-        all.push_back(e);
-    }
-    return all;
+                                    "DOCUMENT_ROOT=" + docRoot.string()};
+    all.insert(all.end(), env.begin(), env.end());
+    return cgiEnvironment(all);
 }
 
 CgiResponse AdminScriptTest::post(const std::string& body, const std::vector<std::string>& env) {

@@ -307,17 +307,28 @@ fs::path CartScriptTest::writeScript() {
     return script;
 }
 
+std::vector<std::string> cgiEnvironment(const std::vector<std::string>& env) {
+    std::vector<std::string> all = {"PATH=/usr/bin:/bin",
+                                    "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
+                                    "PERL5OPT=-MFixedClock -MLocalMailers",
+                                    "GATEWAY_INTERFACE=CGI/1.1",
+                                    "SERVER_PROTOCOL=HTTP/1.1",
+                                    "REQUEST_METHOD=POST",
+                                    "LANG=C"};
+    for (const std::string& e : env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(all, [&](const std::string& a) { return a.starts_with(name); });
+        all.push_back(e);
+    }
+    return all;
+}
+
 namespace {
 
 std::vector<std::string> baseEnvironment(const std::string& extraPath) {
-    return {"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
-            "PERL5LIB=" + (sourceDir() / "tests/scripts").string(),
-            "PERL5OPT=-MFixedClock -MLocalMailers",
-            "GATEWAY_INTERFACE=CGI/1.1",
-            "SERVER_PROTOCOL=HTTP/1.1",
-            "REQUEST_METHOD=POST",
-            "SCRIPT_NAME=/trolvane.cgi",
-            "LANG=C"};
+    return cgiEnvironment(
+        {"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
+         "SCRIPT_NAME=/trolvane.cgi"});
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ std::string withoutMessageId(std::string message);
 void writeCaptureMailer(const fs::path& path, const fs::path& recordDir, bool fail);
 
 std::string perlProgram();
+// The environment a CGI server gives a script under test (a POST; the test's Perl modules on
+// PERL5LIB), with each of `env` ("NAME=value") added or put in place of the one of its name.
+std::vector<std::string> cgiEnvironment(const std::vector<std::string>& env = {});
 // Lines of `text` without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
