@@ -6,6 +6,8 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 
+#include "forms/qt/qt_view.h"
+
 namespace trolvane {
 
 MainWindow::MainWindow(Settings& settings, QtViewManager& views)
@@ -35,6 +37,7 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views)
     dock(*m_leftToolbar, Qt::LeftToolBarArea);
     m_rightToolbar->Create();
     dock(*m_rightToolbar, Qt::RightToolBarArea);
+    giveUniqueAccessKeys(this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,10 +114,57 @@ class WindowsShown : public QObject {
     }
 };
 
+// The access keys of each window as it is shown: the letter after a single "&" in the
+// texts of its buttons, check boxes, frames and labelled boxes.
+class AccessKeys : public QObject {
+  public:
+    QStringList clashes, windows;
+
+    void check(QWidget* window) {
+        QMap<QChar, QString> owners;
+        const auto take = [&](const QString& text) {
+            for (int i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != '&')
+                    continue;
+                if (text[i + 1] == '&') {
+                    ++i;
+                    continue;
+                }
+                const QChar key = text[i + 1].toLower();
+                if (owners.contains(key))
+                    clashes << window->objectName() + ": Alt+" + key + " for \"" + owners[key] +
+                                   "\" and \"" + text + "\"";
+                owners[key] = text;
+                return;
+            }
+        };
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->window() == window && !b->isHidden())
+                take(b->text());
+        for (QGroupBox* g : window->findChildren<QGroupBox*>())
+            if (g->window() == window)
+                take(g->title());
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->window() == window && l->buddy())
+                take(l->text());
+        if (!windows.contains(window->objectName()))
+            windows << window->objectName();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow())
+            check(w);
+        return false;
+    }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { qApp->installEventFilter(&accessKeys); }
     void init() {
         QCursor::setPos(5000, 5000);
         settings = Settings{};
@@ -398,6 +446,72 @@ class MainWindowTest : public QObject {
         QVERIFY(!stillOpen);
     }
 
+    // After a form closes, a key typed goes to no tool-bar button: Space does not press
+    // Exit, which would end the program.
+    void spaceAfterClosingAFormDoesNotExit() {
+        settings.currencySymbol = "\xA3";
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        whenModalOpens([](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            button(form, ListingOptionsForm::kCancel)->click();
+        });
+        QTest::mouseClick(button(left, LeftToolbar::kListingOptions), Qt::LeftButton);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QWidget* typedInto =
+            QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+        QTest::keyClick(typedInto, Qt::Key_Space);
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        QVERIFY(!QFile::exists(QString::fromStdString(settings.iniFile)));
+        for (QToolButton* b : frame->findChildren<QToolButton*>())
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Enter in a one-line box presses the form's Save button.
+    void enterPressesSave_data() {
+        QTest::addColumn<int>("opener");     // a button of the left tool bar
+        QTest::addColumn<QString>("field");  // the box the cursor stands in
+        QTest::addColumn<QString>("after");  // what Save opens next; empty when it closes
+        QTest::newRow("Listing Options")
+            << int(LeftToolbar::kListingOptions) << "control461" << QString();
+        QTest::newRow("Create CGI") << int(LeftToolbar::kCartScript) << "control466"
+                                    << "QFileDialog";
+        QTest::newRow("Admin Options") << int(LeftToolbar::kAdmin) << "control453"
+                                       << "Authorization Password";
+    }
+
+    void enterPressesSave() {
+        QFETCH(int, opener);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        settings.recordOrders = true;
+        settings.orderEmail = "orders@shop.test";
+        MainWindow shown(settings, views);
+        shown.show();
+        QString opened;
+        bool closed = false;
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            if (!after.isEmpty())
+                whenModalOpens([&](QWidget* next) {
+                    opened = qobject_cast<QFileDialog*>(next) ? QStringLiteral("QFileDialog")
+                                                              : next->windowTitle();
+                    next->close();
+                });
+            auto* box = form->findChild<QLineEdit*>(field);
+            QVERIFY(box);
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_Return);
+            closed = !form->isVisible();
+            if (!closed)
+                QTest::keyClick(form, Qt::Key_Escape);
+        });
+        button(QtViewManager::widget(shown.leftToolbar().view()), opener)->click();
+        QCOMPARE(opened, after);
+        QCOMPARE(closed, after.isEmpty());
+    }
+
     // Tab leaves a product column for the next one instead of being typed into it, and
     // every button names its hint as a tooltip and has an access key of its own.
     void keyboardAndTooltipsInTheProductList() {
@@ -587,6 +701,14 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // No two controls of a window answer the same Alt key: checked on every window that
+    // opens while these tests run (this one comes late), and on the main window.
+    void accessKeysAreUniqueInEveryWindow() {
+        accessKeys.check(frame.get());
+        QVERIFY2(accessKeys.clashes.isEmpty(), qPrintable(accessKeys.clashes.join("\n")));
+        QVERIFY2(accessKeys.windows.size() > 1, qPrintable(accessKeys.windows.join(", ")));
+    }
+
     // Last: the Exit button ends the application's event loops, modal ones included.
     void exitWritesTheSettingsFile() {
         settings.currencySymbol = "\xA3";
@@ -597,6 +719,7 @@ class MainWindowTest : public QObject {
     }
 
   private:
+    AccessKeys accessKeys;
     QTemporaryDir dir;
     Settings settings;
     QtViewManager views{QString()};
