@@ -20,6 +20,7 @@
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -69,6 +70,7 @@ int QtViewManager::messageBox(View* owner, const std::string& text, const std::s
                               int code) {
     QMessageBox box(ownerWidget(owner));
     box.setText(toQt(text));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setWindowTitle(toQt(caption));
     const bool stop = code < MB_OK_INFO;
     box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
@@ -135,7 +137,21 @@ void QtViewManager::endProgress(View*) {
 }
 
 bool QtViewManager::openAddress(const std::string& address) {
-    return QDesktopServices::openUrl(QUrl(toQt(address)));
+    if (m_browser.isEmpty())
+        return QDesktopServices::openUrl(QUrl(toQt(address)));
+    // The opener's answer tells whether a browser started; one that keeps running after a
+    // moment (a browser started in its place) is taken as started.
+    auto* opener = new QProcess(qApp);
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start(m_browser, {toQt(address)});
+    if (!opener->waitForStarted(5000)) {
+        opener->deleteLater();
+        return false;
+    }
+    if (!opener->waitForFinished(3000))
+        return true;
+    return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
 }
 
 bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {

@@ -32,6 +32,10 @@ class QtViewManager : public ViewManager {
                   std::size_t total) override;
     void endProgress(View* owner) override;
 
+    // The program that opens an address in the person's browser: "xdg-open" unless set;
+    // empty hands the address to QDesktopServices and its URL handlers.
+    void setBrowser(QString program) { m_browser = std::move(program); }
+
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);
     // Lines up a docked view's controls along its bar.
@@ -39,6 +43,7 @@ class QtViewManager : public ViewManager {
 
   private:
     QString m_installedHelp;
+    QString m_browser = QStringLiteral("xdg-open");
     QPointer<QProgressDialog> m_progress;
 };
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,6 +572,7 @@ class MainWindowTest : public QObject {
         }
         qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
         BrowserStandIn browser;
+        views.setBrowser(QString());
         QDesktopServices::setUrlHandler("http", &browser, "openUrl");
         QString shown;
         int port = 0;
@@ -595,6 +597,41 @@ class MainWindowTest : public QObject {
         QVERIFY2(shown.contains(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
                  qPrintable(shown));
         QVERIFY(!listening(port));
+    }
+
+    // When no browser starts, the owner is told so and shown the catalogue's address to
+    // copy; the preview window names it too.
+    void aBrowserThatDoesNotStartIsReportedWithTheAddress() {
+        const QDir shop(dir.path() + "/shop");
+        QVERIFY(shop.mkpath("."));
+        settings.cartScriptAddress = "http://shop.example/cgi-bin/shop.cgi";
+        for (const char* name : {"shop.html", "shop.cgi"}) {
+            QFile file(shop.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
+        views.setBrowser(QStringLiteral("false"));
+        QString told, named;
+        whenModalOpens([&](QWidget* files) {
+            whenModalOpens([&](QWidget* box) {
+                told = qobject_cast<QMessageBox*>(box)->text();
+                whenModalOpens([&](QWidget* preview) {
+                    named = preview->findChild<QLabel*>("control902")->text();
+                    button(preview, PreviewForm::kStop)->click();
+                });
+                box->close();
+            });
+            qobject_cast<QFileDialog*>(files)->selectFile(shop.filePath("shop.html"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kPreview)->click();
+        views.setBrowser(QStringLiteral("xdg-open"));
+        const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:\\d+/shop\\.html"));
+        QVERIFY2(
+            told.startsWith("No web browser could be started.") && address.match(told).hasMatch(),
+            qPrintable(told));
+        QVERIFY2(named.contains("Its catalogue: " + address.match(told).captured()),
+                 qPrintable(named));
     }
 
     // "All Files" in the file dialogs lists files without an extension too.
