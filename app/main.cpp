@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstdio>
 #include <string_view>
 
@@ -37,8 +38,10 @@ bool answeredCommandLine(int argc, char** argv) {
             "sales administration, from forms.\n\n"
             "  -h, --help     show this help and exit\n"
             "      --version  show the version and exit\n\n"
-            "The settings are read from trolvane.ini in the current folder when there is one, "
-            "else from trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
+            "The program works on one shop folder at a time: the current folder when it holds "
+            "trolvane.ini, else the shop open when the program last ended, else the one chosen "
+            "on the start page. Without a shop the settings are read from "
+            "trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
         return true;
     }
     return false;
@@ -50,13 +53,14 @@ int main(int argc, char** argv) {
     if (answeredCommandLine(argc, argv))
         return 0;
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("trolvane"));
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(trolvane::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.trolvane.Trolvane"));
-    QApplication::setWindowIcon(QIcon(programFile(
-        QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
-                       "org.trolvane.Trolvane.png"),
-        QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
+    QApplication::setWindowIcon(
+        QIcon(programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
+                                                                "org.trolvane.Trolvane.png"),
+                          QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
 
     trolvane::Settings settings;
     trolvane::readSettingsFile(settings);
@@ -65,7 +69,10 @@ int main(int argc, char** argv) {
         programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/help/zqvbasic.html"),
                     QStringLiteral("../help/zqvbasic.html")));
     try {
-        trolvane::MainWindow frame(settings, views);
+        // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf.
+        QSettings memory;
+        trolvane::MainWindow frame(settings, views, &memory);
+        frame.openStartingShop();
         frame.showMaximized();
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {

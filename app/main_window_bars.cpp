@@ -187,11 +187,14 @@ void LeftToolbar::onPreview() {
     if (!page)
         return;
     const std::filesystem::path file(*page);
-    preview::PreviewSession session =
-        preview::startPreview(file.parent_path(), 0, settings(), file.filename());
+    previewShop(file.parent_path(), file.filename());
+}
+
+void LeftToolbar::previewShop(const std::filesystem::path& folder,
+                              const std::filesystem::path& page) {
+    preview::PreviewSession session = preview::startPreview(folder, 0, settings(), page);
     if (session.problem != preview::PreviewProblem::None) {
-        messageBox(preview::problemText(session.problem, file.parent_path(), 0), "Shop Preview",
-                   MB_OK_STOP);
+        messageBox(preview::problemText(session.problem, folder, 0), "Shop Preview", MB_OK_STOP);
         return;
     }
     runModal<PreviewForm>(context(), this, session);

@@ -110,6 +110,8 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner,
     dialog.setDefaultSuffix(toQt(request.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!m_shopFolder.isEmpty())
+        dialog.setDirectory(m_shopFolder);
     if (!request.initialName.empty())
         dialog.selectFile(toQt(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
