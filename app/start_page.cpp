@@ -51,8 +51,8 @@ StartPage::StartPage(ShopChoices choices, QWidget* parent)
     m_panel->setPalette(QPalette());
     m_panel->setMaximumWidth(720);
     static_cast<QFrame*>(m_panel)->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    m_content = new QVBoxLayout(m_panel);
-    m_content->setContentsMargins(20, 16, 20, 16);
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(20, 16, 20, 16);
     outer->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     outer->addStretch();
 }
@@ -60,18 +60,17 @@ StartPage::StartPage(ShopChoices choices, QWidget* parent)
 void StartPage::clear() {
     m_steps.clear();
     m_marks.clear();
-    while (QLayoutItem* item = m_content->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        else if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-            delete l;
-        }
-        delete item;
+    // The button that asked for the change may be running still: the old page goes once
+    // the event loop is back.
+    if (m_body) {
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
     }
+    m_body = new QWidget;
+    m_content = new QVBoxLayout(m_body);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_panel->layout()->addWidget(m_body);
 }
 
 void StartPage::addChoices(const QStringList& recentShops) {

@@ -44,6 +44,7 @@ class StartPage : public QWidget {
 
     ShopChoices m_choices;
     QWidget* m_panel = nullptr;
+    QWidget* m_body = nullptr;  // what the page shows now, made again for each change
     QVBoxLayout* m_content = nullptr;
     std::vector<Step> m_steps;
     std::vector<QLabel*> m_marks;

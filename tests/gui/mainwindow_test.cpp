@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,7 +167,10 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { qApp->installEventFilter(&accessKeys); }
+    void initTestCase() {
+        qApp->installEventFilter(&accessKeys);
+        workingDirectory = QDir::currentPath();
+    }
     void init() {
         QCursor::setPos(5000, 5000);
         settings = Settings{};
@@ -176,6 +181,8 @@ class MainWindowTest : public QObject {
     }
     void cleanup() {
         frame.reset();
+        QDir::setCurrent(workingDirectory);  // opening a shop moves it
+        views.setShopFolder(QString());
         QFile::remove(QString::fromStdString(settings.iniFile));
     }
 
@@ -599,6 +606,59 @@ class MainWindowTest : public QObject {
         QVERIFY(!listening(port));
     }
 
+    // On a first run the start page offers the shop choices; the example shop is written into
+    // the folder chosen, opened with its steps marked done, offered to the preview at its
+    // catalogue, and opened again at the next start.
+    void firstRunOffersTheShopsAndTheExampleShopOpensDone() {
+        QSettings memory(dir.filePath("memory.conf"), QSettings::IniFormat);
+        MainWindow first(settings, views, &memory);
+        first.openStartingShop();
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(first.startPage().isVisible());
+        for (const char* choice : {"CreateShop", "OpenShop", "ExampleShop"}) {
+            auto* b = first.startPage().findChild<QPushButton*>(choice);
+            QVERIFY2(b && b->isVisible(), choice);
+        }
+        QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane"));
+
+        const QString shop = QDir(dir.path()).filePath("example");
+        qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
+        BrowserStandIn browser;
+        views.setBrowser(QString());
+        QDesktopServices::setUrlHandler("http", &browser, "openUrl");
+        QString offer;
+        whenModalOpens([&](QWidget* files) {
+            whenModalOpens([&](QWidget* box) {
+                offer = qobject_cast<QMessageBox*>(box)->text();
+                whenModalOpens(
+                    [&](QWidget* preview) { button(preview, PreviewForm::kStop)->click(); });
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            });
+            qobject_cast<QFileDialog*>(files)->selectFile(shop);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        first.startPage().findChild<QPushButton*>("ExampleShop")->click();
+        QDesktopServices::unsetUrlHandler("http");
+        views.setBrowser(QStringLiteral("xdg-open"));
+        QVERIFY2(offer.endsWith("Start the preview of it now?"), qPrintable(offer));
+        QCOMPARE(browser.opened.value(0).path(), QStringLiteral("/catalog.html"));
+        QCOMPARE(first.shopFolder(), shop);
+        QCOMPARE(QDir::currentPath(), shop);
+        QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane - example"));
+        QCOMPARE(settings.shopName, std::string("Example Tea House"));
+        for (const char* mark : {"DetailsStepMark", "CatalogueStepMark", "ScriptStepMark"}) {
+            auto* label = first.startPage().findChild<QLabel*>(mark);
+            QVERIFY2(label && !label->text().isEmpty(), mark);
+        }
+
+        Settings again;
+        MainWindow second(again, views, &memory);
+        second.openStartingShop();
+        QCOMPARE(second.shopFolder(), shop);
+        QCOMPARE(again.shopName, std::string("Example Tea House"));
+    }
+
     // When no browser starts, the owner is told so and shown the catalogue's address to
     // copy; the preview window names it too.
     void aBrowserThatDoesNotStartIsReportedWithTheAddress() {
@@ -757,6 +817,7 @@ class MainWindowTest : public QObject {
 
   private:
     AccessKeys accessKeys;
+    QString workingDirectory;
     QTemporaryDir dir;
     Settings settings;
     QtViewManager views{QString()};
