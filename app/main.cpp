@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 #include <cstdio>
 #include <string_view>
 
@@ -72,8 +73,9 @@ int main(int argc, char** argv) {
         // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf.
         QSettings memory;
         trolvane::MainWindow frame(settings, views, &memory);
-        frame.openStartingShop();
         frame.showMaximized();
+        // The start page and the shop's settings come once the window is up.
+        QTimer::singleShot(0, &frame, [&frame] { frame.openStartingShop(); });
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Trolvane"),

@@ -63,7 +63,6 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
     m_rightToolbar->Create();
     dock(*m_rightToolbar, Qt::RightToolBarArea);
     giveUniqueAccessKeys(this);
-    showStartPage();
 }
 
 MainWindow::~MainWindow() = default;

@@ -28,7 +28,7 @@ class MainWindow : public QMainWindow {
     LeftToolbar& leftToolbar() { return *m_leftToolbar; }
     StartPage& startPage() { return *m_startPage; }
 
-    // At start: the shop in the current directory when it holds a settings file, else the
+    // Once the window is shown: the shop in the current directory when it holds a settings file, else the
     // shop open when the program last ended, else none (the start page offers the choices).
     void openStartingShop();
     // Makes `folder` the shop the program works on: its settings, the working directory and
