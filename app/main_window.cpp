@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -39,10 +40,12 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
     palette.setColor(QPalette::Window, QColor(0, 64, 0));
     client->setPalette(palette);
     setCentralWidget(client);
-    m_startPage = new StartPage({.create = [this] { createShop(); },
-                                 .open = [this] { chooseShop(); },
-                                 .example = [this] { openExampleShop(); },
-                                 .recent = [this](const QString& shop) { openShop(shop); }});
+    m_startPage = new StartPage(
+        {.create = [this] { createShop(); },
+         .open = [this] { chooseShop(); },
+         .example = [this] { openExampleShop(); },
+         .recent = [this](const QString& shop) { openShop(shop); },
+         .help = [this] { m_views.showHelp(nullptr, m_context.settings.helpFile, 1710); }});
     auto* area = new QVBoxLayout(client);
     area->setContentsMargins(0, 0, 0, 0);
     area->addWidget(m_startPage);
@@ -63,6 +66,9 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
     m_rightToolbar->Create();
     dock(*m_rightToolbar, Qt::RightToolBarArea);
     giveUniqueAccessKeys(this);
+    // F1 opens the help at its overview, as the Help button does.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { m_topToolbar->command(TopToolbar::kHelp); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -28,8 +28,9 @@ class MainWindow : public QMainWindow {
     LeftToolbar& leftToolbar() { return *m_leftToolbar; }
     StartPage& startPage() { return *m_startPage; }
 
-    // Once the window is shown: the shop in the current directory when it holds a settings file, else the
-    // shop open when the program last ended, else none (the start page offers the choices).
+    // Once the window is shown: the shop in the current directory when it holds a settings file,
+    // else the shop open when the program last ended, else none (the start page offers the
+    // choices).
     void openStartingShop();
     // Makes `folder` the shop the program works on: its settings, the working directory and
     // the file dialogs' first folder. False when the owner kept the current shop (asked to

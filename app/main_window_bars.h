@@ -93,7 +93,9 @@ class HintsWindow : public PVDialog {
         kClose = 201,
         kCataloguesPicture = 205,
         kListingOptionsPicture = 221,
-        kCartScriptPicture = 222
+        kCartScriptPicture = 222,
+        kAdminPicture = 223,
+        kPreviewPicture = 224
     };
 
     HintsWindow(FormContext& context, PVDialog* parent);

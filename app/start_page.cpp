@@ -82,6 +82,8 @@ void StartPage::addChoices(const QStringList& recentShops) {
     row->addWidget(choiceButton(QStringLiteral("ExampleShop"),
                                 QStringLiteral("Open the example shop"), m_choices.example));
     row->addStretch();
+    row->addWidget(
+        choiceButton(QStringLiteral("StartHelp"), QStringLiteral("Help"), m_choices.help));
     m_content->addLayout(row);
     if (recentShops.isEmpty())
         return;

@@ -27,6 +27,7 @@ class StartPage : public QWidget {
     struct ShopChoices {
         std::function<void()> create, open, example;
         std::function<void(const QString&)> recent;
+        std::function<void()> help;  // the help on the start page
     };
 
     explicit StartPage(ShopChoices choices, QWidget* parent = nullptr);

@@ -34,6 +34,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/qt/help_window.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_view.h"
 
@@ -162,17 +163,7 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
         file = m_installedHelp;
     if (!QFile::exists(file))
         return false;
-    QDialog window(ownerWidget(owner));
-    window.setObjectName(QStringLiteral("HelpWindow"));
-    window.setProperty("topic", topic);
-    window.setWindowTitle(QStringLiteral("Trolvane Help"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* browser = new QTextBrowser;
-    browser->setOpenExternalLinks(false);
-    browser->setSource(QUrl::fromLocalFile(file));
-    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
-    layout->addWidget(browser);
-    window.resize(640, 520);
+    HelpWindow window(file, topic, ownerWidget(owner));
     window.exec();
     return true;
 }

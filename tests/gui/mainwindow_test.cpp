@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -760,6 +761,33 @@ class MainWindowTest : public QObject {
         });
         button(QtViewManager::widget(frame->topToolbar().view()), TopToolbar::kHelp)->click();
         QVERIFY2(reported.startsWith("The help file could not be opened."), qPrintable(reported));
+    }
+
+    // F1 in the main window opens the help at its overview; the help's search field keeps
+    // the topics that hold the word, here one of the sales administration's.
+    void f1OpensTheOverviewAndTheSearchFindsATopic() {
+        QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
+        MainWindow helped(settings, withHelp);
+        helped.show();
+        QVERIFY(QTest::qWaitForWindowActive(&helped));
+        QVariant topic;
+        QStringList all, found;
+        whenModalOpens([&](QWidget* help) {
+            topic = help->property("topic");
+            auto* contents = help->findChild<QListWidget*>("HelpContents");
+            for (int i = 0; i < contents->count(); ++i) all << contents->item(i)->text();
+            QTest::keyClicks(help->findChild<QLineEdit*>("HelpSearch"), "digest");
+            for (int i = 0; i < contents->count(); ++i) found << contents->item(i)->text();
+            help->close();
+        });
+        QTest::keyClick(&helped, Qt::Key_F1);
+        QCOMPARE(topic.toInt(), 1701);
+        for (const char* title :
+             {"Product List", "Create CGI", "Sales administration", "Listing Options",
+              "Shop Preview", "The start page and your shop folder",
+              "The buttons of the main window"})
+            QVERIFY2(all.contains(title), title);
+        QCOMPARE(found, QStringList{"Sales administration"});
     }
 
     void closingOffersToSaveChangedSettings_data() {
