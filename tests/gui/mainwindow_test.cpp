@@ -210,22 +210,35 @@ class MainWindowTest : public QObject {
         frame->grab().save(QStringLiteral("mainwindow.png"));
     }
 
-    // Every button picture is the style's standard picture at 32 pixels (enlarged where the
-    // style has it smaller), however it was read.
-    void buttonPicturesAreTheStylesStandardPictures() {
-        const auto premultiplied = [](const QPixmap& p) {
+    // Every button picture is the Breeze theme's at 32 pixels, in the variant that suits the
+    // palette: the dark pictures on a light palette, the light ones on a dark palette.
+    void buttonPicturesFollowThePalette() {
+        const auto image = [](const QPixmap& p) {
             return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        QVERIFY(!standardPixmapFor(Icon::None));
+        QVERIFY(iconFor(Icon::None).isNull());
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(35, 38, 41));
+        dark.setColor(QPalette::WindowText, QColor(252, 252, 252));
         for (int i = static_cast<int>(Icon::Exit); i <= static_cast<int>(Icon::Preview); ++i) {
             const auto icon = static_cast<Icon>(i);
-            const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
-            QVERIFY(pixmap);
-            const QPixmap style = QApplication::style()->standardIcon(*pixmap).pixmap(32, 32);
-            QCOMPARE(
-                premultiplied(iconFor(icon).pixmap(32, 32)),
-                premultiplied(style.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            const QString name = themePictureName(icon);
+            for (const auto& [palette, variant] :
+                 {std::pair{light, "breeze"}, std::pair{dark, "breeze-dark"}}) {
+                QApplication::setPalette(palette);
+                const QPixmap theme(QStringLiteral(":/icons/%1/%2.png").arg(variant, name));
+                QVERIFY2(theme.size() == QSize(32, 32), qPrintable(name));
+                QCOMPARE(image(iconFor(icon).pixmap(32, 32)), image(theme));
+            }
         }
+        QApplication::setPalette(light);
+        QVERIFY(!darkPalette());
+        const QPixmap onLight = iconFor(Icon::Help).pixmap(32, 32);
+        QApplication::setPalette(dark);
+        QVERIFY(darkPalette());
+        QVERIFY(image(iconFor(Icon::Help).pixmap(32, 32)) != image(onLight));
+        QApplication::setPalette(light);
     }
 
     // Controls show inside their windows, never for a moment as windows of their own (on a
