@@ -1,5 +1,6 @@
 #include "app/start_page.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -48,8 +49,11 @@ StartPage::StartPage(ShopChoices choices, QWidget* parent)
     m_panel = new QFrame;
     m_panel->setObjectName(QStringLiteral("StartPanel"));
     m_panel->setAutoFillBackground(true);
-    m_panel->setPalette(QPalette());
-    m_panel->setMaximumWidth(720);
+    QPalette own = QApplication::palette();
+    for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                            QPalette::Button, QPalette::ButtonText})
+        own.setColor(role, QApplication::palette().color(role));
+    m_panel->setPalette(own);
     static_cast<QFrame*>(m_panel)->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(20, 16, 20, 16);
@@ -139,9 +143,7 @@ void StartPage::showSteps(const QString& shop, std::vector<Step> steps,
         mark->setMinimumWidth(24);
         m_marks.push_back(mark);
         grid->addWidget(mark, row, 1);
-        auto* line = new QLabel(step.line);
-        line->setWordWrap(true);
-        grid->addWidget(line, row, 2);
+        grid->addWidget(new QLabel(step.line), row, 2);
     }
     m_content->addLayout(grid);
     m_content->addSpacing(12);

@@ -635,6 +635,7 @@ class MainWindowTest : public QObject {
             QVERIFY2(b && b->isVisible(), choice);
         }
         QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane"));
+        first.grab().save("startpage-choices.png");
 
         const QString shop = QDir(dir.path()).filePath("example");
         qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
@@ -665,6 +666,7 @@ class MainWindowTest : public QObject {
             auto* label = first.startPage().findChild<QLabel*>(mark);
             QVERIFY2(label && !label->text().isEmpty(), mark);
         }
+        first.grab().save(QDir(workingDirectory).filePath("startpage-steps.png"));
 
         Settings again;
         MainWindow second(again, views, &memory);
