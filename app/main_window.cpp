@@ -31,6 +31,7 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
       m_views(views),
       m_memory(memory),
       m_savedSettings(persistedText(settings)) {
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Trolvane"));
 
     auto* client = new QWidget;
