@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "app/main_window.h"
@@ -70,12 +71,16 @@ int main(int argc, char** argv) {
         programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/help/zqvbasic.html"),
                     QStringLiteral("../help/zqvbasic.html")));
     try {
-        // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf.
-        QSettings memory;
-        trolvane::MainWindow frame(settings, views, &memory);
+        // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf; they,
+        // the start page and the shop's settings come once the window is up.
+        std::unique_ptr<QSettings> memory;
+        trolvane::MainWindow frame(settings, views);
         frame.showMaximized();
-        // The start page and the shop's settings come once the window is up.
-        QTimer::singleShot(0, &frame, [&frame] { frame.openStartingShop(); });
+        QTimer::singleShot(0, &frame, [&frame, &memory] {
+            memory = std::make_unique<QSettings>();
+            frame.rememberShopsIn(memory.get());
+            frame.openStartingShop();
+        });
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Trolvane"),

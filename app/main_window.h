@@ -28,6 +28,8 @@ class MainWindow : public QMainWindow {
     LeftToolbar& leftToolbar() { return *m_leftToolbar; }
     StartPage& startPage() { return *m_startPage; }
 
+    // Where the shop last open and the recent shops are kept from now on.
+    void rememberShopsIn(QSettings* memory) { m_memory = memory; }
     // Once the window is shown: the shop in the current directory when it holds a settings file,
     // else the shop open when the program last ended, else none (the start page offers the
     // choices).
