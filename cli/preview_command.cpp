@@ -74,12 +74,15 @@ void serve(Context& context, const PreviewOptions& o) {
         context.out << "Not previewed: " << toTerminal(script)
                     << " (a script the settings do not write, whose mail could not be kept "
                        "local)\n";
-    context.out << "Previewing " << o.folder << " at " << session.server->address() << '\n'
+    // The folder named as the owner can use it from anywhere: the shop's own with --shop.
+    std::error_code ec;
+    const std::string folder = o.folder == "." ? fs::current_path(ec).string() : o.folder;
+    context.out << "Previewing " << folder << " at " << session.server->address() << '\n'
                 << "Open " << session.pageAddress << " in your browser.\n"
                 << "That is the catalogue; every page of the shop is listed at "
                 << session.server->address() << '\n'
                 << "The shop's mails go to the preview inbox: trolvane-cli preview --inbox "
-                << o.folder << '\n'
+                << folder << '\n'
                 << "Press Ctrl+C to stop." << std::endl;
     if (o.open && !openInBrowser(session.pageAddress))
         context.out << "No web browser could be started. Open this address in your browser: "
