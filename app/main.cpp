@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "app/main_window.h"
@@ -37,8 +40,10 @@ bool answeredCommandLine(int argc, char** argv) {
             "sales administration, from forms.\n\n"
             "  -h, --help     show this help and exit\n"
             "      --version  show the version and exit\n\n"
-            "The settings are read from trolvane.ini in the current folder when there is one, "
-            "else from trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
+            "The program works on one shop folder at a time: the current folder when it holds "
+            "trolvane.ini, else the shop open when the program last ended, else the one chosen "
+            "on the start page. Without a shop the settings are read from "
+            "trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
         return true;
     }
     return false;
@@ -50,13 +55,14 @@ int main(int argc, char** argv) {
     if (answeredCommandLine(argc, argv))
         return 0;
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("trolvane"));
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(trolvane::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.trolvane.Trolvane"));
-    QApplication::setWindowIcon(QIcon(programFile(
-        QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
-                       "org.trolvane.Trolvane.png"),
-        QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
+    QApplication::setWindowIcon(
+        QIcon(programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
+                                                                "org.trolvane.Trolvane.png"),
+                          QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
 
     trolvane::Settings settings;
     trolvane::readSettingsFile(settings);
@@ -65,8 +71,16 @@ int main(int argc, char** argv) {
         programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/help/zqvbasic.html"),
                     QStringLiteral("../help/zqvbasic.html")));
     try {
+        // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf; they,
+        // the start page and the shop's settings come once the window is up.
+        std::unique_ptr<QSettings> memory;
         trolvane::MainWindow frame(settings, views);
         frame.showMaximized();
+        QTimer::singleShot(0, &frame, [&frame, &memory] {
+            memory = std::make_unique<QSettings>();
+            frame.rememberShopsIn(memory.get());
+            frame.openStartingShop();
+        });
         return QApplication::exec();
     } catch (const trolvane::WindowException& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Trolvane"),

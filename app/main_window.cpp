@@ -2,14 +2,36 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/shop.h"
+#include "example/example_shop.h"
+#include "forms/qt/qt_view.h"
 
 namespace trolvane {
 
-MainWindow::MainWindow(Settings& settings, QtViewManager& views)
-    : m_context{views, settings}, m_savedSettings(persistedText(settings)) {
+namespace {
+
+std::filesystem::path toPath(const QString& folder) {
+    return std::filesystem::path(folder.toStdString());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memory)
+    : m_context{views, settings},
+      m_views(views),
+      m_memory(memory),
+      m_savedSettings(persistedText(settings)) {
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Trolvane"));
 
     auto* client = new QWidget;
@@ -19,6 +41,15 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views)
     palette.setColor(QPalette::Window, QColor(0, 64, 0));
     client->setPalette(palette);
     setCentralWidget(client);
+    m_startPage = new StartPage(
+        {.create = [this] { createShop(); },
+         .open = [this] { chooseShop(); },
+         .example = [this] { openExampleShop(); },
+         .recent = [this](const QString& shop) { openShop(shop); },
+         .help = [this] { m_views.showHelp(nullptr, m_context.settings.helpFile, 1710); }});
+    auto* area = new QVBoxLayout(client);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->addWidget(m_startPage);
 
     m_topToolbar = std::make_unique<TopToolbar>(m_context, [] { QApplication::exit(0); });
     m_statusLine = std::make_unique<StatusLine>(m_context);
@@ -35,6 +66,10 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views)
     dock(*m_leftToolbar, Qt::LeftToolBarArea);
     m_rightToolbar->Create();
     dock(*m_rightToolbar, Qt::RightToolBarArea);
+    giveUniqueAccessKeys(this);
+    // F1 opens the help at its overview, as the Help button does.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { m_topToolbar->command(TopToolbar::kHelp); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -51,7 +86,176 @@ void MainWindow::dock(PVDialog& view, Qt::ToolBarArea area) {
     addToolBar(area, bar);
 }
 
+void MainWindow::openStartingShop() {
+    if (isShopFolder(std::filesystem::current_path())) {
+        openShop(QDir::currentPath());
+        return;
+    }
+    if (m_memory) {
+        const QString last = m_memory->value(QStringLiteral("shops/current")).toString();
+        if (!last.isEmpty() && isShopFolder(toPath(last))) {
+            openShop(last);
+            return;
+        }
+    }
+    showStartPage();
+}
+
+bool MainWindow::openShop(const QString& folder) {
+    const QString shop = QDir(folder).absolutePath();
+    if (shop != m_shop && !settingsMayBeLeft())
+        return false;
+    if (!QDir::setCurrent(shop)) {
+        m_views.messageBox(
+            nullptr, fromQt("The folder " + QDir::toNativeSeparators(shop) + " cannot be opened."),
+            "Trolvane", MB_OK_STOP);
+        return false;
+    }
+    m_context.settings = readShopSettings(toPath(shop));
+    m_savedSettings = persistedText(m_context.settings);
+    m_context.productListFolder.reset();
+    m_context.ownTemplateFolder.reset();
+    m_shop = shop;
+    m_views.setShopFolder(shop);
+    setWindowTitle(QStringLiteral("Trolvane - %1").arg(QDir(shop).dirName()));
+    if (m_memory) {
+        QStringList recent = recentShops();
+        recent.removeAll(shop);
+        recent.prepend(shop);
+        while (recent.size() > 6) recent.removeLast();
+        m_memory->setValue(QStringLiteral("shops/current"), shop);
+        m_memory->setValue(QStringLiteral("shops/recent"), recent);
+        m_memory->sync();
+    }
+    m_leftToolbar->offerAdminWhenRecording();
+    showStartPage();
+    return true;
+}
+
+QStringList MainWindow::recentShops() const {
+    return m_memory ? m_memory->value(QStringLiteral("shops/recent")).toStringList()
+                    : QStringList();
+}
+
+void MainWindow::showStartPage() {
+    QStringList others = recentShops();
+    others.removeAll(m_shop);
+    if (m_shop.isEmpty()) {
+        m_startPage->showChoices(others);
+        return;
+    }
+    const auto left = [this](int command) {
+        return [this, command] { m_leftToolbar->command(command); };
+    };
+    const auto progress = [this] { return shopProgress(toPath(m_shop), m_context.settings); };
+    std::vector<StartPage::Step> steps{
+        {"DetailsStep", "Shop details",
+         "Your shop's name and address, e-mail, currency, delivery, tax and payment (Options).",
+         left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; }},
+        {"CatalogueStep", "Products and catalogue",
+         "Type your products and write the catalogue pages (Catalogs).",
+         left(LeftToolbar::kCatalogues), [progress] { return progress().pagesWritten; }},
+        {"ScriptStep", "Cart script", "Write the shopping cart CGI that takes the orders (CGI).",
+         left(LeftToolbar::kCartScript), [progress] { return progress().scriptWritten; }},
+        {"PreviewStep",
+         "Preview",
+         "Try the shop on this computer: browse, order and read the mails it sends (Preview).",
+         [this] { m_leftToolbar->previewShop(toPath(m_shop), {}); },
+         {}},
+    };
+    // Publishing joins the steps once the left tool bar has a button for it.
+    for (const ControlSpec& c : m_leftToolbar->formLayout().controls)
+        if (c.kind == ControlKind::Button && c.label == "Publish")
+            steps.push_back({"PublishStep",
+                             "Publish",
+                             "Copy the shop to your web server (Publish).",
+                             left(c.id),
+                             {}});
+    m_startPage->showSteps(m_shop, std::move(steps), others);
+}
+
+QString MainWindow::chooseFolder(const QString& title, bool forNew, const QString& suggested) {
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("ShopFolderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (forNew) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Create"));
+    } else {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    }
+    if (!suggested.isEmpty())
+        dialog.selectFile(suggested);
+    else if (!m_shop.isEmpty())
+        dialog.setDirectory(QFileInfo(m_shop).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void MainWindow::createShop() {
+    const QString folder = chooseFolder(QStringLiteral("Create a new shop"), true, {});
+    if (folder.isEmpty())
+        return;
+    if (createShopFolder(toPath(folder), Settings{}) != ShopFolderProblem::None) {
+        m_views.messageBox(nullptr,
+                           fromQt("The shop folder " + QDir::toNativeSeparators(folder) +
+                                  " could not be made. Please choose another folder."),
+                           "Create a new shop", MB_OK_STOP);
+        return;
+    }
+    openShop(folder);
+}
+
+void MainWindow::chooseShop() {
+    const QString folder = chooseFolder(QStringLiteral("Open a shop folder"), false, {});
+    if (!folder.isEmpty())
+        openShop(folder);
+}
+
+void MainWindow::openExampleShop() {
+    const QString folder =
+        chooseFolder(QStringLiteral("Folder for the example shop"), true,
+                     QDir::home().filePath(QStringLiteral("Trolvane example shop")));
+    if (folder.isEmpty())
+        return;
+    const ExampleShopResult result =
+        writeExampleShop(toPath(folder), QDateTime::currentSecsSinceEpoch());
+    switch (result.error) {
+        case ExampleShopError::ShopThere:
+            m_views.messageBox(nullptr,
+                               fromQt("The folder " + QDir::toNativeSeparators(folder) +
+                                      " holds a shop already. Please choose another folder."),
+                               "Open the example shop", MB_OK_STOP);
+            return;
+        case ExampleShopError::FolderMissing:
+        case ExampleShopError::NotWritten:
+            m_views.messageBox(
+                nullptr,
+                fromQt("The example shop could not be written into " +
+                       QDir::toNativeSeparators(folder) + ". Please check the disk and try again."),
+                "Open the example shop", MB_OK_STOP);
+            return;
+        case ExampleShopError::None:
+            break;
+    }
+    if (!openShop(folder))
+        return;
+    if (m_views.messageBox(nullptr,
+                           "The example shop is ready: six products, a catalogue page, a page for "
+                           "each product and the cart script. Start the preview of it now?",
+                           "Open the example shop", MB_YESNO_INFO) == IDYES)
+        m_leftToolbar->previewShop(toPath(m_shop), result.cataloguePage);
+    m_startPage->refreshMarks();
+}
+
 bool MainWindow::event(QEvent* e) {
+    // The marks follow what the forms wrote, whichever way they were opened.
+    if (e->type() == QEvent::WindowActivate && m_startPage)
+        m_startPage->refreshMarks();
     // Hints of every control, from the tool bars and from modal forms, show in
     // the status line's wide field.
     if (e->type() == QEvent::StatusTip) {
@@ -62,11 +266,13 @@ bool MainWindow::event(QEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    e->setAccepted(settingsMayBeLeft());
+}
+
+bool MainWindow::settingsMayBeLeft() {
     Settings& s = m_context.settings;
-    if (persistedText(s) == m_savedSettings) {
-        e->accept();
-        return;
-    }
+    if (persistedText(s) == m_savedSettings)
+        return true;
     switch (m_context.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
                                        MB_YESNOCANCEL_INFO)) {
         case IDYES:
@@ -75,16 +281,14 @@ void MainWindow::closeEvent(QCloseEvent* e) {
                                            "The settings file could not be written. Please "
                                            "check the disk and try again.",
                                            "File Write Error.", MB_OK_STOP);
-                e->ignore();
-                return;
+                return false;
             }
-            e->accept();
-            return;
+            m_savedSettings = persistedText(s);
+            return true;
         case IDNO:
-            e->accept();
-            return;
+            return true;
         default:
-            e->ignore();
+            return false;
     }
 }
 

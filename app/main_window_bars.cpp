@@ -187,11 +187,14 @@ void LeftToolbar::onPreview() {
     if (!page)
         return;
     const std::filesystem::path file(*page);
-    preview::PreviewSession session =
-        preview::startPreview(file.parent_path(), 0, settings(), file.filename());
+    previewShop(file.parent_path(), file.filename());
+}
+
+void LeftToolbar::previewShop(const std::filesystem::path& folder,
+                              const std::filesystem::path& page) {
+    preview::PreviewSession session = preview::startPreview(folder, 0, settings(), page);
     if (session.problem != preview::PreviewProblem::None) {
-        messageBox(preview::problemText(session.problem, file.parent_path(), 0), "Shop Preview",
-                   MB_OK_STOP);
+        messageBox(preview::problemText(session.problem, folder, 0), "Shop Preview", MB_OK_STOP);
         return;
     }
     runModal<PreviewForm>(context(), this, session);
@@ -226,6 +229,8 @@ HintsWindow::HintsWindow(FormContext& context, PVDialog* parent) : PVDialog(cont
     onCommand(kCataloguesPicture, [this] { help(1706); });
     onCommand(kListingOptionsPicture, [] {});
     onCommand(kCartScriptPicture, [] {});
+    onCommand(kPreviewPicture, [] {});
+    onCommand(kAdminPicture, [] {});
 }
 
 const FormLayout& HintsWindow::layout() const {
@@ -299,6 +304,36 @@ const FormLayout& HintsWindow::layout() const {
              true,
              true,
              "CGI"},
+            // The buttons of the left tool bar that came after the first three.
+            {kPreviewPicture, ControlKind::Button, "", 0, "Try the shop on this computer", true,
+             true, "Preview", Icon::Preview},
+            {759,
+             ControlKind::Label,
+             "Try the shop on this computer",
+             0,
+             {},
+             true,
+             true,
+             "Preview"},
+            {760,
+             ControlKind::Label,
+             "Browse the pages, order, and read the mails the shop sends, before you upload it.",
+             0,
+             {},
+             true,
+             true,
+             "Preview"},
+            {kAdminPicture, ControlKind::Button, "", 0, "Create sales management tools", true, true,
+             "Admin", Icon::Admin},
+            {761, ControlKind::Label, "Create sales management tools", 0, {}, true, true, "Admin"},
+            {762,
+             ControlKind::Label,
+             "Shown once the CGI records orders: the page and script with which you read them.",
+             0,
+             {},
+             true,
+             true,
+             "Admin"},
             {kClose, ControlKind::Button, "Close", 0, {}, true, true, {}, Icon::Close},
         }};
     return l;

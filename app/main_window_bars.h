@@ -2,6 +2,7 @@
 // strip) and the About and Hints windows.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "forms/pvdialog.h"
@@ -48,6 +49,12 @@ class LeftToolbar : public PVDialog {
 
     explicit LeftToolbar(FormContext& context);
 
+    // Runs the preview of the shop in `folder` and shows the Preview window until Stop; `page`
+    // is the page to open first (the catalogue when empty).
+    void previewShop(const std::filesystem::path& folder, const std::filesystem::path& page);
+    // The Admin button is offered only while the cart script records orders.
+    void offerAdminWhenRecording();
+
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
@@ -58,8 +65,6 @@ class LeftToolbar : public PVDialog {
     void onCartScript();
     void onPreview();
     void onAdmin();
-    // The Admin button is offered only while the cart script records orders.
-    void offerAdminWhenRecording();
 };
 
 class RightStrip : public PVDialog {
@@ -88,7 +93,9 @@ class HintsWindow : public PVDialog {
         kClose = 201,
         kCataloguesPicture = 205,
         kListingOptionsPicture = 221,
-        kCartScriptPicture = 222
+        kCartScriptPicture = 222,
+        kAdminPicture = 223,
+        kPreviewPicture = 224
     };
 
     HintsWindow(FormContext& context, PVDialog* parent);

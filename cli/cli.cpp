@@ -1,6 +1,10 @@
 #include "cli/cli.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/encoding.h"
+#include "core/shop.h"
 #include "core/version.h"
 
 namespace trolvane::cli {
@@ -45,8 +49,46 @@ bool takeOrdersFolder(Settings& s, const std::optional<std::string>& folder,
                            group ? fromTerminal(*group) : s.ordersGroup);
 }
 
+namespace {
+
+// The working directory of the caller, back in place when a command is done.
+class WorkingDirectoryKept {
+  public:
+    WorkingDirectoryKept() { m_saved = std::filesystem::current_path(m_error); }
+    ~WorkingDirectoryKept() {
+        if (!m_error)
+            std::filesystem::current_path(m_saved, m_error);
+    }
+    WorkingDirectoryKept(const WorkingDirectoryKept&) = delete;
+    WorkingDirectoryKept& operator=(const WorkingDirectoryKept&) = delete;
+
+  private:
+    std::filesystem::path m_saved;
+    std::error_code m_error;
+};
+
+// --shop: the shop's folder becomes the working directory, as the folder the desktop program
+// has open, and its trolvane.ini the settings file unless --settings names another.
+void openShop(Context& context, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw Error("the shop folder " + folder + " does not exist", 2);
+    const fs::path shop = fs::absolute(folder, ec);
+    if (context.settingsFile.empty())
+        context.settingsFile = shopSettingsFile(shop).string();
+    else
+        context.settingsFile = fs::absolute(context.settingsFile, ec).string();
+    fs::current_path(shop, ec);
+    if (ec)
+        throw Error("cannot work in the shop folder " + folder + ": " + ec.message(), 2);
+}
+
+}  // namespace
+
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            std::istream& in) {
+    const WorkingDirectoryKept kept;
     CLI::App app{
         "Trolvane command line: writes the shop's cart script and catalogue pages "
         "from the settings file.",
@@ -57,6 +99,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.add_option("--settings", context.settingsFile,
                    "Settings file to use instead of trolvane.ini in the current directory or "
                    "the per-user configuration directory");
+    app.add_option_function<std::string>(
+        "--shop", [&context](const std::string& folder) { openShop(context, folder); },
+        "The shop's folder, which holds its trolvane.ini, pages and scripts (default: the "
+        "current directory); the command works in it, relative file names included");
 
     addSettingsCommand(app, context);
     addCatalogueCommand(app, context);
@@ -66,6 +112,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addPreviewCommand(app, context);
     addInsertCartCommand(app, context);
     addAdminCommand(app, context);
+    addExampleShopCommand(app, context);
 
     try {
         app.parse(argc, argv);

@@ -55,6 +55,7 @@ void addPagesCommand(CLI::App& app, Context& context);
 void addPreviewCommand(CLI::App& app, Context& context);
 void addInsertCartCommand(CLI::App& app, Context& context);
 void addAdminCommand(CLI::App& app, Context& context);
+void addExampleShopCommand(CLI::App& app, Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            std::istream& in = std::cin);

@@ -44,12 +44,15 @@ void listInbox(Context& context, const PreviewOptions& o) {
         context.out << toTerminal(inboxLine(n + 1, mails[n])) << '\n';
 }
 
-void openInBrowser(const std::string& address) {
+// False when the desktop's opener could not start or found no browser.
+bool openInBrowser(const std::string& address) {
     const char* argv[] = {"xdg-open", address.c_str(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
-                     environ) == 0)
-        ::waitpid(child, nullptr, 0);
+                     environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Serves until the command is interrupted or terminated.
@@ -71,13 +74,19 @@ void serve(Context& context, const PreviewOptions& o) {
         context.out << "Not previewed: " << toTerminal(script)
                     << " (a script the settings do not write, whose mail could not be kept "
                        "local)\n";
-    context.out << "Previewing " << o.folder << " at " << session.server->address() << '\n'
+    // The folder named as the owner can use it from anywhere: the shop's own with --shop.
+    std::error_code ec;
+    const std::string folder = o.folder == "." ? fs::current_path(ec).string() : o.folder;
+    context.out << "Previewing " << folder << " at " << session.server->address() << '\n'
                 << "Open " << session.pageAddress << " in your browser.\n"
+                << "That is the catalogue; every page of the shop is listed at "
+                << session.server->address() << '\n'
                 << "The shop's mails go to the preview inbox: trolvane-cli preview --inbox "
-                << o.folder << '\n'
+                << folder << '\n'
                 << "Press Ctrl+C to stop." << std::endl;
-    if (o.open)
-        openInBrowser(session.pageAddress);
+    if (o.open && !openInBrowser(session.pageAddress))
+        context.out << "No web browser could be started. Open this address in your browser: "
+                    << session.pageAddress << std::endl;
     int signal = 0;
     sigwait(&stopSignals, &signal);
     context.out << "Preview stopped." << std::endl;

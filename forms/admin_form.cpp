@@ -164,6 +164,7 @@ void AdminForm::onSave() {
         case AdminFilesError::PasswordRefused:
             messageBox(passwordFaultText(result.passwordFault), "Authorization Password",
                        MB_OK_STOP);
+            view().focus(kPassword);
             return;
         case AdminFilesError::PageNotWritten:
             messageBox("Unable to open the file, salesadm.html, for writing.", "File Write Error.",

@@ -1,5 +1,7 @@
 #include "forms/listing_options.h"
 
+#include <algorithm>
+
 namespace trolvane {
 
 namespace {
@@ -146,14 +148,19 @@ bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, std::string& p
     const auto names = listBoxEntries(view().text(namesBox), kNameWidth);
     const auto charges = listBoxEntries(view().text(chargesBox), kChargeWidth);
     if (names.size() != charges.size() &&
-        messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL)
+        messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL) {
+        // The cursor goes to the first line that has no partner.
+        const std::size_t paired = std::min(names.size(), charges.size());
+        view().focus(names.size() > charges.size() ? chargesBox : namesBox, paired);
         return false;
+    }
     std::string line = pairListLine(names, charges, pairList);
     if (const auto bad = firstUnplainCharge(line)) {
         messageBox(
             unplainChargeText("Line " + std::to_string(bad->index + 1) + " of the " + chargesName,
                               bad->text),
             caption, MB_OK_STOP);
+        view().focus(chargesBox, bad->index);
         return false;
     }
     pairList = std::move(line);
@@ -188,6 +195,8 @@ void ListingOptionsForm::onSave() {
                        "at least one address.",
                        "E_Mail address(es) missing", MB_OKCANCEL_STOP) == IDCANCEL)
             CloseWindow(0);
+        else
+            v.focus(kOrderEmail);
         return;
     }
     if (s.enquiryEmail.empty())

@@ -40,6 +40,7 @@ const FormLayout& PreviewForm::layout() const {
 void PreviewForm::SetupWindow() {
     PVDialog::SetupWindow();
     view().setText(kAddress, "The shop runs on this computer at " + m_session.server->address() +
+                                 "\nIts catalogue: " + m_session.pageAddress +
                                  "\nIts mails go to the preview inbox; nothing in the shop's "
                                  "folder is changed.\nPress Stop when you are done.");
     onOpen();
@@ -51,8 +52,9 @@ void PreviewForm::onHelp() {
 
 void PreviewForm::onOpen() {
     if (!context().views.openAddress(m_session.pageAddress))
-        messageBox("Open " + m_session.pageAddress + " in your browser.", "Shop Preview",
-                   MB_OK_INFO);
+        messageBox("No web browser could be started. Open this address in your browser:\n" +
+                       m_session.pageAddress,
+                   "Shop Preview", MB_OK_INFO);
 }
 
 void PreviewForm::onInbox() {

@@ -109,6 +109,7 @@ void ProductListForm::onSave() {
         messageBox(priceNotNumberText(" of row " + std::to_string(save.unpriced->row + 1),
                                       save.unpriced->typed),
                    "Price not valid", MB_OK_STOP);
+        view().focus(kPrices, save.unpriced->row);
         return;
     }
     context().productListFolder.reset();

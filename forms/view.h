@@ -63,6 +63,9 @@ class View {
     // The selection in a text box, as offsets into text(id) with start <= end; both at the
     // cursor when nothing is selected.
     virtual std::pair<std::size_t, std::size_t> selection(int id) const = 0;
+    // Puts the keyboard focus on a control; in a multi-line box the cursor goes to the start
+    // of line `line` (counted from 0).
+    virtual void focus(int id, std::size_t line = 0) = 0;
 };
 
 class ViewManager {

@@ -1,6 +1,12 @@
 #include "preview/preview_job.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
 #include <system_error>
+
+#include "core/emitter.h"
 
 namespace trolvane::preview {
 
@@ -24,24 +30,117 @@ PreviewProblem fromShop(ShopProblem problem) {
     return PreviewProblem::None;
 }
 
-// The page the owner wrote last, the order-status page aside.
-std::string latestPage(const PreparedShop& shop) {
-    std::string latest;
-    fs::file_time_type latestTime{};
-    for (const std::string& page : shop.pages) {
-        if (fs::path(page).filename() == "ordrstat.html" && shop.pages.size() > 1)
-            continue;
-        std::error_code ec;
-        const auto time = fs::last_write_time(shop.folder / page, ec);
-        if (latest.empty() || time > latestTime) {
-            latest = page;
-            latestTime = time;
+// Pages the program writes beside the catalogue that are no catalogue themselves.
+bool isToolPage(const std::string& page) {
+    const std::string name = fs::path(page).filename().string();
+    return name == "ordrstat.html" || name == "salesadm.html";
+}
+
+// A product page of a run: "base_N.html" beside its index "base.html".
+bool isProductPage(const std::string& page, const std::vector<std::string>& pages) {
+    const std::size_t cut = page.rfind('_');
+    const std::size_t dot = page.rfind('.');
+    if (cut == std::string::npos || dot == std::string::npos || dot < cut + 2)
+        return false;
+    for (std::size_t i = cut + 1; i < dot; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(page[i])))
+            return false;
+    const std::string index = page.substr(0, cut) + page.substr(dot);
+    return std::find(pages.begin(), pages.end(), index) != pages.end();
+}
+
+std::string escapedHtml(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
-    return latest;
+    return out;
+}
+
+// A relative page path as a link target: every byte but letters, digits and "/-._~"
+// percent-encoded.
+std::string escapedPath(std::string_view path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || (c != '\0' && std::strchr("/-._~", c))) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace
+
+std::vector<std::string> pagesInOrder(const PreparedShop& shop) {
+    struct Ranked {
+        int rank;
+        fs::file_time_type written;
+        std::string page;
+    };
+    std::vector<Ranked> ranked;
+    for (const std::string& page : shop.pages) {
+        std::error_code ec;
+        const int rank = isToolPage(page) ? 2 : isProductPage(page, shop.pages) ? 1 : 0;
+        ranked.push_back({rank, fs::last_write_time(shop.folder / page, ec), page});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.rank == 0 && a.written != b.written)
+            return a.written > b.written;
+        return a.page < b.page;
+    });
+    std::vector<std::string> pages;
+    for (const Ranked& r : ranked) pages.push_back(r.page);
+    return pages;
+}
+
+std::string startPageHtml(const std::vector<std::string>& pages) {
+    std::ostringstream out;
+    Emitter e(out);
+    e.block(R"(
+<!DOCTYPE html>
+<html>
+<head>
+<meta charset="windows-1252">
+<title>Shop preview</title>
+</head>
+<body>
+<h1>Shop preview</h1>
+<p>The pages of the shop, its catalogue first:</p>
+<ul>
+)");
+    for (const std::string& page : pages)
+        e.line(R"(<li><a href="/{{href}}">{{name}}</a></li>)",
+               {{"href", escapedPath(page)}, {"name", escapedHtml(page)}});
+    e.block(R"(
+</ul>
+</body>
+</html>
+)");
+    return out.str();
+}
 
 PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings& settings,
                             const fs::path& page) {
@@ -55,7 +154,9 @@ PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings
     session.problem = fromShop(session.shop.problem);
     if (session.problem != PreviewProblem::None)
         return session;
+    const std::vector<std::string> pages = pagesInOrder(session.shop);
     session.server = std::make_unique<PreviewServer>();
+    session.server->setStartPage(startPageHtml(pages));
     switch (session.server->start(session.shop.place.site(), *perl, port)) {
         case ServeProblem::PortInUse:
             session.problem = PreviewProblem::PortInUse;
@@ -70,7 +171,7 @@ PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings
         session.server.reset();
         return session;
     }
-    const std::string first = page.empty() ? latestPage(session.shop) : page.generic_string();
+    const std::string first = page.empty() ? pages.front() : page.generic_string();
     session.pageAddress = session.server->address() + first;
     return session;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "preview/preview_server.h"
 #include "preview/preview_shop.h"
@@ -30,9 +31,17 @@ struct PreviewSession {
 
 // Copies the shop in `shopFolder` to its preview place, its scripts written again from
 // `settings` (prepareShop), and serves it on `port` (0: any free port). `page`, when given,
-// is the page to open first; else the page last written.
+// is the page to open first; else the first of pagesInOrder. "/" serves startPageHtml.
 PreviewSession startPreview(const std::filesystem::path& shopFolder, int port,
                             const Settings& settings, const std::filesystem::path& page = {});
+
+// The shop's pages in the order the preview offers them: the catalogue pages first (the one
+// written last at the top), then the product pages of a run of multiple pages (after their
+// index), the order-status and administration pages last.
+std::vector<std::string> pagesInOrder(const PreparedShop& shop);
+
+// The page the preview serves at "/": a link to each of `pages`, in their order.
+std::string startPageHtml(const std::vector<std::string>& pages);
 
 // What went wrong, said for the shop owner: what is missing and how to get it.
 std::string problemText(PreviewProblem problem, const std::filesystem::path& shopFolder, int port);

@@ -77,6 +77,21 @@ int refuseOtherSites(mg_connection* connection) {
     return 0;
 }
 
+// The start page at "/": the shop's pages, where a server would list the folder.
+int serveStartPage(mg_connection* connection, void* data) {
+    const std::string& page = static_cast<const PreviewServer*>(data)->startPage();
+    mg_printf(connection,
+              "HTTP/1.1 200 OK\r\n"
+              "Content-Type: text/html; charset=windows-1252\r\n"
+              "Content-Length: %zu\r\n"
+              "Cache-Control: no-store\r\n"
+              "Connection: close\r\n\r\n",
+              page.size());
+    if (std::string_view(mg_get_request_info(connection)->request_method) != "HEAD")
+        mg_write(connection, page.data(), page.size());
+    return 200;
+}
+
 }  // namespace
 
 std::optional<fs::path> findPerl() {
@@ -124,6 +139,8 @@ ServeProblem PreviewServer::start(const fs::path& site, const fs::path& perl, in
     m_context = mg_start(&callbacks, this, options);
     if (!m_context)
         return port != 0 && portInUse(port) ? ServeProblem::PortInUse : ServeProblem::NotStarted;
+    if (!m_startPage.empty())
+        mg_set_request_handler(m_context, "/$", serveStartPage, this);
     mg_server_port ports[1]{};
     if (mg_get_server_ports(m_context, 1, ports) < 1) {
         stop();

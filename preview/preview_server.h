@@ -34,9 +34,13 @@ class PreviewServer {
     int port() const { return m_port; }
     // "http://127.0.0.1:PORT/"
     std::string address() const;
+    // The page served at "/" in place of a folder listing; set before start().
+    void setStartPage(std::string html) { m_startPage = std::move(html); }
+    const std::string& startPage() const { return m_startPage; }
 
   private:
     mg_context* m_context = nullptr;
+    std::string m_startPage;
     int m_port = 0;
 };
 

@@ -123,6 +123,13 @@ class HeadlessView : public View {
     void setVisible(int id, bool visible) override { control(id).visible = visible; }
     void setEnabled(int id, bool enabled) override { control(id).enabled = enabled; }
     std::pair<std::size_t, std::size_t> selection(int id) const override;
+    void focus(int id, std::size_t line = 0) override {
+        control(id);
+        m_focus = {id, line};
+    }
+    // The control that has the keyboard focus and the line of its cursor, once the form put
+    // it somewhere.
+    std::optional<std::pair<int, std::size_t>> focused() const { return m_focus; }
 
   private:
     struct Control {
@@ -146,6 +153,7 @@ class HeadlessView : public View {
     std::string m_title;
     bool m_open = true;
     std::optional<int> m_result;
+    std::optional<std::pair<int, std::size_t>> m_focus;
 };
 
 }  // namespace trolvane

@@ -19,12 +19,16 @@ class FormWindow : public QDialog {
     void reject() override;
 
   protected:
+    // Enter presses the form's Save or OK button, except in a multi-line box, where it
+    // breaks the line, and on a button, which it presses.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* e) override;
 
   public:
     bool m_closing = false;
     std::optional<int> m_escapeCommand;
+    std::optional<int> m_defaultCommand;
 
   private:
     PVDialog& m_form;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QPixmapCache>
 #include <map>
 
@@ -33,37 +34,29 @@ std::optional<QStyle::StandardPixmap> standardPixmapFor(Icon icon) {
     return it->second;
 }
 
-namespace {
-
-// The name of the style's own 32-pixel picture of `pixmap`, where the style's icon has one.
-const char* stylePictureFile(QStyle::StandardPixmap pixmap) {
-    static const std::map<QStyle::StandardPixmap, const char*> files = {
-        {QStyle::SP_DialogCloseButton, "standardbutton-close"},
-        {QStyle::SP_DialogHelpButton, "standardbutton-help"},
-        {QStyle::SP_FileDialogContentsView, "filecontents"},
-        {QStyle::SP_FileDialogDetailedView, "viewdetailed"},
-        {QStyle::SP_DialogSaveButton, "standardbutton-save"},
-        {QStyle::SP_DialogCancelButton, "standardbutton-cancel"},
-        {QStyle::SP_DialogOpenButton, "standardbutton-open"},
-        {QStyle::SP_FileIcon, "file"},
-        {QStyle::SP_DirIcon, "dirclosed"},
-        {QStyle::SP_MediaPlay, "media-play"},
+QString themePictureName(Icon icon) {
+    static const std::map<Icon, const char*> names = {
+        {Icon::Exit, "exit"},       {Icon::About, "about"},         {Icon::Help, "help"},
+        {Icon::Hints, "hints"},     {Icon::Catalogue, "catalogue"}, {Icon::Options, "options"},
+        {Icon::Script, "script"},   {Icon::Admin, "admin"},         {Icon::Save, "save"},
+        {Icon::Cancel, "cancel"},   {Icon::Open, "open"},           {Icon::New, "new"},
+        {Icon::Close, "close"},     {Icon::Page, "page"},           {Icon::Pages, "pages"},
+        {Icon::OwnPage, "ownpage"}, {Icon::Preview, "preview"},
     };
-    auto it = files.find(pixmap);
-    return it == files.end() ? nullptr : it->second;
+    auto it = names.find(icon);
+    return it == names.end() ? QString() : QString::fromLatin1(it->second);
 }
 
+bool darkPalette() {
+    const QPalette palette = QApplication::palette();
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
+namespace {
+
 QPixmap standardPicture(QStyle::StandardPixmap pixmap) {
-    QPixmap picture;
-    // Without an icon theme the style makes most standard icons of its own pictures at 16, 32
-    // and 128 pixels, reading all three: the 32-pixel file alone is the same picture for a
-    // quarter of the work.
-    if (const char* file = stylePictureFile(pixmap); file && QIcon::themeName().isEmpty())
-        picture.load(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-32.png")
-                         .arg(QLatin1String(file)));
-    if (picture.isNull())
-        picture = QApplication::style()->standardIcon(pixmap).pixmap(kIconSide, kIconSide);
-    // Every picture at one size, whatever sizes the style happens to have.
+    QPixmap picture = QApplication::style()->standardIcon(pixmap).pixmap(kIconSide, kIconSide);
     if (picture.size() != QSize(kIconSide, kIconSide))
         picture =
             picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -72,19 +65,23 @@ QPixmap standardPicture(QStyle::StandardPixmap pixmap) {
 
 }  // namespace
 
-// Each picture is made once and kept in the pixmap cache: the frame's buttons and the window
-// share it, and forms opened later find it there.
+// Each picture is made once per palette and kept in the pixmap cache: the frame's buttons and
+// the window share it, and forms opened later find it there.
 QIcon iconFor(Icon icon) {
     if (icon == Icon::Program)
         return QApplication::windowIcon();
-    const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
-    if (!pixmap)
+    const QString name = themePictureName(icon);
+    if (name.isEmpty())
         return QIcon();
-    const QString key = QStringLiteral("trolvane-icon-%1").arg(*pixmap);
+    const QString file =
+        QStringLiteral(":/icons/%1/%2.png")
+            .arg(darkPalette() ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"), name);
     QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = standardPicture(*pixmap);
-        QPixmapCache::insert(key, picture);
+    if (!QPixmapCache::find(file, &picture)) {
+        picture.load(file);
+        if (picture.isNull())  // a picture missing from the build: the style's own
+            picture = standardPicture(*standardPixmapFor(icon));
+        QPixmapCache::insert(file, picture);
     }
     return QIcon(picture);
 }

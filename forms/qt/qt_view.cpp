@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QValidator>
@@ -64,6 +65,17 @@ QString withAccessKey(const std::string& label, QString& taken) {
         }
     }
     return text;
+}
+
+// A button's text without its access-key mark, "&&" back to "&".
+QString withoutAccessKey(const QString& text) {
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
 }
 
 // Lets a person type up to `limit` characters; a longer text put there by the
@@ -124,7 +136,7 @@ class QtView : public View {
         if (auto* c = qobject_cast<QComboBox*>(w))
             return fromQt(c->currentText());
         if (auto* b = qobject_cast<QToolButton*>(w))
-            return fromQt(QString(b->text()).replace(QRegularExpression("&(.)"), "\\1"));
+            return fromQt(withoutAccessKey(b->text()));
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return fromQt(b->text());
         if (auto* l = qobject_cast<QLabel*>(w))
@@ -206,6 +218,22 @@ class QtView : public View {
         return {0, 0};
     }
 
+    void focus(int id, std::size_t line) override {
+        QWidget* w = widget(id);
+        if (!w)
+            return;
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+            QTextCursor cursor(p->document()->findBlockByNumber(static_cast<int>(line)));
+            if (cursor.isNull()) {
+                cursor = p->textCursor();
+                cursor.movePosition(QTextCursor::End);
+            }
+            p->setTextCursor(cursor);
+            p->ensureCursorVisible();
+        }
+        w->setFocus(Qt::OtherFocusReason);
+    }
+
   private:
     QWidget* widget(int id) const {
         auto it = m_widgets.find(id);
@@ -244,6 +272,10 @@ class QtView : public View {
                                                            : Qt::ToolButtonTextUnderIcon);
                 b->setAutoRaise(false);
                 b->setMinimumWidth(64);
+                // A tool-bar button never holds the keyboard focus: a key typed after a form
+                // closes must not press Exit.
+                if (!m_form.isModal())
+                    b->setFocusPolicy(Qt::NoFocus);
                 const int id = c.id;
                 QObject::connect(b, &QToolButton::clicked, m_window,
                                  [this, id] { m_form.command(id); });
@@ -406,6 +438,8 @@ class QtView : public View {
                                  [this, id] { m_form.command(id); });
             if (c.label == "Cancel" || (c.label == "Close" && !m_window->m_escapeCommand))
                 m_window->m_escapeCommand = id;
+            if ((c.label == "Save" || c.label == "OK") && !m_window->m_defaultCommand)
+                m_window->m_defaultCommand = id;
         }
     }
 
@@ -496,6 +530,15 @@ QWidget* qtViewWindow(View& view) {
 
 void setQtViewOrientation(View& view, Qt::Orientation orientation) {
     static_cast<QtView&>(view).setOrientation(orientation);
+}
+
+void giveUniqueAccessKeys(QWidget* window) {
+    QString taken;
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+        if (b->text().isEmpty())
+            continue;
+        b->setText(withAccessKey(fromQt(withoutAccessKey(b->text())), taken));
+    }
 }
 
 }  // namespace trolvane

@@ -13,5 +13,8 @@ std::unique_ptr<View> createQtView(PVDialog& form, const FormLayout& layout, QWi
 QWidget* qtViewWindow(View& view);
 // Lines up a docked view's controls along its bar.
 void setQtViewOrientation(View& view, Qt::Orientation orientation);
+// Gives the buttons of a window made of several views (the main window's tool bars) access
+// keys that no two of them share.
+void giveUniqueAccessKeys(QWidget* window);
 
 }  // namespace trolvane

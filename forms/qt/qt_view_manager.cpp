@@ -20,6 +20,7 @@
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/qt/help_window.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_view.h"
 
@@ -69,6 +71,7 @@ int QtViewManager::messageBox(View* owner, const std::string& text, const std::s
                               int code) {
     QMessageBox box(ownerWidget(owner));
     box.setText(toQt(text));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setWindowTitle(toQt(caption));
     const bool stop = code < MB_OK_INFO;
     box.setIcon(stop ? QMessageBox::Critical : QMessageBox::Information);
@@ -108,6 +111,8 @@ std::optional<std::string> QtViewManager::fileDialog(View* owner,
     dialog.setDefaultSuffix(toQt(request.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!m_shopFolder.isEmpty())
+        dialog.setDirectory(m_shopFolder);
     if (!request.initialName.empty())
         dialog.selectFile(toQt(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -135,7 +140,21 @@ void QtViewManager::endProgress(View*) {
 }
 
 bool QtViewManager::openAddress(const std::string& address) {
-    return QDesktopServices::openUrl(QUrl(toQt(address)));
+    if (m_browser.isEmpty())
+        return QDesktopServices::openUrl(QUrl(toQt(address)));
+    // The opener's answer tells whether a browser started; one that keeps running after a
+    // moment (a browser started in its place) is taken as started.
+    auto* opener = new QProcess(qApp);
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start(m_browser, {toQt(address)});
+    if (!opener->waitForStarted(5000)) {
+        opener->deleteLater();
+        return false;
+    }
+    if (!opener->waitForFinished(3000))
+        return true;
+    return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
 }
 
 bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic) {
@@ -144,17 +163,7 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
         file = m_installedHelp;
     if (!QFile::exists(file))
         return false;
-    QDialog window(ownerWidget(owner));
-    window.setObjectName(QStringLiteral("HelpWindow"));
-    window.setProperty("topic", topic);
-    window.setWindowTitle(QStringLiteral("Trolvane Help"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* browser = new QTextBrowser;
-    browser->setOpenExternalLinks(false);
-    browser->setSource(QUrl::fromLocalFile(file));
-    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
-    layout->addWidget(browser);
-    window.resize(640, 520);
+    HelpWindow window(file, topic, ownerWidget(owner));
     window.exec();
     return true;
 }

@@ -32,6 +32,12 @@ class QtViewManager : public ViewManager {
                   std::size_t total) override;
     void endProgress(View* owner) override;
 
+    // The program that opens an address in the person's browser: "xdg-open" unless set;
+    // empty hands the address to QDesktopServices and its URL handlers.
+    void setBrowser(QString program) { m_browser = std::move(program); }
+    // The folder every file dialog starts in: the open shop's.
+    void setShopFolder(QString folder) { m_shopFolder = std::move(folder); }
+
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);
     // Lines up a docked view's controls along its bar.
@@ -39,6 +45,8 @@ class QtViewManager : public ViewManager {
 
   private:
     QString m_installedHelp;
+    QString m_browser = QStringLiteral("xdg-open");
+    QString m_shopFolder;
     QPointer<QProgressDialog> m_progress;
 };
 

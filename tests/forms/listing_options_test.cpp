@@ -215,4 +215,51 @@ TEST_F(ListingOptions, CancelAndCloseBoxStoreNothing) {
     EXPECT_FALSE(s.showDelivery);
 }
 
+// After a refused Save the cursor stands where the owner has to mend the input.
+TEST_F(ListingOptions, ARefusedSavePutsTheCursorOnTheRefusedField) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessView&)> input;
+        int answer;  // to the refusing message
+        std::pair<int, std::size_t> cursor;
+    };
+    const Case cases[] = {
+        {"no address", [](HeadlessView& v) { v.type(463, ""); }, IDOK, {463, 0}},
+        {"second charge not plain",
+         [](HeadlessView& v) {
+             v.type(451, "Post\r\nCourier");
+             v.type(452, "3\r\n9,50");
+         },
+         IDOK,
+         {452, 1}},
+        {"a tax rate missing, Cancel",
+         [](HeadlessView& v) {
+             v.type(453, "North\r\nSouth\r\nEast");
+             v.type(454, "5");
+         },
+         IDCANCEL,
+         {454, 1}},
+        {"a tax name missing, Cancel",
+         [](HeadlessView& v) {
+             v.type(453, "North");
+             v.type(454, "5\r\n7");
+         },
+         IDCANCEL,
+         {453, 1}},
+    };
+    for (const Case& c : cases) {
+        s = Settings{};
+        s.orderEmail = "orders@shop.test";
+        views.answerMessage(c.answer);
+        std::optional<std::pair<int, std::size_t>> cursor;
+        run([&](HeadlessView& v) {
+            c.input(v);
+            v.click(ListingOptionsForm::kSave);
+            ASSERT_TRUE(v.isOpen()) << c.what;
+            cursor = v.focused();
+        });
+        EXPECT_EQ(cursor, std::optional(c.cursor)) << c.what;
+    }
+}
+
 }  // namespace

@@ -5,11 +5,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,10 +118,60 @@ class WindowsShown : public QObject {
     }
 };
 
+// The access keys of each window as it is shown: the letter after a single "&" in the
+// texts of its buttons, check boxes, frames and labelled boxes.
+class AccessKeys : public QObject {
+  public:
+    QStringList clashes, windows;
+
+    void check(QWidget* window) {
+        QMap<QChar, QString> owners;
+        const auto take = [&](const QString& text) {
+            for (int i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != '&')
+                    continue;
+                if (text[i + 1] == '&') {
+                    ++i;
+                    continue;
+                }
+                const QChar key = text[i + 1].toLower();
+                if (owners.contains(key))
+                    clashes << window->objectName() + ": Alt+" + key + " for \"" + owners[key] +
+                                   "\" and \"" + text + "\"";
+                owners[key] = text;
+                return;
+            }
+        };
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->window() == window && !b->isHidden())
+                take(b->text());
+        for (QGroupBox* g : window->findChildren<QGroupBox*>())
+            if (g->window() == window)
+                take(g->title());
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->window() == window && l->buddy())
+                take(l->text());
+        if (!windows.contains(window->objectName()))
+            windows << window->objectName();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow())
+            check(w);
+        return false;
+    }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() {
+        qApp->installEventFilter(&accessKeys);
+        workingDirectory = QDir::currentPath();
+    }
     void init() {
         QCursor::setPos(5000, 5000);
         settings = Settings{};
@@ -127,6 +182,8 @@ class MainWindowTest : public QObject {
     }
     void cleanup() {
         frame.reset();
+        QDir::setCurrent(workingDirectory);  // opening a shop moves it
+        views.setShopFolder(QString());
         QFile::remove(QString::fromStdString(settings.iniFile));
     }
 
@@ -153,22 +210,35 @@ class MainWindowTest : public QObject {
         frame->grab().save(QStringLiteral("mainwindow.png"));
     }
 
-    // Every button picture is the style's standard picture at 32 pixels (enlarged where the
-    // style has it smaller), however it was read.
-    void buttonPicturesAreTheStylesStandardPictures() {
-        const auto premultiplied = [](const QPixmap& p) {
+    // Every button picture is the Breeze theme's at 32 pixels, in the variant that suits the
+    // palette: the dark pictures on a light palette, the light ones on a dark palette.
+    void buttonPicturesFollowThePalette() {
+        const auto image = [](const QPixmap& p) {
             return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        QVERIFY(!standardPixmapFor(Icon::None));
+        QVERIFY(iconFor(Icon::None).isNull());
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(35, 38, 41));
+        dark.setColor(QPalette::WindowText, QColor(252, 252, 252));
         for (int i = static_cast<int>(Icon::Exit); i <= static_cast<int>(Icon::Preview); ++i) {
             const auto icon = static_cast<Icon>(i);
-            const std::optional<QStyle::StandardPixmap> pixmap = standardPixmapFor(icon);
-            QVERIFY(pixmap);
-            const QPixmap style = QApplication::style()->standardIcon(*pixmap).pixmap(32, 32);
-            QCOMPARE(
-                premultiplied(iconFor(icon).pixmap(32, 32)),
-                premultiplied(style.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            const QString name = themePictureName(icon);
+            for (const auto& [palette, variant] :
+                 {std::pair{light, "breeze"}, std::pair{dark, "breeze-dark"}}) {
+                QApplication::setPalette(palette);
+                const QPixmap theme(QStringLiteral(":/icons/%1/%2.png").arg(variant, name));
+                QVERIFY2(theme.size() == QSize(32, 32), qPrintable(name));
+                QCOMPARE(image(iconFor(icon).pixmap(32, 32)), image(theme));
+            }
         }
+        QApplication::setPalette(light);
+        QVERIFY(!darkPalette());
+        const QPixmap onLight = iconFor(Icon::Help).pixmap(32, 32);
+        QApplication::setPalette(dark);
+        QVERIFY(darkPalette());
+        QVERIFY(image(iconFor(Icon::Help).pixmap(32, 32)) != image(onLight));
+        QApplication::setPalette(light);
     }
 
     // Controls show inside their windows, never for a moment as windows of their own (on a
@@ -398,6 +468,72 @@ class MainWindowTest : public QObject {
         QVERIFY(!stillOpen);
     }
 
+    // After a form closes, a key typed goes to no tool-bar button: Space does not press
+    // Exit, which would end the program.
+    void spaceAfterClosingAFormDoesNotExit() {
+        settings.currencySymbol = "\xA3";
+        QWidget* left = QtViewManager::widget(frame->leftToolbar().view());
+        whenModalOpens([](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            button(form, ListingOptionsForm::kCancel)->click();
+        });
+        QTest::mouseClick(button(left, LeftToolbar::kListingOptions), Qt::LeftButton);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QWidget* typedInto =
+            QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+        QTest::keyClick(typedInto, Qt::Key_Space);
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        QVERIFY(!QFile::exists(QString::fromStdString(settings.iniFile)));
+        for (QToolButton* b : frame->findChildren<QToolButton*>())
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Enter in a one-line box presses the form's Save button.
+    void enterPressesSave_data() {
+        QTest::addColumn<int>("opener");     // a button of the left tool bar
+        QTest::addColumn<QString>("field");  // the box the cursor stands in
+        QTest::addColumn<QString>("after");  // what Save opens next; empty when it closes
+        QTest::newRow("Listing Options")
+            << int(LeftToolbar::kListingOptions) << "control461" << QString();
+        QTest::newRow("Create CGI") << int(LeftToolbar::kCartScript) << "control466"
+                                    << "QFileDialog";
+        QTest::newRow("Admin Options") << int(LeftToolbar::kAdmin) << "control453"
+                                       << "Authorization Password";
+    }
+
+    void enterPressesSave() {
+        QFETCH(int, opener);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        settings.recordOrders = true;
+        settings.orderEmail = "orders@shop.test";
+        MainWindow shown(settings, views);
+        shown.show();
+        QString opened;
+        bool closed = false;
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            if (!after.isEmpty())
+                whenModalOpens([&](QWidget* next) {
+                    opened = qobject_cast<QFileDialog*>(next) ? QStringLiteral("QFileDialog")
+                                                              : next->windowTitle();
+                    next->close();
+                });
+            auto* box = form->findChild<QLineEdit*>(field);
+            QVERIFY(box);
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_Return);
+            closed = !form->isVisible();
+            if (!closed)
+                QTest::keyClick(form, Qt::Key_Escape);
+        });
+        button(QtViewManager::widget(shown.leftToolbar().view()), opener)->click();
+        QCOMPARE(opened, after);
+        QCOMPARE(closed, after.isEmpty());
+    }
+
     // Tab leaves a product column for the next one instead of being typed into it, and
     // every button names its hint as a tooltip and has an access key of its own.
     void keyboardAndTooltipsInTheProductList() {
@@ -457,6 +593,7 @@ class MainWindowTest : public QObject {
         }
         qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
         BrowserStandIn browser;
+        views.setBrowser(QString());
         QDesktopServices::setUrlHandler("http", &browser, "openUrl");
         QString shown;
         int port = 0;
@@ -481,6 +618,96 @@ class MainWindowTest : public QObject {
         QVERIFY2(shown.contains(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
                  qPrintable(shown));
         QVERIFY(!listening(port));
+    }
+
+    // On a first run the start page offers the shop choices; the example shop is written into
+    // the folder chosen, opened with its steps marked done, offered to the preview at its
+    // catalogue, and opened again at the next start.
+    void firstRunOffersTheShopsAndTheExampleShopOpensDone() {
+        QSettings memory(dir.filePath("memory.conf"), QSettings::IniFormat);
+        MainWindow first(settings, views, &memory);
+        first.openStartingShop();
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(first.startPage().isVisible());
+        for (const char* choice : {"CreateShop", "OpenShop", "ExampleShop"}) {
+            auto* b = first.startPage().findChild<QPushButton*>(choice);
+            QVERIFY2(b && b->isVisible(), choice);
+        }
+        QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane"));
+        first.grab().save("startpage-choices.png");
+
+        const QString shop = QDir(dir.path()).filePath("example");
+        qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
+        BrowserStandIn browser;
+        views.setBrowser(QString());
+        QDesktopServices::setUrlHandler("http", &browser, "openUrl");
+        QString offer;
+        whenModalOpens([&](QWidget* files) {
+            whenModalOpens([&](QWidget* box) {
+                offer = qobject_cast<QMessageBox*>(box)->text();
+                whenModalOpens(
+                    [&](QWidget* preview) { button(preview, PreviewForm::kStop)->click(); });
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            });
+            qobject_cast<QFileDialog*>(files)->selectFile(shop);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        first.startPage().findChild<QPushButton*>("ExampleShop")->click();
+        QDesktopServices::unsetUrlHandler("http");
+        views.setBrowser(QStringLiteral("xdg-open"));
+        QVERIFY2(offer.endsWith("Start the preview of it now?"), qPrintable(offer));
+        QCOMPARE(browser.opened.value(0).path(), QStringLiteral("/catalog.html"));
+        QCOMPARE(first.shopFolder(), shop);
+        QCOMPARE(QDir::currentPath(), shop);
+        QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane - example"));
+        QCOMPARE(settings.shopName, std::string("Example Tea House"));
+        for (const char* mark : {"DetailsStepMark", "CatalogueStepMark", "ScriptStepMark"}) {
+            auto* label = first.startPage().findChild<QLabel*>(mark);
+            QVERIFY2(label && !label->text().isEmpty(), mark);
+        }
+        first.grab().save(QDir(workingDirectory).filePath("startpage-steps.png"));
+
+        Settings again;
+        MainWindow second(again, views, &memory);
+        second.openStartingShop();
+        QCOMPARE(second.shopFolder(), shop);
+        QCOMPARE(again.shopName, std::string("Example Tea House"));
+    }
+
+    // When no browser starts, the owner is told so and shown the catalogue's address to
+    // copy; the preview window names it too.
+    void aBrowserThatDoesNotStartIsReportedWithTheAddress() {
+        const QDir shop(dir.path() + "/shop");
+        QVERIFY(shop.mkpath("."));
+        settings.cartScriptAddress = "http://shop.example/cgi-bin/shop.cgi";
+        for (const char* name : {"shop.html", "shop.cgi"}) {
+            QFile file(shop.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath("cache").toUtf8());
+        views.setBrowser(QStringLiteral("false"));
+        QString told, named;
+        whenModalOpens([&](QWidget* files) {
+            whenModalOpens([&](QWidget* box) {
+                told = qobject_cast<QMessageBox*>(box)->text();
+                whenModalOpens([&](QWidget* preview) {
+                    named = preview->findChild<QLabel*>("control902")->text();
+                    button(preview, PreviewForm::kStop)->click();
+                });
+                box->close();
+            });
+            qobject_cast<QFileDialog*>(files)->selectFile(shop.filePath("shop.html"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kPreview)->click();
+        views.setBrowser(QStringLiteral("xdg-open"));
+        const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:\\d+/shop\\.html"));
+        QVERIFY2(
+            told.startsWith("No web browser could be started.") && address.match(told).hasMatch(),
+            qPrintable(told));
+        QVERIFY2(named.contains("Its catalogue: " + address.match(told).captured()),
+                 qPrintable(named));
     }
 
     // "All Files" in the file dialogs lists files without an extension too.
@@ -551,6 +778,33 @@ class MainWindowTest : public QObject {
         QVERIFY2(reported.startsWith("The help file could not be opened."), qPrintable(reported));
     }
 
+    // F1 in the main window opens the help at its overview; the help's search field keeps
+    // the topics that hold the word, here one of the sales administration's.
+    void f1OpensTheOverviewAndTheSearchFindsATopic() {
+        QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
+        MainWindow helped(settings, withHelp);
+        helped.show();
+        QVERIFY(QTest::qWaitForWindowActive(&helped));
+        QVariant topic;
+        QStringList all, found;
+        whenModalOpens([&](QWidget* help) {
+            topic = help->property("topic");
+            auto* contents = help->findChild<QListWidget*>("HelpContents");
+            for (int i = 0; i < contents->count(); ++i) all << contents->item(i)->text();
+            QTest::keyClicks(help->findChild<QLineEdit*>("HelpSearch"), "digest");
+            for (int i = 0; i < contents->count(); ++i) found << contents->item(i)->text();
+            help->close();
+        });
+        QTest::keyClick(&helped, Qt::Key_F1);
+        QCOMPARE(topic.toInt(), 1701);
+        for (const char* title :
+             {"Product List", "Create CGI", "Sales administration", "Listing Options",
+              "Shop Preview", "The start page and your shop folder",
+              "The buttons of the main window"})
+            QVERIFY2(all.contains(title), title);
+        QCOMPARE(found, QStringList{"Sales administration"});
+    }
+
     void closingOffersToSaveChangedSettings_data() {
         QTest::addColumn<bool>("changed");
         QTest::addColumn<int>("answer");  // the button pressed when asked
@@ -587,6 +841,14 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // No two controls of a window answer the same Alt key: checked on every window that
+    // opens while these tests run (this one comes late), and on the main window.
+    void accessKeysAreUniqueInEveryWindow() {
+        accessKeys.check(frame.get());
+        QVERIFY2(accessKeys.clashes.isEmpty(), qPrintable(accessKeys.clashes.join("\n")));
+        QVERIFY2(accessKeys.windows.size() > 1, qPrintable(accessKeys.windows.join(", ")));
+    }
+
     // Last: the Exit button ends the application's event loops, modal ones included.
     void exitWritesTheSettingsFile() {
         settings.currencySymbol = "\xA3";
@@ -597,6 +859,8 @@ class MainWindowTest : public QObject {
     }
 
   private:
+    AccessKeys accessKeys;
+    QString workingDirectory;
     QTemporaryDir dir;
     Settings settings;
     QtViewManager views{QString()};

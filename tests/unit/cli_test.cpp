@@ -117,3 +117,27 @@ TEST(Cli, VersionAndHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// --shop names the folder that holds the shop's trolvane.ini: its settings are read and
+// written there, relative file names are taken in it, and the caller's directory is kept.
+TEST(ShopOption, TheShopFolderHoldsTheSettingsAndTheFilesWritten) {
+    const trolvane::test::TempDir shop;
+    const fs::path before = fs::current_path();
+    ASSERT_EQ(run({"--shop", shop.path().string(), "settings", "set", "currencySymbol=EUR"}).code,
+              0);
+    EXPECT_NE(readFile(shop / "trolvane.ini").find("currencySymbol=EUR\n"), std::string::npos);
+    EXPECT_EQ(run({"--shop", shop.path().string(), "settings", "get", "currencySymbol"}).out,
+              "EUR\n");
+    ASSERT_EQ(run({"--shop", shop.path().string(), "cart", "-o", "shop.cgi"}).code, 0);
+    EXPECT_TRUE(fs::exists(shop / "shop.cgi"));
+    EXPECT_EQ(fs::current_path(), before);
+
+    const CliRun missing = run({"--shop", (shop / "none").string(), "settings", "show"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("the shop folder " + (shop / "none").string() + " does not exist"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -243,10 +243,43 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
         }
         EXPECT_EQ(answer.body.find("root:"), std::string::npos);
     }
-    const int listing = get(port, "/").status;
-    EXPECT_TRUE(listing == 403 || listing == 404) << "no folder listing";
     EXPECT_EQ(session.shop.skipped, std::vector<std::string>{"other.cgi"});
     EXPECT_EQ(shopFiles(), before) << "the shop folder is only read";
+}
+
+// "/" answers with the shop's pages, the catalogue first and the page opened first, not with
+// the order-status or administration page written last nor with a folder listing.
+TEST_F(Preview, TheStartPageListsThePagesCatalogueFirst) {
+    using namespace std::chrono_literals;
+    const auto now = fs::file_time_type::clock::now();
+    const std::pair<const char*, std::chrono::seconds> written[] = {
+        {"older.html", -60s},   {"shop.html", -30s},   {"tea.html", -40s},
+        {"tea_1.html", -35s},   {"tea_2.html", -35s},  {"ordrstat.html", -5s},
+        {"salesadm.html", -1s}, {"a&b <x>.html", -50s}};
+    for (const auto& [page, age] : written) {
+        if (!fs::exists(shop / page))
+            writeFile(shop / page, "<P>\n");
+        fs::last_write_time(shop / page, now + age);
+    }
+    const PreviewSession session = startPreview(shop.path(), 0, settings);
+    ASSERT_EQ(session.problem, PreviewProblem::None);
+    const std::vector<std::string> order = {"shop.html",     "tea.html",     "a&b <x>.html",
+                                            "older.html",    "tea_1.html",   "tea_2.html",
+                                            "ordrstat.html", "salesadm.html"};
+    EXPECT_EQ(pagesInOrder(session.shop), order);
+    EXPECT_EQ(session.pageAddress, session.server->address() + "shop.html");
+
+    const Answer start = get(session.server->port(), "/");
+    EXPECT_EQ(start.status, 200);
+    std::size_t at = 0;
+    for (const char* link : {"<a href=\"/shop.html\">shop.html</a>",
+                             "<a href=\"/a%26b%20%3Cx%3E.html\">a&amp;b &lt;x&gt;.html</a>",
+                             "<a href=\"/salesadm.html\">salesadm.html</a>"}) {
+        const std::size_t found = start.body.find(link, at);
+        EXPECT_NE(found, std::string::npos) << link << " in order in\n" << start.body;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(get(session.server->port(), "/a%26b%20%3Cx%3E.html").status, 200);
 }
 
 TEST_F(Preview, ListensOnTheLoopbackAddressOnly) {

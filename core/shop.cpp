@@ -1,0 +1,81 @@
+#include "core/shop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "core/price_list_file.h"
+
+namespace trolvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+}  // namespace
+
+fs::path shopSettingsFile(const fs::path& folder) {
+    return folder / "trolvane.ini";
+}
+
+bool isShopFolder(const fs::path& folder) {
+    return isFile(shopSettingsFile(folder));
+}
+
+Settings readShopSettings(const fs::path& folder) {
+    Settings s;
+    s.iniFile = shopSettingsFile(folder).string();
+    readSettingsFile(s);
+    return s;
+}
+
+ShopFolderProblem createShopFolder(const fs::path& folder, const Settings& settings) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec))
+        return ShopFolderProblem::NotCreated;
+    if (isShopFolder(folder))
+        return ShopFolderProblem::None;
+    Settings s = settings;
+    s.iniFile = shopSettingsFile(folder).string();
+    return writeSettingsFile(s) ? ShopFolderProblem::None : ShopFolderProblem::NotWritten;
+}
+
+std::string cartScriptFileName(const Settings& settings) {
+    const std::string& address = settings.cartScriptAddress;
+    const std::size_t slash = address.find_last_of("/\\");
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+ShopProgress shopProgress(const fs::path& folder, const Settings& settings) {
+    ShopProgress progress;
+    progress.settingsFilled =
+        isShopFolder(folder) && (!settings.orderEmail.empty() || !settings.enquiryEmail.empty());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = lowered(entry.path().filename().string());
+        const std::string extension = lowered(entry.path().extension().string());
+        if ((extension == ".html" || extension == ".htm") && name != "ordrstat.html" &&
+            name != "salesadm.html" && entry.is_regular_file(ec))
+            progress.pagesWritten = true;
+    }
+    const std::string script = cartScriptFileName(settings);
+    progress.scriptWritten = !script.empty() && isFile(folder / script) &&
+                             (!settings.checkPrices || isFile(folder / kPriceListFile));
+    return progress;
+}
+
+}  // namespace trolvane

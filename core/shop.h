@@ -1,0 +1,40 @@
+// The folder of one shop: its settings file (trolvane.ini), the choices beside it, its pages,
+// scripts and pictures. The program works on one shop at a time; the desktop program and
+// trolvane-cli --shop name it, and the jobs take it explicitly.
+#pragma once
+
+#include <filesystem>
+
+#include "core/settings.h"
+
+namespace trolvane {
+
+// The settings file of the shop in `folder`.
+std::filesystem::path shopSettingsFile(const std::filesystem::path& folder);
+
+// True when `folder` holds a settings file.
+bool isShopFolder(const std::filesystem::path& folder);
+
+// The settings of the shop in `folder`, read from its settings file (defaults when it has
+// none yet); their iniFile names that file, so that they are written back there.
+Settings readShopSettings(const std::filesystem::path& folder);
+
+enum class ShopFolderProblem { None, NotCreated, NotWritten };
+
+// Makes `folder` (and its parents) a shop: writes `settings` into its settings file unless it
+// has one already.
+ShopFolderProblem createShopFolder(const std::filesystem::path& folder, const Settings& settings);
+
+// How far the shop in `folder` has come, from the files it holds.
+struct ShopProgress {
+    bool settingsFilled = false;  // a settings file with an order or enquiry address
+    bool pagesWritten = false;    // a catalogue page (.htm, .html) besides the tool pages
+    bool scriptWritten = false;   // the cart script the settings name, with its price list
+                                  // while prices are checked
+};
+ShopProgress shopProgress(const std::filesystem::path& folder, const Settings& settings);
+
+// The file name of the cart script that `settings` name (the last part of its address).
+std::string cartScriptFileName(const Settings& settings);
+
+}  // namespace trolvane
