@@ -19,7 +19,7 @@ bool isCount(std::string_view text) {
 
 }  // namespace
 
-SnippetProblem checkCartSnippet(const CartSnippet& c) {
+SnippetProblem checkCartSnippet(const CartSnippet& c, bool allowSubCent) {
     using enum SnippetProblem;
     if (c.price.size() > kSnippetPriceWidth)
         return PriceTooLong;
@@ -33,6 +33,8 @@ SnippetProblem checkCartSnippet(const CartSnippet& c) {
         return PriceNotPlain;
     if (!isCount(c.quantity))
         return QuantityNotCount;
+    if (!allowSubCent && isSubCentPrice(c.price))
+        return PriceSubCent;
     return None;
 }
 

@@ -111,6 +111,13 @@ void ProductListForm::onSave() {
                    "Price not valid", MB_OK_STOP);
         return;
     }
+    if (save.subCent) {
+        if (messageBox(subCentQuestionText(" of row " + std::to_string(save.subCent->row + 1),
+                                           save.subCent->typed),
+                       kSubCentTitle, MB_YESNO_INFO) != IDYES)
+            return;
+        save = saveProductList(s, columns, true, m_pageText, folder, now, true);
+    }
     context().productListFolder.reset();
     if (save.step == ListSaveStep::WriteList) {
         if (!save.written) {

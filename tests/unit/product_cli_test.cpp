@@ -355,3 +355,57 @@ TEST_F(ProductCommands, PriceConflictBetweenPagesKeepsTheList) {
         }
     }
 }
+
+// A price with more than two decimals goes into a page only when the owner passes
+// --allow-sub-cent, and then as typed: rounded, the cart would charge another price than the
+// one the list keeps.
+TEST_F(ProductCommands, PricesUnderACentNeedTheOwnersWord) {
+    writeFile(dir / "seed.inp", ">PRICE:0.004\n>NAME:Seed\n>CATNO:S-1\n}\n");
+    writeFile(dir / "seeds.txt", "S-1 0.004 Seed\n");
+    writeFile(dir / "own.html", "<HTML>\n<BODY>\n</BODY>\n</HTML>\n");
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string page;     // the page written when the price is allowed
+        std::string refusal;  // what names the price in the error
+    };
+    const Case cases[] = {
+        {"product",
+         {"product", "-o", path("seed.html"), "--name", "Seed", "--price", "0.004", "--catno",
+          "S-1"},
+         "seed.html",
+         "the price \"0.004\""},
+        {"pages",
+         {"pages", "--details", path("seed.inp"), "-b", "seeds", "-d", dir.path()},
+         "seeds_0.html",
+         "product 1: the price \"0.004\""},
+        {"catalogue",
+         {"catalogue", "--products", path("seeds.txt"), "-o", path("cat.html")},
+         "cat.html",
+         "line 1 of " + path("seeds.txt") + ": the price \"0.004\""},
+        {"insert-cart",
+         {"insert-cart", "--page", path("own.html"), "-o", path("own-seed.html"), "--line", "3",
+          "--name", "Seed", "--price", "0.004", "--catno", "S-1"},
+         "own-seed.html",
+         "the price \"0.004\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun refused = cli(c.args);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find(c.refusal +
+                                   " has more than two decimals; pass --allow-sub-cent to charge "
+                                   "it unrounded"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(dir / c.page));
+
+        std::vector<std::string> allowed = c.args;
+        allowed.push_back("--allow-sub-cent");
+        const CliRun r = cli(allowed);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string page = readFile(dir / c.page);
+        EXPECT_NE(page.find("0.004"), std::string::npos);
+        EXPECT_EQ(page.find("0.00,"), std::string::npos) << "no rounded price is posted";
+    }
+}
