@@ -256,6 +256,47 @@ TEST_F(ProductCommands, PagesInTheOwnersTemplate) {
         << "a template needs its insertion line";
 }
 
+// The products put into the owner's template, on the pages and the index, are encoded as
+// the template is; the template's own bytes are kept.
+TEST_F(ProductCommands, PagesInAUtf8TemplateGetUtf8Values) {
+    trolvane::Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.currencySymbol = "\x80";
+    {
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+    writeFile(dir / "cafe.inp",
+              ">PRICE:12.50\n>NAME:Caf\xC3\xA9 mug\n>CATNO:C-1\n"
+              ">PRDTTL:Caf\xC3\xA9 mug\n}\n");
+    struct Case {
+        std::string name, head;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"meta charset", "<HEAD><meta charset=\"UTF-8\"></HEAD>", true},
+        {"undeclared UTF-8 bytes", "<HEAD><TITLE>Caf\xC3\xA9</TITLE></HEAD>", true},
+        {"plain ASCII", "<HEAD><TITLE>Cafe</TITLE></HEAD>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "own.html", "<HTML>\n" + c.head + "\n<BODY>\n</BODY>\n</HTML>\n");
+        const CliRun r = cli({"pages", "--details", path("cafe.inp"), "-b", "m", "-d", dir.path(),
+                              "--template", path("own.html"), "--insert-line", "4", "--force"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string name = c.utf8 ? "Caf\xC3\xA9 mug" : "Caf\xE9 mug";
+        const std::string euro = c.utf8 ? "\xE2\x82\xAC" : "\x80";
+        for (const char* file : {"m_0.html", "m.html"}) {
+            SCOPED_TRACE(file);
+            const std::string page = readFile(dir / file);
+            EXPECT_TRUE(page.starts_with("<HTML>\n" + c.head + "\n")) << page;
+            EXPECT_NE(page.find(name), std::string::npos) << page;
+            EXPECT_NE(page.find(euro), std::string::npos) << page;
+        }
+    }
+}
+
 TEST_F(ProductCommands, PagesRefusals) {
     writeFile(dir / "open.inp", ">PRICE:1\n>NAME:Pen\n");
     writeFile(dir / "long.inp", ">PRICE:1\n>NAME:Pen\n}\n>PRICE:1\n>NAME:Ink\n>DELIVERY:" +
