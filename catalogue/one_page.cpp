@@ -174,8 +174,10 @@ function InsertInArray (i, qty, price, name, catNo)
 
 function CheckTheProduct (qty, price, name, catNo)
 {
-   price = Monify (price);
-   var i = 0;
+)~",
+            {{"email", o.orderEmail}});
+    e.line(o.unroundedPrices ? "   price = \"\" + price;" : "   price = Monify (price);");
+    e.block(R"~(   var i = 0;
    while (i < totalItemsInArray)
    {
       // Two items with the same or no catalog number are allowed, if they have different names

@@ -1,10 +1,12 @@
 #include "catalogue/one_page_job.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "catalogue/one_page.h"
 #include "catalogue/product_list.h"
+#include "catalogue/product_list_checks.h"
 #include "core/atomic_file.h"
 
 namespace trolvane::catalogue {
@@ -38,7 +40,11 @@ OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string
         s.cartScriptAddress = fitWidth(fields.cartScriptAddress, 128);
         s.catalogTitle = fitWidth(fields.catalogTitle, 128);
         s.orderEmail = fitWidth(fields.orderEmail, 120);
-        listPlaced = writeOnePageCatalogue(out, pageText, onePageOptions(s), list.value_or(""));
+        OnePageOptions o = onePageOptions(s);
+        o.unroundedPrices = std::ranges::any_of(
+            pricesInPage(std::string(pageText) + list.value_or("")),
+            [](const PriceEntry& entry) { return isSubCentPrice(entry.price); });
+        listPlaced = writeOnePageCatalogue(out, pageText, o, list.value_or(""));
         return true;
     });
     if (page == FileWrite::NotCreated) {

@@ -5,6 +5,7 @@
 #include "catalogue/product_list_checks.h"
 #include "catalogue/product_page.h"
 #include "core/emitter.h"
+#include "core/encoding.h"
 #include "core/text_lines.h"
 
 namespace trolvane::catalogue {
@@ -19,7 +20,7 @@ bool isCount(std::string_view text) {
 
 }  // namespace
 
-SnippetProblem checkCartSnippet(const CartSnippet& c) {
+SnippetProblem checkCartSnippet(const CartSnippet& c, bool allowSubCent) {
     using enum SnippetProblem;
     if (c.price.size() > kSnippetPriceWidth)
         return PriceTooLong;
@@ -33,6 +34,8 @@ SnippetProblem checkCartSnippet(const CartSnippet& c) {
         return PriceNotPlain;
     if (!isCount(c.quantity))
         return QuantityNotCount;
+    if (!allowSubCent && isSubCentPrice(c.price))
+        return PriceSubCent;
     return None;
 }
 
@@ -162,8 +165,10 @@ std::optional<std::string> insertSnippet(std::string_view page, std::size_t line
         --lineLength;
     if (column > lineLength)
         return std::nullopt;
+    // The snippet's values go in as the page's own text is encoded.
+    const std::string inserted = inPageEncoding(snippet, pageIsUtf8(page));
     std::string result(page.substr(0, at + column));
-    return result.append(pageFromEditor(snippet, usesCrLf(page))).append(page.substr(at + column));
+    return result.append(pageFromEditor(inserted, usesCrLf(page))).append(page.substr(at + column));
 }
 
 }  // namespace trolvane::catalogue

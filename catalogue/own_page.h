@@ -31,8 +31,9 @@ enum class SnippetProblem {
     QuantityTooLong,
     PriceNotPlain,     // not digits with at most one decimal point
     QuantityNotCount,  // not a whole number of at least 1
+    PriceSubCent,      // under a cent (isSubCentPrice), without `allowSubCent`
 };
-SnippetProblem checkCartSnippet(const CartSnippet& c);
+SnippetProblem checkCartSnippet(const CartSnippet& c, bool allowSubCent = false);
 
 // The picture, price and texts put ahead of the cart snippet.
 struct DescriptionSnippet {

@@ -31,6 +31,9 @@ struct OnePageOptions {
     bool showDelivery = false;
     EntryArray taxCategories, taxRates;
     EntryArray deliveryMethods, deliveryCharges;
+    // The page lists a price under a cent the owner allowed: its script posts prices as
+    // listed instead of rounding them to cents.
+    bool unroundedPrices = false;
 };
 OnePageOptions onePageOptions(const Settings& s);
 

@@ -178,7 +178,7 @@ std::vector<ProductKey> missingValues(const ProductValues& p, int number) {
     return missing;
 }
 
-ProductFieldsCheck checkProductFields(const ProductFields& f) {
+ProductFieldsCheck checkProductFields(const ProductFields& f, bool allowSubCent) {
     using enum ProductFieldsCheck;
     if (f.price.empty())
         return PriceMissing;
@@ -194,6 +194,8 @@ ProductFieldsCheck checkProductFields(const ProductFields& f) {
         return CatalogNumberTooLong;
     if (!isPlainPrice(f.price))
         return PriceNotPlain;
+    if (!allowSubCent && isSubCentPrice(f.price))
+        return PriceSubCent;
     return Complete;
 }
 

@@ -136,8 +136,9 @@ enum class ProductFieldsCheck {
     CatalogNumberMissing,  // the owner may go on with kNoCatalogNumber
     CatalogNumberTooLong,
     PriceNotPlain,  // not digits with at most one decimal point (isPlainPrice)
+    PriceSubCent,   // under a cent (isSubCentPrice) without `allowSubCent`
 };
-ProductFieldsCheck checkProductFields(const ProductFields& f);
+ProductFieldsCheck checkProductFields(const ProductFields& f, bool allowSubCent = false);
 
 // The record of `f`: the opening line, the record lines in their fixed order (the title and
 // product lines even when empty), the description's box lines (each cut to 511 characters

@@ -40,15 +40,35 @@ bool isPlainPrice(std::string_view price) {
     return isPlainDecimal(price);
 }
 
-std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {
+bool isSubCentPrice(std::string_view price) {
+    const std::size_t point = price.find('.');
+    return isPlainPrice(price) && point != std::string_view::npos && price.size() > point + 3 &&
+           price.find_first_not_of('0', point + 3) != std::string_view::npos;
+}
+
+namespace {
+
+// The first row that is not empty whose price as typed (trailing blanks left off) is `bad`.
+template <typename Bad>
+std::optional<UnpricedRow> firstRowPriced(const ProductColumns& columns, Bad bad) {
     const std::vector<ProductRow> rows = productRows(columns);
     const std::vector<std::string_view> typed = splitLines(columns.prices);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string_view price = i < typed.size() ? trimTrailing(typed[i]) : "";
-        if (!rows[i].empty() && !isPlainPrice(price))
+        if (!rows[i].empty() && bad(price))
             return UnpricedRow{i, std::string(price)};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns) {
+    return firstRowPriced(columns, [](std::string_view price) { return !isPlainPrice(price); });
+}
+
+std::optional<UnpricedRow> firstSubCentRow(const ProductColumns& columns) {
+    return firstRowPriced(columns, isSubCentPrice);
 }
 
 void takeOrderEmail(Settings& s, std::string_view emailField) {

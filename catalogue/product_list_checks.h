@@ -57,6 +57,10 @@ ListSaveStep checkProductListSave(const Settings& s, const ProductColumns& colum
 // A price a shopper can be charged: digits with at most one decimal point.
 bool isPlainPrice(std::string_view price);
 
+// A plain price with a digit other than 0 after the cents ("0.004", "2.345"; not "2.50" or
+// "2.500"): the cart charges it unrounded, so pages carry it only when the owner said so.
+bool isSubCentPrice(std::string_view price);
+
 // A row that would be written with a price that is not plain: its index (from 0) and the
 // price as typed, trailing blanks left off.
 struct UnpricedRow {
@@ -66,5 +70,7 @@ struct UnpricedRow {
 
 // The first such row, checked once the checks of Save have passed.
 std::optional<UnpricedRow> firstUnpricedRow(const ProductColumns& columns);
+// The first row with a price under a cent (isSubCentPrice), checked after firstUnpricedRow.
+std::optional<UnpricedRow> firstSubCentRow(const ProductColumns& columns);
 
 }  // namespace trolvane::catalogue

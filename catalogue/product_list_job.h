@@ -15,6 +15,8 @@ struct ProductListSave {
     ListSaveStep step = ListSaveStep::WriteList;
     // A row whose price is not plain: nothing is written.
     std::optional<UnpricedRow> unpriced = std::nullopt;
+    // Without `allowSubCent`, a row whose price is under a cent: nothing is written.
+    std::optional<UnpricedRow> subCent = std::nullopt;
     // The fragment is in kProductListFile in the folder; false with every check passed when
     // it could not be written (an earlier list there is left as it was).
     bool written = false;
@@ -25,9 +27,11 @@ struct ProductListSave {
 // of the columns' rows written to kProductListFile in `folder`. Its function and field
 // names are numbered from `now` or, when lists already in `pageText` (the page the list
 // goes into) use that number or later ones, from the first number after them, so that no
-// two lists of a page share a name.
+// two lists of a page share a name. A price under a cent is written only with `allowSubCent`
+// (the owner said so), unrounded.
 ProductListSave saveProductList(const Settings& s, const ProductColumns& columns,
                                 bool mismatchAccepted, std::string_view pageText,
-                                const std::filesystem::path& folder, long long now);
+                                const std::filesystem::path& folder, long long now,
+                                bool allowSubCent = false);
 
 }  // namespace trolvane::catalogue

@@ -1,10 +1,12 @@
 #include "catalogue/product_pages.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "catalogue/product_page.h"
 #include "core/atomic_file.h"
 #include "core/emitter.h"
+#include "core/encoding.h"
 #include "core/text_lines.h"
 
 namespace trolvane::catalogue {
@@ -121,6 +123,7 @@ OwnTemplate splitOwnTemplate(std::string_view fileText) {
         if (line == kInsertBegin)
             marked = true;
     }
+    t.utf8 = pageIsUtf8(fileText);
     return t;
 }
 
@@ -150,7 +153,10 @@ void writeProductPageInOwnTemplate(std::ostream& page, const OwnTemplate& t, con
                                    const ProductPageOptions& o) {
     Emitter e(page);
     writeText(e, t.head);
-    writeProductPart(e, p, o);
+    std::ostringstream part;
+    Emitter partEmitter(part);
+    writeProductPart(partEmitter, p, o);
+    page << inPageEncoding(part.str(), t.utf8);
     writeText(e, t.tail);
 }
 
@@ -180,7 +186,8 @@ void ProductIndex::writeRow(std::ostream& index, const ProductValues& p,
                             std::string_view pageFile) const {
     const std::string file = attributeText(pageFile), image = attributeText(p.smallImage),
                       alt = attributeText(p.title);
-    Emitter(index).line(
+    std::ostringstream row;
+    Emitter(row).line(
         R"(      <TR><TD><A HREF={{file}}><IMG SRC="{{image}}" ALT="{{alt}}"></A><TD><FONT Size=+2 Color=#800000>{{title}}</FONT><BR><FONT Size=+1 Color=#000080>{{subtitle}}</FONT><TD ALIGN=top>{{currency}}{{price}}</TR>)",
         {{"file", file},
          {"image", image},
@@ -189,6 +196,7 @@ void ProductIndex::writeRow(std::ostream& index, const ProductValues& p,
          {"subtitle", p.subtitle},
          {"currency", m_options.currency},
          {"price", p.price}});
+    index << inPageEncoding(row.str(), m_template && m_template->utf8);
 }
 
 void ProductIndex::writeEnd(std::ostream& index) const {

@@ -47,6 +47,7 @@ std::string ownTemplateText(std::string_view editorText);
 struct OwnTemplate {
     std::string head = {};
     std::string tail = {};
+    bool utf8 = false;  // the values put in go as UTF-8 (pageIsUtf8), else as Windows-1252
 };
 OwnTemplate splitOwnTemplate(std::string_view fileText);
 // The template file split; nothing when it cannot be read.

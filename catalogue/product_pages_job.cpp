@@ -123,10 +123,12 @@ struct Survey {
     int products = 0;
     std::optional<ProductKey> refused;
     bool priceNotPlain = false;  // a price is given but is not a plain number
+    bool priceSubCent = false;   // a price under a cent, refused without the owner's word
+    std::string price;           // the price not plain or under a cent
     bool read = true;
 };
 
-Survey survey(const DetailsReading& details, const ProductHeading& heading) {
+Survey survey(const DetailsReading& details, const ProductHeading& heading, bool allowSubCent) {
     Survey s;
     ProductBlockReader reader(BlockSyntax::DetailsFile, heading);
     s.read = forEachLine(details, [&](std::string_view line) {
@@ -140,6 +142,11 @@ Survey survey(const DetailsReading& details, const ProductHeading& heading) {
         s.priceNotPlain = !price.empty() && !isPlainPrice(price);
         if (s.priceNotPlain)
             return false;
+        s.priceSubCent = !allowSubCent && isSubCentPrice(price);
+        if (s.priceSubCent) {
+            s.price = price;
+            return false;
+        }
         ++s.products;
         reader.nextProduct();
         return true;
@@ -238,7 +245,7 @@ CheckedRun checkRun(const PagesRequest& r, const DetailsReading& details,
             return run;
         }
     }
-    const Survey products = survey(details, heading);
+    const Survey products = survey(details, heading, r.allowSubCent);
     if (!products.read)
         result.error = PagesError::DetailsNotRead;
     else if (products.refused) {
@@ -248,6 +255,10 @@ CheckedRun checkRun(const PagesRequest& r, const DetailsReading& details,
     } else if (products.priceNotPlain) {
         result.product = products.products;
         result.error = PagesError::PriceNotPlain;
+    } else if (products.priceSubCent) {
+        result.product = products.products;
+        result.error = PagesError::PriceSubCent;
+        result.subCentPrice = products.price;
     } else if (products.products == 0)
         result.error = PagesError::NoProducts;
     run.products = products.products;

@@ -57,6 +57,8 @@ struct PagesRequest {
     bool index = true;                  // write the index page
     // The owner's template file; the built-in layout when none is given.
     std::filesystem::path ownTemplate = {};
+    // The owner's word that prices under a cent (isSubCentPrice) go into the pages unrounded.
+    bool allowSubCent = false;
 };
 
 enum class MissingAnswer {
@@ -87,6 +89,7 @@ enum class PagesError {
     NoProducts,     // no "}" line ends a product
     ValueTooLong,   // a product's value that would change its order is too long
     PriceNotPlain,  // a product's price is not a plain number (isPlainPrice)
+    PriceSubCent,   // a product's price is under a cent, without `allowSubCent`
     ReplaceRefused,
     Cancelled,  // at the missing items of a product
     Stopped,    // between pages
@@ -100,6 +103,7 @@ struct PagesResult {
     int lastProduct = -1;  // the number of the last product page
     int product = -1;      // the product a refused value or a cancel belongs to
     ProductKey refused = ProductKey::Price;
+    std::string subCentPrice = {};  // the price of a PriceSubCent refusal
     std::filesystem::path file = {};              // the file that could not be created or written
     std::vector<std::string> imagesWritten = {};  // button images written beside the pages
     PriceListOutcome priceList = {};              // while prices are checked, beside the pages

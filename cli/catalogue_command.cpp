@@ -24,6 +24,7 @@ struct CatalogueOptions {
     std::string format;
     bool noTable = false;
     bool hideCatNo = false;
+    bool allowSubCent = false;
 };
 
 // Sets the listing settings as the Listing Options store them from their radio buttons
@@ -58,8 +59,9 @@ bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pa
         throw Error(cat::commaPriceText(file.commaPrice->line, o.products,
                                         toTerminal(file.commaPrice->price)));
     cat::takeOrderEmail(s, s.orderEmail);
-    const cat::ProductListSave save = cat::saveProductList(
-        s, file.columns, false, pageText, folder, static_cast<long long>(std::time(nullptr)));
+    const cat::ProductListSave save =
+        cat::saveProductList(s, file.columns, false, pageText, folder,
+                             static_cast<long long>(std::time(nullptr)), o.allowSubCent);
     switch (save.step) {
         case cat::ListSaveStep::EmailMissing:
             throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
@@ -77,6 +79,10 @@ bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pa
         throw Error("line " + std::to_string(file.nameLines.at(save.unpriced->row)) + " of " +
                     o.products + ": the price \"" + toTerminal(save.unpriced->typed) +
                     "\" is not a number (digits with at most one decimal point, such as 12.50)");
+    if (save.subCent)
+        throw Error(subCentRefused("line " + std::to_string(file.nameLines.at(save.subCent->row)) +
+                                       " of " + o.products + ": ",
+                                   save.subCent->typed));
     if (!save.written)
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
     return true;
@@ -158,6 +164,7 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"table", "items", "dropdown", "simple"}));
     command->add_flag("--no-table", o->noTable, "Do not put the listing in a table");
     command->add_flag("--hide-catno", o->hideCatNo, "Hide catalogue numbers from shoppers");
+    addSubCentFlag(*command, o->allowSubCent);
     command->callback([&context, o] { runCatalogue(context, *o); });
 }
 

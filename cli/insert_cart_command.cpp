@@ -19,6 +19,7 @@ struct InsertCartOptions {
     std::size_t line = 0, column = 1;
     std::string name, price, catalogNumber, quantity = "1";
     bool noAdd = false, noDisplay = false, noBorders = false;
+    bool allowSubCent = false;
     std::string image, productTitle, subtitle, description;  // description: a file
 };
 
@@ -42,6 +43,8 @@ std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) 
         case cat::SnippetProblem::QuantityNotCount:
             return "the quantity \"" + toTerminal(c.quantity) +
                    "\" is not a whole number of 1 or more";
+        case cat::SnippetProblem::PriceSubCent:
+            return subCentRefused("", c.price);
         case cat::SnippetProblem::None:
             break;
     }
@@ -62,7 +65,7 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
                                 .addToCart = !o.noAdd,
                                 .showContents = !o.noDisplay,
                                 .borders = !o.noBorders};
-    if (const cat::SnippetProblem problem = cat::checkCartSnippet(cart);
+    if (const cat::SnippetProblem problem = cat::checkCartSnippet(cart, o.allowSubCent);
         problem != cat::SnippetProblem::None)
         throw Error(problemText(problem, cart));
     std::optional<cat::DescriptionSnippet> description;
@@ -117,6 +120,7 @@ void addInsertCartCommand(CLI::App& app, Context& context) {
     command->add_flag("--no-add", o->noAdd, "Leave out the Add button");
     command->add_flag("--no-display", o->noDisplay, "Leave out the Display button");
     command->add_flag("--no-borders", o->noBorders, "Draw the buttons without a border");
+    addSubCentFlag(*command, o->allowSubCent);
     command->add_option("--image", o->image, "Picture of the product (description)");
     command->add_option("--product-title", o->productTitle, "Title (description)");
     command->add_option("--subtitle", o->subtitle, "Sub-title (description)");

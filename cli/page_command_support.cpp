@@ -23,6 +23,16 @@ void applyPageFlags(Settings& s, const PageFlags& flags) {
         s.bottomLinkBar = catalogue::linkBarFromBox(ownerFile(flags.linkBar, "link bar file"));
 }
 
+void addSubCentFlag(CLI::App& command, bool& allow) {
+    command.add_flag("--allow-sub-cent", allow,
+                     "Allow prices with more than two decimals; the cart charges them unrounded");
+}
+
+std::string subCentRefused(const std::string& where, std::string_view price) {
+    return where + "the price \"" + toTerminal(std::string(price)) +
+           "\" has more than two decimals; pass --allow-sub-cent to charge it unrounded";
+}
+
 std::string ownerFile(const std::string& file, const std::string& what) {
     const std::optional<std::string> bytes = readWholeFile(file);
     if (!bytes)

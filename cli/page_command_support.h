@@ -27,6 +27,13 @@ void addPageFlags(CLI::App& command, PageFlags& flags);
 // form's check boxes and link bar box do.
 void applyPageFlags(Settings& s, const PageFlags& flags);
 
+// --allow-sub-cent: the owner's word that prices with more than two decimals go into the pages
+// unrounded, as the cart charges them.
+void addSubCentFlag(CLI::App& command, bool& allow);
+// The error of a price under a cent written without that word; `where` leads it ("line 3 of
+// products.txt: ").
+std::string subCentRefused(const std::string& where, std::string_view price);
+
 // The text of a file the owner hands the program, without its last line end; an error names
 // the file as `what`.
 std::string ownerFile(const std::string& file, const std::string& what);

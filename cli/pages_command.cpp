@@ -28,6 +28,7 @@ struct PagesOptions {
     int insertLine = 0;
     bool allowMissing = false;
     bool force = false;
+    bool allowSubCent = false;
     PageFlags flags;
 };
 
@@ -77,6 +78,7 @@ void runPages(Context& context, const PagesOptions& o) {
     request.folder = folder;
     request.baseName = base;
     request.index = !o.noIndex;
+    request.allowSubCent = o.allowSubCent;
     if (!o.templatePage.empty())
         request.ownTemplate = prepareTemplate(o, folder);
 
@@ -129,6 +131,10 @@ void runPages(Context& context, const PagesOptions& o) {
             throw Error("the price of product " + std::to_string(result.product + 1) +
                         " is not a number (digits with at most one decimal point, such as "
                         "12.50); nothing was written");
+        case cat::PagesError::PriceSubCent:
+            throw Error(subCentRefused("product " + std::to_string(result.product + 1) + ": ",
+                                       result.subCentPrice) +
+                        "; nothing was written");
         case cat::PagesError::ReplaceRefused:
             throw Error("pages of the base name " + o.base + " exist already in " + o.folder +
                         "; give --force to replace them");
@@ -183,6 +189,7 @@ void addPagesCommand(CLI::App& app, Context& context) {
                       "Write products without a price or name all the same");
     command->add_flag("--force", o->force, "Replace pages of the base name that exist already");
     addPageFlags(*command, o->flags);
+    addSubCentFlag(*command, o->allowSubCent);
     command->callback([&context, o] { runPages(context, *o); });
 }
 

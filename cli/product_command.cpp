@@ -19,6 +19,7 @@ struct ProductOptions {
     std::string record;
     std::string name, price, catalogNumber;
     bool noCatalogNumber = false;
+    bool allowSubCent = false;
     std::string titleImage, title, image, productTitle, subtitle;
     std::string description;  // a file
     PageFlags flags;
@@ -40,7 +41,7 @@ std::string fieldsRecord(const ProductOptions& o) {
                                             : ownerFile(o.description, "description file")};
     if (o.noCatalogNumber && f.catalogNumber.empty())
         f.catalogNumber = cat::kNoCatalogNumber;
-    switch (cat::checkProductFields(f)) {
+    switch (cat::checkProductFields(f, o.allowSubCent)) {
         case cat::ProductFieldsCheck::Complete:
             break;
         case cat::ProductFieldsCheck::PriceMissing:
@@ -61,6 +62,8 @@ std::string fieldsRecord(const ProductOptions& o) {
             throw Error("the price \"" + toTerminal(f.price) +
                         "\" is not a number (digits with at most one decimal point, such as "
                         "12.50)");
+        case cat::ProductFieldsCheck::PriceSubCent:
+            throw Error(subCentRefused("", f.price));
     }
     return cat::productRecord(f);
 }
@@ -122,6 +125,7 @@ void addProductCommand(CLI::App& app, Context& context) {
     for (CLI::Option* field : fields) record->excludes(field);
     fields[2]->excludes(fields[3]);
     addPageFlags(*command, o->flags);
+    addSubCentFlag(*command, o->allowSubCent);
     command->callback([&context, o] { runProduct(context, *o); });
 }
 

@@ -1,7 +1,10 @@
 #include "core/encoding.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <regex>
 
 namespace trolvane {
 
@@ -115,6 +118,26 @@ std::string fileTextToCp1252(std::string_view text) {
 std::string pathText(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
     return utf8ToCp1252(std::string(utf8.begin(), utf8.end()));
+}
+
+bool pageIsUtf8(std::string_view page) {
+    // A declaration counts in the page's head, as browsers look for it.
+    static const std::regex declared(R"(<meta\b[^>]*?\bcharset\s*=\s*["']?\s*([A-Za-z0-9._:-]+))",
+                                     std::regex::icase);
+    const std::string head(page.substr(0, 4096));
+    if (std::smatch m; std::regex_search(head, m, declared)) {
+        std::string name = m[1].str();
+        std::ranges::transform(name, name.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return name == "utf-8" || name == "utf8";
+    }
+    const bool ascii =
+        std::ranges::all_of(page, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii && isValidUtf8(page);
+}
+
+std::string inPageEncoding(std::string_view text, bool utf8Page) {
+    return utf8Page ? cp1252ToUtf8(text) : std::string(text);
 }
 
 }  // namespace trolvane

@@ -17,6 +17,13 @@ bool isValidUtf8(std::string_view text);
 // valid UTF-8 holding non-ASCII text, which is converted.
 std::string fileTextToCp1252(std::string_view text);
 
+// Whether an HTML page's text is UTF-8: as its <meta charset> or http-equiv Content-Type
+// declares; undeclared, when its bytes are valid UTF-8 holding non-ASCII text. Any other
+// page is taken for Windows-1252.
+bool pageIsUtf8(std::string_view page);
+// The program's Windows-1252 text as a page of that encoding holds it.
+std::string inPageEncoding(std::string_view text, bool utf8Page);
+
 // A path as the program's text, for a message that names a file.
 std::string pathText(const std::filesystem::path& path);
 

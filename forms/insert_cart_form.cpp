@@ -115,29 +115,35 @@ bool InsertCartForm::refused(const cat::CartSnippet& cart) {
                    caption, MB_OK_STOP);
         return true;
     };
-    switch (cat::checkCartSnippet(cart)) {
-        case cat::SnippetProblem::None:
-            return false;
-        case cat::SnippetProblem::PriceTooLong:
-            return tooLong("unit price", cat::kSnippetPriceWidth, "Product price too long");
-        case cat::SnippetProblem::CatalogNumberTooLong:
-            return tooLong("catalogue number", cat::kSnippetCatalogNumberWidth,
-                           "Catalogue number too long");
-        case cat::SnippetProblem::NameTooLong:
-            return tooLong("product name", cat::kSnippetNameWidth, "Product name too long");
-        case cat::SnippetProblem::QuantityTooLong:
-            return tooLong("default quantity", cat::kSnippetQuantityWidth, "Quantity too long");
-        case cat::SnippetProblem::PriceNotPlain:
-            messageBox(priceNotNumberText("", cart.price), "Price not valid", MB_OK_STOP);
-            return true;
-        case cat::SnippetProblem::QuantityNotCount:
-            messageBox("The default quantity, \"" + cart.quantity +
-                           "\", is not a whole number of 1 or more. Please correct it and "
-                           "press 'Save' again.",
-                       "Quantity not valid", MB_OK_STOP);
-            return true;
-    }
-    return true;
+    bool allowSubCent = false;
+    for (;;) switch (cat::checkCartSnippet(cart, allowSubCent)) {
+            case cat::SnippetProblem::None:
+                return false;
+            case cat::SnippetProblem::PriceSubCent:
+                if (messageBox(subCentQuestionText("", cart.price), kSubCentTitle, MB_YESNO_INFO) !=
+                    IDYES)
+                    return true;
+                allowSubCent = true;
+                break;
+            case cat::SnippetProblem::PriceTooLong:
+                return tooLong("unit price", cat::kSnippetPriceWidth, "Product price too long");
+            case cat::SnippetProblem::CatalogNumberTooLong:
+                return tooLong("catalogue number", cat::kSnippetCatalogNumberWidth,
+                               "Catalogue number too long");
+            case cat::SnippetProblem::NameTooLong:
+                return tooLong("product name", cat::kSnippetNameWidth, "Product name too long");
+            case cat::SnippetProblem::QuantityTooLong:
+                return tooLong("default quantity", cat::kSnippetQuantityWidth, "Quantity too long");
+            case cat::SnippetProblem::PriceNotPlain:
+                messageBox(priceNotNumberText("", cart.price), "Price not valid", MB_OK_STOP);
+                return true;
+            case cat::SnippetProblem::QuantityNotCount:
+                messageBox("The default quantity, \"" + cart.quantity +
+                               "\", is not a whole number of 1 or more. Please correct it and "
+                               "press 'Save' again.",
+                           "Quantity not valid", MB_OK_STOP);
+                return true;
+        }
 }
 
 void InsertCartForm::onSave() {

@@ -112,6 +112,13 @@ void ProductListForm::onSave() {
         view().focus(kPrices, save.unpriced->row);
         return;
     }
+    if (save.subCent) {
+        if (messageBox(subCentQuestionText(" of row " + std::to_string(save.subCent->row + 1),
+                                           save.subCent->typed),
+                       kSubCentTitle, MB_YESNO_INFO) != IDYES)
+            return;
+        save = saveProductList(s, columns, true, m_pageText, folder, now, true);
+    }
     context().productListFolder.reset();
     if (save.step == ListSaveStep::WriteList) {
         if (!save.written) {

@@ -63,6 +63,12 @@ std::string priceNotNumberText(std::string_view whose, std::string_view typed) {
            "such as 12.50, and press 'Save' again.";
 }
 
+std::string subCentQuestionText(std::string_view whose, std::string_view typed) {
+    return "The price" + std::string(whose) + ", \"" + std::string(typed) +
+           "\", has more than two decimals. Shoppers will be charged it exactly as typed, "
+           "not rounded to cents.\n\nKeep this price ?";
+}
+
 ProductPageForm::ProductPageForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1230) {
     onCommand(kHelp, [this] { onHelp(); });
@@ -232,8 +238,9 @@ bool ProductPageForm::checkFields(catalogue::ProductFields& fields) {
         messageBox(text, caption, MB_OK_STOP);
         return false;
     };
+    bool allowSubCent = false;
     for (;;) {
-        switch (checkProductFields(fields)) {
+        switch (checkProductFields(fields, allowSubCent)) {
             case ProductFieldsCheck::Complete:
                 return true;
             case ProductFieldsCheck::PriceMissing:
@@ -260,6 +267,12 @@ bool ProductPageForm::checkFields(catalogue::ProductFields& fields) {
                             "Catalogue number too long");
             case ProductFieldsCheck::PriceNotPlain:
                 return stop(priceNotNumberText("", fields.price), "Price not valid");
+            case ProductFieldsCheck::PriceSubCent:
+                if (messageBox(subCentQuestionText("", fields.price), kSubCentTitle,
+                               MB_YESNO_INFO) != IDYES)
+                    return false;
+                allowSubCent = true;
+                break;
         }
     }
 }

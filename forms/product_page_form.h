@@ -43,5 +43,8 @@ std::string valueTooLongText(catalogue::ProductKey key, std::optional<int> item 
 // The message that refuses a typed price that is not a plain number; `whose` follows "The
 // price" (" of row 3"), empty for the form's one price.
 std::string priceNotNumberText(std::string_view whose, std::string_view typed);
+// The question before a price under a cent goes into a page: a yes keeps it unrounded.
+std::string subCentQuestionText(std::string_view whose, std::string_view typed);
+inline constexpr const char* kSubCentTitle = "Price under a cent";
 
 }  // namespace trolvane

@@ -225,7 +225,14 @@ void ProductPagesForm::onSave() {
         request.ownTemplate = context().ownTemplateFolder.value_or(folder) / kOwnTemplateFile;
 
     bool progressShown = false;
-    const PagesResult result = runProductPages(s, request, askingHooks(folder, progressShown));
+    PagesResult result = runProductPages(s, request, askingHooks(folder, progressShown));
+    if (result.error == PagesError::PriceSubCent &&
+        messageBox(subCentQuestionText(" of item " + std::to_string(result.product + 1),
+                                       result.subCentPrice),
+                   kSubCentTitle, MB_YESNO_INFO) == IDYES) {
+        request.allowSubCent = true;
+        result = runProductPages(s, request, askingHooks(folder, progressShown));
+    }
     if (progressShown)
         endProgress();
 
@@ -330,6 +337,7 @@ bool ProductPagesForm::reportedFailure(const catalogue::PagesResult& result,
                            "at most one decimal point, such as 12.50, and press 'Save' again.",
                        "Price not valid", MB_OK_STOP);
             return true;
+        case PagesError::PriceSubCent:  // the owner said no
         case PagesError::ReplaceRefused:
         case PagesError::Cancelled:
             return true;

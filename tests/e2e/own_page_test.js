@@ -137,3 +137,36 @@ test('two products put into the owner\'s page are added, shown, ordered and mail
     stopServer(shop.runDir);
   }
 });
+
+// The owner's page that declares UTF-8 gets the euro sign and the product's name in UTF-8
+// too. (A page that does not declare it is read by Chromium as Windows-1252, its own text
+// included, so only the bytes of that case are checked, by the command's tests.)
+test('a UTF-8 page shows the inserted euro price as the browser reads it', { timeout: 60000 }, async () => {
+  const shop = layShop('own-page-utf8');
+  try {
+    shop.cli('settings', 'set', ...settings, 'currencySymbol=\u20ac');
+    const pages = {
+      'declared.html': '<HTML><HEAD><META CHARSET="utf-8"><TITLE>Teas</TITLE></HEAD>\n<BODY>\n</BODY></HTML>\n',
+      'http-equiv.html': '<HTML><HEAD><META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">' +
+        '<TITLE>Caf\u00e9 teas</TITLE></HEAD>\n<BODY>\n</BODY></HTML>\n',
+    };
+    for (const [name, text] of Object.entries(pages)) {
+      const pageFile = path.join(shop.www, name);
+      fs.writeFileSync(pageFile, text, 'utf8');
+      shop.cli('insert-cart', '--page', pageFile, '-o', pageFile, '--line', '3', '--name', 'Caf\u00e9 mug',
+               '--price', '12.50', '--catno', 'C-1', '--product-title', 'Caf\u00e9 mug');
+    }
+    const base = serve(shop);
+    await withBrowser('own-page-utf8', {}, async (page) => {
+      for (const name of Object.keys(pages)) {
+        assert.equal((await page.goto(`${base}${name}`)).status(), 200);
+        const text = await bodyText(page);
+        assert.match(text, /\u20ac12\.50/, name);
+        assert.match(text, /Caf\u00e9 mug/, name);
+        assert.doesNotMatch(text, /\ufffd/, name);
+      }
+    });
+  } finally {
+    stopServer(shop.runDir);
+  }
+});

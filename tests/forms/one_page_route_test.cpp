@@ -122,7 +122,8 @@ TEST_F(OnePageRoute, PriceConflictWithAnotherPageKeepsTheList) {
         v.click(206);
     });
     EXPECT_TRUE(fs::exists(dir / "shop.html"));
-    EXPECT_EQ(trolvane::test::readFile(dir / "catalog-prices.txt"), "# page: pen.html\nA1|Pen|4.00|0|0\n");
+    EXPECT_EQ(trolvane::test::readFile(dir / "catalog-prices.txt"),
+              "# page: pen.html\nA1|Pen|4.00|0|0\n");
     ASSERT_FALSE(views.messages().empty());
     EXPECT_EQ(views.messages().back().caption, "Price Conflict");
     EXPECT_EQ(views.messages().back().text,
@@ -219,6 +220,51 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
             EXPECT_FALSE(fs::exists(page));
             EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
         }
+    }
+}
+
+// A price under a cent is asked about once the other checks passed: no keeps the form open
+// with nothing written, yes writes it as typed into a page whose script does not round it.
+TEST_F(OnePageRoute, APriceUnderACentIsAskedAbout) {
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        HeadlessViewManager manager;
+        FormContext routeContext{manager, s};
+        const fs::path page = dir / "shop.html";
+        fs::remove(page);
+        manager.answerMessage(answer);
+        manager.answerFile(page.string());
+        manager.whenOpened(1410, [&](HeadlessView& v) {
+            v.type(452, "A0\r\nA1");
+            v.type(453, "1\r\n0.004");
+            v.type(451, "First\r\nSeed");
+            v.click(ProductListForm::kSave);
+            if (answer == IDYES)
+                return;
+            EXPECT_TRUE(v.isOpen());
+            EXPECT_EQ(v.text(453), "1\r\n0.004");
+            v.click(ProductListForm::kCancel);
+        });
+        manager.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
+        manager.whenOpened(1250, [](HeadlessView& v) {
+            v.click(CatalogueChooser::kOnePageCatalogue);
+            v.click(CatalogueChooser::kClose);
+        });
+        CatalogueChooser chooser(routeContext, nullptr);
+        chooser.Execute();
+        ASSERT_GE(manager.messages().size(), 1u);
+        EXPECT_EQ(manager.messages()[0].caption, "Price under a cent");
+        EXPECT_EQ(manager.messages()[0].text,
+                  "The price of row 2, \"0.004\", has more than two decimals. Shoppers will be "
+                  "charged it exactly as typed, not rounded to cents.\n\nKeep this price ?");
+        if (answer == IDNO) {
+            EXPECT_FALSE(fs::exists(page));
+            EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
+            continue;
+        }
+        const std::string text = trolvane::test::readFile(page);
+        EXPECT_NE(text.find("Value=\"0.004,Seed,A1\""), std::string::npos);
+        EXPECT_EQ(text.find("price = Monify (price);"), std::string::npos);
     }
 }
 

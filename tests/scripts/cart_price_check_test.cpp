@@ -44,6 +44,7 @@ const std::vector<catalogue::PriceEntry> kList = {
     {"B-200", "Green tea", "3.5", "10 5", "4.50 12"},
     {"C-300", "Tea & cake", "2.345", "10", "4.50"},
     {"D-400", "Big \"pot\" 100%", "7", "10", "4.50"},
+    {"E-500", "Seed", "0.004", "10", "4.50"},
 };
 
 const std::string kRefused = "<H1>Order not accepted</H1>";
@@ -89,9 +90,6 @@ TEST_F(PriceCheck, AddsWhatThePagesOfferAsTheyOfferIt) {
         {"one-page script rounds to cents",
          addBody(item("3", "3.50", "Green tea", "B-200"), "5", "12"),
          item("3", "3.50", "Green tea", "B-200")},
-        {"three decimals as the cart rounds them",
-         addBody(item("1", "2.35", "Tea & cake", "C-300"), "10"),
-         item("1", "2.35", "Tea and cake", "C-300")},
         {"three decimals as listed", addBody(item("1", "2.345", "Tea & cake", "C-300"), "10"),
          item("1", "2.345", "Tea and cake", "C-300")},
         {"name as the request decoding delivers it",
@@ -157,6 +155,15 @@ TEST_F(PriceCheck, TamperedAddIsRefusedNamingTheProduct) {
                    {"delivery", "4.50"},
                    {"subTotal", "5.55"}}),
          "Green tea"},
+        // A price with more than two decimals is taken only as listed: its rounded cents,
+        // nothing at all included, would make goods cheaper or free.
+        {"three decimals rounded up", addBody(item("1", "2.35", "Tea & cake", "C-300"), "10"),
+         "Tea and cake"},
+        {"three decimals rounded down", addBody(item("1", "2.34", "Tea & cake", "C-300"), "10"),
+         "Tea and cake"},
+        {"sub-cent price rounded to nothing", addBody(item("1", "0", "Seed", "E-500"), "10"),
+         "Seed"},
+        {"sub-cent price as cents", addBody(item("1", "0.00", "Seed", "E-500"), "10"), "Seed"},
         {"product name that would be markup", addBody(item("1", "1.00", "<i>x</i>", "Z")),
          "&lt;i&gt;x&lt;/i&gt;"},
     };

@@ -240,6 +240,46 @@ TEST_F(CatalogueCommand, APriceWithADecimalCommaIsRefused) {
     }
 }
 
+// Only digits other than 0 after the cents make a price under a cent. A one-page catalogue
+// whose list holds one posts its prices as listed; any other keeps rounding them to cents.
+TEST_F(CatalogueCommand, APriceUnderACentIsWrittenOnlyWhenAllowed) {
+    const std::string rounding = "   price = Monify (price);";
+    struct Case {
+        std::string price;
+        bool allowed;
+        bool written;
+        bool unrounded;  // the page's script posts the price as listed
+    };
+    const Case cases[] = {
+        {"2.50", false, true, false},   {"2.500", false, true, false},
+        {"2.345", false, false, false}, {"0.004", false, false, false},
+        {"0.004", true, true, true},    {"2.50", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price + (c.allowed ? " allowed" : ""));
+        fs::remove(page());
+        writeFile(dir / "products.txt", "A-0 1 First\n\nA-1 " + c.price + " Pen\n");
+        std::vector<std::string> args = {"--products", products(), "-o", page()};
+        if (c.allowed)
+            args.push_back("--allow-sub-cent");
+        const CliRun r = catalogue(args);
+        if (!c.written) {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("line 3 of " + products() + ": the price \"" + c.price +
+                                 "\" has more than two decimals"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(page()));
+            EXPECT_FALSE(fs::exists(dir / "zqv1.tmp"));
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string text = readFile(page());
+        EXPECT_NE(text.find("Value=\"" + c.price + ",Pen,A-1\""), std::string::npos);
+        EXPECT_EQ(text.find(rounding) == std::string::npos, c.unrounded);
+    }
+}
+
 TEST_F(CatalogueCommand, NeedsAnOrderAddress) {
     writeSettings(trolvane::Settings{});
     const CliRun r = catalogue({"--products", products(), "-o", page()});

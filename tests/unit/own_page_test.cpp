@@ -154,6 +154,54 @@ TEST_F(InsertCartCommand, PutsTheButtonsIntoThePageInPlace) {
     EXPECT_NE(written.find("NAME=\"taxRate\" VALUE=\"8\""), std::string::npos);
 }
 
+// The values put into the owner's page are encoded as the page is: as its meta element
+// declares, else UTF-8 when its bytes are UTF-8 with non-ASCII text, else Windows-1252.
+TEST_F(InsertCartCommand, InsertedValuesTakeThePagesEncoding) {
+    trolvane::Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.currencySymbol = "\x80";  // the euro sign, as the settings hold it
+    {
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+    const std::string utf8 = "<FONT size=6>Caf\xC3\xA9 pot</FONT>",
+                      cp1252 = "<FONT size=6>Caf\xE9 pot</FONT>";
+    const std::string utf8Price = "\xE2\x82\xAC</FONT>12.50", cp1252Price = "\x80</FONT>12.50";
+    struct Case {
+        std::string name, head;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"meta charset", "<meta charset=\"utf-8\">", true},
+        {"http-equiv", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">",
+         true},
+        {"declared Latin-1", "<meta charset=iso-8859-1><TITLE>Caf\xE9</TITLE>", false},
+        {"declared Windows-1252 over UTF-8 bytes",
+         "<meta http-equiv=\"content-type\" content=\"text/html;charset=windows-1252\">"
+         "<TITLE>Caf\xC3\xA9</TITLE>",
+         false},
+        {"undeclared UTF-8 bytes", "<TITLE>Caf\xC3\xA9 mugs</TITLE>", true},
+        {"plain ASCII", "<TITLE>Mugs</TITLE>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = "<HTML><HEAD>" + c.head + "</HEAD>\n<BODY>\n";
+        writeFile(dir / "own.html", before + "</BODY>\n</HTML>\n");
+        const CliRun r =
+            cli({"--page", path("own.html"), "-o", path("out.html"), "--line", "3", "--name",
+                 "Caf\xC3\xA9 pot", "--price", "12.50", "--product-title", "Caf\xC3\xA9 pot"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string written = readFile(dir / "out.html");
+        EXPECT_TRUE(written.starts_with(before)) << "the page's own bytes stay as they were";
+        EXPECT_NE(written.find(c.utf8 ? utf8 : cp1252), std::string::npos) << written;
+        EXPECT_NE(written.find(c.utf8 ? utf8Price : cp1252Price), std::string::npos) << written;
+        EXPECT_NE(written.find(c.utf8 ? ",12.50,Caf\xC3\xA9 pot," : ",12.50,Caf\xE9 pot,"),
+                  std::string::npos)
+            << "the posted name is encoded as the page is";
+    }
+}
+
 TEST_F(InsertCartCommand, RefusalsWriteNothing) {
     writeFile(dir / "own.html", "<HTML>\n");
     struct Case {

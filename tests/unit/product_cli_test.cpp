@@ -256,6 +256,47 @@ TEST_F(ProductCommands, PagesInTheOwnersTemplate) {
         << "a template needs its insertion line";
 }
 
+// The products put into the owner's template, on the pages and the index, are encoded as
+// the template is; the template's own bytes are kept.
+TEST_F(ProductCommands, PagesInAUtf8TemplateGetUtf8Values) {
+    trolvane::Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.cartScriptAddress = "/cgi-bin/shop.cgi";
+    s.currencySymbol = "\x80";
+    {
+        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+    }
+    writeFile(dir / "cafe.inp",
+              ">PRICE:12.50\n>NAME:Caf\xC3\xA9 mug\n>CATNO:C-1\n"
+              ">PRDTTL:Caf\xC3\xA9 mug\n}\n");
+    struct Case {
+        std::string name, head;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"meta charset", "<HEAD><meta charset=\"UTF-8\"></HEAD>", true},
+        {"undeclared UTF-8 bytes", "<HEAD><TITLE>Caf\xC3\xA9</TITLE></HEAD>", true},
+        {"plain ASCII", "<HEAD><TITLE>Cafe</TITLE></HEAD>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "own.html", "<HTML>\n" + c.head + "\n<BODY>\n</BODY>\n</HTML>\n");
+        const CliRun r = cli({"pages", "--details", path("cafe.inp"), "-b", "m", "-d", dir.path(),
+                              "--template", path("own.html"), "--insert-line", "4", "--force"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string name = c.utf8 ? "Caf\xC3\xA9 mug" : "Caf\xE9 mug";
+        const std::string euro = c.utf8 ? "\xE2\x82\xAC" : "\x80";
+        for (const char* file : {"m_0.html", "m.html"}) {
+            SCOPED_TRACE(file);
+            const std::string page = readFile(dir / file);
+            EXPECT_TRUE(page.starts_with("<HTML>\n" + c.head + "\n")) << page;
+            EXPECT_NE(page.find(name), std::string::npos) << page;
+            EXPECT_NE(page.find(euro), std::string::npos) << page;
+        }
+    }
+}
+
 TEST_F(ProductCommands, PagesRefusals) {
     writeFile(dir / "open.inp", ">PRICE:1\n>NAME:Pen\n");
     writeFile(dir / "long.inp", ">PRICE:1\n>NAME:Pen\n}\n>PRICE:1\n>NAME:Ink\n>DELIVERY:" +
@@ -353,5 +394,59 @@ TEST_F(ProductCommands, PriceConflictBetweenPagesKeepsTheList) {
                       std::string::npos)
                 << list;
         }
+    }
+}
+
+// A price with more than two decimals goes into a page only when the owner passes
+// --allow-sub-cent, and then as typed: rounded, the cart would charge another price than the
+// one the list keeps.
+TEST_F(ProductCommands, PricesUnderACentNeedTheOwnersWord) {
+    writeFile(dir / "seed.inp", ">PRICE:0.004\n>NAME:Seed\n>CATNO:S-1\n}\n");
+    writeFile(dir / "seeds.txt", "S-1 0.004 Seed\n");
+    writeFile(dir / "own.html", "<HTML>\n<BODY>\n</BODY>\n</HTML>\n");
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string page;     // the page written when the price is allowed
+        std::string refusal;  // what names the price in the error
+    };
+    const Case cases[] = {
+        {"product",
+         {"product", "-o", path("seed.html"), "--name", "Seed", "--price", "0.004", "--catno",
+          "S-1"},
+         "seed.html",
+         "the price \"0.004\""},
+        {"pages",
+         {"pages", "--details", path("seed.inp"), "-b", "seeds", "-d", dir.path()},
+         "seeds_0.html",
+         "product 1: the price \"0.004\""},
+        {"catalogue",
+         {"catalogue", "--products", path("seeds.txt"), "-o", path("cat.html")},
+         "cat.html",
+         "line 1 of " + path("seeds.txt") + ": the price \"0.004\""},
+        {"insert-cart",
+         {"insert-cart", "--page", path("own.html"), "-o", path("own-seed.html"), "--line", "3",
+          "--name", "Seed", "--price", "0.004", "--catno", "S-1"},
+         "own-seed.html",
+         "the price \"0.004\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun refused = cli(c.args);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find(c.refusal +
+                                   " has more than two decimals; pass --allow-sub-cent to charge "
+                                   "it unrounded"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(dir / c.page));
+
+        std::vector<std::string> allowed = c.args;
+        allowed.push_back("--allow-sub-cent");
+        const CliRun r = cli(allowed);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string page = readFile(dir / c.page);
+        EXPECT_NE(page.find("0.004"), std::string::npos);
+        EXPECT_EQ(page.find("0.00,"), std::string::npos) << "no rounded price is posted";
     }
 }

@@ -329,8 +329,8 @@ sub PlainAmount {
 }
 
 # Refuses the request unless every item of the cart string is on the price list at
-# its listed price, or at that price as the cart's pages round it, in a plain
-# quantity.
+# its listed price, equal as a decimal number (never rounded: a price under a cent
+# would pass as nothing), in a plain quantity.
 sub CheckItems {
     my ($cart) = @_;
     &ReadPriceList;
@@ -341,7 +341,7 @@ sub CheckItems {
         my $listed = &PlainAmount(defined($listedPrice{$key}) ? $listedPrice{$key} : "");
         my $sent = &PlainAmount($price);
         next if $listed ne "" && $sent ne "" && &PlainAmount($qty) ne ""
-            && ($sent eq $listed || $sent eq &PlainAmount(&Monify($listed)));
+            && $sent eq $listed;
         &RefuseItem($product);
     }
 }
