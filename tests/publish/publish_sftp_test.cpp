@@ -11,6 +11,7 @@
 
 #include "publish/publish_job.h"
 #include "tests/publish/servers.h"
+#include "tests/support/cli_runner.h"
 #include "tests/support/test_support.h"
 
 namespace trolvane::test {
@@ -176,6 +177,78 @@ TEST_F(PublishSftp, ARefusedKeySaysSo) {
     const PublishResult result = runPublish(r);
     EXPECT_EQ(result.remote, RemoteProblem::LoginRefused);
     EXPECT_TRUE(contains(problemText(result, r), "refused the login"));
+}
+
+std::string bigPicture(char fill, std::size_t megabytes = 12) {
+    return "GIF89a" + std::string(megabytes << 20, fill);
+}
+
+TEST_F(PublishSftp, CancelWhileSendingLeavesOnlyWholeFiles) {
+    writeFile(m_shop / "pics/big.gif", bigPicture('a', 4));
+    std::atomic<bool> cancel = false;
+    const PublishResult result = runPublish(
+        request(), {.onAction =
+                        [&](std::size_t, std::size_t, const Action& a) {
+                            if (a.file.path == "pics/big.gif")
+                                cancel = true;
+                        },
+                    .cancel = &cancel});
+    EXPECT_EQ(result.remote, RemoteProblem::Cancelled);
+    EXPECT_TRUE(contains(problemText(result, request()), "Publishing was cancelled. Nothing on the server"));
+    EXPECT_FALSE(fs::exists(m_www / "pics/big.gif"));
+    EXPECT_FALSE(fs::exists(m_www / "pics/.big.gif.trolvane-part"));
+    EXPECT_FALSE(fs::exists(m_www / "index.html"));  // pages go after the pictures they show
+}
+
+TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes) {
+    writeFile(m_shop / "pics/big.gif", bigPicture('a'));
+    ASSERT_EQ(runPublish(request()).problem, PublishProblem::None);
+    writeFile(m_shop / "pics/big.gif", bigPicture('b'));
+
+    const std::vector<std::string> args = {
+        "--settings",   (m_dir / "none.ini").string(), "publish",      m_shop.path().string(), "--pages-to",
+        m_server.address(m_www),                "--identity",
+        m_server.clientKey().string(),          "--known-hosts",
+        (m_dir / "known_hosts").string(),       "--ignore-faults",
+    };
+    std::vector<std::string> argv = args;
+    argv.insert(argv.begin(), TROLVANE_CLI);
+    const int pid = startProgram(argv, m_dir / "cli.log");
+    ASSERT_GT(pid, 0);
+    const fs::path part = m_www / "pics/.big.gif.trolvane-part";
+    std::error_code ec;
+    for (int i = 0; i < 400 && !(fs::exists(part, ec) && fs::file_size(part, ec) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(part, ec)) << "killed before the picture was being sent";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(readFile(m_www / "pics/big.gif"), bigPicture('a'));
+
+    const CliRun again = runCli(args);
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, "replace pics/big.gif (1/1)\n")) << again.out;
+    EXPECT_EQ(readFile(m_www / "pics/big.gif"), bigPicture('b'));
+}
+
+TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
+    std::vector<std::string> args = {"--settings", (m_dir / "none.ini").string(), "publish",     m_shop.path().string(),
+                                     "--pages-to",  m_server.address(m_www),
+                                     "--identity",  m_server.clientKey().string(),
+                                     "--known-hosts", (m_dir / "known_hosts").string(),
+                                     "--trust-host", m_server.hostFingerprint(),
+    };
+    const CliRun faults = runCli(args);
+    EXPECT_EQ(faults.code, 1);
+    EXPECT_TRUE(contains(faults.err, "shop.cgi line 1: the script has CR LF line ends")) << faults.err;
+    EXPECT_FALSE(fs::exists(m_www / "index.html"));
+
+    writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    args.push_back("--dry-run");
+    const CliRun dry = runCli(args);
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "would send pics/mug.gif\nwould send shop.cgi\nwould send about.htm\n"
+                       "would send index.html\nWould send 4 changes; 0 files unchanged.\n");
+    EXPECT_FALSE(fs::exists(m_www / "index.html"));
 }
 
 }  // namespace
