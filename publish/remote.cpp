@@ -221,6 +221,8 @@ void Remote::prepare(const std::string& address) {
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (std::getenv("TROLVANE_DEBUG_CURL"))
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
     if (!m_target.user.empty())
         curl_easy_setopt(c, CURLOPT_USERNAME, m_target.user.c_str());
@@ -319,9 +321,22 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
         curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &text);
         m_detail.clear();
         const CURLcode code = curl_easy_perform(m_handle->curl);
-        if (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE ||
-            (code == CURLE_REMOTE_ACCESS_DENIED && m_target.scheme != Scheme::Sftp))
-            continue;  // not made yet
+        long reply = 0;
+        curl_easy_getinfo(m_handle->curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (code == CURLE_REMOTE_FILE_NOT_FOUND ||
+            (m_target.scheme != Scheme::Sftp &&
+             (code == CURLE_FTP_WEIRD_PASV_REPLY ||
+              (code != CURLE_OK && (reply == 550 || reply == 501 || reply == 450)))))
+            // Not made yet. An FTP server says so in its reply to the listing, which libcurl
+            // reads as the answer to its passive-mode request.
+            continue;
+        if (m_target.scheme != Scheme::Sftp) {
+            // This folder and those above it exist.
+            const std::string full = quotePath(folder);
+            m_folders.insert(full);
+            for (auto slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1))
+                m_folders.insert(full.substr(0, slash));
+        }
         if (code != CURLE_OK)
             return problemOf(code);
         const std::string prefix = folder.empty() ? "" : folder + "/";
@@ -385,8 +400,22 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
         after.push_back("RNTO " + quotePath(path));
         after.push_back(std::string("*SITE CHMOD ") + octal + " " + quotePath(path));
     }
+    // FTP without changing folders cannot make missing ones itself: they are made first.
+    std::vector<std::string> before;
+    if (m_target.scheme != Scheme::Sftp) {
+        const std::string full = quotePath(path);
+        for (auto slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+            const std::string folder = full.substr(0, slash);
+            if (!folder.empty() && m_folders.insert(folder).second)
+                before.push_back("*MKD " + folder);
+        }
+    }
     prepare(url(part, false));
     CURL* c = m_handle->curl;
+    Slist preQuote(before);
+    if (!before.empty())
+        curl_easy_setopt(c, CURLOPT_QUOTE, preQuote.list);
+
     Reading reading{&bytes};
     Slist postQuote(after);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);

@@ -148,12 +148,19 @@ FtpServer::FtpServer(const fs::path& dir, const fs::path& root) : m_dir(dir), m_
               0);
     writeFile(dir / "server.py", R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 port, root, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 authorizer = DummyAuthorizer()
 authorizer.add_user("owner", "secret", root, perm="elradfmwMT")
+# A data connection still in its TLS handshake must stay readable, or pyftpdlib 1.5.7 drops
+# it as closed before the client's hello is read.
+class DataHandler(TLS_DTPHandler):
+    def readable(self):
+        return self._ssl_accepting or super().readable()
 handler = TLS_FTPHandler
+handler.dtp_handler = DataHandler
+handler.auth_failed_timeout = 0
 handler.certfile = cert
 handler.keyfile = key
 handler.authorizer = authorizer
@@ -161,7 +168,7 @@ handler.tls_control_required = True
 handler.tls_data_required = True
 FTPServer(("127.0.0.1", port), handler).serve_forever()
 )");
-    m_pid = startProgram({"python3", (dir / "server.py").string(), std::to_string(m_port),
+    m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
                           root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string()},
                          dir / "ftp.log");
     EXPECT_GT(m_pid, 0);
