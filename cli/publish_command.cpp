@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/cli.h"
+#include "publish/live_check.h"
 #include "publish/publish_job.h"
 
 namespace trolvane::cli {
@@ -15,6 +16,19 @@ struct PublishOptions {
     bool dryRun = false, deleteGone = false, force = false, ignoreFaults = false;
     bool passwordStdin = false;
 };
+
+// Checks the shop at `address` as shoppers meet it; throws when it found faults.
+void checkLive(Context& context, const std::string& folder, const std::string& address) {
+    const std::vector<LiveFault> faults =
+        checkLiveShop({.folder = folder,
+                       .shopAddress = address,
+                       .ordersFolder = context.settings.ordersFolder,
+                       .collectedOrdersFile = context.settings.collectedOrdersFile});
+    for (const LiveFault& f : faults) context.err << toTerminal(liveFaultText(f)) << '\n';
+    if (!faults.empty())
+        throw Error("the shop at " + address + " does not work as it should");
+    context.out << "The shop at " << address << " answers as it should.\n";
+}
 
 // Prints the shop check's faults; true when there were none.
 bool reportFaults(Context& context, const std::vector<ShopFault>& faults) {
@@ -81,6 +95,8 @@ void publish(Context& context, const PublishOptions& o) {
         context.out << "; " << result.plan.keptOnServer
                     << " files gone from the folder stay on the server (--delete removes them)";
     context.out << ".\n";
+    if (!o.shopUrl.empty() && !o.dryRun)
+        checkLive(context, o.folder, o.shopUrl);
 }
 
 }  // namespace
@@ -88,11 +104,18 @@ void publish(Context& context, const PublishOptions& o) {
 void addPublishCommands(CLI::App& app, Context& context) {
     auto* check = app.add_subcommand("check", "Check the shop in DIR before it is published");
     auto folder = std::make_shared<std::string>(".");
+    auto live = std::make_shared<std::string>();
     check->add_option("DIR", *folder, "The shop's folder (default: the current one)");
-    check->callback([&context, folder] {
+    check->add_option("--live", *live,
+                      "Also check the published shop at this address (http(s)://host/path/)");
+    check->callback([&context, folder, live] {
         if (!reportFaults(context, checkShop(*folder)))
             throw Error("the shop has faults; mend them before publishing");
         context.out << "The shop in " << *folder << " is ready to publish.\n";
+        if (!live->empty()) {
+            context.loadSettings();
+            checkLive(context, *folder, *live);
+        }
     });
 
     auto* cmd = app.add_subcommand(
@@ -105,6 +128,8 @@ void addPublishCommands(CLI::App& app, Context& context) {
         ->required();
     cmd->add_option("--scripts-to", o->scriptsTo,
                     "Folder for the scripts and the price list (default: the pages' folder)");
+    cmd->add_option("--check", o->shopUrl,
+                    "After publishing, check the shop at this address (http(s)://host/path/)");
     cmd->add_flag("--dry-run", o->dryRun, "List what would be sent and deleted; change nothing");
     cmd->add_flag("--delete", o->deleteGone,
                   "Delete on the server the files published before that are gone from DIR");
