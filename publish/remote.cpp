@@ -232,8 +232,16 @@ void Remote::prepare(const std::string& address) {
             curl_easy_setopt(c, CURLOPT_PASSWORD, m_login.password.c_str());
             curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_login.password.c_str());
         }
-        if (!m_login.identity.empty()) {
-            curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, m_login.identity.c_str());
+        // The person's usual key, newest kind first, when none is named; then the agent.
+        std::string identity = m_login.identity;
+        for (const char* usual : {".ssh/id_ed25519", ".ssh/id_ecdsa", ".ssh/id_rsa"}) {
+            std::error_code ec;
+            if (identity.empty() && fs::exists(homeFile(usual), ec))
+                identity = homeFile(usual);
+        }
+        if (!identity.empty()) {
+            m_identity = identity;
+            curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, m_identity.c_str());
             curl_easy_setopt(c, CURLOPT_SSH_PUBLIC_KEYFILE, "");  // derived from the private key
         }
         const std::string known =

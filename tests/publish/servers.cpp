@@ -139,7 +139,8 @@ std::string SshServer::address(const fs::path& folder) const {
     return "sftp://" + user() + "@127.0.0.1:" + std::to_string(m_port) + folder.string();
 }
 
-FtpServer::FtpServer(const fs::path& dir, const fs::path& root) : m_dir(dir), m_port(freePort()) {
+FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)
+    : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
     EXPECT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
@@ -148,9 +149,9 @@ FtpServer::FtpServer(const fs::path& dir, const fs::path& root) : m_dir(dir), m_
               0);
     writeFile(dir / "server.py", R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
-port, root, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+port, root, cert, key, tls = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == "tls"
 authorizer = DummyAuthorizer()
 authorizer.add_user("owner", "secret", root, perm="elradfmwMT")
 # A data connection still in its TLS handshake must stay readable, or pyftpdlib 1.5.7 drops
@@ -164,12 +165,16 @@ handler.auth_failed_timeout = 0
 handler.certfile = cert
 handler.keyfile = key
 handler.authorizer = authorizer
+if not tls:
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.auth_failed_timeout = 0
 handler.tls_control_required = True
 handler.tls_data_required = True
 FTPServer(("127.0.0.1", port), handler).serve_forever()
 )");
     m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
-                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string()},
+                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
                          dir / "ftp.log");
     EXPECT_GT(m_pid, 0);
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");

@@ -42,8 +42,8 @@ class SshServer {
 class FtpServer {
   public:
     // Serves `root` to user "owner" with password "secret", over explicit TLS with a
-    // self-signed certificate (certificate() to trust it).
-    FtpServer(const fs::path& dir, const fs::path& root);
+    // self-signed certificate (certificate() to trust it), or unencrypted.
+    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true);
     ~FtpServer();
     int port() const { return m_port; }
     fs::path certificate() const { return m_dir / "cert.pem"; }
