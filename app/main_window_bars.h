@@ -43,7 +43,8 @@ class LeftToolbar : public PVDialog {
         kListingOptions = 221,
         kCartScript = 222,
         kAdmin = 223,
-        kPreview = 224
+        kPreview = 224,
+        kPublish = 225
     };
 
     explicit LeftToolbar(FormContext& context);
@@ -57,6 +58,7 @@ class LeftToolbar : public PVDialog {
     void onListingOptions();
     void onCartScript();
     void onPreview();
+    void onPublish();
     void onAdmin();
     // The Admin button is offered only while the cart script records orders.
     void offerAdminWhenRecording();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 
 #include "publish/live_check.h"
 #include "publish/publish_job.h"
@@ -25,6 +26,22 @@ std::string faultList(const std::vector<ShopFault>& faults) {
 }
 
 }  // namespace
+
+publish::SecretStore& ViewManager::secretStore() {
+    struct RunStore : SecretStore {
+        std::map<std::string, std::string> kept;
+        std::optional<std::string> read(const std::string& account) override {
+            const auto it = kept.find(account);
+            return it == kept.end() ? std::nullopt : std::optional(it->second);
+        }
+        bool write(const std::string& account, const std::string& secret) override {
+            kept[account] = secret;
+            return true;
+        }
+    };
+    static RunStore store;
+    return store;
+}
 
 PublishForm::PublishForm(FormContext& context, PVDialog* parent, SecretStore& secrets)
     : PVDialog(context, parent, 1900), m_secrets(secrets) {
