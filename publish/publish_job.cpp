@@ -1,6 +1,10 @@
 #include "publish/publish_job.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "core/atomic_file.h"
 
@@ -142,45 +146,134 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     if (request.dryRun)
         return result;
 
-    // A file changed since the plan was made is sent as it is now, and recorded so.
+    // Each phase (pictures, price list, scripts, pages, deletes) is carried out over up to
+    // kConnections connections at once, so that the server's answers to one file do not hold
+    // up the next; a phase ends before the next begins. The workers report to this thread,
+    // which alone calls back and keeps the manifest. Extra connections trust only the server
+    // keys already known: the listing above asked about a new one.
     const std::size_t count = result.plan.actions.size();
+    const std::vector<Action>& actions = result.plan.actions;
+    std::atomic<bool> ownCancel = false;
+    const std::atomic<bool>* cancel = progress.cancel ? progress.cancel : &ownCancel;
+    Login quiet = request.login;
+    quiet.trustNewHost = nullptr;
+    struct Connection {
+        Remote* pages;
+        Remote* scripts;
+    };
+    std::vector<std::unique_ptr<Remote>> extra;
+    std::vector<Connection> connections{{&pages, &scripts}};
+    for (std::size_t i = 1; i < kConnections; ++i) {
+        extra.push_back(std::make_unique<Remote>(*pagesTarget, quiet));
+        Remote* p = extra.back().get();
+        Remote* s = p;
+        if (!oneTarget) {
+            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quiet));
+            s = extra.back().get();
+        }
+        connections.push_back({p, s});
+    }
+
+    struct Event {
+        bool started = false;
+        std::size_t index = 0;
+        RemoteProblem problem = RemoteProblem::None;
+        std::string detail, hostKey;
+        Sent sent;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Event> events;
+    std::atomic<bool> stopped = false;  // a file failed: take no more
+    std::size_t started = 0;
     RemoteProblem problem = RemoteProblem::None;
-    Remote* failing = nullptr;
-    for (const Action& action : result.plan.actions) {
-        if (progress.cancel && progress.cancel->load()) {
+
+    for (std::size_t begin = 0; begin < count && problem == RemoteProblem::None;) {
+        std::size_t end = begin;
+        while (end < count && sendOrder(actions[end]) == sendOrder(actions[begin])) ++end;
+        if (cancel->load()) {
             problem = RemoteProblem::Cancelled;
             break;
         }
-        if (progress.onAction)
-            progress.onAction(result.done + 1, count, action);
-        Remote& remote = goesWithScripts(action.file.role) ? scripts : pages;
-        if (action.kind == ActionKind::Delete) {
-            problem = remote.remove(action.file.path);
-            if (problem == RemoteProblem::None)
-                manifest.erase(action.file.path);
-        } else {
-            std::optional<std::string> bytes = readWholeFile(request.folder / action.file.path);
-            const std::string sent = bytesToSend(bytes.value_or(""), action.file.role);
-            const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
-            problem = remote.send(action.file.path, sent, mode,
-                                  action.kind == ActionKind::Replace, progress.cancel);
-            if (problem == RemoteProblem::None)
-                manifest[action.file.path] = {sha256Hex(sent), sent.size()};
+        std::atomic<std::size_t> next = begin;
+        std::size_t running = std::min(connections.size(), end - begin);
+        auto report = [&](Event e) {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(e));
+            changed.notify_one();
+        };
+        auto work = [&](Connection connection) {
+            while (!stopped && !cancel->load()) {
+                const std::size_t i = next++;
+                if (i >= end)
+                    break;
+                const Action& action = actions[i];
+                report({.started = true, .index = i, .problem = {}, .detail = {}, .hostKey = {}, .sent = {}});
+                Remote& remote = goesWithScripts(action.file.role) ? *connection.scripts
+                                                                    : *connection.pages;
+                Event done{.started = false, .index = i, .problem = {}, .detail = {}, .hostKey = {}, .sent = {}};
+                if (action.kind == ActionKind::Delete) {
+                    done.problem = remote.remove(action.file.path);
+                } else {
+                    // A file changed since the plan was made is sent as it is now.
+                    const std::string bytes = bytesToSend(
+                        readWholeFile(request.folder / action.file.path).value_or(""),
+                        action.file.role);
+                    const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
+                    done.problem = remote.send(action.file.path, bytes, mode,
+                                               action.kind == ActionKind::Replace, cancel);
+                    done.sent = {sha256Hex(bytes), bytes.size()};
+                }
+                if (done.problem != RemoteProblem::None) {
+                    done.detail = remote.detail();
+                    done.hostKey = remote.hostKey();
+                    stopped = true;
+                }
+                report(std::move(done));
+            }
+            std::lock_guard lock(mutex);
+            --running;
+            changed.notify_one();
+        };
+        std::vector<std::thread> workers;
+        const std::size_t threads = running;
+        for (std::size_t w = 0; w < threads; ++w) workers.emplace_back(work, connections[w]);
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !events.empty() || running == 0; });
+            if (events.empty())
+                break;
+            Event e = std::move(events.front());
+            events.pop_front();
+            lock.unlock();
+            const Action& action = actions[e.index];
+            if (e.started) {
+                if (progress.onAction)
+                    progress.onAction(++started, count, action);
+            } else if (e.problem == RemoteProblem::None) {
+                ++result.done;
+                if (action.kind == ActionKind::Delete)
+                    manifest.erase(action.file.path);
+                else
+                    manifest[action.file.path] = e.sent;
+            } else if (problem == RemoteProblem::None || problem == RemoteProblem::Cancelled) {
+                // The first fault is the one to report, over the cancels it caused.
+                if (problem == RemoteProblem::None || e.problem != RemoteProblem::Cancelled) {
+                    problem = e.problem;
+                    result.detail = e.detail;
+                    result.hostKey = e.hostKey;
+                }
+            }
         }
-        if (problem != RemoteProblem::None) {
-            failing = &remote;
-            break;
-        }
-        ++result.done;
+        for (std::thread& t : workers) t.join();
+        if (problem == RemoteProblem::None && cancel->load() && end < count)
+            problem = RemoteProblem::Cancelled;
+        begin = end;
     }
     writeManifest(manifestPath, manifest);
     if (problem != RemoteProblem::None) {
         result.problem = PublishProblem::Remote;
         result.remote = problem;
-        if (failing) {
-            result.detail = failing->detail();
-            result.hostKey = failing->hostKey();
-        }
     }
     return result;
 }

@@ -28,6 +28,8 @@ struct PublishRequest {
 };
 
 inline constexpr std::size_t kMostDeletes = 50;
+// Connections to a server used at once while sending.
+inline constexpr std::size_t kConnections = 4;
 
 enum class PublishProblem {
     None,

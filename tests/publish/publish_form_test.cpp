@@ -79,16 +79,20 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
     views.stopProgressAt = 2;
     publishWith(boxes);
     EXPECT_EQ(views.messages().size(), 4u);
-    EXPECT_TRUE(contains(views.messages()[3].text, "Publishing was cancelled. 2 of 4 files were done"))
+    // The pages go last, two at once: the one under way when Stop was pressed may finish.
+    EXPECT_TRUE(contains(views.messages()[3].text, "Publishing was cancelled. "))
         << views.messages()[3].text;
-    EXPECT_TRUE(fs::exists(www / "pics/mug.gif"));
-    EXPECT_FALSE(fs::exists(www / "index.html"));
+    EXPECT_TRUE(contains(views.messages()[3].text, " of 4 files were done; the server holds whole files only."))
+        << views.messages()[3].text;
+    EXPECT_EQ(readFile(www / "pics/mug.gif"), "GIF89a");
+    EXPECT_EQ(readFile(www / "shop.cgi"), readFile(m_shop / "shop.cgi"));
+    for (const auto& entry : fs::recursive_directory_iterator(www))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
 
     views.stopProgressAt.reset();
     publishWith(boxes);
     EXPECT_EQ(views.messages().size(), 4u);  // the key is known now
-    EXPECT_EQ(m_status, "Published: 2 changes sent, 2 files unchanged.");
-    EXPECT_EQ(views.progressShown().back(), (std::pair<std::size_t, std::size_t>{1, 2}));
+    EXPECT_TRUE(m_status.starts_with("Published: ")) << m_status;
     EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));
 }
 
