@@ -93,6 +93,8 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
     publishWith(boxes);
     EXPECT_EQ(views.messages().size(), 4u);  // the key is known now
     EXPECT_TRUE(m_status.starts_with("Published: ")) << m_status;
+    const auto last = views.progressShown().back();  // (files begun before, files to send)
+    EXPECT_EQ(last.first + 1, last.second);
     EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));
 }
 
