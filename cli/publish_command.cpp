@@ -69,25 +69,25 @@ void publish(Context& context, const PublishOptions& o) {
                        "sftp:// or ftps:// where the server offers it.\n";
 
     const std::string prefix = o.dryRun ? "would " : "";
-    const PublishResult result = runPublish(
-        request, {.onAction =
-                      [&](std::size_t number, std::size_t count, const Action& action) {
-                          if (o.dryRun)
-                              return;
-                          context.out << actionWord(action.kind) << ' '
-                                      << toTerminal(action.file.path) << " (" << number << '/'
-                                      << count << ")\n"
-                                      << std::flush;
-                      },
-                  .cancel = nullptr});
+    const PublishResult result =
+        runPublish(request, {.onAction =
+                                 [&](std::size_t number, std::size_t count, const Action& action) {
+                                     if (o.dryRun)
+                                         return;
+                                     context.out << actionWord(action.kind) << ' '
+                                                 << toTerminal(action.file.path) << " (" << number
+                                                 << '/' << count << ")\n"
+                                                 << std::flush;
+                                 },
+                             .cancel = nullptr});
     if (result.problem == PublishProblem::ShopFaults)
         reportFaults(context, result.faults);
     if (result.problem != PublishProblem::None)
         throw Error(problemText(result, request));
     if (o.dryRun)
         for (const Action& action : result.plan.actions)
-            context.out << prefix << actionWord(action.kind) << ' '
-                        << toTerminal(action.file.path) << '\n';
+            context.out << prefix << actionWord(action.kind) << ' ' << toTerminal(action.file.path)
+                        << '\n';
     context.out << (o.dryRun ? "Would send " : "Sent ") << result.plan.actions.size()
                 << (result.plan.actions.size() == 1 ? " change" : " changes") << "; "
                 << result.plan.unchanged << " files unchanged";
@@ -134,9 +134,12 @@ void addPublishCommands(CLI::App& app, Context& context) {
     cmd->add_flag("--delete", o->deleteGone,
                   "Delete on the server the files published before that are gone from DIR");
     cmd->add_flag("--force", o->force, "Allow more than 50 deletes");
-    cmd->add_flag("--ignore-faults", o->ignoreFaults, "Publish although the shop check finds faults");
-    cmd->add_option("--identity", o->identity, "Private key file for SFTP (default: the agent and ~/.ssh)");
-    cmd->add_option("--known-hosts", o->knownHosts, "Known hosts file (default ~/.ssh/known_hosts)");
+    cmd->add_flag("--ignore-faults", o->ignoreFaults,
+                  "Publish although the shop check finds faults");
+    cmd->add_option("--identity", o->identity,
+                    "Private key file for SFTP (default: the agent and ~/.ssh)");
+    cmd->add_option("--known-hosts", o->knownHosts,
+                    "Known hosts file (default ~/.ssh/known_hosts)");
     cmd->add_option("--trust-host", o->trustHost,
                     "Trust a new server whose key has this fingerprint (SHA256:…) without asking");
     cmd->add_option("--ca-file", o->caFile, "Certificates to trust for FTPS");

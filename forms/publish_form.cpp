@@ -72,8 +72,7 @@ const FormLayout& PublishForm::layout() const {
             {kDelete, K::CheckBox, "Delete on the server the files gone from the folder", 0},
             {kStatus, K::Label, ""},
             button(kHelp, "Help", "Help on publishing", Icon::Help),
-            button(kDryRun, "Changes", "List what publishing would send and delete",
-                   Icon::Hints),
+            button(kDryRun, "Changes", "List what publishing would send and delete", Icon::Hints),
             button(kPublish, "Publish", "Send the shop to the web server", Icon::Save),
             button(kClose, "Close", "Close this window", Icon::Close),
         }};
@@ -117,16 +116,15 @@ void PublishForm::run(bool dryRun) {
         return;
 
     std::atomic<bool> cancel = false;
-    PublishProgress progress{
-        .onAction =
-            [&](std::size_t number, std::size_t count, const Action& action) {
-                if (!this->progress("Publishing " + action.file.path + " (" +
-                                        std::to_string(number) + " of " + std::to_string(count) +
-                                        ")",
-                                    number - 1, count))
-                    cancel = true;
-            },
-        .cancel = &cancel};
+    PublishProgress progress{.onAction =
+                                 [&](std::size_t number, std::size_t count, const Action& action) {
+                                     if (!this->progress("Publishing " + action.file.path + " (" +
+                                                             std::to_string(number) + " of " +
+                                                             std::to_string(count) + ")",
+                                                         number - 1, count))
+                                         cancel = true;
+                                 },
+                             .cancel = &cancel};
 
     // Deletes are asked about with their number, once the plan is known.
     PublishResult result;
@@ -195,8 +193,8 @@ void PublishForm::run(bool dryRun) {
         std::string text;
         for (const LiveFault& f : faults) text += liveFaultText(f) + "\n";
         if (!text.empty())
-            messageBox("The shop is published, but shoppers would meet faults:\n" + text,
-                       kCaption, MB_OK_STOP);
+            messageBox("The shop is published, but shoppers would meet faults:\n" + text, kCaption,
+                       MB_OK_STOP);
     }
 }
 

@@ -71,9 +71,9 @@ void formActions(xmlNode* node, std::vector<std::string>& actions) {
 std::vector<std::string> actionsOf(const std::string& page) {
     std::vector<std::string> actions;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                           HTML_PARSE_NONET),
+        htmlReadMemory(
+            page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
+            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
         &xmlFreeDoc);
     if (doc)
         formActions(xmlDocGetRootElement(doc.get()), actions);
@@ -134,7 +134,8 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
     while (folder.starts_with("../")) folder.erase(0, 3);
     if (!absolute && !folder.empty() && !r.collectedOrdersFile.empty()) {
         const std::string file = folder + "/" + r.collectedOrdersFile;
-        for (const std::string& address : std::set<std::string>{resolve(base, "/" + file), resolve(base, file)}) {
+        for (const std::string& address :
+             std::set<std::string>{resolve(base, "/" + file), resolve(base, file)}) {
             if (request(address).status == 200)
                 faults.push_back({LiveFaultKind::OrdersServed, address, 200});
         }
@@ -145,22 +146,36 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
 std::string liveFaultText(const LiveFault& f) {
     const std::string status = std::to_string(f.status);
     switch (f.kind) {
-    case LiveFaultKind::NoAnswer:
-        return f.address + ": the web server does not answer; check the shop's address.";
-    case LiveFaultKind::PageNotServed:
-        return f.address + " answers " + status + " instead of the page; check that it was published to the folder the address serves.";
-    case LiveFaultKind::ScriptNotFound:
-        return f.address + " answers 404: the script is not where the form posts; check the scripts' folder and the script's name.";
-    case LiveFaultKind::ScriptRefused:
-        return f.address + " answers 403: the script may not run; it needs mode 0755 (its execute bit), and its folder must be allowed to run CGI scripts.";
-    case LiveFaultKind::ScriptFailed:
-        return f.address + " answers " + status + ": the script did not run; check its mode (0755), its line ends (LF), and the Perl path in its first line, which must exist on the server.";
-    case LiveFaultKind::ScriptNotRun:
-        return f.address + " sends the script's text instead of running it: the scripts' folder is not allowed to run CGI scripts; ask the hosting company which folder is (often cgi-bin).";
-    case LiveFaultKind::NotTheCartPage:
-        return f.address + " answers " + status + " but not with the cart page: check that the form posts to the cart script.";
-    case LiveFaultKind::OrdersServed:
-        return f.address + " serves the shop's orders to anyone: move the orders folder outside the document root.";
+        case LiveFaultKind::NoAnswer:
+            return f.address + ": the web server does not answer; check the shop's address.";
+        case LiveFaultKind::PageNotServed:
+            return f.address + " answers " + status +
+                   " instead of the page; check that it was published to the folder the address "
+                   "serves.";
+        case LiveFaultKind::ScriptNotFound:
+            return f.address +
+                   " answers 404: the script is not where the form posts; check the scripts' "
+                   "folder and the script's name.";
+        case LiveFaultKind::ScriptRefused:
+            return f.address +
+                   " answers 403: the script may not run; it needs mode 0755 (its execute bit), "
+                   "and its folder must be allowed to run CGI scripts.";
+        case LiveFaultKind::ScriptFailed:
+            return f.address + " answers " + status +
+                   ": the script did not run; check its mode (0755), its line ends (LF), and the "
+                   "Perl path in its first line, which must exist on the server.";
+        case LiveFaultKind::ScriptNotRun:
+            return f.address +
+                   " sends the script's text instead of running it: the scripts' folder is not "
+                   "allowed to run CGI scripts; ask the hosting company which folder is (often "
+                   "cgi-bin).";
+        case LiveFaultKind::NotTheCartPage:
+            return f.address + " answers " + status +
+                   " but not with the cart page: check that the form posts to the cart script.";
+        case LiveFaultKind::OrdersServed:
+            return f.address +
+                   " serves the shop's orders to anyone: move the orders folder outside the "
+                   "document root.";
     }
     return f.address;
 }

@@ -9,14 +9,14 @@
 namespace trolvane::publish {
 
 enum class LiveFaultKind {
-    PageNotServed,       // a page does not answer 200
-    ScriptNotFound,      // the form's address answers 404
-    ScriptRefused,       // 403: no execute bit, or the folder may not run scripts
-    ScriptFailed,        // 500: mode, line ends or the Perl path
-    ScriptNotRun,        // the script's text is served instead of run
-    NotTheCartPage,      // an answer that is not the cart page
-    OrdersServed,        // the collected orders can be fetched
-    NoAnswer,            // the web server does not answer at all
+    PageNotServed,   // a page does not answer 200
+    ScriptNotFound,  // the form's address answers 404
+    ScriptRefused,   // 403: no execute bit, or the folder may not run scripts
+    ScriptFailed,    // 500: mode, line ends or the Perl path
+    ScriptNotRun,    // the script's text is served instead of run
+    NotTheCartPage,  // an answer that is not the cart page
+    OrdersServed,    // the collected orders can be fetched
+    NoAnswer,        // the web server does not answer at all
 };
 
 struct LiveFault {
@@ -26,10 +26,10 @@ struct LiveFault {
 };
 
 struct LiveCheckRequest {
-    std::filesystem::path folder;      // the shop's folder: its pages and their forms
-    std::string shopAddress;           // where the folder is served: http(s)://host/path/
-    std::string ordersFolder;          // the settings' orders folder
-    std::string collectedOrdersFile;   // the settings' file of collected orders
+    std::filesystem::path folder;     // the shop's folder: its pages and their forms
+    std::string shopAddress;          // where the folder is served: http(s)://host/path/
+    std::string ordersFolder;         // the settings' orders folder
+    std::string collectedOrdersFile;  // the settings' file of collected orders
 };
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& request);

@@ -20,14 +20,14 @@ int sendOrder(const Action& a) {
     if (a.kind == ActionKind::Delete)
         return 4;
     switch (a.file.role) {
-    case FileRole::Picture:
-        return 0;
-    case FileRole::PriceList:
-        return 1;
-    case FileRole::Script:
-        return 2;
-    case FileRole::Page:
-        return 3;
+        case FileRole::Picture:
+            return 0;
+        case FileRole::PriceList:
+            return 1;
+        case FileRole::Script:
+            return 2;
+        case FileRole::Page:
+            return 3;
     }
     return 3;
 }
@@ -46,12 +46,12 @@ std::set<std::string> foldersOf(const std::vector<std::string>& paths) {
 
 std::string actionWord(ActionKind kind) {
     switch (kind) {
-    case ActionKind::Send:
-        return "send";
-    case ActionKind::Replace:
-        return "replace";
-    case ActionKind::Delete:
-        return "delete";
+        case ActionKind::Send:
+            return "send";
+        case ActionKind::Replace:
+            return "replace";
+        case ActionKind::Delete:
+            return "delete";
     }
     return "";
 }
@@ -70,8 +70,7 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         result.problem = PublishProblem::BadAddress;
         return result;
     }
-    result.unencrypted =
-        pagesTarget->scheme == Scheme::Ftp || scriptsTarget->scheme == Scheme::Ftp;
+    result.unencrypted = pagesTarget->scheme == Scheme::Ftp || scriptsTarget->scheme == Scheme::Ftp;
 
     result.faults = checkShop(request.folder);
     if (!result.faults.empty() && !request.ignoreFaults) {
@@ -90,8 +89,7 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         local.push_back({file, {sha256Hex(sent), sent.size()}});
     }
 
-    const fs::path manifestPath =
-        manifestFile(pagesTarget->address(), scriptsTarget->address());
+    const fs::path manifestPath = manifestFile(pagesTarget->address(), scriptsTarget->address());
     Manifest manifest = readManifest(manifestPath);
 
     std::vector<std::string> pagePaths, scriptPaths;
@@ -122,7 +120,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     if (oneTarget) {
         std::vector<std::string> all = pagePaths;
         all.insert(all.end(), scriptPaths.begin(), scriptPaths.end());
-        if (const RemoteProblem p = pages.list(foldersOf(all), pageListing); p != RemoteProblem::None)
+        if (const RemoteProblem p = pages.list(foldersOf(all), pageListing);
+            p != RemoteProblem::None)
             return failed(pages, p);
         scriptListing = pageListing;
     } else {
@@ -137,8 +136,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     result.plan = makePlan(local, manifest, pageListing, scriptListing, request.deleteGone);
     std::stable_sort(result.plan.actions.begin(), result.plan.actions.end(),
                      [](const Action& a, const Action& b) { return sendOrder(a) < sendOrder(b); });
-    const auto deletes = std::count_if(result.plan.actions.begin(), result.plan.actions.end(),
-                                       [](const Action& a) { return a.kind == ActionKind::Delete; });
+    const auto deletes =
+        std::count_if(result.plan.actions.begin(), result.plan.actions.end(),
+                      [](const Action& a) { return a.kind == ActionKind::Delete; });
     if (static_cast<std::size_t>(deletes) > kMostDeletes && !request.force) {
         result.problem = PublishProblem::TooManyDeletes;
         return result;
@@ -208,17 +208,27 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
                 if (i >= end)
                     break;
                 const Action& action = actions[i];
-                report({.started = true, .index = i, .problem = {}, .detail = {}, .hostKey = {}, .sent = {}});
-                Remote& remote = goesWithScripts(action.file.role) ? *connection.scripts
-                                                                    : *connection.pages;
-                Event done{.started = false, .index = i, .problem = {}, .detail = {}, .hostKey = {}, .sent = {}};
+                report({.started = true,
+                        .index = i,
+                        .problem = {},
+                        .detail = {},
+                        .hostKey = {},
+                        .sent = {}});
+                Remote& remote =
+                    goesWithScripts(action.file.role) ? *connection.scripts : *connection.pages;
+                Event done{.started = false,
+                           .index = i,
+                           .problem = {},
+                           .detail = {},
+                           .hostKey = {},
+                           .sent = {}};
                 if (action.kind == ActionKind::Delete) {
                     done.problem = remote.remove(action.file.path);
                 } else {
                     // A file changed since the plan was made is sent as it is now.
-                    const std::string bytes = bytesToSend(
-                        readWholeFile(request.folder / action.file.path).value_or(""),
-                        action.file.role);
+                    const std::string bytes =
+                        bytesToSend(readWholeFile(request.folder / action.file.path).value_or(""),
+                                    action.file.role);
                     const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
                     done.problem = remote.send(action.file.path, bytes, mode,
                                                action.kind == ActionKind::Replace, cancel);
@@ -281,23 +291,23 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
 std::string problemText(const PublishResult& r, const PublishRequest& request) {
     const std::string folder = request.folder.string();
     switch (r.problem) {
-    case PublishProblem::None:
-        return "";
-    case PublishProblem::NotAFolder:
-        return "There is no folder " + folder + ": choose the shop's folder.";
-    case PublishProblem::BadAddress:
-        return "The server's address is not one to publish to: write it as "
-               "sftp://user@host/folder, ftps://user@host/folder or ftp://user@host/folder, "
-               "without a password.";
-    case PublishProblem::ShopFaults:
-        return "The shop has faults that a shopper would meet; nothing was sent. Mend them, "
-               "or publish anyway.";
-    case PublishProblem::TooManyDeletes:
-        return "Publishing would delete more than " + std::to_string(kMostDeletes) +
-               " files on the server; nothing was sent. Check the folder, or publish with "
-               "forced deletes.";
-    case PublishProblem::Remote:
-        break;
+        case PublishProblem::None:
+            return "";
+        case PublishProblem::NotAFolder:
+            return "There is no folder " + folder + ": choose the shop's folder.";
+        case PublishProblem::BadAddress:
+            return "The server's address is not one to publish to: write it as "
+                   "sftp://user@host/folder, ftps://user@host/folder or ftp://user@host/folder, "
+                   "without a password.";
+        case PublishProblem::ShopFaults:
+            return "The shop has faults that a shopper would meet; nothing was sent. Mend them, "
+                   "or publish anyway.";
+        case PublishProblem::TooManyDeletes:
+            return "Publishing would delete more than " + std::to_string(kMostDeletes) +
+                   " files on the server; nothing was sent. Check the folder, or publish with "
+                   "forced deletes.";
+        case PublishProblem::Remote:
+            break;
     }
     const std::string partly =
         r.done ? " " + std::to_string(r.done) + " of " + std::to_string(r.plan.actions.size()) +
@@ -305,36 +315,40 @@ std::string problemText(const PublishResult& r, const PublishRequest& request) {
                      "finish."
                : " Nothing on the server was changed.";
     switch (r.remote) {
-    case RemoteProblem::None:
-        return "";
-    case RemoteProblem::UnknownHost:
-        return "The server's name is not known: check the address for typing errors." + partly;
-    case RemoteProblem::NoConnection:
-        return "The server does not answer: check the address and port, and that this "
-               "computer is online." + partly;
-    case RemoteProblem::HostKeyChanged:
-        return "The server's key has changed (it is now " + r.hostKey +
-               "): someone may be posing as the server. Nothing was published. Ask the "
-               "hosting company whether the key was changed; if so, remove the old key from "
-               "the known hosts (ssh-keygen -R HOST).";
-    case RemoteProblem::HostKeyRefused:
-        return "The server's key " + r.hostKey + " was not trusted; nothing was published." ;
-    case RemoteProblem::LoginRefused:
-        return "The server refused the login: check the user name and the password (or the "
-               "key and its passphrase)." + partly;
-    case RemoteProblem::NoTls:
-        return "No encrypted connection could be made: the server offers no TLS, or its "
-               "certificate is not trusted (" + r.detail + ")." + partly;
-    case RemoteProblem::NotWritable:
-        return "The server did not let the files be written in the folder (" + r.detail +
-               "): check the folder's name and that the user may write to it." + partly;
-    case RemoteProblem::DiskFull:
-        return "The server's disk is full: make room there, or ask the hosting company "
-               "for more space." + partly;
-    case RemoteProblem::Cancelled:
-        return "Publishing was cancelled." + partly;
-    case RemoteProblem::Failed:
-        return "Publishing failed: " + r.detail + "." + partly;
+        case RemoteProblem::None:
+            return "";
+        case RemoteProblem::UnknownHost:
+            return "The server's name is not known: check the address for typing errors." + partly;
+        case RemoteProblem::NoConnection:
+            return "The server does not answer: check the address and port, and that this "
+                   "computer is online." +
+                   partly;
+        case RemoteProblem::HostKeyChanged:
+            return "The server's key has changed (it is now " + r.hostKey +
+                   "): someone may be posing as the server. Nothing was published. Ask the "
+                   "hosting company whether the key was changed; if so, remove the old key from "
+                   "the known hosts (ssh-keygen -R HOST).";
+        case RemoteProblem::HostKeyRefused:
+            return "The server's key " + r.hostKey + " was not trusted; nothing was published.";
+        case RemoteProblem::LoginRefused:
+            return "The server refused the login: check the user name and the password (or the "
+                   "key and its passphrase)." +
+                   partly;
+        case RemoteProblem::NoTls:
+            return "No encrypted connection could be made: the server offers no TLS, or its "
+                   "certificate is not trusted (" +
+                   r.detail + ")." + partly;
+        case RemoteProblem::NotWritable:
+            return "The server did not let the files be written in the folder (" + r.detail +
+                   "): check the folder's name and that the user may write to it." + partly;
+        case RemoteProblem::DiskFull:
+            return "The server's disk is full: make room there, or ask the hosting company "
+                   "for more space." +
+                   partly;
+        case RemoteProblem::Cancelled:
+            return "Publishing was cancelled." + partly;
+        case RemoteProblem::Failed:
+            return "Publishing failed: " + r.detail + "." + partly;
     }
     return "";
 }

@@ -21,8 +21,8 @@ struct PublishRequest {
     std::string scriptsTo;  // empty: the pages' folder
     bool dryRun = false;
     bool deleteGone = false;
-    bool force = false;         // more than kMostDeletes deletes
-    bool ignoreFaults = false;  // publish although the shop check found faults
+    bool force = false;                  // more than kMostDeletes deletes
+    bool ignoreFaults = false;           // publish although the shop check found faults
     std::filesystem::path ordersFolder;  // never sent, when inside the folder
     Login login;
 };
@@ -34,17 +34,17 @@ inline constexpr std::size_t kConnections = 4;
 enum class PublishProblem {
     None,
     NotAFolder,
-    BadAddress,     // not sftp://user@host/path, ftps://… or ftp://…
-    ShopFaults,     // the shop check found faults; `faults` has them
-    TooManyDeletes, // more than kMostDeletes without force
-    Remote,         // the server: `remote` says what
+    BadAddress,      // not sftp://user@host/path, ftps://… or ftp://…
+    ShopFaults,      // the shop check found faults; `faults` has them
+    TooManyDeletes,  // more than kMostDeletes without force
+    Remote,          // the server: `remote` says what
 };
 
 struct PublishResult {
     PublishProblem problem = PublishProblem::None;
     RemoteProblem remote = RemoteProblem::None;
-    std::string detail;   // the server's or libcurl's words, for Remote
-    std::string hostKey;  // the fingerprint of a changed or refused key
+    std::string detail;        // the server's or libcurl's words, for Remote
+    std::string hostKey;       // the fingerprint of a changed or refused key
     bool unencrypted = false;  // plain FTP
     std::vector<ShopFault> faults;
     Plan plan;

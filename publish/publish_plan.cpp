@@ -77,8 +77,8 @@ bool writeManifest(const fs::path& file, const Manifest& manifest) {
            }) == FileWrite::Written;
 }
 
-Plan makePlan(const std::vector<LocalFile>& local, const Manifest& manifest,
-              const Listing& pages, const Listing& scripts, bool deleteGone) {
+Plan makePlan(const std::vector<LocalFile>& local, const Manifest& manifest, const Listing& pages,
+              const Listing& scripts, bool deleteGone) {
     Plan plan;
     std::map<std::string, bool> here;
     for (const LocalFile& f : local) {

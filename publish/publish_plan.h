@@ -25,7 +25,8 @@ using Manifest = std::map<std::string, Sent>;
 
 // The manifest's file for a target, in the program's data folder: one per pages' and
 // scripts' address (the password never part of them).
-std::filesystem::path manifestFile(const std::string& pagesTarget, const std::string& scriptsTarget);
+std::filesystem::path manifestFile(const std::string& pagesTarget,
+                                   const std::string& scriptsTarget);
 Manifest readManifest(const std::filesystem::path& file);
 bool writeManifest(const std::filesystem::path& file, const Manifest& manifest);
 
@@ -57,7 +58,7 @@ struct LocalFile {
 // whose size differs from the server's; with `deleteGone`, deletes files this program sent
 // (the manifest's) that are gone from the folder and are still on the server. Nothing the
 // program did not send is ever deleted.
-Plan makePlan(const std::vector<LocalFile>& local, const Manifest& manifest,
-              const Listing& pages, const Listing& scripts, bool deleteGone);
+Plan makePlan(const std::vector<LocalFile>& local, const Manifest& manifest, const Listing& pages,
+              const Listing& scripts, bool deleteGone);
 
 }  // namespace trolvane::publish

@@ -70,7 +70,8 @@ std::string fingerprint(const curl_khkey* key) {
         const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
                                       reinterpret_cast<const unsigned char*>(text.data()),
                                       static_cast<int>(text.size()));
-        raw.resize(n < 0 ? 0 : static_cast<std::size_t>(n) - std::count(text.end() - 2, text.end(), '='));
+        raw.resize(
+            n < 0 ? 0 : static_cast<std::size_t>(n) - std::count(text.end() - 2, text.end(), '='));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -88,7 +89,8 @@ std::string homeFile(const char* relative) {
 std::string percentDecode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -165,7 +167,9 @@ std::string partName(const std::string& path) {
 }
 
 Remote::Remote(Target target, Login login)
-    : m_target(std::move(target)), m_login(std::move(login)), m_handle(std::make_unique<Handle>()) {}
+    : m_target(std::move(target)),
+      m_login(std::move(login)),
+      m_handle(std::make_unique<Handle>()) {}
 
 Remote::~Remote() = default;
 
@@ -182,7 +186,8 @@ std::string Remote::url(const std::string& relative, bool folder) const {
     while (start <= path.size()) {
         const auto slash = path.find('/', start);
         const std::string segment = path.substr(start, slash - start);
-        char* e = curl_easy_escape(m_handle->curl, segment.c_str(), static_cast<int>(segment.size()));
+        char* e =
+            curl_easy_escape(m_handle->curl, segment.c_str(), static_cast<int>(segment.size()));
         escaped += e;
         curl_free(e);
         if (slash == std::string::npos)
@@ -288,34 +293,34 @@ RemoteProblem Remote::problemOf(int code) {
     if (m_detail.empty())
         m_detail = curl_easy_strerror(static_cast<CURLcode>(code));
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return RemoteProblem::UnknownHost;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-        return RemoteProblem::NoConnection;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        if (m_hostKeyChanged)
-            return RemoteProblem::HostKeyChanged;
-        if (m_hostKeyRefused)
-            return RemoteProblem::HostKeyRefused;
-        return m_target.scheme == Scheme::Sftp ? RemoteProblem::HostKeyRefused
-                                               : RemoteProblem::NoTls;
-    case CURLE_LOGIN_DENIED:
-        return RemoteProblem::LoginRefused;
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-        return RemoteProblem::NoTls;
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_QUOTE_ERROR:
-        return RemoteProblem::NotWritable;
-    case CURLE_REMOTE_DISK_FULL:
-        return RemoteProblem::DiskFull;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return RemoteProblem::Cancelled;
-    default:
-        return RemoteProblem::Failed;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return RemoteProblem::UnknownHost;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+            return RemoteProblem::NoConnection;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            if (m_hostKeyChanged)
+                return RemoteProblem::HostKeyChanged;
+            if (m_hostKeyRefused)
+                return RemoteProblem::HostKeyRefused;
+            return m_target.scheme == Scheme::Sftp ? RemoteProblem::HostKeyRefused
+                                                   : RemoteProblem::NoTls;
+        case CURLE_LOGIN_DENIED:
+            return RemoteProblem::LoginRefused;
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+            return RemoteProblem::NoTls;
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_QUOTE_ERROR:
+            return RemoteProblem::NotWritable;
+        case CURLE_REMOTE_DISK_FULL:
+            return RemoteProblem::DiskFull;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return RemoteProblem::Cancelled;
+        default:
+            return RemoteProblem::Failed;
     }
 }
 
@@ -342,7 +347,8 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
             // This folder and those above it exist.
             const std::string full = quotePath(folder);
             m_folders.insert(full);
-            for (auto slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1))
+            for (auto slash = full.find('/'); slash != std::string::npos;
+                 slash = full.find('/', slash + 1))
                 m_folders.insert(full.substr(0, slash));
         }
         if (code != CURLE_OK)
@@ -412,7 +418,8 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
     std::vector<std::string> before;
     if (m_target.scheme != Scheme::Sftp) {
         const std::string full = quotePath(path);
-        for (auto slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+        for (auto slash = full.find('/'); slash != std::string::npos;
+             slash = full.find('/', slash + 1)) {
             const std::string folder = full.substr(0, slash);
             if (!folder.empty() && m_folders.insert(folder).second)
                 before.push_back("*MKD " + folder);
@@ -430,7 +437,8 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readBytes);
     curl_easy_setopt(c, CURLOPT_READDATA, &reading);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(c, CURLOPT_NEW_FILE_PERMS, static_cast<long>(mode));
     curl_easy_setopt(c, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, postQuote.list);

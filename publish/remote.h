@@ -53,7 +53,7 @@ enum class RemoteProblem {
     NotWritable,     // the folder cannot be written (or the file not renamed or deleted)
     DiskFull,
     Cancelled,
-    Failed,          // anything else; `detail` says what
+    Failed,  // anything else; `detail` says what
 };
 
 class Remote {
@@ -93,7 +93,7 @@ class Remote {
     Login m_login;
     std::unique_ptr<Handle> m_handle;
     std::set<std::string> m_folders;  // FTP: folders known to be on the server
-    std::string m_identity;  // the key file in use
+    std::string m_identity;           // the key file in use
     std::string m_detail;
     std::string m_hostKey;
     bool m_hostKeyChanged = false;

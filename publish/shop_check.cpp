@@ -51,9 +51,9 @@ void collect(xmlNode* node, std::vector<Reference>& references) {
 std::vector<Reference> references(const std::string& page) {
     std::vector<Reference> found;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                           HTML_PARSE_NONET),
+        htmlReadMemory(
+            page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
+            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
         &xmlFreeDoc);
     if (doc)
         collect(xmlDocGetRootElement(doc.get()), found);
@@ -70,7 +70,8 @@ std::string withoutQuery(std::string target) {
     target = target.substr(0, target.find_first_of("?#"));
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && std::isxdigit(static_cast<unsigned char>(target[i + 1])) &&
+        if (target[i] == '%' && i + 2 < target.size() &&
+            std::isxdigit(static_cast<unsigned char>(target[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(target[i + 2]))) {
             decoded += static_cast<char>(std::stoi(target.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -139,8 +140,8 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
             if (const int line = lineOf(*text, "\nsub PriceListFile {")) {
                 const fs::path beside = fs::path(file.path).parent_path() / kPriceListFile;
                 if (!present.count(beside.generic_string()))
-                    faults.push_back({ShopFaultKind::PriceListMissing, file.path, line + 1,
-                                      kPriceListFile});
+                    faults.push_back(
+                        {ShopFaultKind::PriceListMissing, file.path, line + 1, kPriceListFile});
             }
             continue;
         }
@@ -178,21 +179,22 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
 std::string faultText(const ShopFault& f) {
     const std::string where = f.file + " line " + std::to_string(f.line) + ": ";
     switch (f.kind) {
-    case ShopFaultKind::ScriptMissing:
-        return where + "the form posts to " + f.name +
-               ", which is not in the folder: write the cart script under that name, or the "
-               "page again for the script's name";
-    case ShopFaultKind::ScriptForeign:
-        return where + "the form posts to " + f.name +
-               ", which Trolvane did not write: write the cart script again";
-    case ShopFaultKind::PictureMissing:
-        return where + "the picture " + f.name + " is not in the folder";
-    case ShopFaultKind::PriceListMissing:
-        return where + "the script checks prices but " + f.name +
-               " is not beside it: write the catalogue again";
-    case ShopFaultKind::ScriptCrLf:
-        return where + "the script has CR LF line ends, which a UNIX server cannot run: "
-                       "write it again (publishing sends it with LF line ends)";
+        case ShopFaultKind::ScriptMissing:
+            return where + "the form posts to " + f.name +
+                   ", which is not in the folder: write the cart script under that name, or the "
+                   "page again for the script's name";
+        case ShopFaultKind::ScriptForeign:
+            return where + "the form posts to " + f.name +
+                   ", which Trolvane did not write: write the cart script again";
+        case ShopFaultKind::PictureMissing:
+            return where + "the picture " + f.name + " is not in the folder";
+        case ShopFaultKind::PriceListMissing:
+            return where + "the script checks prices but " + f.name +
+                   " is not beside it: write the catalogue again";
+        case ShopFaultKind::ScriptCrLf:
+            return where +
+                   "the script has CR LF line ends, which a UNIX server cannot run: "
+                   "write it again (publishing sends it with LF line ends)";
     }
     return where;
 }

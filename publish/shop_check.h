@@ -10,11 +10,11 @@
 namespace trolvane::publish {
 
 enum class ShopFaultKind {
-    ScriptMissing,    // a form's ACTION names a script that is not in the folder
-    ScriptForeign,    // ... a script that the program did not write
-    PictureMissing,   // a page shows a picture that is not in the folder
-    PriceListMissing, // a script checks prices and catalog-prices.txt is not beside it
-    ScriptCrLf,       // a script has CR LF line ends
+    ScriptMissing,     // a form's ACTION names a script that is not in the folder
+    ScriptForeign,     // ... a script that the program did not write
+    PictureMissing,    // a page shows a picture that is not in the folder
+    PriceListMissing,  // a script checks prices and catalog-prices.txt is not beside it
+    ScriptCrLf,        // a script has CR LF line ends
 };
 
 struct ShopFault {

@@ -46,7 +46,8 @@ bool roleOf(const std::string& name, FileRole& role) {
         role = FileRole::Script;
         return true;
     }
-    for (const char* kind : {".gif", ".jpg", ".jpeg", ".png", ".webp", ".svg", ".ico", ".css", ".js"})
+    for (const char* kind :
+         {".gif", ".jpg", ".jpeg", ".png", ".webp", ".svg", ".ico", ".css", ".js"})
         if (extension == kind) {
             role = FileRole::Picture;
             return true;

@@ -1,7 +1,7 @@
 #include "forms/qt/qt_secret_store.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
+#include <QEventLoop>
 
 namespace trolvane {
 

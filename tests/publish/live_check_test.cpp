@@ -22,20 +22,28 @@ class LiveCheck : public ::testing::Test {
         writeFile(m_root / "shop/index.html", "<FORM METHOD=POST ACTION=\"shop.cgi\"></FORM>\n");
         writeFile(m_root / "shop/about.htm", "<p>About</p>\n");
         const std::string ini = (m_dir / "trolvane.ini").string();
-        ASSERT_EQ(runCli({"--settings", ini, "settings", "set", "PerlProgram=/usr/bin/perl"}).code, 0);
-        const CliRun cart = runCli({"--settings", ini, "cart", "-o",
-                                    (m_root / "shop/shop.cgi").string()});
+        ASSERT_EQ(runCli({"--settings", ini, "settings", "set", "PerlProgram=/usr/bin/perl"}).code,
+                  0);
+        const CliRun cart =
+            runCli({"--settings", ini, "cart", "-o", (m_root / "shop/shop.cgi").string()});
         ASSERT_EQ(cart.code, 0) << cart.err;
         fs::permissions(m_root / "shop/shop.cgi", fs::perms(0755));
         fs::copy(m_root / "shop", m_local);  // the shop's folder here, as published
         fs::create_directories(m_dir / "run");
-        writeFile(m_dir / "lighttpd.conf",
-                  "server.modules = ( \"mod_cgi\" )\n"
-                  "server.document-root = \"" + m_root.path().string() + "\"\n"
-                  "server.bind = \"127.0.0.1\"\nserver.port = " + std::to_string(m_port) + "\n"
-                  "server.errorlog = \"" + (m_dir / "run/error.log").string() + "\"\n"
-                  "mimetype.assign = ( \".html\" => \"text/html\", \".txt\" => \"text/plain\" )\n"
-                  "cgi.assign = ( \".cgi\" => \"\" )\n");
+        writeFile(
+            m_dir / "lighttpd.conf",
+            "server.modules = ( \"mod_cgi\" )\n"
+            "server.document-root = \"" +
+                m_root.path().string() +
+                "\"\n"
+                "server.bind = \"127.0.0.1\"\nserver.port = " +
+                std::to_string(m_port) +
+                "\n"
+                "server.errorlog = \"" +
+                (m_dir / "run/error.log").string() +
+                "\"\n"
+                "mimetype.assign = ( \".html\" => \"text/html\", \".txt\" => \"text/plain\" )\n"
+                "cgi.assign = ( \".cgi\" => \"\" )\n");
         m_pid = startProgram({"/usr/sbin/lighttpd", "-D", "-f", (m_dir / "lighttpd.conf").string()},
                              m_dir / "run/lighttpd.log");
         ASSERT_GT(m_pid, 0) << "lighttpd could not be started";
@@ -49,10 +57,11 @@ class LiveCheck : public ::testing::Test {
     }
 
     std::vector<LiveFault> check(const std::string& ordersFolder = "../trolvane-orders") {
-        return checkLiveShop({.folder = m_local,
-                              .shopAddress = "http://127.0.0.1:" + std::to_string(m_port) + "/shop/",
-                              .ordersFolder = ordersFolder,
-                              .collectedOrdersFile = "forminp.txt"});
+        return checkLiveShop(
+            {.folder = m_local,
+             .shopAddress = "http://127.0.0.1:" + std::to_string(m_port) + "/shop/",
+             .ordersFolder = ordersFolder,
+             .collectedOrdersFile = "forminp.txt"});
     }
 
     TempDir m_dir{"work"};
@@ -84,7 +93,8 @@ TEST_F(LiveCheck, FindsAScriptWithoutItsExecuteBitAndServedOrders) {
     EXPECT_TRUE(found[1].first == LiveFaultKind::ScriptRefused ||
                 found[1].first == LiveFaultKind::ScriptFailed);
     EXPECT_TRUE(contains(liveFaultText(faults[1]), "0755")) << liveFaultText(faults[1]);
-    EXPECT_EQ(found[2], std::make_pair(LiveFaultKind::OrdersServed, at + "/trolvane-orders/forminp.txt"));
+    EXPECT_EQ(found[2],
+              std::make_pair(LiveFaultKind::OrdersServed, at + "/trolvane-orders/forminp.txt"));
 }
 
 }  // namespace

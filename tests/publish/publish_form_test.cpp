@@ -29,7 +29,8 @@ class PublishFormTest : public FormTest {
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "index.html", "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
+        writeFile(m_shop / "index.html",
+                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
         writeFile(m_shop / "pics/mug.gif", "GIF89a");
         writeFile(m_shop / "about.htm", "<p>About</p>\n");
         writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
@@ -82,7 +83,8 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
     // The pages go last, two at once: the one under way when Stop was pressed may finish.
     EXPECT_TRUE(contains(views.messages()[3].text, "Publishing was cancelled. "))
         << views.messages()[3].text;
-    EXPECT_TRUE(contains(views.messages()[3].text, " of 4 files were done; the server holds whole files only."))
+    EXPECT_TRUE(contains(views.messages()[3].text,
+                         " of 4 files were done; the server holds whole files only."))
         << views.messages()[3].text;
     EXPECT_EQ(readFile(www / "pics/mug.gif"), "GIF89a");
     EXPECT_EQ(readFile(www / "shop.cgi"), readFile(m_shop / "shop.cgi"));
@@ -104,7 +106,8 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     const std::string pagesTo = server.address("ftp", "/www");
     publishWith({{PublishForm::kPagesTo, pagesTo}, {PublishForm::kPassword, "wrong"}});
     ASSERT_EQ(views.messages().size(), 2u);
-    EXPECT_TRUE(contains(views.messages()[0].text, "FTP sends the password and the files unencrypted"));
+    EXPECT_TRUE(
+        contains(views.messages()[0].text, "FTP sends the password and the files unencrypted"));
     EXPECT_TRUE(contains(views.messages()[1].text, "refused the login"));
     EXPECT_TRUE(m_store.kept.empty());
 
@@ -115,7 +118,8 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     // Next time the kept password serves; a page gone is deleted once the person agrees.
     fs::remove(m_shop / "about.htm");
     publishWith({{PublishForm::kPagesTo, pagesTo}}, PublishForm::kPublish, true);
-    EXPECT_TRUE(contains(views.messages().back().text, "deletes 1 files")) << views.messages().back().text;
+    EXPECT_TRUE(contains(views.messages().back().text, "deletes 1 files"))
+        << views.messages().back().text;
     EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
     EXPECT_FALSE(fs::exists(dir / "root/www/about.htm"));
 

@@ -18,7 +18,8 @@ class PublishFtps : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        writeFile(m_shop / "index.html", "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
+        writeFile(m_shop / "index.html",
+                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
         fs::create_directories(m_shop / "pics");
         writeFile(m_shop / "pics/mug.gif", "GIF89a");
         writeFile(m_shop / "about.htm", "<p>About</p>\n");
@@ -52,7 +53,8 @@ TEST_F(PublishFtps, SendsPagesAndScriptsToTheirFoldersThenOnlyWhatChanged) {
     ASSERT_EQ(first.problem, PublishProblem::None) << problemText(first, request());
     EXPECT_FALSE(first.unencrypted);
     EXPECT_EQ(readFile(m_root / "www/pics/mug.gif"), "GIF89a");
-    EXPECT_EQ(readFile(m_root / "cgi-bin/shop.cgi"), "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    EXPECT_EQ(readFile(m_root / "cgi-bin/shop.cgi"),
+              "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
     EXPECT_FALSE(fs::exists(m_root / "www/shop.cgi"));
     EXPECT_EQ(mode(m_root / "cgi-bin/shop.cgi"), 0755);
     EXPECT_EQ(mode(m_root / "www/index.html"), 0644);

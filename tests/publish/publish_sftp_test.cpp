@@ -75,10 +75,10 @@ TEST_F(PublishSftp, SendsTheShopInItsModesThenOnlyWhatChanged) {
 
     writeFile(m_shop / "about.htm", "<p>About us</p>\n");
     std::vector<std::string> sent;
-    PublishResult second = runPublish(
-        request(), {.onAction = [&](std::size_t, std::size_t, const Action& a) {
-                        sent.push_back(actionWord(a.kind) + " " + a.file.path);
-                    }});
+    PublishResult second =
+        runPublish(request(), {.onAction = [&](std::size_t, std::size_t, const Action& a) {
+                       sent.push_back(actionWord(a.kind) + " " + a.file.path);
+                   }});
     ASSERT_EQ(second.problem, PublishProblem::None) << problemText(second, request());
     EXPECT_EQ(sent, std::vector<std::string>{"replace about.htm"});
     EXPECT_EQ(second.plan.unchanged, 3u);
@@ -106,7 +106,8 @@ TEST_F(PublishSftp, DryRunChangesNothingAndDeletesOnlyWhenAskedAndOnlyWhatItSent
     const PublishResult planned = runPublish(dry);
     ASSERT_EQ(planned.problem, PublishProblem::None);
     std::vector<std::string> actions;
-    for (const Action& a : planned.plan.actions) actions.push_back(actionWord(a.kind) + " " + a.file.path);
+    for (const Action& a : planned.plan.actions)
+        actions.push_back(actionWord(a.kind) + " " + a.file.path);
     EXPECT_EQ(actions, (std::vector<std::string>{"replace about.htm", "delete pics/mug.gif"}));
     EXPECT_EQ(readFile(m_www / "about.htm"), "<p>About</p>\n");
     EXPECT_TRUE(fs::exists(m_www / "pics/mug.gif"));
@@ -186,15 +187,16 @@ std::string bigPicture(char fill, std::size_t megabytes = 12) {
 TEST_F(PublishSftp, CancelWhileSendingLeavesOnlyWholeFiles) {
     writeFile(m_shop / "pics/big.gif", bigPicture('a', 4));
     std::atomic<bool> cancel = false;
-    const PublishResult result = runPublish(
-        request(), {.onAction =
-                        [&](std::size_t, std::size_t, const Action& a) {
-                            if (a.file.path == "pics/big.gif")
-                                cancel = true;
-                        },
-                    .cancel = &cancel});
+    const PublishResult result =
+        runPublish(request(), {.onAction =
+                                   [&](std::size_t, std::size_t, const Action& a) {
+                                       if (a.file.path == "pics/big.gif")
+                                           cancel = true;
+                                   },
+                               .cancel = &cancel});
     EXPECT_EQ(result.remote, RemoteProblem::Cancelled);
-    EXPECT_TRUE(contains(problemText(result, request()), "Publishing was cancelled. Nothing on the server"));
+    EXPECT_TRUE(contains(problemText(result, request()),
+                         "Publishing was cancelled. Nothing on the server"));
     EXPECT_FALSE(fs::exists(m_www / "pics/big.gif"));
     EXPECT_FALSE(fs::exists(m_www / "pics/.big.gif.trolvane-part"));
     EXPECT_FALSE(fs::exists(m_www / "index.html"));  // pages go after the pictures they show
@@ -206,10 +208,12 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
     writeFile(m_shop / "pics/big.gif", bigPicture('b'));
 
     const std::vector<std::string> args = {
-        "--settings",   (m_dir / "none.ini").string(), "publish",      m_shop.path().string(), "--pages-to",
-        m_server.address(m_www),                "--identity",
-        m_server.clientKey().string(),          "--known-hosts",
-        (m_dir / "known_hosts").string(),       "--ignore-faults",
+        "--settings",      (m_dir / "none.ini").string(),
+        "publish",         m_shop.path().string(),
+        "--pages-to",      m_server.address(m_www),
+        "--identity",      m_server.clientKey().string(),
+        "--known-hosts",   (m_dir / "known_hosts").string(),
+        "--ignore-faults",
     };
     std::vector<std::string> argv = args;
     argv.insert(argv.begin(), TROLVANE_CLI);
@@ -231,23 +235,27 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
 }
 
 TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
-    std::vector<std::string> args = {"--settings", (m_dir / "none.ini").string(), "publish",     m_shop.path().string(),
-                                     "--pages-to",  m_server.address(m_www),
-                                     "--identity",  m_server.clientKey().string(),
-                                     "--known-hosts", (m_dir / "known_hosts").string(),
-                                     "--trust-host", m_server.hostFingerprint(),
+    std::vector<std::string> args = {
+        "--settings",    (m_dir / "none.ini").string(),
+        "publish",       m_shop.path().string(),
+        "--pages-to",    m_server.address(m_www),
+        "--identity",    m_server.clientKey().string(),
+        "--known-hosts", (m_dir / "known_hosts").string(),
+        "--trust-host",  m_server.hostFingerprint(),
     };
     const CliRun faults = runCli(args);
     EXPECT_EQ(faults.code, 1);
-    EXPECT_TRUE(contains(faults.err, "shop.cgi line 1: the script has CR LF line ends")) << faults.err;
+    EXPECT_TRUE(contains(faults.err, "shop.cgi line 1: the script has CR LF line ends"))
+        << faults.err;
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
 
     writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
     args.push_back("--dry-run");
     const CliRun dry = runCli(args);
     ASSERT_EQ(dry.code, 0) << dry.err;
-    EXPECT_EQ(dry.out, "would send pics/mug.gif\nwould send shop.cgi\nwould send about.htm\n"
-                       "would send index.html\nWould send 4 changes; 0 files unchanged.\n");
+    EXPECT_EQ(dry.out,
+              "would send pics/mug.gif\nwould send shop.cgi\nwould send about.htm\n"
+              "would send index.html\nWould send 4 changes; 0 files unchanged.\n");
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
 }
 

@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <pwd.h>
 #include <thread>
 
 #include "tests/support/test_support.h"
@@ -109,23 +109,25 @@ SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
                               (dir / key).string()}),
                   0);
     fs::copy_file(dir / "client.pub", dir / "authorized_keys");
-    writeFile(dir / "sshd_config", "Port " + std::to_string(m_port) +
-                                       "\nListenAddress 127.0.0.1\nHostKey " +
-                                       (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
-                                       (dir / "authorized_keys").string() + "\nPidFile " +
-                                       (dir / "sshd.pid").string() +
-                                       "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
-                                       "PasswordAuthentication no\nSubsystem sftp internal-sftp\n");
+    writeFile(dir / "sshd_config",
+              "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " +
+                  (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
+                  (dir / "authorized_keys").string() + "\nPidFile " + (dir / "sshd.pid").string() +
+                  "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
+                  "PasswordAuthentication no\nSubsystem sftp internal-sftp\n");
     m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
                          dir / "sshd.log");
     EXPECT_GT(m_pid, 0) << "/usr/sbin/sshd (openssh-server) could not be started";
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "sshd.log");
 }
 
-SshServer::~SshServer() { stop(m_pid); }
+SshServer::~SshServer() {
+    stop(m_pid);
+}
 
 std::string SshServer::hostFingerprint() const {
-    const std::string line = output("ssh-keygen -l -E sha256 -f " + (m_dir / "hostkey.pub").string());
+    const std::string line =
+        output("ssh-keygen -l -E sha256 -f " + (m_dir / "hostkey.pub").string());
     const auto start = line.find("SHA256:");
     return line.substr(start, line.find(' ', start) - start);
 }
@@ -142,11 +144,11 @@ std::string SshServer::address(const fs::path& folder) const {
 FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)
     : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
-    EXPECT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                          "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                          "-keyout", (dir / "key.pem").string(), "-out",
-                          (dir / "cert.pem").string()}),
-              0);
+    EXPECT_EQ(
+        runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                    (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()}),
+        0);
     writeFile(dir / "server.py", R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
@@ -173,14 +175,17 @@ handler.tls_control_required = True
 handler.tls_data_required = True
 FTPServer(("127.0.0.1", port), handler).serve_forever()
 )");
-    m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
-                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
-                         dir / "ftp.log");
+    m_pid = startProgram(
+        {"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port), root.string(),
+         (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
+        dir / "ftp.log");
     EXPECT_GT(m_pid, 0);
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");
 }
 
-FtpServer::~FtpServer() { stop(m_pid); }
+FtpServer::~FtpServer() {
+    stop(m_pid);
+}
 
 std::string FtpServer::address(const std::string& scheme, const std::string& folder) const {
     return scheme + "://owner@127.0.0.1:" + std::to_string(m_port) + folder;

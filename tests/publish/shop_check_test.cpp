@@ -19,7 +19,9 @@ struct Row {
     std::vector<ShopFault> faults;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const std::string kPage =
     "<HTML><BODY>\n"
@@ -54,21 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
             {{"index.html", kPage}, {"pics/mug.gif", "GIF"}, {"trolvane.cgi", kScript}},
             {{ShopFaultKind::ScriptMissing, "index.html", 3, "shop.cgi"}}},
         Row{"ActionNamesAScriptOfSomeoneElse",
-            {{"index.html", kPage}, {"pics/mug.gif", "GIF"}, {"shop.cgi", "#!/usr/bin/perl\nprint 1;\n"}},
+            {{"index.html", kPage},
+             {"pics/mug.gif", "GIF"},
+             {"shop.cgi", "#!/usr/bin/perl\nprint 1;\n"}},
             {{ShopFaultKind::ScriptForeign, "index.html", 3, "shop.cgi"}}},
         Row{"MissingPictureInASubfolderPage",
-            {{"index.html", kPage}, {"pics/mug.gif", "GIF"}, {"shop.cgi", kScript},
-             {"more/page.htm", "<html>\n\n<img src='../pics/cup.png' alt=x>\n<img src=\"http://elsewhere.example/a.gif\">\n"}},
+            {{"index.html", kPage},
+             {"pics/mug.gif", "GIF"},
+             {"shop.cgi", kScript},
+             {"more/page.htm",
+              "<html>\n\n<img src='../pics/cup.png' alt=x>\n<img "
+              "src=\"http://elsewhere.example/a.gif\">\n"}},
             {{ShopFaultKind::PictureMissing, "more/page.htm", 3, "../pics/cup.png"}}},
         Row{"CrLfScript",
-            {{"index.html", kPage}, {"pics/mug.gif", "GIF"},
+            {{"index.html", kPage},
+             {"pics/mug.gif", "GIF"},
              {"shop.cgi", "#!/usr/bin/perl\n\n# Start of the Perl script - cart\r\n"}},
             {{ShopFaultKind::ScriptCrLf, "shop.cgi", 3, "shop.cgi"}}},
         Row{"PriceCheckingScriptWithoutItsList",
             {{"index.html", kPage}, {"pics/mug.gif", "GIF"}, {"shop.cgi", kPriceScript}},
             {{ShopFaultKind::PriceListMissing, "shop.cgi", 7, "catalog-prices.txt"}}},
         Row{"PriceCheckingScriptWithItsList",
-            {{"index.html", kPage}, {"pics/mug.gif", "GIF"}, {"shop.cgi", kPriceScript},
+            {{"index.html", kPage},
+             {"pics/mug.gif", "GIF"},
+             {"shop.cgi", kPriceScript},
              {"catalog-prices.txt", "Mug||1.00|0|0\n"}},
             {}}),
     [](const auto& row) { return std::string(row.param.name); });
