@@ -6,6 +6,7 @@
 #include "forms/catalogue_chooser.h"
 #include "forms/listing_options.h"
 #include "forms/preview_form.h"
+#include "forms/publish_form.h"
 
 namespace trolvane {
 
@@ -99,6 +100,7 @@ LeftToolbar::LeftToolbar(FormContext& context) : PVDialog(context, nullptr, 400)
     onCommand(kListingOptions, [this] { onListingOptions(); });
     onCommand(kCartScript, [this] { onCartScript(); });
     onCommand(kPreview, [this] { onPreview(); });
+    onCommand(kPublish, [this] { onPublish(); });
     onCommand(kAdmin, [this] { onAdmin(); });
 }
 
@@ -148,6 +150,15 @@ const FormLayout& LeftToolbar::layout() const {
                                    true,
                                    {},
                                    Icon::Preview},
+                                  {kPublish,
+                                   ControlKind::Button,
+                                   "Publish",
+                                   0,
+                                   "Put the shop on your web server, only what changed",
+                                   true,
+                                   true,
+                                   {},
+                                   Icon::Save},
                                   // Shown while the cart script records orders.
                                   {kAdmin,
                                    ControlKind::Button,
@@ -198,6 +209,10 @@ void LeftToolbar::previewShop(const std::filesystem::path& folder,
         return;
     }
     runModal<PreviewForm>(context(), this, session);
+}
+
+void LeftToolbar::onPublish() {
+    runModal<PublishForm>(context(), this, context().views.secretStore());
 }
 
 const FormLayout& RightStrip::layout() const {

@@ -44,7 +44,8 @@ class LeftToolbar : public PVDialog {
         kListingOptions = 221,
         kCartScript = 222,
         kAdmin = 223,
-        kPreview = 224
+        kPreview = 224,
+        kPublish = 225
     };
 
     explicit LeftToolbar(FormContext& context);
@@ -64,6 +65,7 @@ class LeftToolbar : public PVDialog {
     void onListingOptions();
     void onCartScript();
     void onPreview();
+    void onPublish();
     void onAdmin();
 };
 

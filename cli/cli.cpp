@@ -113,6 +113,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addInsertCartCommand(app, context);
     addAdminCommand(app, context);
     addExampleShopCommand(app, context);
+    addPublishCommands(app, context);
 
     try {
         app.parse(argc, argv);

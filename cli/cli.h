@@ -56,6 +56,8 @@ void addPreviewCommand(CLI::App& app, Context& context);
 void addInsertCartCommand(CLI::App& app, Context& context);
 void addAdminCommand(CLI::App& app, Context& context);
 void addExampleShopCommand(CLI::App& app, Context& context);
+// check and publish
+void addPublishCommands(CLI::App& app, Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            std::istream& in = std::cin);

@@ -13,6 +13,10 @@
 
 namespace trolvane {
 
+namespace publish {
+class SecretStore;
+}
+
 class PVDialog;
 
 // Message box buttons and icon, by the code the forms pass.
@@ -89,6 +93,9 @@ class ViewManager {
     virtual bool progress(View* owner, const std::string& caption, std::size_t done,
                           std::size_t total) = 0;
     virtual void endProgress(View* owner) = 0;
+    // Where the publishing passwords are kept: the system keyring. This default keeps them
+    // for the run only.
+    virtual publish::SecretStore& secretStore();
 };
 
 }  // namespace trolvane

@@ -11,6 +11,8 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libssl-dev libcivetweb-dev
   perl lighttpd chromium libxml2-utils util-linux postfix gnupg
   fonts-dejavu-core xvfb xauth
+  libcurl4-openssl-dev libxml2-dev openssh-server openssh-client python3-pyftpdlib python3-openssl
+  openssl qtkeychain-qt6-dev rsync
   help2man librsvg2-bin desktop-file-utils appstream lintian
 )
 

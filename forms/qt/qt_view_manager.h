@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "forms/qt/qt_icons.h"
+#include "forms/qt/qt_secret_store.h"
 #include "forms/qt/qt_text.h"
 #include "forms/view.h"
 
@@ -31,6 +32,7 @@ class QtViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View* owner) override;
+    publish::SecretStore& secretStore() override { return m_secrets; }
 
     // The program that opens an address in the person's browser: "xdg-open" unless set;
     // empty hands the address to QDesktopServices and its URL handlers.
@@ -44,6 +46,7 @@ class QtViewManager : public ViewManager {
     static void setOrientation(View& view, Qt::Orientation orientation);
 
   private:
+    QtSecretStore m_secrets;
     QString m_installedHelp;
     QString m_browser = QStringLiteral("xdg-open");
     QString m_shopFolder;

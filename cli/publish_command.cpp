@@ -1,0 +1,151 @@
+#include <memory>
+
+#include "cli/cli.h"
+#include "publish/live_check.h"
+#include "publish/publish_job.h"
+
+namespace trolvane::cli {
+
+namespace {
+
+using namespace trolvane::publish;
+
+struct PublishOptions {
+    std::string folder = ".";
+    std::string pagesTo, scriptsTo, shopUrl, identity, knownHosts, caFile, trustHost;
+    bool dryRun = false, deleteGone = false, force = false, ignoreFaults = false;
+    bool passwordStdin = false;
+};
+
+// Checks the shop at `address` as shoppers meet it; throws when it found faults.
+void checkLive(Context& context, const std::string& folder, const std::string& address) {
+    const std::vector<LiveFault> faults =
+        checkLiveShop({.folder = folder,
+                       .shopAddress = address,
+                       .ordersFolder = context.settings.ordersFolder,
+                       .collectedOrdersFile = context.settings.collectedOrdersFile});
+    for (const LiveFault& f : faults) context.err << toTerminal(liveFaultText(f)) << '\n';
+    if (!faults.empty())
+        throw Error("the shop at " + address + " does not work as it should");
+    context.out << "The shop at " << address << " answers as it should.\n";
+}
+
+// Prints the shop check's faults; true when there were none.
+bool reportFaults(Context& context, const std::vector<ShopFault>& faults) {
+    for (const ShopFault& f : faults) context.err << toTerminal(faultText(f)) << '\n';
+    return faults.empty();
+}
+
+void publish(Context& context, const PublishOptions& o) {
+    context.loadSettings();
+    PublishRequest request{.folder = o.folder,
+                           .pagesTo = o.pagesTo,
+                           .scriptsTo = o.scriptsTo,
+                           .dryRun = o.dryRun,
+                           .deleteGone = o.deleteGone,
+                           .force = o.force,
+                           .ignoreFaults = o.ignoreFaults,
+                           .ordersFolder = context.settings.ordersFolder,
+                           .login = {}};
+    request.login.identity = o.identity;
+    request.login.knownHosts = o.knownHosts;
+    request.login.caFile = o.caFile;
+    if (o.passwordStdin)
+        std::getline(context.in, request.login.password);
+    request.login.trustNewHost = [&context, &o](const std::string& host,
+                                                const std::string& fingerprint) {
+        if (!o.trustHost.empty())
+            return o.trustHost == fingerprint;
+        context.out << "The server " << host << " is not known yet. Its key's fingerprint is\n  "
+                    << fingerprint
+                    << "\nCompare it with the one your hosting company gives. Trust it? [y/N] "
+                    << std::flush;
+        std::string answer;
+        std::getline(context.in, answer);
+        return answer == "y" || answer == "Y" || answer == "yes";
+    };
+    if (const auto t = parseTarget(o.pagesTo); t && t->scheme == Scheme::Ftp)
+        context.err << "Warning: FTP sends the password and the files unencrypted; use "
+                       "sftp:// or ftps:// where the server offers it.\n";
+
+    const std::string prefix = o.dryRun ? "would " : "";
+    const PublishResult result =
+        runPublish(request, {.onAction =
+                                 [&](std::size_t number, std::size_t count, const Action& action) {
+                                     if (o.dryRun)
+                                         return;
+                                     context.out << actionWord(action.kind) << ' '
+                                                 << toTerminal(action.file.path) << " (" << number
+                                                 << '/' << count << ")\n"
+                                                 << std::flush;
+                                 },
+                             .cancel = nullptr});
+    if (result.problem == PublishProblem::ShopFaults)
+        reportFaults(context, result.faults);
+    if (result.problem != PublishProblem::None)
+        throw Error(problemText(result, request));
+    if (o.dryRun)
+        for (const Action& action : result.plan.actions)
+            context.out << prefix << actionWord(action.kind) << ' ' << toTerminal(action.file.path)
+                        << '\n';
+    context.out << (o.dryRun ? "Would send " : "Sent ") << result.plan.actions.size()
+                << (result.plan.actions.size() == 1 ? " change" : " changes") << "; "
+                << result.plan.unchanged << " files unchanged";
+    if (result.plan.keptOnServer)
+        context.out << "; " << result.plan.keptOnServer
+                    << " files gone from the folder stay on the server (--delete removes them)";
+    context.out << ".\n";
+    if (!o.shopUrl.empty() && !o.dryRun)
+        checkLive(context, o.folder, o.shopUrl);
+}
+
+}  // namespace
+
+void addPublishCommands(CLI::App& app, Context& context) {
+    auto* check = app.add_subcommand("check", "Check the shop in DIR before it is published");
+    auto folder = std::make_shared<std::string>(".");
+    auto live = std::make_shared<std::string>();
+    check->add_option("DIR", *folder, "The shop's folder (default: the current one)");
+    check->add_option("--live", *live,
+                      "Also check the published shop at this address (http(s)://host/path/)");
+    check->callback([&context, folder, live] {
+        if (!reportFaults(context, checkShop(*folder)))
+            throw Error("the shop has faults; mend them before publishing");
+        context.out << "The shop in " << *folder << " is ready to publish.\n";
+        if (!live->empty()) {
+            context.loadSettings();
+            checkLive(context, *folder, *live);
+        }
+    });
+
+    auto* cmd = app.add_subcommand(
+        "publish", "Send the shop in DIR to the web server, only what changed since last time");
+    auto o = std::make_shared<PublishOptions>();
+    cmd->add_option("DIR", o->folder, "The shop's folder (default: the current one)");
+    cmd->add_option("--pages-to", o->pagesTo,
+                    "Folder for the pages and pictures: sftp://user@host[:port]/path, "
+                    "ftps://… (explicit TLS) or ftp://… (unencrypted)")
+        ->required();
+    cmd->add_option("--scripts-to", o->scriptsTo,
+                    "Folder for the scripts and the price list (default: the pages' folder)");
+    cmd->add_option("--check", o->shopUrl,
+                    "After publishing, check the shop at this address (http(s)://host/path/)");
+    cmd->add_flag("--dry-run", o->dryRun, "List what would be sent and deleted; change nothing");
+    cmd->add_flag("--delete", o->deleteGone,
+                  "Delete on the server the files published before that are gone from DIR");
+    cmd->add_flag("--force", o->force, "Allow more than 50 deletes");
+    cmd->add_flag("--ignore-faults", o->ignoreFaults,
+                  "Publish although the shop check finds faults");
+    cmd->add_option("--identity", o->identity,
+                    "Private key file for SFTP (default: the agent and ~/.ssh)");
+    cmd->add_option("--known-hosts", o->knownHosts,
+                    "Known hosts file (default ~/.ssh/known_hosts)");
+    cmd->add_option("--trust-host", o->trustHost,
+                    "Trust a new server whose key has this fingerprint (SHA256:…) without asking");
+    cmd->add_option("--ca-file", o->caFile, "Certificates to trust for FTPS");
+    cmd->add_flag("--password-stdin", o->passwordStdin,
+                  "Read the password (or the key's passphrase) from the first line of input");
+    cmd->callback([&context, o] { publish(context, *o); });
+}
+
+}  // namespace trolvane::cli

@@ -1,0 +1,201 @@
+#include "forms/publish_form.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+#include "publish/live_check.h"
+#include "publish/publish_job.h"
+
+namespace trolvane {
+
+namespace fs = std::filesystem;
+using namespace trolvane::publish;
+
+namespace {
+
+constexpr const char* kCaption = "Publish";
+
+std::string faultList(const std::vector<ShopFault>& faults) {
+    std::string text;
+    for (std::size_t i = 0; i < faults.size() && i < 10; ++i) text += faultText(faults[i]) + "\n";
+    if (faults.size() > 10)
+        text += "and " + std::to_string(faults.size() - 10) + " more\n";
+    return text;
+}
+
+}  // namespace
+
+publish::SecretStore& ViewManager::secretStore() {
+    struct RunStore : SecretStore {
+        std::map<std::string, std::string> kept;
+        std::optional<std::string> read(const std::string& account) override {
+            const auto it = kept.find(account);
+            return it == kept.end() ? std::nullopt : std::optional(it->second);
+        }
+        bool write(const std::string& account, const std::string& secret) override {
+            kept[account] = secret;
+            return true;
+        }
+    };
+    static RunStore store;
+    return store;
+}
+
+PublishForm::PublishForm(FormContext& context, PVDialog* parent, SecretStore& secrets)
+    : PVDialog(context, parent, 1900), m_secrets(secrets) {
+    onCommand(kHelp, [this] { help(1712); });
+    onCommand(kDryRun, [this] { run(true); });
+    onCommand(kPublish, [this] { run(false); });
+    onCommand(kClose, [this] { CloseWindow(0); });
+}
+
+const FormLayout& PublishForm::layout() const {
+    using K = ControlKind;
+    static const FormLayout l{
+        1900,
+        "Publish",
+        "",
+        {
+            {901, K::Heading, "Publish"},
+            {kFolder, K::Text, "Shop folder:", 260, "The folder with the shop's pages and scripts"},
+            {kPagesTo, K::Text, "Pages to:", 260,
+             "sftp://user@host/folder, ftps://user@host/folder or ftp://user@host/folder"},
+            {kScriptsTo, K::Text, "Scripts to:", 260,
+             "The server's folder for the scripts; empty for the pages' folder"},
+            {kShopAddress, K::Text, "Shop address:", 260,
+             "Where shoppers find the pages (https://…), to check the shop once published"},
+            {kPassword, K::Password, "Password:", 120,
+             "The password, or the key's passphrase; empty to use the one kept or the SSH agent"},
+            {kKeepPassword, K::CheckBox, "Keep the password in the system keyring", 0},
+            {kDelete, K::CheckBox, "Delete on the server the files gone from the folder", 0},
+            {kStatus, K::Label, ""},
+            button(kHelp, "Help", "Help on publishing", Icon::Help),
+            button(kDryRun, "Changes", "List what publishing would send and delete", Icon::Hints),
+            button(kPublish, "Publish", "Send the shop to the web server", Icon::Save),
+            button(kClose, "Close", "Close this window", Icon::Close),
+        }};
+    return l;
+}
+
+void PublishForm::SetupWindow() {
+    PVDialog::SetupWindow();
+    std::error_code ec;
+    view().setText(kFolder, fs::current_path(ec).string());
+    view().setChecked(kKeepPassword, true);
+}
+
+void PublishForm::status(const std::string& text) {
+    view().setText(kStatus, text);
+}
+
+void PublishForm::run(bool dryRun) {
+    PublishRequest request;
+    request.folder = view().text(kFolder);
+    request.pagesTo = view().text(kPagesTo);
+    request.scriptsTo = view().text(kScriptsTo);
+    request.dryRun = dryRun;
+    request.ordersFolder = settings().ordersFolder;
+    const std::optional<Target> target = parseTarget(request.pagesTo);
+    const std::string account = target ? target->address() : request.pagesTo;
+    request.login.password = view().text(kPassword);
+    if (request.login.password.empty())
+        request.login.password = m_secrets.read(account).value_or("");
+    request.login.trustNewHost = [this](const std::string& host, const std::string& fingerprint) {
+        return messageBox("The server " + host + " is not known yet. Its key's fingerprint is\n" +
+                              fingerprint +
+                              "\nCompare it with the one your hosting company gives. Trust "
+                              "this server and publish?",
+                          kCaption, MB_YESNO_INFO) == IDYES;
+    };
+    if (target && target->scheme == Scheme::Ftp &&
+        messageBox("FTP sends the password and the files unencrypted. Publish anyway?\n(Use "
+                   "sftp:// or ftps:// where the server offers it.)",
+                   kCaption, MB_YESNO_STOP) != IDYES)
+        return;
+
+    std::atomic<bool> cancel = false;
+    PublishProgress progress{.onAction =
+                                 [&](std::size_t number, std::size_t count, const Action& action) {
+                                     if (!this->progress("Publishing " + action.file.path + " (" +
+                                                             std::to_string(number) + " of " +
+                                                             std::to_string(count) + ")",
+                                                         number - 1, count))
+                                         cancel = true;
+                                 },
+                             .cancel = &cancel};
+
+    // Deletes are asked about with their number, once the plan is known.
+    PublishResult result;
+    if (!dryRun && view().checked(kDelete)) {
+        PublishRequest look = request;
+        look.dryRun = true;
+        look.deleteGone = true;
+        look.ignoreFaults = true;
+        result = runPublish(look);
+        if (result.problem == PublishProblem::None) {
+            const auto deletes = result.plan.actions.size() -
+                                 static_cast<std::size_t>(std::count_if(
+                                     result.plan.actions.begin(), result.plan.actions.end(),
+                                     [](const Action& a) { return a.kind != ActionKind::Delete; }));
+            if (deletes > 0) {
+                const int answer = messageBox(
+                    "Publishing deletes " + std::to_string(deletes) +
+                        " files on the server that are gone from the folder. Delete them?",
+                    kCaption, MB_YESNOCANCEL_INFO);
+                if (answer == IDCANCEL)
+                    return;
+                request.deleteGone = answer == IDYES;
+                request.force = request.deleteGone;
+            }
+        }
+    }
+    result = runPublish(request, progress);
+    if (result.problem == PublishProblem::ShopFaults) {
+        if (messageBox("The shop has faults that a shopper would meet:\n" +
+                           faultList(result.faults) + "Publish anyway?",
+                       kCaption, MB_YESNO_STOP) != IDYES) {
+            status("Nothing was sent: the shop has faults.");
+            return;
+        }
+        request.ignoreFaults = true;
+        result = runPublish(request, progress);
+    }
+    endProgress();
+    if (result.problem != PublishProblem::None) {
+        const std::string text = problemText(result, request);
+        status(text);
+        messageBox(text, kCaption, MB_OK_STOP);
+        return;
+    }
+    if (view().checked(kKeepPassword) && !view().text(kPassword).empty())
+        m_secrets.write(account, view().text(kPassword));
+
+    std::string said;
+    for (const Action& a : result.plan.actions)
+        said += actionWord(a.kind) + " " + a.file.path + "\n";
+    if (dryRun) {
+        status(std::to_string(result.plan.actions.size()) + " changes to send; " +
+               std::to_string(result.plan.unchanged) + " files unchanged.");
+        messageBox(said.empty() ? "The server holds the shop as it is." : said, kCaption,
+                   MB_OK_INFO);
+        return;
+    }
+    status("Published: " + std::to_string(result.done) + " changes sent, " +
+           std::to_string(result.plan.unchanged) + " files unchanged.");
+    if (!view().text(kShopAddress).empty()) {
+        const std::vector<LiveFault> faults =
+            checkLiveShop({.folder = request.folder,
+                           .shopAddress = view().text(kShopAddress),
+                           .ordersFolder = settings().ordersFolder,
+                           .collectedOrdersFile = settings().collectedOrdersFile});
+        std::string text;
+        for (const LiveFault& f : faults) text += liveFaultText(f) + "\n";
+        if (!text.empty())
+            messageBox("The shop is published, but shoppers would meet faults:\n" + text, kCaption,
+                       MB_OK_STOP);
+    }
+}
+
+}  // namespace trolvane

@@ -1,0 +1,40 @@
+// The Publish window: sends the shop's folder to the web server through the publishing job,
+// asks about a new server key, deletes and shop faults, shows each file as it goes, and
+// checks the live shop afterwards.
+#pragma once
+
+#include "forms/pvdialog.h"
+#include "publish/secret_store.h"
+
+namespace trolvane {
+
+class PublishForm : public PVDialog {
+  public:
+    // The buttons, by their control ids.
+    enum Command : int { kHelp = 201, kDryRun = 202, kPublish = 203, kClose = 204 };
+    // The boxes.
+    enum Field : int {
+        kFolder = 301,
+        kPagesTo = 302,
+        kScriptsTo = 303,
+        kShopAddress = 304,
+        kPassword = 305,
+        kKeepPassword = 306,
+        kDelete = 307,
+        kStatus = 902,
+    };
+
+    PublishForm(FormContext& context, PVDialog* parent, publish::SecretStore& secrets);
+
+  protected:
+    const FormLayout& layout() const override;
+    void SetupWindow() override;
+
+  private:
+    void run(bool dryRun);
+    void status(const std::string& text);
+
+    publish::SecretStore& m_secrets;
+};
+
+}  // namespace trolvane

@@ -1,0 +1,40 @@
+// The published shop checked where shoppers meet it: every page answers, each script a form
+// posts to shows the cart, and the orders are not served. Plain HTTP(S) requests (libcurl).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trolvane::publish {
+
+enum class LiveFaultKind {
+    PageNotServed,   // a page does not answer 200
+    ScriptNotFound,  // the form's address answers 404
+    ScriptRefused,   // 403: no execute bit, or the folder may not run scripts
+    ScriptFailed,    // 500: mode, line ends or the Perl path
+    ScriptNotRun,    // the script's text is served instead of run
+    NotTheCartPage,  // an answer that is not the cart page
+    OrdersServed,    // the collected orders can be fetched
+    NoAnswer,        // the web server does not answer at all
+};
+
+struct LiveFault {
+    LiveFaultKind kind = LiveFaultKind::PageNotServed;
+    std::string address;
+    long status = 0;
+};
+
+struct LiveCheckRequest {
+    std::filesystem::path folder;     // the shop's folder: its pages and their forms
+    std::string shopAddress;          // where the folder is served: http(s)://host/path/
+    std::string ordersFolder;         // the settings' orders folder
+    std::string collectedOrdersFile;  // the settings' file of collected orders
+};
+
+std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& request);
+
+// What was found and its likely cause, said for the shop owner.
+std::string liveFaultText(const LiveFault& fault);
+
+}  // namespace trolvane::publish

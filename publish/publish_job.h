@@ -1,0 +1,68 @@
+// Publishing a shop folder to its server, shared by the Publish form and the command line:
+// the shop is checked, the plan made from the folder, the manifest and the server's
+// listing, and the files sent (pictures first, scripts, then pages), deleted last.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "publish/publish_plan.h"
+#include "publish/remote.h"
+#include "publish/shop_check.h"
+
+namespace trolvane::publish {
+
+struct PublishRequest {
+    std::filesystem::path folder;
+    std::string pagesTo;    // sftp://…, ftps://…, ftp://…
+    std::string scriptsTo;  // empty: the pages' folder
+    bool dryRun = false;
+    bool deleteGone = false;
+    bool force = false;                  // more than kMostDeletes deletes
+    bool ignoreFaults = false;           // publish although the shop check found faults
+    std::filesystem::path ordersFolder;  // never sent, when inside the folder
+    Login login;
+};
+
+inline constexpr std::size_t kMostDeletes = 50;
+// Connections to a server used at once while sending.
+inline constexpr std::size_t kConnections = 4;
+
+enum class PublishProblem {
+    None,
+    NotAFolder,
+    BadAddress,      // not sftp://user@host/path, ftps://… or ftp://…
+    ShopFaults,      // the shop check found faults; `faults` has them
+    TooManyDeletes,  // more than kMostDeletes without force
+    Remote,          // the server: `remote` says what
+};
+
+struct PublishResult {
+    PublishProblem problem = PublishProblem::None;
+    RemoteProblem remote = RemoteProblem::None;
+    std::string detail;        // the server's or libcurl's words, for Remote
+    std::string hostKey;       // the fingerprint of a changed or refused key
+    bool unencrypted = false;  // plain FTP
+    std::vector<ShopFault> faults;
+    Plan plan;
+    std::size_t done = 0;  // actions carried out
+};
+
+struct PublishProgress {
+    // Before each action: its number (from 1), the count and the action itself.
+    std::function<void(std::size_t number, std::size_t count, const Action& action)> onAction;
+    const std::atomic<bool>* cancel = nullptr;  // looked at between files and while sending
+};
+
+PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress = {});
+
+// What went wrong and what to do, said for the shop owner.
+std::string problemText(const PublishResult& result, const PublishRequest& request);
+
+// "send", "replace", "delete"
+std::string actionWord(ActionKind kind);
+
+}  // namespace trolvane::publish

@@ -1,0 +1,463 @@
+#include "publish/remote.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "core/text_lines.h"
+
+namespace trolvane::publish {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CurlInit {
+    CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+struct Slist {
+    curl_slist* list = nullptr;
+    explicit Slist(const std::vector<std::string>& lines) {
+        for (const std::string& l : lines) list = curl_slist_append(list, l.c_str());
+    }
+    ~Slist() { curl_slist_free_all(list); }
+};
+
+size_t appendText(char* data, size_t size, size_t count, void* text) {
+    static_cast<std::string*>(text)->append(data, size * count);
+    return size * count;
+}
+
+struct Reading {
+    const std::string* bytes;
+    std::size_t at = 0;
+};
+
+size_t readBytes(char* buffer, size_t size, size_t count, void* source) {
+    auto* r = static_cast<Reading*>(source);
+    const std::size_t n = std::min(size * count, r->bytes->size() - r->at);
+    std::copy_n(r->bytes->data() + r->at, n, buffer);
+    r->at += n;
+    return n;
+}
+
+int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
+std::string base64(const unsigned char* data, std::size_t size) {
+    std::string text(4 * ((size + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data,
+                                  static_cast<int>(size));
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+// "SHA256:…" of a key blob, as ssh-keygen -l shows it.
+std::string fingerprint(const curl_khkey* key) {
+    std::string raw;
+    if (key->len > 0) {
+        raw.assign(key->key, key->len);
+    } else {
+        const std::string text(key->key);
+        raw.resize(text.size());
+        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+        raw.resize(
+            n < 0 ? 0 : static_cast<std::size_t>(n) - std::count(text.end() - 2, text.end(), '='));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(raw.data(), raw.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string text = base64(digest, length);
+    while (text.ends_with('=')) text.pop_back();
+    return "SHA256:" + text;
+}
+
+std::string homeFile(const char* relative) {
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / relative).string();
+}
+
+std::string percentDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Remote::Handle {
+    CURL* curl = nullptr;
+    Handle() {
+        static CurlInit init;
+        curl = curl_easy_init();
+    }
+    ~Handle() { curl_easy_cleanup(curl); }
+};
+
+std::string Target::address() const {
+    const char* names[] = {"sftp", "ftps", "ftp"};
+    std::string text = std::string(names[static_cast<int>(scheme)]) + "://";
+    if (!user.empty())
+        text += user + "@";
+    text += host;
+    if (port)
+        text += ":" + std::to_string(port);
+    return text + path;
+}
+
+std::optional<Target> parseTarget(const std::string& address) {
+    CURLU* url = curl_url();
+    std::optional<Target> target;
+    if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
+        auto part = [&](CURLUPart which, unsigned flags = 0) -> std::optional<std::string> {
+            char* value = nullptr;
+            if (curl_url_get(url, which, &value, flags) != CURLUE_OK || !value)
+                return std::nullopt;
+            std::string text(value);
+            curl_free(value);
+            return text;
+        };
+        const std::string scheme = part(CURLUPART_SCHEME).value_or("");
+        Target t;
+        bool known = true;
+        if (scheme == "sftp")
+            t.scheme = Scheme::Sftp;
+        else if (scheme == "ftps")
+            t.scheme = Scheme::Ftps;
+        else if (scheme == "ftp")
+            t.scheme = Scheme::Ftp;
+        else
+            known = false;
+        t.user = part(CURLUPART_USER, CURLU_URLDECODE).value_or("");
+        t.host = part(CURLUPART_HOST).value_or("");
+        t.port = std::atoi(part(CURLUPART_PORT).value_or("0").c_str());
+        t.path = percentDecode(part(CURLUPART_PATH).value_or("/"));
+        while (t.path.size() > 1 && t.path.ends_with('/')) t.path.pop_back();
+        if (known && !t.host.empty() && !part(CURLUPART_PASSWORD) && !part(CURLUPART_QUERY) &&
+            t.path.find("/../") == std::string::npos && !t.path.ends_with("/.."))
+            target = t;
+    }
+    curl_url_cleanup(url);
+    return target;
+}
+
+std::string partName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + ".trolvane-part";
+}
+
+Remote::Remote(Target target, Login login)
+    : m_target(std::move(target)),
+      m_login(std::move(login)),
+      m_handle(std::make_unique<Handle>()) {}
+
+Remote::~Remote() = default;
+
+std::string Remote::url(const std::string& relative, bool folder) const {
+    std::string text = m_target.scheme == Scheme::Sftp ? "sftp://" : "ftp://";
+    text += m_target.host;
+    if (m_target.port)
+        text += ":" + std::to_string(m_target.port);
+    std::string path = m_target.path;
+    if (!relative.empty())
+        path += (path.ends_with('/') ? "" : "/") + relative;
+    std::string escaped;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const std::string segment = path.substr(start, slash - start);
+        char* e =
+            curl_easy_escape(m_handle->curl, segment.c_str(), static_cast<int>(segment.size()));
+        escaped += e;
+        curl_free(e);
+        if (slash == std::string::npos)
+            break;
+        escaped += '/';
+        start = slash + 1;
+    }
+    if (folder && !escaped.ends_with('/'))
+        escaped += '/';
+    return text + escaped;
+}
+
+std::string Remote::quotePath(const std::string& relative) const {
+    std::string path = m_target.path;
+    if (!relative.empty())
+        path += (path.ends_with('/') ? "" : "/") + relative;
+    if (m_target.scheme != Scheme::Sftp) {
+        // FTP: the same path the transfer named, from the login folder.
+        while (path.starts_with('/')) path.erase(0, 1);
+        return path.empty() ? "." : path;
+    }
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+static int keyCheck(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
+                    void* self);
+
+void Remote::prepare(const std::string& address) {
+    CURL* c = m_handle->curl;
+    curl_easy_reset(c);
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (std::getenv("TROLVANE_DEBUG_CURL"))
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    if (!m_target.user.empty())
+        curl_easy_setopt(c, CURLOPT_USERNAME, m_target.user.c_str());
+    if (m_target.scheme == Scheme::Sftp) {
+        curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
+        if (!m_login.password.empty()) {
+            curl_easy_setopt(c, CURLOPT_PASSWORD, m_login.password.c_str());
+            curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_login.password.c_str());
+        }
+        // The person's usual key, newest kind first, when none is named; then the agent.
+        std::string identity = m_login.identity;
+        for (const char* usual : {".ssh/id_ed25519", ".ssh/id_ecdsa", ".ssh/id_rsa"}) {
+            std::error_code ec;
+            if (identity.empty() && fs::exists(homeFile(usual), ec))
+                identity = homeFile(usual);
+        }
+        if (!identity.empty()) {
+            m_identity = identity;
+            curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, m_identity.c_str());
+            curl_easy_setopt(c, CURLOPT_SSH_PUBLIC_KEYFILE, "");  // derived from the private key
+        }
+        const std::string known =
+            m_login.knownHosts.empty() ? homeFile(".ssh/known_hosts") : m_login.knownHosts;
+        std::error_code ec;
+        fs::create_directories(fs::path(known).parent_path(), ec);
+        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, known.c_str());
+        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, keyCheck);
+        curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, this);
+    } else {
+        if (!m_login.password.empty())
+            curl_easy_setopt(c, CURLOPT_PASSWORD, m_login.password.c_str());
+        curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        if (m_target.scheme == Scheme::Ftps) {
+            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            if (!m_login.caFile.empty())
+                curl_easy_setopt(c, CURLOPT_CAINFO, m_login.caFile.c_str());
+        }
+    }
+}
+
+static int keyCheck(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
+                    void* self) {
+    return static_cast<Remote*>(self)->keyAnswer(found, match);
+}
+
+int Remote::keyAnswer(const curl_khkey* found, int match) {
+    if (match == CURLKHMATCH_OK)
+        return CURLKHSTAT_FINE;
+    m_hostKey = fingerprint(found);
+    if (match == CURLKHMATCH_MISMATCH) {
+        m_hostKeyChanged = true;
+        return CURLKHSTAT_REJECT;
+    }
+    if (m_login.trustNewHost && m_login.trustNewHost(m_target.host, m_hostKey))
+        return CURLKHSTAT_FINE_ADD_TO_FILE;
+    m_hostKeyRefused = true;
+    return CURLKHSTAT_REJECT;
+}
+
+RemoteProblem Remote::problemOf(int code) {
+    if (code == CURLE_OK)
+        return RemoteProblem::None;
+    if (m_detail.empty())
+        m_detail = curl_easy_strerror(static_cast<CURLcode>(code));
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return RemoteProblem::UnknownHost;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+            return RemoteProblem::NoConnection;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            if (m_hostKeyChanged)
+                return RemoteProblem::HostKeyChanged;
+            if (m_hostKeyRefused)
+                return RemoteProblem::HostKeyRefused;
+            return m_target.scheme == Scheme::Sftp ? RemoteProblem::HostKeyRefused
+                                                   : RemoteProblem::NoTls;
+        case CURLE_LOGIN_DENIED:
+            return RemoteProblem::LoginRefused;
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+            return RemoteProblem::NoTls;
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_QUOTE_ERROR:
+            return RemoteProblem::NotWritable;
+        case CURLE_REMOTE_DISK_FULL:
+            return RemoteProblem::DiskFull;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return RemoteProblem::Cancelled;
+        default:
+            return RemoteProblem::Failed;
+    }
+}
+
+RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files) {
+    for (const std::string& folder : folders) {
+        std::string text;
+        prepare(url(folder, true));
+        if (m_target.scheme != Scheme::Sftp)
+            curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendText);
+        curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &text);
+        m_detail.clear();
+        const CURLcode code = curl_easy_perform(m_handle->curl);
+        long reply = 0;
+        curl_easy_getinfo(m_handle->curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (code == CURLE_REMOTE_FILE_NOT_FOUND ||
+            (m_target.scheme != Scheme::Sftp &&
+             (code == CURLE_FTP_WEIRD_PASV_REPLY ||
+              (code != CURLE_OK && (reply == 550 || reply == 501 || reply == 450)))))
+            // Not made yet. An FTP server says so in its reply to the listing, which libcurl
+            // reads as the answer to its passive-mode request.
+            continue;
+        if (m_target.scheme != Scheme::Sftp) {
+            // This folder and those above it exist.
+            const std::string full = quotePath(folder);
+            m_folders.insert(full);
+            for (auto slash = full.find('/'); slash != std::string::npos;
+                 slash = full.find('/', slash + 1))
+                m_folders.insert(full.substr(0, slash));
+        }
+        if (code != CURLE_OK)
+            return problemOf(code);
+        const std::string prefix = folder.empty() ? "" : folder + "/";
+        for (std::string_view line : fileLines(text)) {
+            std::string name;
+            std::uint64_t size = 0;
+            if (m_target.scheme == Scheme::Sftp) {
+                // "-rw-r--r--    1 user     group         123 Dec 16 12:00 name"
+                std::istringstream in{std::string(line)};
+                std::string field, mode;
+                in >> mode;
+                if (!mode.starts_with('-'))
+                    continue;
+                in >> field >> field >> field >> size >> field >> field >> field;
+                in.get();
+                std::getline(in, name);
+            } else {
+                // "type=file;size=123;modify=…; name"
+                const auto space = line.find("; ");
+                if (space == std::string_view::npos)
+                    continue;
+                const std::string facts(line.substr(0, space + 1));
+                name = std::string(line.substr(space + 2));
+                if (facts.find("type=file;") == std::string::npos &&
+                    !facts.starts_with("type=file;"))
+                    continue;
+                const auto at = facts.find("size=");
+                if (at != std::string::npos)
+                    size = std::strtoull(facts.c_str() + at + 5, nullptr, 10);
+            }
+            if (!name.empty())
+                files[prefix + name] = size;
+        }
+    }
+    return RemoteProblem::None;
+}
+
+RemoteProblem Remote::runQuote(const std::vector<std::string>& commands) {
+    prepare(url("", true));
+    Slist quote(commands);
+    curl_easy_setopt(m_handle->curl, CURLOPT_QUOTE, quote.list);
+    curl_easy_setopt(m_handle->curl, CURLOPT_NOBODY, 1L);
+    m_detail.clear();
+    return problemOf(curl_easy_perform(m_handle->curl));
+}
+
+RemoteProblem Remote::send(const std::string& path, const std::string& bytes, int mode,
+                           bool replace, const std::atomic<bool>* cancel) {
+    const std::string part = partName(path);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", mode);
+    std::vector<std::string> after;
+    if (m_target.scheme == Scheme::Sftp) {
+        after.push_back(std::string("chmod ") + octal + " " + quotePath(part));
+        // The SFTP rename of most servers does not replace a file: the old one goes first.
+        if (replace)
+            after.push_back("*rm " + quotePath(path));
+        after.push_back("rename " + quotePath(part) + " " + quotePath(path));
+    } else {
+        after.push_back("RNFR " + quotePath(part));
+        after.push_back("RNTO " + quotePath(path));
+        after.push_back(std::string("*SITE CHMOD ") + octal + " " + quotePath(path));
+    }
+    // FTP without changing folders cannot make missing ones itself: they are made first.
+    std::vector<std::string> before;
+    if (m_target.scheme != Scheme::Sftp) {
+        const std::string full = quotePath(path);
+        for (auto slash = full.find('/'); slash != std::string::npos;
+             slash = full.find('/', slash + 1)) {
+            const std::string folder = full.substr(0, slash);
+            if (!folder.empty() && m_folders.insert(folder).second)
+                before.push_back("*MKD " + folder);
+        }
+    }
+    prepare(url(part, false));
+    CURL* c = m_handle->curl;
+    Slist preQuote(before);
+    if (!before.empty())
+        curl_easy_setopt(c, CURLOPT_QUOTE, preQuote.list);
+
+    Reading reading{&bytes};
+    Slist postQuote(after);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readBytes);
+    curl_easy_setopt(c, CURLOPT_READDATA, &reading);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
+    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(c, CURLOPT_NEW_FILE_PERMS, static_cast<long>(mode));
+    curl_easy_setopt(c, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, postQuote.list);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
+    m_detail.clear();
+    const RemoteProblem problem = problemOf(curl_easy_perform(c));
+    if (problem != RemoteProblem::None) {
+        const std::string detail = m_detail;
+        const std::string prefix = m_target.scheme == Scheme::Sftp ? "*rm " : "*DELE ";
+        runQuote({prefix + quotePath(part)});
+        m_detail = detail;
+    }
+    return problem;
+}
+
+RemoteProblem Remote::remove(const std::string& path) {
+    return runQuote({(m_target.scheme == Scheme::Sftp ? "rm " : "DELE ") + quotePath(path)});
+}
+
+}  // namespace trolvane::publish

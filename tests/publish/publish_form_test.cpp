@@ -1,0 +1,134 @@
+// The Publish window through the headless view manager, against servers of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "forms/publish_form.h"
+#include "tests/publish/servers.h"
+#include "tests/support/form_fixture.h"
+
+namespace trolvane::test {
+namespace {
+
+// The keyring's stand-in.
+struct MemoryStore : publish::SecretStore {
+    std::map<std::string, std::string> kept;
+    std::optional<std::string> read(const std::string& account) override {
+        const auto it = kept.find(account);
+        return it == kept.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool write(const std::string& account, const std::string& secret) override {
+        kept[account] = secret;
+        return true;
+    }
+};
+
+class PublishFormTest : public FormTest {
+  protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        fs::create_directories(m_shop / "pics");
+        writeFile(m_shop / "index.html",
+                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
+        writeFile(m_shop / "pics/mug.gif", "GIF89a");
+        writeFile(m_shop / "about.htm", "<p>About</p>\n");
+        writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    }
+
+    // Runs the window once: fills the boxes, clicks `button`, closes.
+    void publishWith(const std::map<int, std::string>& boxes, int button = PublishForm::kPublish,
+                     bool deleteGone = false) {
+        views.whenOpened(1900, [&](HeadlessView& v) {
+            v.type(PublishForm::kFolder, m_shop.path().string());
+            for (const auto& [id, text] : boxes) v.type(id, text);
+            v.check(PublishForm::kDelete, deleteGone);
+            v.click(button);
+            m_status = v.text(PublishForm::kStatus);
+            v.click(PublishForm::kClose);
+        });
+        PublishForm form(context, nullptr, m_store);
+        form.Execute();
+    }
+
+    TempDir m_shop{"shop"};
+    MemoryStore m_store;
+    std::string m_status;
+};
+
+TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
+    SshServer server(dir / "sshd");
+    // The person's own key and known hosts, where the program looks for them.
+    const TempDir home("home");
+    ::setenv("HOME", home.path().c_str(), 1);
+    fs::create_directories(home / ".ssh");
+    ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f",
+                          (home / ".ssh/id_ed25519").string()}),
+              0);
+    writeFile(dir / "sshd/authorized_keys", readFile(home / ".ssh/id_ed25519.pub"));
+    const fs::path www = dir / "www";
+    const std::map<int, std::string> boxes{{PublishForm::kPagesTo, server.address(www)}};
+
+    views.answerMessage(IDNO);  // not trusted
+    publishWith(boxes);
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_TRUE(contains(views.messages()[0].text, server.hostFingerprint()));
+    EXPECT_TRUE(contains(views.messages()[1].text, "was not trusted"));
+    EXPECT_FALSE(fs::exists(www / "index.html"));
+
+    views.answerMessage(IDYES);
+    views.stopProgressAt = 2;
+    publishWith(boxes);
+    EXPECT_EQ(views.messages().size(), 4u);
+    // The pages go last, two at once: the one under way when Stop was pressed may finish.
+    EXPECT_TRUE(contains(views.messages()[3].text, "Publishing was cancelled. "))
+        << views.messages()[3].text;
+    EXPECT_TRUE(contains(views.messages()[3].text,
+                         " of 4 files were done; the server holds whole files only."))
+        << views.messages()[3].text;
+    EXPECT_EQ(readFile(www / "pics/mug.gif"), "GIF89a");
+    EXPECT_EQ(readFile(www / "shop.cgi"), readFile(m_shop / "shop.cgi"));
+    for (const auto& entry : fs::recursive_directory_iterator(www))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+
+    views.stopProgressAt.reset();
+    publishWith(boxes);
+    EXPECT_EQ(views.messages().size(), 4u);  // the key is known now
+    EXPECT_TRUE(m_status.starts_with("Published: ")) << m_status;
+    const auto last = views.progressShown().back();  // (files begun before, files to send)
+    EXPECT_EQ(last.first + 1, last.second);
+    EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));
+}
+
+TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const std::string pagesTo = server.address("ftp", "/www");
+    publishWith({{PublishForm::kPagesTo, pagesTo}, {PublishForm::kPassword, "wrong"}});
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_TRUE(
+        contains(views.messages()[0].text, "FTP sends the password and the files unencrypted"));
+    EXPECT_TRUE(contains(views.messages()[1].text, "refused the login"));
+    EXPECT_TRUE(m_store.kept.empty());
+
+    publishWith({{PublishForm::kPagesTo, pagesTo}, {PublishForm::kPassword, "secret"}});
+    EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+    EXPECT_EQ(m_store.kept[pagesTo], "secret");
+
+    // Next time the kept password serves; a page gone is deleted once the person agrees.
+    fs::remove(m_shop / "about.htm");
+    publishWith({{PublishForm::kPagesTo, pagesTo}}, PublishForm::kPublish, true);
+    EXPECT_TRUE(contains(views.messages().back().text, "deletes 1 files"))
+        << views.messages().back().text;
+    EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
+    EXPECT_FALSE(fs::exists(dir / "root/www/about.htm"));
+
+    // Declined, the unencrypted publish does not start.
+    writeFile(m_shop / "index.html", "changed");
+    views.answerMessage(IDNO);
+    publishWith({{PublishForm::kPagesTo, pagesTo}});
+    EXPECT_NE(readFile(dir / "root/www/index.html"), "changed");
+}
+
+}  // namespace
+}  // namespace trolvane::test

@@ -1,0 +1,194 @@
+#include "tests/publish/servers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <pwd.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace trolvane::test {
+
+namespace {
+
+std::vector<char*> argvOf(const std::vector<std::string>& argv) {
+    std::vector<char*> list;
+    for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
+    list.push_back(nullptr);
+    return list;
+}
+
+void stop(int pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string output(const std::string& command) {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+    std::string text;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
+    return text;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv) {
+    pid_t pid = 0;
+    std::vector<char*> list = argvOf(argv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ) != 0)
+        return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int startProgram(const std::vector<std::string>& argv, const fs::path& log) {
+    pid_t pid = 0;
+    std::vector<char*> list = argvOf(argv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int failed = posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
+}
+
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+bool waitForPort(int port) {
+    for (int i = 0; i < 200; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool open = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(s);
+        if (open)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
+    fs::create_directories(dir);
+    fs::create_directories("/run/sshd");
+    for (const char* key : {"hostkey", "client"})
+        EXPECT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "test", "-f",
+                              (dir / key).string()}),
+                  0);
+    fs::copy_file(dir / "client.pub", dir / "authorized_keys");
+    writeFile(dir / "sshd_config",
+              "Port " + std::to_string(m_port) + "\nListenAddress 127.0.0.1\nHostKey " +
+                  (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
+                  (dir / "authorized_keys").string() + "\nPidFile " + (dir / "sshd.pid").string() +
+                  "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
+                  "PasswordAuthentication no\nSubsystem sftp internal-sftp\n");
+    m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
+                         dir / "sshd.log");
+    EXPECT_GT(m_pid, 0) << "/usr/sbin/sshd (openssh-server) could not be started";
+    EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "sshd.log");
+}
+
+SshServer::~SshServer() {
+    stop(m_pid);
+}
+
+std::string SshServer::hostFingerprint() const {
+    const std::string line =
+        output("ssh-keygen -l -E sha256 -f " + (m_dir / "hostkey.pub").string());
+    const auto start = line.find("SHA256:");
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+std::string SshServer::user() const {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry ? entry->pw_name : "root";
+}
+
+std::string SshServer::address(const fs::path& folder) const {
+    return "sftp://" + user() + "@127.0.0.1:" + std::to_string(m_port) + folder.string();
+}
+
+FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)
+    : m_dir(dir), m_port(freePort()) {
+    fs::create_directories(dir);
+    EXPECT_EQ(
+        runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                    (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()}),
+        0);
+    writeFile(dir / "server.py", R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.servers import FTPServer
+port, root, cert, key, tls = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == "tls"
+authorizer = DummyAuthorizer()
+authorizer.add_user("owner", "secret", root, perm="elradfmwMT")
+# A data connection still in its TLS handshake must stay readable, or pyftpdlib 1.5.7 drops
+# it as closed before the client's hello is read.
+class DataHandler(TLS_DTPHandler):
+    def readable(self):
+        return self._ssl_accepting or super().readable()
+handler = TLS_FTPHandler
+handler.dtp_handler = DataHandler
+handler.auth_failed_timeout = 0
+handler.certfile = cert
+handler.keyfile = key
+handler.authorizer = authorizer
+if not tls:
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.auth_failed_timeout = 0
+handler.tls_control_required = True
+handler.tls_data_required = True
+FTPServer(("127.0.0.1", port), handler).serve_forever()
+)");
+    m_pid = startProgram(
+        {"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port), root.string(),
+         (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
+        dir / "ftp.log");
+    EXPECT_GT(m_pid, 0);
+    EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");
+}
+
+FtpServer::~FtpServer() {
+    stop(m_pid);
+}
+
+std::string FtpServer::address(const std::string& scheme, const std::string& folder) const {
+    return scheme + "://owner@127.0.0.1:" + std::to_string(m_port) + folder;
+}
+
+}  // namespace trolvane::test

@@ -1,0 +1,58 @@
+// Servers the publishing tests start on 127.0.0.1 and stop by their process id: an OpenSSH
+// server with a host key and a login key of its own, and a Python FTP server with TLS.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trolvane::test {
+
+namespace fs = std::filesystem;
+
+// Runs a program and waits; its exit code (-1 when it could not run).
+int runProgram(const std::vector<std::string>& argv);
+// Starts a program in the background; its process id.
+int startProgram(const std::vector<std::string>& argv, const fs::path& log);
+// Waits until something listens on 127.0.0.1:port; false after some seconds.
+bool waitForPort(int port);
+int freePort();
+
+class SshServer {
+  public:
+    // Writes keys and configuration under `dir` and starts sshd; the serving user is the
+    // test's own (root on CI).
+    explicit SshServer(const fs::path& dir);
+    ~SshServer();
+    int port() const { return m_port; }
+    fs::path clientKey() const { return m_dir / "client"; }
+    fs::path hostKey() const { return m_dir / "hostkey"; }
+    // "SHA256:…" of the host key, from ssh-keygen.
+    std::string hostFingerprint() const;
+    std::string user() const;
+    // sftp://user@127.0.0.1:port/folder
+    std::string address(const fs::path& folder) const;
+
+  private:
+    fs::path m_dir;
+    int m_port = 0;
+    int m_pid = 0;
+};
+
+class FtpServer {
+  public:
+    // Serves `root` to user "owner" with password "secret", over explicit TLS with a
+    // self-signed certificate (certificate() to trust it), or unencrypted.
+    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true);
+    ~FtpServer();
+    int port() const { return m_port; }
+    fs::path certificate() const { return m_dir / "cert.pem"; }
+    std::string address(const std::string& scheme, const std::string& folder) const;
+
+  private:
+    fs::path m_dir;
+    int m_port = 0;
+    int m_pid = 0;
+};
+
+}  // namespace trolvane::test
