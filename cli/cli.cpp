@@ -66,6 +66,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addPreviewCommand(app, context);
     addInsertCartCommand(app, context);
     addAdminCommand(app, context);
+    addProductsCommand(app, context);
 
     try {
         app.parse(argc, argv);

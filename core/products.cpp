@@ -230,6 +230,38 @@ std::optional<ProductField> recognisedField(std::string_view header) {
     return fieldNamed(header);
 }
 
+std::vector<Product> mergeProducts(std::vector<Product> table, std::vector<Product> imported) {
+    for (Product& p : imported) {
+        const std::string& number = p[ProductField::CatalogNumber];
+        const auto same = number.empty() ? table.end()
+                                         : std::ranges::find_if(table, [&](const Product& row) {
+                                               return row[ProductField::CatalogNumber] == number;
+                                           });
+        if (same != table.end())
+            *same = std::move(p);
+        else
+            table.push_back(std::move(p));
+    }
+    return table;
+}
+
+TableImport importIntoTable(const fs::path& tableFile, const ImportResult& import,
+                            bool skipRefused) {
+    if (import.noHeader)
+        return TableImport::NoColumns;
+    if (import.malformedAt)
+        return TableImport::Malformed;
+    if (!import.refused.empty() && !skipRefused)
+        return TableImport::RowsRefused;
+    ProductsFileRead table = readProductsFile(tableFile);
+    if (!table.opened || table.malformedAt)
+        return TableImport::TableNotRead;
+    const auto merged = mergeProducts(std::move(table.products), import.products);
+    return writeProductsFile(tableFile, merged) == FileWrite::Written
+               ? TableImport::Done
+               : TableImport::TableNotWritten;
+}
+
 std::optional<ProductField> fieldFromName(std::string_view name) {
     for (const auto& [shortName, field] : kShortNames)
         if (sameIgnoringCase(name, shortName))

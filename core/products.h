@@ -149,6 +149,24 @@ struct ImportResult {
 // The whole import, done on the text without touching any table: what the preview shows.
 ImportResult importProducts(std::string_view text, const ImportOptions& options = {});
 
+// The table after an import: each imported row replaces the row of the same catalogue number
+// (when it has one) in its place; the others are added at the end, in their order.
+std::vector<Product> mergeProducts(std::vector<Product> table, std::vector<Product> imported);
+
+// Taking an import into the table file: the job under the Products form's Import and the
+// command line. Nothing is written when the import read no columns, stopped at a malformed
+// record, or refused rows while `skipRefused` is off.
+enum class TableImport {
+    Done,
+    NoColumns,
+    Malformed,
+    RowsRefused,
+    TableNotRead,  // the table file is there and cannot be read, or is itself malformed
+    TableNotWritten,
+};
+TableImport importIntoTable(const std::filesystem::path& tableFile, const ImportResult& import,
+                            bool skipRefused);
+
 // The field a command-line or form mapping names: its products.csv header, or one of the
 // short names catno, name, price, tax, delivery, picture, title, subtitle, description, stock.
 std::optional<ProductField> fieldFromName(std::string_view name);
