@@ -64,7 +64,11 @@ class PVDialog {
 
     void CmOk() { CloseWindow(kClosedByOk); }
     void CmCancel() { Destroy(kClosedByCancel); }
-    void EvClose() { CmCancel(); }
+    // The title bar's close box: a form whose CanClose refuses stays open.
+    void EvClose() {
+        if (CanClose())
+            CmCancel();
+    }
 
     // Called by the view manager when the button `controlId` is clicked.
     void command(int controlId);
