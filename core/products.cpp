@@ -338,9 +338,10 @@ ImportResult importProducts(std::string_view text, const ImportOptions& options)
         for (ImportColumn& column : result.columns)
             if (sameIgnoringCase(trimmed(column.header), trimmed(header)))
                 take(column, field);
-    for (ImportColumn& column : result.columns)
-        if (const auto field = recognisedField(column.header))
-            take(column, *field);
+    if (options.recognise)
+        for (ImportColumn& column : result.columns)
+            if (const auto field = recognisedField(column.header))
+                take(column, *field);
     if (!taken[static_cast<std::size_t>(ProductField::Name)] ||
         !taken[static_cast<std::size_t>(ProductField::Price)]) {
         result.noHeader = true;

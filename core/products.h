@@ -115,6 +115,8 @@ struct ImportOptions {
     // Columns mapped by hand, by header (exactly as the file spells it, case ignored); they
     // take precedence over the recognised ones. A field mapped to no column stays empty.
     std::vector<std::pair<std::string, ProductField>> mapping = {};
+    // Columns not mapped by hand are mapped by their headers; off, they are left out.
+    bool recognise = true;
 };
 
 // Why a row is not imported.

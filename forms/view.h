@@ -2,6 +2,8 @@
 // and writes its controls, asks questions and picks files only through it.
 #pragma once
 
+#include <filesystem>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -86,6 +88,13 @@ class ViewManager {
     virtual bool progress(View* owner, const std::string& caption, std::size_t done,
                           std::size_t total) = 0;
     virtual void endProgress(View* owner) = 0;
+    // Opens the product table editor on `tableFile` and waits until it closes; false when
+    // there is none (no display).
+    virtual bool editProducts(View* owner, const std::filesystem::path& tableFile) {
+        (void)owner;
+        (void)tableFile;
+        return false;
+    }
 };
 
 }  // namespace trolvane

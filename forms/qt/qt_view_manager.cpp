@@ -1,5 +1,7 @@
 #include "forms/qt/qt_view_manager.h"
 
+#include "forms/qt/products_window.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -155,6 +157,12 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
     browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
     layout->addWidget(browser);
     window.resize(640, 520);
+    window.exec();
+    return true;
+}
+
+bool QtViewManager::editProducts(View* owner, const std::filesystem::path& tableFile) {
+    ProductsWindow window(tableFile, ownerWidget(owner));
     window.exec();
     return true;
 }

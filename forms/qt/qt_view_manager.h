@@ -31,6 +31,7 @@ class QtViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View* owner) override;
+    bool editProducts(View* owner, const std::filesystem::path& tableFile) override;
 
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);
