@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/products.h"
+#include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
 #include "forms/product_list_form.h"
 #include "tests/support/form_fixture.h"
@@ -110,4 +111,13 @@ TEST_F(ProductListTable, TableThatCannotBeReadIsLeftAlone) {
     EXPECT_EQ(views.messages()[0].caption, "Product table");
     EXPECT_EQ(readFile(dir / "products.csv"), broken);
     EXPECT_TRUE(fs::exists(dir / "zqv1.tmp"));
+}
+
+TEST_F(ProductListTable, TheChooserOpensTheProductsWindowOnTheShopsTable) {
+    views.whenOpened(1250, [](HeadlessView& v) {
+        v.click(CatalogueChooser::kProducts);
+        v.click(CatalogueChooser::kClose);
+    });
+    CatalogueChooser(context, nullptr).Execute();
+    EXPECT_EQ(views.productsEdited(), (std::vector<fs::path>{dir / "products.csv"}));
 }
