@@ -5,6 +5,8 @@
 #include "core/products.h"
 #include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
+#include "forms/insert_cart_form.h"
+#include "forms/product_page_form.h"
 #include "forms/product_list_form.h"
 #include "tests/support/form_fixture.h"
 
@@ -120,4 +122,39 @@ TEST_F(ProductListTable, TheChooserOpensTheProductsWindowOnTheShopsTable) {
     });
     CatalogueChooser(context, nullptr).Execute();
     EXPECT_EQ(views.productsEdited(), (std::vector<fs::path>{dir / "products.csv"}));
+}
+
+// The forms of one product fill their fields from the row of the catalogue number typed.
+TEST_F(ProductListTable, OneProductFormsTakeTheRowOfTheTypedCatalogueNumber) {
+    writeFile(dir / "products.csv",
+              "catalogue number,name,price,picture,description\r\n"
+              "A1,Pen,1.00,pen.png,\"Writes.\nBlue ink.\"\r\nB2,Ink,2.50,,\r\n");
+    views.whenOpened(1230, [](HeadlessView& v) {
+        v.type(460, "B2");
+        v.click(ProductPageForm::kFromTable);
+        EXPECT_EQ(v.text(458), "2.50");
+        EXPECT_EQ(v.text(459), "Ink");
+        v.type(460, "A1");
+        v.click(ProductPageForm::kFromTable);
+        EXPECT_EQ(v.text(459), "Pen");
+        EXPECT_EQ(v.text(453), "pen.png");
+        EXPECT_EQ(v.text(456), "Writes.\nBlue ink.");
+        v.type(460, "Z9");
+        v.click(ProductPageForm::kFromTable);
+        EXPECT_EQ(v.text(459), "Pen") << "an unknown number changes nothing";
+        v.click(ProductPageForm::kCancel);
+    });
+    ProductPageForm(context, nullptr).Execute();
+    views.whenOpened(1270, [](HeadlessView& v) {
+        v.type(451, "B2");
+        v.click(InsertCartForm::kFromTable);
+        EXPECT_EQ(v.text(453), "2.50");
+        EXPECT_EQ(v.text(454), "Ink");
+        v.click(InsertCartForm::kCancel);
+    });
+    InsertCartForm(context, nullptr).Execute();
+    const std::vector<std::string> expected = {"Product table"};
+    EXPECT_EQ(captions(), expected);
+    EXPECT_EQ(views.messages()[0].text,
+              "No product of the product table has the catalogue number Z9.");
 }
