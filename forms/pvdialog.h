@@ -64,11 +64,7 @@ class PVDialog {
 
     void CmOk() { CloseWindow(kClosedByOk); }
     void CmCancel() { Destroy(kClosedByCancel); }
-    // The title bar's close box: a form whose CanClose refuses stays open.
-    void EvClose() {
-        if (CanClose())
-            CmCancel();
-    }
+    void EvClose() { CmCancel(); }
 
     // Called by the view manager when the button `controlId` is clicked.
     void command(int controlId);

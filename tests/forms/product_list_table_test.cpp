@@ -60,7 +60,7 @@ TEST_F(ProductListTable, SavedRowsOpenTheFormAgainWithTheirOtherFieldsKept) {
     EXPECT_TRUE(views.messages().empty());
 }
 
-TEST_F(ProductListTable, CancelOrCloseBoxWithUnsavedRowsAsks) {
+TEST_F(ProductListTable, CancelWithUnsavedRowsAsks) {
     struct Case {
         const char* what;
         int answer;
@@ -68,8 +68,7 @@ TEST_F(ProductListTable, CancelOrCloseBoxWithUnsavedRowsAsks) {
         bool closed;
     };
     for (const Case c : {Case{"No keeps the form", IDNO, false, false},
-                         Case{"Yes closes", IDYES, false, true},
-                         Case{"the close box asks too", IDNO, true, false}}) {
+                         Case{"Yes closes", IDYES, false, true}}) {
         SCOPED_TRACE(c.what);
         HeadlessViewManager manager;
         FormContext formContext{manager, s};

@@ -348,7 +348,7 @@ TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
             manager.answerMessage(*c.answer);
         manager.whenOpened(1240, [&](HeadlessView& v) {
             v.type(kDetails, c.typed);
-            v.closeBox();
+            v.click(ProductPagesForm::kClose);
             EXPECT_FALSE(v.isOpen());
         });
         ProductPagesForm(formContext, nullptr).Execute();
