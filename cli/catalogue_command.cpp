@@ -6,6 +6,7 @@
 #include "catalogue/one_page.h"
 #include "catalogue/one_page_job.h"
 #include "catalogue/product_list_job.h"
+#include "catalogue/product_table_views.h"
 #include "cli/cli.h"
 #include "cli/page_command_support.h"
 #include "core/encoding.h"
@@ -25,6 +26,7 @@ struct CatalogueOptions {
     bool noTable = false;
     bool hideCatNo = false;
     bool allowSubCent = false;
+    bool fromTable = false;
 };
 
 // Sets the listing settings as the Listing Options store them from their radio buttons
@@ -47,16 +49,25 @@ std::string entries(const std::string& column) {
 
 // The product list's Save, without its questions: a failing check is an error. True when a
 // list was written.
-bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pageText,
+bool saveProductList(Context& context, const CatalogueOptions& o, std::string_view pageText,
                      const fs::path& folder) {
-    const cat::ProductFile file = cat::readProductFile(o.products);
+    Settings& s = context.settings;
+    cat::ProductFile file;
+    if (o.fromTable) {
+        const std::vector<Product> table = readShopTable(context);
+        file.columns = cat::columnsFromTable(table);
+        for (std::size_t row = 1; row <= table.size(); ++row) file.nameLines.push_back(row);
+    } else {
+        file = cat::readProductFile(o.products);
+    }
+    const std::string source = o.fromTable ? std::string("the product table") : o.products;
     if (!file.opened)
-        throw Error("cannot open the product file " + o.products);
+        throw Error("cannot open the product file " + source);
     if (file.truncated)
-        throw Error("the product file " + o.products +
+        throw Error("the product file " + source +
                     " holds more than the product list's columns can take");
     if (file.commaPrice)
-        throw Error(cat::commaPriceText(file.commaPrice->line, o.products,
+        throw Error(cat::commaPriceText(file.commaPrice->line, source,
                                         toTerminal(file.commaPrice->price)));
     cat::takeOrderEmail(s, s.orderEmail);
     const cat::ProductListSave save =
@@ -66,7 +77,7 @@ bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pa
         case cat::ListSaveStep::EmailMissing:
             throw Error("no order e-mail address: set OrderEmail or QueryEmail in the settings");
         case cat::ListSaveStep::CountMismatch:
-            throw Error("the product file " + o.products + " has " +
+            throw Error("the product file " + source + " has " +
                         entries(file.columns.catalogNumbers) + " catalogue numbers, " +
                         entries(file.columns.prices) + " prices and " +
                         entries(file.columns.names) + " names: every line needs all three");
@@ -77,11 +88,11 @@ bool saveProductList(Settings& s, const CatalogueOptions& o, std::string_view pa
     }
     if (save.unpriced)
         throw Error("line " + std::to_string(file.nameLines.at(save.unpriced->row)) + " of " +
-                    o.products + ": the price \"" + toTerminal(save.unpriced->typed) +
+                    source + ": the price \"" + toTerminal(save.unpriced->typed) +
                     "\" is not a number (digits with at most one decimal point, such as 12.50)");
     if (save.subCent)
         throw Error(subCentRefused("line " + std::to_string(file.nameLines.at(save.subCent->row)) +
-                                       " of " + o.products + ": ",
+                                       " of " + source + ": ",
                                    save.subCent->typed));
     if (!save.written)
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
@@ -114,7 +125,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
         }
         pageText = earlier.text;
     }
-    const bool listWritten = saveProductList(s, o, pageText, folder);
+    const bool listWritten = saveProductList(context, o, pageText, folder);
 
     const cat::OnePageResult result =
         cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,
@@ -147,10 +158,13 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
     auto* command = app.add_subcommand(
         "catalogue", "Write a one-page catalogue and ordrstat.html from a product file");
     auto o = std::make_shared<CatalogueOptions>();
-    command
-        ->add_option("--products", o->products,
-                     "Product file: one product a line, catalogue number, price and name")
-        ->required();
+    auto* products = command->add_option(
+        "--products", o->products,
+        "Product file: one product a line, catalogue number, price and name");
+    auto* fromTable = command->add_flag(
+        "--from-table", o->fromTable,
+        "Take the products from the shop's product table (products.csv) instead");
+    products->excludes(fromTable);
     command
         ->add_option("-o,--output", o->page,
                      "Catalogue page to write; ordrstat.html is written beside it")
@@ -165,7 +179,11 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
     command->add_flag("--no-table", o->noTable, "Do not put the listing in a table");
     command->add_flag("--hide-catno", o->hideCatNo, "Hide catalogue numbers from shoppers");
     addSubCentFlag(*command, o->allowSubCent);
-    command->callback([&context, o] { runCatalogue(context, *o); });
+    command->callback([&context, o] {
+        if (o->products.empty() && !o->fromTable)
+            throw Error("give the products: --products FILE or --from-table", 2);
+        runCatalogue(context, *o);
+    });
 }
 
 }  // namespace trolvane::cli

@@ -114,6 +114,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addAdminCommand(app, context);
     addExampleShopCommand(app, context);
     addPublishCommands(app, context);
+    addProductsCommand(app, context);
 
     try {
         app.parse(argc, argv);

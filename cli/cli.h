@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/products.h"
 #include "core/settings.h"
 
 namespace trolvane::cli {
@@ -58,6 +59,11 @@ void addAdminCommand(CLI::App& app, Context& context);
 void addExampleShopCommand(CLI::App& app, Context& context);
 // check and publish
 void addPublishCommands(CLI::App& app, Context& context);
+void addProductsCommand(CLI::App& app, Context& context);
+
+// The rows of the shop's product table (products.csv beside the settings file), for the page
+// commands' --from-table; an error when it cannot be read or holds no products.
+std::vector<Product> readShopTable(Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            std::istream& in = std::cin);

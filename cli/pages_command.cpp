@@ -4,6 +4,7 @@
 
 #include "catalogue/product_pages.h"
 #include "catalogue/product_pages_job.h"
+#include "catalogue/product_table_views.h"
 #include "cli/cli.h"
 #include "cli/page_command_support.h"
 #include "core/encoding.h"
@@ -29,6 +30,7 @@ struct PagesOptions {
     bool allowMissing = false;
     bool force = false;
     bool allowSubCent = false;
+    bool fromTable = false;
     PageFlags flags;
 };
 
@@ -74,7 +76,11 @@ void runPages(Context& context, const PagesOptions& o) {
         throw Error("no folder " + o.folder);
 
     cat::PagesRequest request;
-    request.details.file = o.details;
+    std::string tableDetails;
+    if (o.fromTable)
+        request.details.text = tableDetails = cat::detailsFromTable(readShopTable(context));
+    else
+        request.details.file = o.details;
     request.folder = folder;
     request.baseName = base;
     request.index = !o.noIndex;
@@ -123,7 +129,7 @@ void runPages(Context& context, const PagesOptions& o) {
         case cat::PagesError::DetailsNotRead:
             throw Error("cannot read the product details file " + o.details);
         case cat::PagesError::NoProducts:
-            throw Error("no product in " + o.details +
+            throw Error("no product in " + (o.fromTable ? "the product table" : o.details) +
                         " ends with a line beginning with '}'; nothing was written");
         case cat::PagesError::ValueTooLong:
             throw Error(tooLong(result.refused, result.product) + "; nothing was written");
@@ -167,11 +173,14 @@ void addPagesCommand(CLI::App& app, Context& context) {
         "Write a page for each product of a product details file, and an index page linking "
         "them, in the built-in layout or in your own page");
     auto o = std::make_shared<PagesOptions>();
-    command
-        ->add_option("--details", o->details,
-                     "Product details file: product blocks of >KEY:value lines, each ended by "
-                     "a line beginning with '}'")
-        ->required();
+    auto* details = command->add_option(
+        "--details", o->details,
+        "Product details file: product blocks of >KEY:value lines, each ended by a line "
+        "beginning with '}'");
+    auto* fromTable = command->add_flag(
+        "--from-table", o->fromTable,
+        "Take the products from the shop's product table (products.csv) instead");
+    details->excludes(fromTable);
     command->add_option("-b,--base", o->base, "Base name: the pages are BASE.html and BASE_N.html")
         ->required();
     command->add_option("-d,--dir", o->folder, "Folder to write the pages into")
@@ -190,7 +199,11 @@ void addPagesCommand(CLI::App& app, Context& context) {
     command->add_flag("--force", o->force, "Replace pages of the base name that exist already");
     addPageFlags(*command, o->flags);
     addSubCentFlag(*command, o->allowSubCent);
-    command->callback([&context, o] { runPages(context, *o); });
+    command->callback([&context, o] {
+        if (o->details.empty() && !o->fromTable)
+            throw Error("give the products: --details FILE or --from-table", 2);
+        runPages(context, *o);
+    });
 }
 
 }  // namespace trolvane::cli

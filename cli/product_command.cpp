@@ -4,6 +4,7 @@
 #include "catalogue/page_options.h"
 #include "catalogue/product_block.h"
 #include "catalogue/product_page_job.h"
+#include "catalogue/product_table_views.h"
 #include "cli/cli.h"
 #include "cli/page_command_support.h"
 #include "core/encoding.h"
@@ -22,12 +23,13 @@ struct ProductOptions {
     bool allowSubCent = false;
     std::string titleImage, title, image, productTitle, subtitle;
     std::string description;  // a file
+    bool fromTable = false;
     PageFlags flags;
 };
 
 // The record the Catalogs form's Save would write for the fields given as flags, with its
 // checks; a failing check is an error.
-std::string fieldsRecord(const ProductOptions& o) {
+std::string fieldsRecord(Context& context, const ProductOptions& o) {
     cat::ProductFields f{.price = fromTerminal(o.price),
                          .name = fromTerminal(o.name),
                          .catalogNumber = fromTerminal(o.catalogNumber),
@@ -39,6 +41,19 @@ std::string fieldsRecord(const ProductOptions& o) {
                          .description = o.description.empty()
                                             ? std::string()
                                             : ownerFile(o.description, "description file")};
+    if (o.fromTable) {
+        const std::vector<Product> table = readShopTable(context);
+        const auto row = o.catalogNumber.empty()
+                             ? std::optional(table.front())
+                             : cat::productNumbered(table, f.catalogNumber);
+        if (!row)
+            throw Error("no product of the catalogue number " + o.catalogNumber +
+                        " in the product table");
+        cat::ProductFields fromRow = cat::fieldsFromProduct(*row);
+        fromRow.titleImage = f.titleImage;
+        fromRow.titleString = f.titleString;
+        f = std::move(fromRow);
+    }
     if (o.noCatalogNumber && f.catalogNumber.empty())
         f.catalogNumber = cat::kNoCatalogNumber;
     switch (cat::checkProductFields(f, o.allowSubCent)) {
@@ -73,7 +88,7 @@ void runProduct(Context& context, const ProductOptions& o) {
     Settings& s = context.settings;
     applyPageFlags(s, o.flags);
     const std::string record =
-        o.record.empty() ? fieldsRecord(o) : ownerFile(o.record, "record file");
+        o.record.empty() ? fieldsRecord(context, o) : ownerFile(o.record, "record file");
 
     const cat::ProductPageResult result =
         cat::buildProductPage(record, o.page, cat::productPageOptions(s));
@@ -123,6 +138,12 @@ void addProductCommand(CLI::App& app, Context& context) {
                             "File holding the product description"),
     };
     for (CLI::Option* field : fields) record->excludes(field);
+    auto* fromTable = command->add_flag(
+        "--from-table", o->fromTable,
+        "Take the product from the shop's product table (products.csv): the row of --catno, "
+        "or the first row");
+    fromTable->excludes(record);
+    for (std::size_t i : {0, 1, 6, 7, 8, 9}) fromTable->excludes(fields[i]);
     fields[2]->excludes(fields[3]);
     addPageFlags(*command, o->flags);
     addSubCentFlag(*command, o->allowSubCent);

@@ -341,6 +341,14 @@ void readChoices(std::istream& in, Settings& s) {
         }
         if (name == "OrderMailKey")
             s.orderMailKey = value;
+        if (name == "Language")
+            s.language = languageNamed(value).value_or(Language::English);
+        if (name == "WebServer")
+            s.webServer = value == "NT" ? ServerKind::WindowsNT : ServerKind::Unix;
+        if (name == "OwnerMailSubject")
+            s.ownerMailSubject = fitSetting(&Settings::ownerMailSubject, value);
+        if (name == "ShopperMailSubject")
+            s.shopperMailSubject = fitSetting(&Settings::shopperMailSubject, value);
         if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
             value.find_first_not_of("0123456789") == std::string::npos)
             s.acknowledgementsPerHour = std::stoi(value);
@@ -365,7 +373,9 @@ bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view grou
     return changed;
 }
 
-// The mail choices are written only when they differ from their defaults.
+// The mail choices, and the other choices of the Create-CGI and Admin forms that the settings
+// file has no line for, are written only when they differ from their defaults, so that the
+// file of an earlier version keeps its bytes.
 void writeChoices(std::ostream& out, const Settings& s) {
     for (const auto& choice : kChoices) {
         out << choice.name << '=';
@@ -379,6 +389,17 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "OrderMailKey=" << s.orderMailKey << '\n';
     if (s.acknowledgementsPerHour != Settings{}.acknowledgementsPerHour)
         out << "AcknowledgementsPerHour=" << s.acknowledgementsPerHour << '\n';
+    const Settings defaults;
+    if (s.language != defaults.language)
+        out << "Language=" << languageName(s.language) << '\n';
+    if (s.webServer != defaults.webServer)
+        out << "WebServer=NT\n";
+    // A subject is one line.
+    const auto oneLine = [](const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); };
+    if (s.ownerMailSubject != defaults.ownerMailSubject)
+        out << "OwnerMailSubject=" << oneLine(s.ownerMailSubject) << '\n';
+    if (s.shopperMailSubject != defaults.shopperMailSubject)
+        out << "ShopperMailSubject=" << oneLine(s.shopperMailSubject) << '\n';
 }
 
 void readSettingsFile(Settings& s) {

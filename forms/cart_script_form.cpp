@@ -84,6 +84,10 @@ void CartScriptForm::SetupWindow() {
     Settings& s = settings();
 
     v.setItems(kLanguage, languageItems());
+    // The language chosen last time; English is what no choice writes, so the list then opens
+    // without one.
+    if (s.language != Language::English)
+        v.setSelectedIndex(kLanguage, static_cast<int>(s.language));
     v.setLimit(kPayments, 512);
     v.setLimit(kCards, 512);
 

@@ -1,5 +1,7 @@
 #include "forms/catalogue_chooser.h"
 
+#include "core/products.h"
+
 #include "forms/one_page_form.h"
 #include "forms/own_catalogue_form.h"
 #include "forms/product_list_form.h"
@@ -12,6 +14,7 @@ CatalogueChooser::CatalogueChooser(FormContext& context, PVDialog* parent)
     onCommand(kOnePageCatalogue, [this] { onOnePageCatalogue(); });
     onCommand(kProductPages, [this] { onProductPages(); });
     onCommand(kOwnPage, [this] { onOwnPage(); });
+    onCommand(kProducts, [this] { onProducts(); });
     onCommand(kHelp, [this] { onHelp(); });
     onCommand(kClose, [this] { onClose(); });
 }
@@ -67,6 +70,17 @@ const FormLayout& CatalogueChooser::layout() const {
              true,
              true,
              "Your own page"},
+            {kProducts, K::Button, "Products", 0,
+             "Keep your products in a table: add, edit, import and export them", true, true,
+             "Your products", Icon::Open},
+            {756,
+             K::Label,
+             "Keep your products in one table that every kind of page can take them from.",
+             0,
+             {},
+             true,
+             true,
+             "Your products"},
             button(kHelp, "Help", "Help on building the catalog", Icon::Help),
             button(kClose, "Close", "Close this window", Icon::Close),
         }};
@@ -92,6 +106,9 @@ void CatalogueChooser::onProductPages() {
 void CatalogueChooser::onOwnPage() {
     OwnCatalogueForm ownCatalogue(context(), this);
     ownCatalogue.Execute();
+}
+void CatalogueChooser::onProducts() {
+    context().views.editProducts(&view(), productsFile(settings().iniFile));
 }
 void CatalogueChooser::onHelp() {
     help(1706);

@@ -13,7 +13,8 @@ class CatalogueChooser : public PVDialog {
         kOnePageCatalogue = 205,
         kClose = 206,
         kProductPages = 221,
-        kOwnPage = 222
+        kOwnPage = 222,
+        kProducts = 223
     };
 
     CatalogueChooser(FormContext& context, PVDialog* parent);
@@ -23,6 +24,7 @@ class CatalogueChooser : public PVDialog {
     void SetupWindow() override;
 
   private:
+    void onProducts();
     void onOnePageCatalogue();
     void onProductPages();
     void onOwnPage();

@@ -1,5 +1,7 @@
 #include "forms/insert_cart_form.h"
 
+#include "forms/table_product.h"
+
 #include "forms/product_desc_form.h"
 #include "forms/product_page_form.h"
 
@@ -28,6 +30,7 @@ constexpr const char* kSaveHint = "Save the HTML file and create a CGI for it.";
 
 InsertCartForm::InsertCartForm(FormContext& context, PVDialog* parent)
     : PVDialog(context, parent, 1270) {
+    onCommand(kFromTable, [this] { onFromTable(); });
     onCommand(kHelp, [this] { onHelp(); });
     onCommand(kDescription, [this] { onDescription(); });
     onCommand(kSave, [this] { onSave(); });
@@ -75,6 +78,9 @@ const FormLayout& InsertCartForm::layout() const {
              .group = "Buttons"},
             button(kHelp, "Help", "Help on building the catalog", Icon::Help),
             button(kDescription, "Product description", kSaveHint, Icon::Page),
+            button(kFromTable, "From Table",
+                   "Fill in the product of the catalogue number typed, from the product table",
+                   Icon::Open),
             button(kSave, "Save", kSaveHint, Icon::Save),
             button(kCancel, "Cancel", "Save settings and exit this window", Icon::Cancel),
         }};
@@ -175,6 +181,18 @@ void InsertCartForm::onSave() {
 void InsertCartForm::onCancel() {
     m_snippet.reset();
     CloseWindow(0);
+}
+
+void InsertCartForm::onFromTable() {
+    View& v = view();
+    const TableProduct pick = tableProduct(settings(), v.text(kCatalogNumber));
+    if (!pick.product) {
+        messageBox(pick.problem, "Product table", MB_OK_INFO);
+        return;
+    }
+    v.setText(kPrice, (*pick.product)[ProductField::Price]);
+    v.setText(kName, (*pick.product)[ProductField::Name]);
+    v.setText(kCatalogNumber, (*pick.product)[ProductField::CatalogNumber]);
 }
 
 }  // namespace trolvane

@@ -13,7 +13,7 @@ namespace trolvane {
 class InsertCartForm : public PVDialog {
   public:
     // The buttons, by their control ids.
-    enum Command : int { kHelp = 201, kSave = 205, kCancel = 206, kDescription = 221 };
+    enum Command : int { kHelp = 201, kSave = 205, kCancel = 206, kDescription = 221, kFromTable = 222 };
 
     InsertCartForm(FormContext& context, PVDialog* parent);
 
@@ -25,6 +25,7 @@ class InsertCartForm : public PVDialog {
     void SetupWindow() override;
 
   private:
+    void onFromTable();
     void onHelp();
     void onDescription();
     void onSave();

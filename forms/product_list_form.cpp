@@ -5,6 +5,7 @@
 
 #include "catalogue/one_page.h"
 #include "catalogue/product_list_job.h"
+#include "catalogue/product_table_views.h"
 #include "forms/listing_options.h"
 #include "forms/one_page_form.h"
 #include "forms/product_page_form.h"
@@ -74,6 +75,58 @@ void ProductListForm::SetupWindow() {
     PVDialog::SetupWindow();
     view().setText(kTitle, settings().catalogTitle);
     view().setText(kEmail, settings().orderEmail);
+
+    ProductsFileRead table = readProductsFile(productsFile(settings().iniFile));
+    if (!table.opened || table.malformedAt) {
+        m_tableLeftAlone = true;
+        messageBox("The product table, products.csv, could not be read. The list below is not "
+                   "saved in it.",
+                   "Product table", MB_OK_INFO);
+        return;
+    }
+    const catalogue::ProductColumns columns = catalogue::columnsFromTable(table.products);
+    if (columns.catalogNumbers.size() > catalogue::kCatalogNumberCapacity ||
+        columns.prices.size() > catalogue::kPriceCapacity ||
+        columns.names.size() > catalogue::kNameCapacity) {
+        m_tableLeftAlone = true;
+        messageBox("The product table holds more products than the columns can take. Choose "
+                   "the products for this page in the Products window; the list below is not "
+                   "saved in the table.",
+                   "Product table", MB_OK_INFO);
+        return;
+    }
+    m_table = std::move(table.products);
+    view().setText(kCatalogNumbers, columns.catalogNumbers);
+    view().setText(kPrices, columns.prices);
+    view().setText(kNames, columns.names);
+}
+
+std::vector<Product> ProductListForm::typedRows() {
+    return catalogue::tableFromColumns(
+        {view().text(kCatalogNumbers), view().text(kPrices), view().text(kNames)}, m_table);
+}
+
+bool ProductListForm::CanClose() {
+    if (m_tableLeftAlone || typedRows() == m_table)
+        return true;
+    return messageBox("The product list holds changes that are not saved in the product table. "
+                      "Close the window and lose them?",
+                      "Unsaved products", MB_YESNO_INFO) == IDYES;
+}
+
+bool ProductListForm::saveTable() {
+    if (m_tableLeftAlone)
+        return true;
+    std::vector<Product> rows = typedRows();
+    if (rows == m_table)
+        return true;
+    if (writeProductsFile(productsFile(settings().iniFile), rows) != FileWrite::Written) {
+        messageBox("Unable to write the product table, products.csv.", "File Write Error",
+                   MB_OK_STOP);
+        return false;
+    }
+    m_table = std::move(rows);
+    return true;
 }
 
 void ProductListForm::onHelp() {
@@ -128,6 +181,7 @@ void ProductListForm::onSave() {
         context().productListFolder = folder;
     }
     m_listSaved = true;
+    saveTable();
     CloseWindow(0);
 }
 

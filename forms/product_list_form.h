@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/products.h"
 
 #include "forms/pvdialog.h"
 
@@ -30,6 +33,8 @@ class ProductListForm : public PVDialog {
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
+    // Asks before rows that the product table does not hold are lost.
+    bool CanClose() override;
 
   private:
     void onExistingPage();
@@ -39,8 +44,18 @@ class ProductListForm : public PVDialog {
     void onOpenFile();
     void onListingOptions();
 
+    // The rows of the columns, the other fields of the table's rows kept.
+    std::vector<Product> typedRows();
+    // Writes the columns' rows into the product table; false after telling the owner it failed.
+    bool saveTable();
+
     std::string m_pageText;
     bool m_listSaved = false;
+    // The product table as the columns were filled from it or last saved to it.
+    std::vector<Product> m_table;
+    // The table file is there but could not be read whole, or does not fit the columns: this
+    // form leaves it alone.
+    bool m_tableLeftAlone = false;
 };
 
 }  // namespace trolvane

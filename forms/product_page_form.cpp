@@ -1,5 +1,8 @@
 #include "forms/product_page_form.h"
 
+#include "catalogue/product_table_views.h"
+#include "forms/table_product.h"
+
 #include <filesystem>
 
 #include "catalogue/page_options.h"
@@ -75,6 +78,7 @@ ProductPageForm::ProductPageForm(FormContext& context, PVDialog* parent)
     onCommand(kSave, [this] { onSave(); });
     onCommand(kCancel, [this] { onCancel(); });
     onCommand(kMultiple, [this] { onMultiple(); });
+    onCommand(kFromTable, [this] { onFromTable(); });
 }
 
 const FormLayout& ProductPageForm::layout() const {
@@ -146,6 +150,9 @@ const FormLayout& ProductPageForm::layout() const {
             button(kHelp, "Help", "Help on building catalogues", Icon::Help),
             button(kSave, "Save", "Write a single product page", Icon::Save),
             button(kCancel, "Cancel", "Discard input and close window", Icon::Cancel),
+            button(kFromTable, "From Table",
+                   "Fill in the product of the catalogue number typed, from the product table",
+                   Icon::Open),
             button(kMultiple, "Multiple", "Auto-create a separate page for each product in a list",
                    Icon::Pages),
         }};
@@ -322,6 +329,23 @@ void ProductPageForm::onMultiple() {
         pages.Execute();
     }
     CloseWindow(0);
+}
+
+void ProductPageForm::onFromTable() {
+    View& v = view();
+    const TableProduct pick = tableProduct(settings(), v.text(kCatalogNumber));
+    if (!pick.product) {
+        messageBox(pick.problem, "Product table", MB_OK_INFO);
+        return;
+    }
+    const catalogue::ProductFields f = catalogue::fieldsFromProduct(*pick.product);
+    v.setText(kPrice, f.price);
+    v.setText(kName, f.name);
+    v.setText(kCatalogNumber, f.catalogNumber);
+    v.setText(kImage, f.image);
+    v.setText(kTitle, f.title);
+    v.setText(kSubtitle, f.subtitle);
+    v.setText(kDescription, f.description);
 }
 
 }  // namespace trolvane

@@ -16,7 +16,7 @@ namespace trolvane {
 class ProductPageForm : public PVDialog {
   public:
     // The buttons, by their control ids.
-    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203, kMultiple = 221 };
+    enum Command : int { kHelp = 201, kSave = 202, kCancel = 203, kMultiple = 221, kFromTable = 222 };
 
     ProductPageForm(FormContext& context, PVDialog* parent);
 
@@ -25,6 +25,7 @@ class ProductPageForm : public PVDialog {
     void SetupWindow() override;
 
   private:
+    void onFromTable();
     void onHelp();
     void onSave();
     void onCancel();

@@ -4,7 +4,11 @@
 
 #include "catalogue/product_page_job.h"
 #include "catalogue/product_pages_job.h"
+#include "catalogue/product_table_views.h"
+#include "core/atomic_file.h"
 #include "core/encoding.h"
+#include "core/products.h"
+#include "core/text_lines.h"
 #include "forms/own_template_form.h"
 #include "forms/price_list_note.h"
 #include "forms/product_page_form.h"
@@ -61,6 +65,13 @@ std::string missingItemsText(int number, const std::vector<catalogue::ProductKey
         text.append("   ").append(info.name).append(": ").append(info.meaning).append("\n");
     }
     return text + "\nPress NO if you do not wish to have this warning again.";
+}
+
+// The box's text as a file holds it: its lines, each ended by a line end.
+std::string boxFileText(std::string_view box) {
+    std::string text;
+    for (std::string_view line : fileLines(box)) text.append(line).append("\n");
+    return text;
 }
 
 }  // namespace
@@ -129,7 +140,9 @@ void ProductPagesForm::SetupWindow() {
     View& v = view();
     v.setText(kCgi, "trolvane.cgi");
     v.setText(kBaseName, "products");
-    const auto file = chooseFile({.save = false,
+    auto file = detailsOfTable();
+    if (!file)
+        file = chooseFile({.save = false,
                                   .filter = "Product Details Files|*.inp*|All Files|*.*||",
                                   .defaultExtension = "inp",
                                   .initialName = "",
@@ -157,12 +170,67 @@ void ProductPagesForm::SetupWindow() {
                    "File Read Error.", MB_OKCANCEL_STOP) == IDCANCEL)
         return;
     v.setText(kDetails, details.text);
+    // Only a file shown whole may be written back from the box.
+    if (!details.limitReached)
+        m_detailsFile = *file;
+    m_shownText = boxFileText(details.text);
     v.setText(kCgi, s.cartScriptAddress);
     v.setText(kBaseName, s.baseFileName);
     v.setText(kEmail, s.orderEmail);
     s.ownTemplate = false;
     v.setChecked(kAuto, true);
     v.setChecked(kIndex, s.summaryPage);
+}
+
+std::optional<fs::path> ProductPagesForm::detailsOfTable() {
+    const fs::path tableFile = productsFile(settings().iniFile);
+    const ProductsFileRead table = readProductsFile(tableFile);
+    if (!table.opened || table.malformedAt || table.products.empty())
+        return std::nullopt;
+    if (messageBox("The shop's product table holds " + std::to_string(table.products.size()) +
+                       " products. Make the pages from them?\n\nPress No to open a product "
+                       "details file instead.",
+                   "Product table", MB_YESNO_INFO) != IDYES)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path folder = fs::absolute(tableFile, ec).parent_path();
+    const fs::path details = folder / "products.inp";
+    const std::string text = catalogue::detailsFromTable(table.products);
+    if (writeFileAtomically(details, [&](std::ostream& out) {
+            out << text;
+            return static_cast<bool>(out);
+        }) != FileWrite::Written) {
+        messageBox("Unable to write the file " + pathText(details) + ".", "File Write Error",
+                   MB_OK_STOP);
+        return std::nullopt;
+    }
+    // As a file chosen in the dialog: its folder is where the pages go.
+    fs::current_path(folder, ec);
+    return details;
+}
+
+bool ProductPagesForm::CanClose() {
+    if (m_detailsFile.empty() || !hasWindow())
+        return true;
+    const std::string text = boxFileText(view().text(kDetails));
+    if (text == m_shownText)
+        return true;
+    if (messageBox("The product details have been changed in the box. Write the changes back "
+                   "to the file " +
+                       pathText(m_detailsFile.filename()) + "?",
+                   "Product details changed", MB_YESNO_INFO) != IDYES)
+        return true;
+    if (writeFileAtomically(m_detailsFile, [&](std::ostream& out) {
+            out << text;
+            return static_cast<bool>(out);
+        }) != FileWrite::Written) {
+        messageBox("Unable to write the file " + pathText(m_detailsFile) +
+                       ". It is as it was.",
+                   "File Write Error", MB_OK_STOP);
+        return false;
+    }
+    m_shownText = text;
+    return true;
 }
 
 void ProductPagesForm::onHelp() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "catalogue/product_pages_job.h"
 #include "forms/pvdialog.h"
@@ -22,6 +24,8 @@ class ProductPagesForm : public PVDialog {
   protected:
     const FormLayout& layout() const override;
     void SetupWindow() override;
+    // Offers to write changes made in the box back to the details file.
+    bool CanClose() override;
 
   private:
     void onHelp();
@@ -32,6 +36,13 @@ class ProductPagesForm : public PVDialog {
     // Save's questions while the pages are written, and its messages when they could not be.
     catalogue::PagesHooks askingHooks(const std::filesystem::path& folder, bool& progressShown);
     bool reportedFailure(const catalogue::PagesResult& result, const std::filesystem::path& folder);
+    // The details file of the shop's product table, written beside it, when the owner
+    // chooses to make the pages from the table; nothing otherwise.
+    std::optional<std::filesystem::path> detailsOfTable();
+
+    // The details file the box shows, and its text as shown.
+    std::filesystem::path m_detailsFile;
+    std::string m_shownText;
 };
 
 }  // namespace trolvane

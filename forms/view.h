@@ -2,6 +2,8 @@
 // and writes its controls, asks questions and picks files only through it.
 #pragma once
 
+#include <filesystem>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -96,6 +98,13 @@ class ViewManager {
     // Where the publishing passwords are kept: the system keyring. This default keeps them
     // for the run only.
     virtual publish::SecretStore& secretStore();
+    // Opens the product table editor on `tableFile` and waits until it closes; false when
+    // there is none (no display).
+    virtual bool editProducts(View* owner, const std::filesystem::path& tableFile) {
+        (void)owner;
+        (void)tableFile;
+        return false;
+    }
 };
 
 }  // namespace trolvane

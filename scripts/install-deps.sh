@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake ninja-build g++ clang pkg-config make
   qt6-base-dev libgl-dev breeze-icon-theme
-  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libssl-dev libcivetweb-dev
+  libcli11-dev libcsv-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libssl-dev libcivetweb-dev
   perl lighttpd chromium libxml2-utils util-linux postfix gnupg
   fonts-dejavu-core xvfb xauth
   libcurl4-openssl-dev libxml2-dev openssh-server openssh-client python3-pyftpdlib python3-openssl

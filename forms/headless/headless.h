@@ -66,6 +66,12 @@ class HeadlessViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View*) override { ++m_progressEnded; }
+    // The product table editor is a Qt window: here its openings are only recorded.
+    bool editProducts(View*, const std::filesystem::path& tableFile) override {
+        m_productsEdited.push_back(tableFile);
+        return true;
+    }
+    const std::vector<std::filesystem::path>& productsEdited() const { return m_productsEdited; }
 
   private:
     friend class HeadlessView;
@@ -77,6 +83,7 @@ class HeadlessViewManager : public ViewManager {
     std::vector<int> m_failing;
     std::vector<Message> m_messages;
     std::vector<FileDialogRequest> m_fileRequests;
+    std::vector<std::filesystem::path> m_productsEdited;
     std::vector<int> m_helpTopics;
     std::vector<int> m_formsRun;
     std::vector<std::string> m_addressesOpened;

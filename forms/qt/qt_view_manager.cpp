@@ -1,5 +1,7 @@
 #include "forms/qt/qt_view_manager.h"
 
+#include "forms/qt/products_window.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -164,6 +166,12 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
     if (!QFile::exists(file))
         return false;
     HelpWindow window(file, topic, ownerWidget(owner));
+    window.exec();
+    return true;
+}
+
+bool QtViewManager::editProducts(View* owner, const std::filesystem::path& tableFile) {
+    ProductsWindow window(tableFile, ownerWidget(owner));
     window.exec();
     return true;
 }

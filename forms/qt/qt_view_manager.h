@@ -39,6 +39,7 @@ class QtViewManager : public ViewManager {
     void setBrowser(QString program) { m_browser = std::move(program); }
     // The folder every file dialog starts in: the open shop's.
     void setShopFolder(QString folder) { m_shopFolder = std::move(folder); }
+    bool editProducts(View* owner, const std::filesystem::path& tableFile) override;
 
     // The window of a view, for docking and for tests.
     static QWidget* widget(View& view);

@@ -29,7 +29,6 @@ TEST_F(CreateCgi, OpensWithTheMailerRuleAndNoLanguage) {
                           Case{"blat", "blat", {"postmail", "blat"}},
                           Case{"C:\\mail\\send.exe", "C:\\mail\\send.exe", {"postmail", "blat"}}}) {
         s.ntMailProgram = c.setting;
-        s.language = Language::German;
         run([&](HeadlessView& v) {
             EXPECT_EQ(v.text(401), c.shown);
             EXPECT_EQ(v.items(401), c.offered);
@@ -103,10 +102,38 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
 }
 
 TEST_F(CreateCgi, NoLanguageChosenWritesEnglish) {
-    s.language = Language::German;
     views.answerFile(std::nullopt);
-    run([](HeadlessView& v) { v.click(CartScriptForm::kSave); });
+    run([](HeadlessView& v) {
+        v.choose(402, -1);
+        v.click(CartScriptForm::kSave);
+    });
     EXPECT_EQ(s.language, Language::English);
+}
+
+// The language and the web server chosen last time are kept in the choices file and shown
+// when the form opens again.
+TEST_F(CreateCgi, KeptChoicesOpenTheFormAgain) {
+    s.iniFile = (dir / "trolvane.ini").string();
+    views.answerFile((dir / "shop.cgi").string());
+    run([](HeadlessView& v) {
+        v.choose(402, 2);
+        v.check(309, true);
+        v.type(463, "Your order");
+        v.click(CartScriptForm::kSave);
+    });
+    ASSERT_TRUE(writeSettingsFile(s));
+
+    s = Settings{};
+    s.iniFile = (dir / "trolvane.ini").string();
+    readSettingsFile(s);
+    run([](HeadlessView& v) {
+        EXPECT_EQ(v.selectedIndex(402), 2);
+        EXPECT_EQ(v.text(402), "Spanish");
+        EXPECT_TRUE(v.checked(309));
+        EXPECT_FALSE(v.checked(303));
+        EXPECT_EQ(v.text(463), "Your order");
+        v.click(CartScriptForm::kCancel);
+    });
 }
 
 TEST_F(CreateCgi, TheChosenLanguageIsWritten) {

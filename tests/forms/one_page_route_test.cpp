@@ -211,7 +211,9 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
             EXPECT_NE(trolvane::test::readFile(page).find("Value=\"" + c.price + ",Pen,A1\""),
                       std::string::npos);
         } else {
-            ASSERT_EQ(manager.messages().size(), 1u);
+            // The refused rows are not in the product table either: Cancel asks first.
+            ASSERT_EQ(manager.messages().size(), 2u);
+            EXPECT_EQ(manager.messages()[1].caption, "Unsaved products");
             EXPECT_EQ(manager.messages()[0].text,
                       "The price of row 2, \"" + c.price +
                           "\", is not a number. Please type it as digits with at most one "

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "forms/catalogue_chooser.h"
@@ -323,6 +324,57 @@ TEST_F(CatalogsRoute, MultipleCataloguesOpeningThatEndsEarly) {
               "catalogs may or may not cause an error, but not all product catalogs will be "
               "generated. Try splitting the input file and use them successively.");
     EXPECT_EQ(views.messages()[1].code, MB_OKCANCEL_STOP);
+}
+
+// Corrections typed into the box go back into the details file only when the owner agrees.
+TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
+    const std::string original = ">NAME:Pen\n>PRICE:1\n}\n";
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::optional<int> answer;  // nothing: no question
+        std::string file;
+    };
+    for (const Case& c : {Case{"unchanged", original, std::nullopt, original},
+                          Case{"No keeps the file", ">NAME:Pen\r\n>PRICE:2\r\n}", IDNO, original},
+                          Case{"Yes writes it", ">NAME:Pen\r\n>PRICE:2\r\n}", IDYES,
+                               ">NAME:Pen\n>PRICE:2\n}\n"}}) {
+        SCOPED_TRACE(c.what);
+        HeadlessViewManager manager;
+        FormContext formContext{manager, s};
+        put(dir / "shop.inp", original);
+        manager.answerFile((dir / "shop.inp").string());
+        if (c.answer)
+            manager.answerMessage(*c.answer);
+        manager.whenOpened(1240, [&](HeadlessView& v) {
+            v.type(kDetails, c.typed);
+            v.click(ProductPagesForm::kClose);
+            EXPECT_FALSE(v.isOpen());
+        });
+        ProductPagesForm(formContext, nullptr).Execute();
+        EXPECT_EQ(manager.messages().size(), c.answer ? 1u : 0u);
+        if (c.answer)
+            EXPECT_EQ(manager.messages()[0].caption, "Product details changed");
+        EXPECT_EQ(trolvane::test::readFile(dir / "shop.inp"), c.file);
+    }
+}
+
+// With products in the shop's table the form offers them, written as a details file beside it.
+TEST_F(CatalogsRoute, MultipleCataloguesTakesTheProductTable) {
+    s.iniFile = (dir / "trolvane.ini").string();
+    put(dir / "products.csv", "catalogue number,name,price,picture\r\nA-1,Blue mug,12.50,mug.jpg\r\n");
+    fs::current_path(dir / "site");
+    views.answerMessage(IDYES);
+    views.whenOpened(1240, [](HeadlessView& v) {
+        EXPECT_EQ(v.text(kDetails), ">PRICE:12.50\n>NAME:Blue mug\n>CATNO:A-1\n>PRDIMG:mug.jpg\n}\n");
+        v.type(kBase, "mugs");
+        v.click(ProductPagesForm::kSave);
+    });
+    ProductPagesForm(context, nullptr).Execute();
+    EXPECT_TRUE(views.fileRequests().empty());
+    EXPECT_EQ(views.messages()[0].caption, "Product table");
+    EXPECT_TRUE(fs::exists(dir / "products.inp"));
+    EXPECT_TRUE(trolvane::test::contains(trolvane::test::readFile(dir / "mugs_0.html"), "mug.jpg"));
 }
 
 TEST_F(CatalogsRoute, SaveRunsThePagesAndReports) {

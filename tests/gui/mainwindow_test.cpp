@@ -537,6 +537,9 @@ class MainWindowTest : public QObject {
     // Tab leaves a product column for the next one instead of being typed into it, and
     // every button names its hint as a tooltip and has an access key of its own.
     void keyboardAndTooltipsInTheProductList() {
+        // The columns open empty: no product table kept by an earlier test.
+        QFile::remove(QDir(QFileInfo(QString::fromStdString(settings.iniFile)).path())
+                          .filePath(QStringLiteral("products.csv")));
         QString typed, nextColumn, keys;
         bool tooltipsMatchHints = true;
         whenModalOpens([&](QWidget* chooser) {

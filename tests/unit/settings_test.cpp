@@ -409,6 +409,29 @@ TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
     EXPECT_EQ(again.acknowledgementsPerHour, 5);
 }
 
+// The Create-CGI form's choices that the settings file has no line for: one line each, only
+// when changed; a subject stays one line.
+TEST_F(IniLocation, FormChoicesAreKeptWhenChanged) {
+    Settings s;
+    readSettingsFile(s);
+    s.language = Language::German;
+    s.webServer = ServerKind::WindowsNT;
+    s.ownerMailSubject = "New order\nBcc: x@y";
+    ASSERT_TRUE(writeSettingsFile(s));
+    std::ifstream in(choicesFile(s.iniFile), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "RecordOrders=0\nCheckPrices=0\nOrdersFolder=../trolvane-orders\nOrdersGroup=\n"
+              "Language=German\nWebServer=NT\nOwnerMailSubject=New order\n");
+    Settings again;
+    readSettingsFile(again);
+    EXPECT_EQ(again.language, Language::German);
+    EXPECT_EQ(again.webServer, ServerKind::WindowsNT);
+    EXPECT_EQ(again.ownerMailSubject, "New order");
+    EXPECT_EQ(again.shopperMailSubject, Settings{}.shopperMailSubject);
+}
+
 TEST_F(IniLocation, UnwritablePlaceReportsFailure) {
     Settings s;
     s.iniFile = (root / "cwd" / "no-such-dir-file").string();

@@ -1,0 +1,196 @@
+// The Products window on the offscreen platform: the table kept across openings, closing with
+// unsaved changes asks, Browse fills the picture, a missing picture is marked, edits undo and
+// redo, prices are checked, and a spreadsheet is imported through the mapping dialog.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/products.h"
+#include "forms/qt/products_window.h"
+
+using namespace trolvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+void put(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+constexpr int kPrice = static_cast<int>(ProductField::Price);
+constexpr int kPicture = static_cast<int>(ProductField::Picture);
+
+}  // namespace
+
+class ProductsWindowTest : public QObject {
+    Q_OBJECT
+
+    fs::path m_shop;
+    fs::path table() const { return m_shop / "products.csv"; }
+
+    // A window whose questions are answered by `answer`, the messages shown kept in `shown`.
+    void answering(ProductsWindow& w, QMessageBox::StandardButton answer, QStringList& shown) {
+        w.asking().message = [answer, &shown](const QString&, const QString& caption,
+                                              QMessageBox::StandardButtons) {
+            shown << caption;
+            return answer;
+        };
+    }
+
+  private slots:
+    void init() {
+        m_shop = fs::temp_directory_path() /
+                 ("trolvane-products-" + std::to_string(QCoreApplication::applicationPid()));
+        fs::remove_all(m_shop);
+        fs::create_directories(m_shop);
+        put(table(),
+            "catalogue number,name,price,picture\r\nA1,Pen,1.00,pen.png\r\nB2,Ink,12,nope.jpg\r\n"
+            "C3,Pad,3.5,https://example.test/pad.jpg\r\n");
+        put(m_shop / "pen.png", "png");
+    }
+    void cleanup() { fs::remove_all(m_shop); }
+
+    void tableIsKeptAcrossOpenings() {
+        {
+            ProductsWindow w(table());
+            QCOMPARE(w.model().rowCount(), 3);
+            QVERIFY(w.model().setData(w.model().index(0, kPrice), QStringLiteral("1.25"),
+                                      Qt::EditRole));
+            QVERIFY(w.save());
+        }
+        ProductsWindow again(table());
+        QCOMPARE(again.model().data(again.model().index(0, kPrice), Qt::DisplayRole).toString(),
+                 QStringLiteral("1.25"));
+        QCOMPARE(again.model().rows()[1][ProductField::Name], std::string("Ink"));
+    }
+
+    void closingWithUnsavedChangesAsks() {
+        const std::string before = bytesOf(table());
+        ProductsWindow w(table());
+        QStringList shown;
+        w.show();
+        w.model().removeRow(0);
+
+        answering(w, QMessageBox::Cancel, shown);
+        w.reject();
+        QVERIFY(w.isVisible());
+        answering(w, QMessageBox::Discard, shown);
+        w.reject();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(shown, (QStringList{"Unsaved products", "Unsaved products"}));
+        QCOMPARE(bytesOf(table()), before);
+
+        ProductsWindow unchanged(table());
+        QStringList none;
+        answering(unchanged, QMessageBox::Cancel, none);
+        unchanged.show();
+        unchanged.reject();
+        QVERIFY(!unchanged.isVisible());
+        QVERIFY(none.isEmpty());
+    }
+
+    void browseFillsThePictureAndMissingOnesAreMarked() {
+        ProductsWindow w(table());
+        ProductsModel& m = w.model();
+        QVERIFY(!m.pictureMissing(0));
+        QVERIFY(m.pictureMissing(1));
+        QVERIFY2(!m.pictureMissing(2), "an address on the web is not looked for");
+        QVERIFY(!m.data(m.index(1, kPicture), Qt::DecorationRole).isNull());
+        QVERIFY(m.data(m.index(0, kPicture), Qt::DecorationRole).isNull());
+
+        fs::create_directories(m_shop / "img");
+        put(m_shop / "img" / "ink.jpg", "jpg");
+        w.asking().choosePicture = [&] {
+            return QString::fromStdString((m_shop / "img" / "ink.jpg").string());
+        };
+        w.view().setCurrentIndex(m.index(1, 1));
+        w.browsePicture();
+        QCOMPARE(m.rows()[1][ProductField::Picture], std::string("img/ink.jpg"));
+        QVERIFY(!m.pictureMissing(1));
+        m.undoStack().undo();
+        QCOMPARE(m.rows()[1][ProductField::Picture], std::string("nope.jpg"));
+    }
+
+    void editsUndoAndPricesAreChecked() {
+        ProductsWindow w(table());
+        ProductsModel& m = w.model();
+        QStringList shown;
+        answering(w, QMessageBox::Ok, shown);
+        for (const char* refused : {"12,50", "", "-1", "abc"})
+            QVERIFY(!m.setData(m.index(0, kPrice), QString::fromLatin1(refused), Qt::EditRole));
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(m.undoStack().count(), 0);
+
+        QVERIFY(m.setData(m.index(0, kPrice), QStringLiteral("2"), Qt::EditRole));
+        m.sort(kPrice, Qt::DescendingOrder);  // 12, 3.5, 2: by value, not by text
+        QCOMPARE(m.rows()[0][ProductField::Name], std::string("Ink"));
+        QCOMPARE(m.rows()[2][ProductField::Name], std::string("Pen"));
+        m.moveRow(2, 0);
+        m.addRow(1);
+        QCOMPARE(m.rowCount(), 4);
+
+        while (m.undoStack().canUndo()) m.undoStack().undo();
+        QCOMPARE(m.rows()[0][ProductField::Price], std::string("1.00"));
+        QCOMPARE(m.rows()[0][ProductField::Name], std::string("Pen"));
+        QCOMPARE(m.rowCount(), 3);
+        m.undoStack().redo();
+        QCOMPARE(m.rows()[0][ProductField::Price], std::string("2"));
+    }
+
+    void importShowsThePreviewAndRefusedRowsFirst() {
+        put(m_shop / "export.csv",
+            "SKU;Name;Regular price\nB2;Ink refill;2,50\nD4;Nib;\nE5;Eraser;0,80\n");
+        ProductsWindow w(table());
+        w.asking().chooseFile = [&](bool, const QString&) {
+            return QString::fromStdString((m_shop / "export.csv").string());
+        };
+        struct Seen {
+            int delimiter = -1;
+            QString refused;
+            int rowsBefore = -1, rowsAfter = -1;
+            QString price;
+            bool importable = false;
+        } seen;
+        w.asking().runImport = [&](ImportDialog& d) {
+            seen.delimiter = d.delimiterBox()->currentIndex();
+            seen.refused = d.refusedLabel()->text();
+            seen.rowsBefore = d.previewTable()->rowCount();
+            d.decimalCommaBox()->setChecked(true);
+            seen.rowsAfter = d.previewTable()->rowCount();
+            if (seen.rowsAfter > 0)
+                seen.price = d.previewTable()->item(0, kPrice)->text();
+            seen.importable = d.importButton()->isEnabled();
+            return true;
+        };
+        w.importFile();
+        QCOMPARE(seen.delimiter, 1);  // semicolons found in the header row
+        QVERIFY(seen.refused.contains(QStringLiteral("Row 3 (Nib): no price")));
+        QCOMPARE(seen.rowsBefore, 0);  // 2,50 is no price until decimal commas are chosen
+        QCOMPARE(seen.rowsAfter, 2);
+        QCOMPARE(seen.price, QStringLiteral("2.50"));
+        QVERIFY(seen.importable);
+        const auto& rows = w.model().rows();
+        QCOMPARE(rows.size(), std::size_t{4});
+        QCOMPARE(rows[1][ProductField::Name], std::string("Ink refill"));  // replaced in place
+        QCOMPARE(rows[3][ProductField::Name], std::string("Eraser"));
+        w.model().undoStack().undo();
+        QCOMPARE(w.model().rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(ProductsWindowTest)
+#include "products_window_test.moc"
