@@ -15,6 +15,7 @@ struct ListingOptions {
     bool inTable = true;  // a dropdown or simple list sits in a table too
     bool showCatalogNumbers = true;
     std::string currency = "$";
+    PageStyle style = PageStyle::Classic;
 };
 ListingOptions listingOptions(const Settings& s);
 
@@ -31,6 +32,7 @@ struct OnePageOptions {
     bool showDelivery = false;
     EntryArray taxCategories, taxRates;
     EntryArray deliveryMethods, deliveryCharges;
+    PageStyle style = PageStyle::Classic;
 };
 OnePageOptions onePageOptions(const Settings& s);
 
@@ -52,6 +54,7 @@ struct ProductPageOptions {
     CartButtons buttons = {};
     std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
     bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
+    PageStyle style = PageStyle::Classic;
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

@@ -24,6 +24,7 @@ struct CatalogueOptions {
     std::string format;
     bool noTable = false;
     bool hideCatNo = false;
+    std::string style;
 };
 
 // Sets the listing settings as the Listing Options store them from their radio buttons
@@ -86,6 +87,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
     applyListing(s, o);
+    applyStyleFlag(s, o.style);
 
     fs::path folder = fs::path(o.page).parent_path();
     if (folder.empty())
@@ -127,6 +129,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.out << "The following file has been created. Transfer it in ASCII mode to your "
                    "webserver.\n\n   Catalog file, "
                 << page << ".\n   You must generate a CGI if not already done so.\n";
+    reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
     if (result.listLeft)
         throw Error("the page " + o.page +
@@ -158,6 +161,7 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"table", "items", "dropdown", "simple"}));
     command->add_flag("--no-table", o->noTable, "Do not put the listing in a table");
     command->add_flag("--hide-catno", o->hideCatNo, "Hide catalogue numbers from shoppers");
+    addStyleFlag(*command, o->style);
     command->callback([&context, o] { runCatalogue(context, *o); });
 }
 
