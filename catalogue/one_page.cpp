@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "catalogue/page_style.h"
 #include "core/emitter.h"
 #include "core/encoding.h"
 #include "core/text_lines.h"
@@ -34,8 +35,10 @@ std::string chargeArray(std::string_view name, const EntryArray& charges) {
 
 std::string onePageTemplate(const OnePageOptions& o) {
     std::ostringstream page;
-    Emitter(page).block(R"~(
-<HTML>
+    const bool current = o.style == PageStyle::Current;
+    Emitter(page).block(
+        R"~(
+{{html}}
 <HEAD>
 <TITLE>{{title}}</TITLE>
 
@@ -47,7 +50,7 @@ care not to corrupt any code enclosed in 'DO NOT ALTER' blocks.
 <!-- ZQV JavaScript functions - Begin; DO NOT ALTER -->
 <!-- ZQV JavaScript functions - End; DO NOT ALTER -->
 </HEAD>
-<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#ff0000" VLINK="#008000">
+{{body}}
 <!-- ZQV Owner details - Begin; DO NOT ALTER -->
 <!-- ZQV Owner details - End; DO NOT ALTER -->
    Please select the products and/or enter the number of units required.
@@ -71,7 +74,12 @@ JavaScript is NOT enabled</em>, then you must add each item to the cart individu
 </BODY>
 </HTML>
 )~",
-                        {{"title", o.title}, {"owner", o.ownerName}});
+        {{"html", htmlTag(o.style)},
+         {"body",
+          current ? "<BODY>"
+                  : R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#ff0000" VLINK="#008000">)"},
+         {"title", o.title},
+         {"owner", o.ownerName}});
     return page.str();
 }
 
@@ -123,6 +131,7 @@ namespace {
 // so that amounts under one unit keep their leading zero: without it 0.05 came out as
 // ".5", and a five-cent product went to the cart at fifty cents.
 void writeJavaScriptBlock(Emitter& e, const OnePageOptions& o) {
+    writeStyleHead(e, o.style);
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
 
@@ -370,11 +379,10 @@ void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view actio
         onSubmit += "PostTheCharge('delivery'); ";
     if (!onSubmit.empty())
         onSubmit = " onSubmit=\"" + onSubmit + "return true\"";
-    e.block(R"~(
-<TD bgColor="#A6CAF0" Colspan=2 Align=Center>
-<FORM METHOD=POST ACTION="{{cgi}}"{{onSubmit}}>
-)~",
-            {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
+    if (o.style != PageStyle::Current)
+        e.line(R"(<TD bgColor="#A6CAF0" Colspan=2 Align=Center>)");
+    e.line(R"(<FORM METHOD=POST ACTION="{{cgi}}"{{onSubmit}}>)",
+           {{"cgi", o.cgi}, {"onSubmit", onSubmit}});
     e.block("   <INPUT TYPE=hidden NAME=sc_action VALUE={{action}}>\n", {{"action", action}});
     if (o.chargeTax)
         e.block("   <INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}>\n", {{"rate", o.taxRates[0]}});
@@ -388,7 +396,62 @@ void writeCartButton(Emitter& e, const OnePageOptions& o, std::string_view actio
             {{"label", label}});
 }
 
+// The display table of the current style: the same fields, each with its label, and the
+// running total kept in view at the foot of the screen while the list scrolls.
+void writeCurrentDisplayTable(Emitter& e, const OnePageOptions& o) {
+    e.block(R"~(
+<!-- ZQV Code - Begin; DO NOT ALTER -->
+<H2>Current Selection</H2>
+<P>The following information is generated automatically for display only.
+Tax and delivery may be changed.</P>
+<P><LABEL for="displayProducts">Your selection</LABEL><BR>
+<TEXTAREA id="displayProducts" NAME="displayProducts" COLS=35 ROWS=5>None selected</TEXTAREA>
+<Input Type=Hidden NAME="orderproducts" VALUE="">
+<DIV class="trolvane-charges">
+)~");
+    if (o.chargeTax) {
+        e.block(R"~(
+<P><LABEL for="taxRate">Tax rate(%)</LABEL>
+   <SELECT id="taxRate" NAME=taxRate onChange="PrepareProductsList(this.form)">
+)~");
+        writeChargeOptions(e, o.taxCategories, o.taxRates, o, false);
+        e.line("   </SELECT>");
+    }
+    if (o.showDelivery) {
+        e.block(R"~(
+<P><LABEL for="delivery">Delivery method</LABEL>
+   <SELECT id="delivery" NAME=delivery onChange="PrepareProductsList(this.form)">
+)~");
+        writeChargeOptions(e, o.deliveryMethods, o.deliveryCharges, o, true);
+        e.line("   </SELECT>");
+    }
+    e.block(R"~(
+<P><INPUT Type=Submit Value="Add to shopping cart">
+<INPUT TYPE=reset  VALUE="Reset" onClick="ClearAndReset(this.form)">
+<Input Type=Button Value="Update">
+</DIV>
+<DIV class="trolvane-totals">
+<LABEL for="total">Total value ({{currency}})</LABEL> <INPUT TYPE="text" id="total" NAME="total" VALUE="0" SIZE=10>
+<LABEL for="subTotal">Sub total ({{currency}})</LABEL> <INPUT TYPE="text" id="subTotal" NAME="subTotal"  VALUE="0" SIZE=10>
+</DIV>
+</FORM>
+<DIV class="trolvane-cart-buttons">
+)~",
+            {{"currency", o.currency}});
+    writeCartButton(e, o, "disp_sc", "Show contents of cart");
+    writeCartButton(e, o, "prep_order", "Payment Desk");
+    e.block(R"~(
+</DIV>
+<!-- ZQV Code - End; DO NOT ALTER -->
+<!-- ZQV Display table - End; DO NOT ALTER -->
+)~");
+}
+
 void writeDisplayTable(Emitter& e, const OnePageOptions& o) {
+    if (o.style == PageStyle::Current) {
+        writeCurrentDisplayTable(e, o);
+        return;
+    }
     const bool tax = o.chargeTax;
     const bool delivery = o.showDelivery;
     e.block(R"~(
@@ -498,6 +561,10 @@ bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const O
     };
     while (next < lines.size()) {
         const std::string_view line = trimTrailing(lines[next++]);
+        if (o.style == PageStyle::Current && isBareHtmlTag(line)) {
+            e.verbatim(htmlTag(o.style));
+            continue;
+        }
         if (line == marker::kDisplayTableBegin) {
             if (!listPlaced)
                 InsertList(e, productList);
@@ -522,8 +589,49 @@ bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const O
     return listPlaced;
 }
 
+namespace {
+
+// The order-status page of the current style: the same form, its fields labelled.
+void writeCurrentOrderStatusPage(Emitter& e, const OnePageOptions& o) {
+    e.line(htmlTag(o.style));
+    e.block(R"~(
+<Head>
+<Title>Check your order status</Title>
+)~");
+    writeStyleHead(e, o.style);
+    e.block(R"~(
+</Head>
+<Body>
+<h1>Check your order status</h1>
+<Hr>
+<h2>To display an order status:</h2>
+<p>Give the order number and E_mail address. <b>You may omit both details</b> if
+   querying the latest order submited in the last 30 days.</p>
+
+<Form Method=Post Action="{{cgi}}">
+<INPUT TYPE=hidden NAME=sc_action VALUE=ordr_status>
+<p><Label for="orderNo">Order number</Label><br>
+<Input Type=text id="orderNo" Name=orderNo Value=""></p>
+<p><Label for="User_email">Your E_mail address in the original order</Label><br>
+<Input Type=text id="User_email" Name=User_email Value=""></p>
+<p><Input Type=Submit Value="Display Order Status"></p>
+</Form>
+
+<Hr>
+</Body>
+</Html>
+)~",
+            {{"cgi", o.cgi}});
+}
+
+}  // namespace
+
 void writeOrderStatusPage(std::ostream& out, const OnePageOptions& o) {
     Emitter e(out);
+    if (o.style == PageStyle::Current) {
+        writeCurrentOrderStatusPage(e, o);
+        return;
+    }
     e.block(R"~(
 <Html>
 <Body bgColor="#FFFFFF">

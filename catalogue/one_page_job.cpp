@@ -60,6 +60,7 @@ OnePageResult buildOnePage(Settings& s, const OnePageFields& fields, std::string
         fs::remove(*listFolder / kProductListFile, ec);
     result.listPlaced = list && listPlaced;
     result.listLeft = list && !listPlaced;
+    result.stylesheet = writeShopStylesheet(result.page.parent_path(), s.pageStyle);
     if (s.checkPrices)
         result.priceList = keepPricesOfPages(result.page.parent_path(), {result.page});
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/page_style.h"
 #include "catalogue/price_list.h"
 #include "core/settings.h"
 
@@ -33,6 +34,7 @@ struct OnePageResult {
     bool listLeft = false;       // a list was waiting but the page has no place for it
     // The price list kept beside the page while prices are checked.
     PriceListOutcome priceList = {};
+    StylesheetWrite stylesheet = StylesheetWrite::NotNeeded;  // beside the page
 };
 
 // Copies `fields` into the settings once the page's file is created, writes the page from

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "catalogue/page_style.h"
 #include "catalogue/product_list_checks.h"
 #include "catalogue/product_page.h"
 #include "core/emitter.h"
@@ -77,8 +78,11 @@ std::optional<std::string> cartSnippet(const CartSnippet& c, std::string_view de
     if (!c.addToCart && !c.showContents)
         return std::nullopt;
     std::ostringstream text;
-    text << (description.empty() ? std::string_view("<P>") : description);
     Emitter e(text);
+    if (c.style == PageStyle::Current)
+        e.line(R"(<LINK rel="stylesheet" href="{{stylesheet}}">)",
+               {{"stylesheet", kShopStylesheetFile}});
+    text << (description.empty() ? std::string_view("<P>") : description);
     e.block(R"~(   <TABLE BORDER=0>
   <TD>
    <FORM METHOD=POST ACTION="{{cgi}}">

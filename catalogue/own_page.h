@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
+
 namespace trolvane::catalogue {
 
 // Widths kept of the cart snippet's fields; a longer value is refused, never cut.
@@ -21,6 +23,7 @@ struct CartSnippet {
     std::string catalogNumber, price, name, quantity = "1";
     std::string taxRate, delivery;  // the first entries of the tax and delivery lists
     bool addToCart = true, showContents = true, borders = true;
+    PageStyle style = PageStyle::Classic;  // the current style links the stylesheet in
 };
 
 enum class SnippetProblem {

@@ -6,7 +6,7 @@
 namespace trolvane::catalogue {
 
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
-                           const CartButtons& buttons, bool keepPriceList) {
+                           const CartButtons& buttons, bool keepPriceList, PageStyle style) {
     OwnPageResult result;
     result.written = writeFileAtomically(file, [&](std::ostream& out) {
                          out << page;
@@ -16,6 +16,7 @@ OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view p
         return result;
     const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
     result.imagesWritten = writeButtonImages(folder, buttons);
+    result.stylesheet = writeShopStylesheet(folder, style);
     if (keepPriceList)
         result.priceList = keepPrices(folder, pricesInPage(page, file.filename().string()));
     return result;

@@ -6,7 +6,8 @@ ListingOptions listingOptions(const Settings& s) {
     return {.format = s.listingFormat,
             .inTable = s.listInTable,
             .showCatalogNumbers = !s.hideCatalogueNumbers,
-            .currency = s.currencySymbol};
+            .currency = s.currencySymbol,
+            .style = s.pageStyle};
 }
 
 OnePageOptions onePageOptions(const Settings& s) {
@@ -26,7 +27,8 @@ OnePageOptions onePageOptions(const Settings& s) {
             .taxCategories = tax.names,
             .taxRates = tax.charges,
             .deliveryMethods = delivery.names,
-            .deliveryCharges = delivery.charges};
+            .deliveryCharges = delivery.charges,
+            .style = s.pageStyle};
 }
 
 ProductPageOptions productPageOptions(const Settings& s) {
@@ -37,7 +39,8 @@ ProductPageOptions productPageOptions(const Settings& s) {
             .deliveryCharge = generalDeliveryCharge(s),
             .buttons = {.add = s.addToCart, .display = s.showContents, .borders = s.showBorders},
             .linkBar = s.bottomLinkBar,
-            .keepPriceList = s.checkPrices};
+            .keepPriceList = s.checkPrices,
+            .style = s.pageStyle};
 }
 
 }  // namespace trolvane::catalogue

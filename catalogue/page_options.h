@@ -15,6 +15,7 @@ struct ListingOptions {
     bool inTable = true;  // a dropdown or simple list sits in a table too
     bool showCatalogNumbers = true;
     std::string currency = "$";
+    PageStyle style = PageStyle::Classic;
 };
 ListingOptions listingOptions(const Settings& s);
 
@@ -34,6 +35,7 @@ struct OnePageOptions {
     // The page lists a price under a cent the owner allowed: its script posts prices as
     // listed instead of rounding them to cents.
     bool unroundedPrices = false;
+    PageStyle style = PageStyle::Classic;
 };
 OnePageOptions onePageOptions(const Settings& s);
 
@@ -55,6 +57,7 @@ struct ProductPageOptions {
     CartButtons buttons = {};
     std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
     bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
+    PageStyle style = PageStyle::Classic;
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

@@ -58,11 +58,123 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
 )~");
 }
 
+// The fragment of the current style: the same fields and scripts as the classic one, every
+// field labelled (a quantity by its product), the products of a table as one card each on a
+// narrow screen.
+void writeCurrentFragment(Emitter& e, const std::vector<ProductRow>& rows,
+                          const ListingOptions& options, long long rowBase) {
+    using enum ListingFormat;
+    const ListingFormat format = options.format;
+    const std::string base = std::to_string(rowBase);
+    if (format == Dropdown || format == SimpleList) {
+        writeListScript(e, rows, base);
+        const std::string list = (format == Dropdown ? "DDL" : "DSL") + base;
+        const std::string quantity = (format == Dropdown ? "DDQ" : "DSQ") + base;
+        const std::initializer_list<Placeholder> names = {
+            {"D", base},
+            {"list", list},
+            {"qty", quantity},
+            {"size", format == SimpleList ? " Size=5" : ""}};
+        e.block(R"~(
+<DIV class="trolvane-list">
+<P><LABEL for="{{list}}">Product</LABEL><BR>
+    <SELECT id="{{list}}" NAME={{list}}{{size}} onChange="D_S_List{{D}}(this.form, this.form.{{list}}, this.form.{{qty}})">
+)~",
+                names);
+        bool first = true;
+        for (const ProductRow& row : rows) {
+            if (row.empty())
+                continue;
+            const std::initializer_list<Placeholder> fields = {
+                {"price", row.price},
+                {"name", row.name},
+                {"catNo", row.catalogNumber},
+                {"selected", format == SimpleList && first ? " SELECTED" : ""}};
+            e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\"{{selected}}>{{name}}\n",
+                    fields);
+            first = false;
+        }
+        e.block(R"~(
+   </SELECT>
+<P><LABEL for="{{qty}}">Quantity</LABEL><BR>
+   <INPUT TYPE=Text id="{{qty}}" NAME={{qty}} SIZE=5 MAXLENGTH=10 VALUE=1 inputmode="numeric" onChange="D_S_List{{D}}(this.form, this.form.{{list}}, this.form.{{qty}})">
+</DIV>
+)~",
+                names);
+        return;
+    }
+    const bool table = format == ItemsInTable;
+    const bool showCatNo = options.showCatalogNumbers;
+    if (table) {
+        e.block(R"~(
+<TABLE class="trolvane-products">
+<THEAD>
+<TR>
+   <TH scope="col">Product
+   <TH scope="col">Quantity
+   <TH scope="col">Price
+)~");
+        if (showCatNo)
+            e.line(R"(   <TH scope="col">Cat. No.)");
+        e.block(R"~(
+</TR>
+</THEAD>
+<TBODY>
+)~");
+    }
+    long long n = rowBase;
+    for (const ProductRow& row : rows) {
+        if (row.empty())
+            continue;
+        const std::string quantityField = std::to_string(n + 1);
+        const std::string detailsField = std::to_string(n + 2);
+        n += 2;
+        const std::initializer_list<Placeholder> fields = {
+            {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
+            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", options.currency}};
+        if (table) {
+            e.block(R"~(
+<TR>
+   <TD data-label="Product">{{name}}
+   <TD data-label="Quantity"><LABEL for="T{{qty}}" class="trolvane-hidden">Quantity of {{name}}</LABEL><INPUT TYPE=text id="T{{qty}}" NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 inputmode="numeric" onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   <TD data-label="Price">{{currency}}{{price}}
+)~",
+                    fields);
+            if (showCatNo)
+                e.block("   <TD data-label=\"Cat. No.\">{{catNo}}\n", fields);
+            e.block(R"~(
+      <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+</TR>
+
+)~",
+                    fields);
+        } else {
+            e.block(R"~(
+<P><LABEL for="T{{qty}}">{{name}} {{currency}}{{price}}</LABEL>
+   <INPUT TYPE=text id="T{{qty}}" NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 inputmode="numeric"
+      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+
+)~",
+                    fields);
+        }
+    }
+    if (table)
+        e.block(R"~(
+</TBODY>
+</TABLE>
+)~");
+}
+
 }  // namespace
 
 void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& rows,
                               const ListingOptions& options, long long rowBase) {
     Emitter e(out);
+    if (options.style == PageStyle::Current) {
+        writeCurrentFragment(e, rows, options, rowBase);
+        return;
+    }
     using enum ListingFormat;
     const ListingFormat format = options.format;
     const bool isList = format == Dropdown || format == SimpleList;

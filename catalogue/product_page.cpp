@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "catalogue/page_style.h"
 #include "core/text_lines.h"
 
 namespace trolvane::catalogue {
@@ -149,12 +150,13 @@ void writeSingleProductPage(std::ostream& out, const ProductValues& p,
     const std::string titleImage = attributeText(h.titleImage), alt = attributeText(h.titleString);
     const std::initializer_list<Placeholder> heading = {
         {"titleString", h.titleString}, {"titleImage", titleImage}, {"alt", alt}};
+    e.line(htmlTag(o.style));
+    e.line("<HEAD>");
+    e.line("<TITLE>{{titleString}}</TITLE>", heading);
+    writeStyleHead(e, o.style);
+    e.line("</HEAD>");
+    e.line(o.style == PageStyle::Current ? "<BODY>" : R"(<BODY bgcolor="#FFFFFF">)");
     e.block(R"~(
-<HTML>
-<HEAD>
-<TITLE>{{titleString}}</TITLE>
-</HEAD>
-<BODY bgcolor="#FFFFFF">
 <P>
    <CENTER>
    <TABLE BORDER=0>

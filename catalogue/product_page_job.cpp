@@ -88,8 +88,10 @@ ProductPageResult build(const std::function<std::optional<std::string>()>& readR
         result.error = found;
     else if (page == FileWrite::NotWritten)
         result.error = ProductPageError::PageNotWritten;
-    else
+    else {
         result.imagesWritten = writeButtonImages(result.page.parent_path(), o.buttons);
+        result.stylesheet = writeShopStylesheet(result.page.parent_path(), o.style);
+    }
     if (result.error == ProductPageError::None && o.keepPriceList)
         result.priceList = keepPricesOfPages(result.page.parent_path(), {result.page});
     return result;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/page_options.h"
+#include "catalogue/page_style.h"
 #include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 
@@ -36,6 +37,7 @@ struct ProductPageResult {
     ProductKey refused = ProductKey::Price;       // the value too long
     std::vector<std::string> imagesWritten = {};  // button images written beside the page
     PriceListOutcome priceList = {};              // with o.keepPriceList, beside the page
+    StylesheetWrite stylesheet = StylesheetWrite::NotNeeded;  // beside the page
 };
 
 // Writes the single product page of the first product block of `record` (the text of a record

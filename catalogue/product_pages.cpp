@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "catalogue/page_style.h"
 #include "catalogue/product_page.h"
 #include "core/atomic_file.h"
 #include "core/emitter.h"
@@ -16,14 +17,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The title area of a page in the built-in layout, with its rule below.
-void writeTitleArea(Emitter& e, const ProductHeading& h) {
+void writeTitleArea(Emitter& e, const ProductHeading& h, PageStyle style) {
     const std::string image = attributeText(h.titleImage), alt = attributeText(h.titleString);
+    e.line(htmlTag(style));
+    e.line("<HEAD>");
+    e.line("<TITLE>{{title}}</TITLE>", {{"title", h.titleString}});
+    writeStyleHead(e, style);
+    e.line("</HEAD>");
+    e.line(style == PageStyle::Current ? "<BODY>" : R"(<BODY bgcolor="#FFFFFF">)");
     e.block(R"~(
-<HTML>
-<HEAD>
-<TITLE>{{title}}</TITLE>
-</HEAD>
-<BODY bgcolor="#FFFFFF">
 <P>
    <CENTER>
    <TABLE BORDER=0>
@@ -137,7 +139,7 @@ std::optional<OwnTemplate> readOwnTemplate(const fs::path& file) {
 void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p,
                                      const ProductPageOptions& o) {
     Emitter e(page);
-    writeTitleArea(e, p.heading);
+    writeTitleArea(e, p.heading, o.style);
     writeProductPart(e, p, o);
     e.line("   <HR>");
     writeLinkBar(e, o.linkBar);
@@ -175,7 +177,7 @@ void ProductIndex::writeHead(std::ostream& index, const ProductHeading& heading)
     if (m_template) {
         writeText(e, m_template->head);
     } else {
-        writeTitleArea(e, heading);
+        writeTitleArea(e, heading, m_options.style);
         e.line("");
     }
     e.line("   <CENTER>");

@@ -357,6 +357,7 @@ void placeRun(PendingRun& run, const PagesRequest& r, int lastProduct,
     }
     result.lastProduct = lastProduct;
     result.imagesWritten = writeButtonImages(r.folder, options.buttons);
+    result.stylesheet = writeShopStylesheet(r.folder, options.style);
     if (options.keepPriceList) {
         std::vector<fs::path> pages;
         for (int n = 0; n <= lastProduct; ++n) pages.push_back(run.page(n));

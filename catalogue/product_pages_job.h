@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/page_style.h"
 #include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 #include "catalogue/product_pages.h"
@@ -107,6 +108,7 @@ struct PagesResult {
     std::filesystem::path file = {};              // the file that could not be created or written
     std::vector<std::string> imagesWritten = {};  // button images written beside the pages
     PriceListOutcome priceList = {};              // while prices are checked, beside the pages
+    StylesheetWrite stylesheet = StylesheetWrite::NotNeeded;  // beside the pages
 };
 
 // Writes the owner's template from the editor's text (see ownTemplateText) to the template

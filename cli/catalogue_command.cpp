@@ -27,6 +27,7 @@ struct CatalogueOptions {
     bool hideCatNo = false;
     bool allowSubCent = false;
     bool fromTable = false;
+    std::string style;
 };
 
 // Sets the listing settings as the Listing Options store them from their radio buttons
@@ -103,6 +104,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
     applyListing(s, o);
+    applyStyleFlag(s, o.style);
 
     fs::path folder = fs::path(o.page).parent_path();
     if (folder.empty())
@@ -144,6 +146,7 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     context.out << "The following file has been created. Transfer it in ASCII mode to your "
                    "webserver.\n\n   Catalog file, "
                 << page << ".\n   You must generate a CGI if not already done so.\n";
+    reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
     if (result.listLeft)
         throw Error("the page " + o.page +
@@ -179,6 +182,7 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
     command->add_flag("--no-table", o->noTable, "Do not put the listing in a table");
     command->add_flag("--hide-catno", o->hideCatNo, "Hide catalogue numbers from shoppers");
     addSubCentFlag(*command, o->allowSubCent);
+    addStyleFlag(*command, o->style);
     command->callback([&context, o] {
         if (o->products.empty() && !o->fromTable)
             throw Error("give the products: --products FILE or --from-table", 2);

@@ -21,6 +21,7 @@ struct InsertCartOptions {
     bool noAdd = false, noDisplay = false, noBorders = false;
     bool allowSubCent = false;
     std::string image, productTitle, subtitle, description;  // description: a file
+    std::string style;
 };
 
 std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) {
@@ -54,6 +55,7 @@ std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) 
 void runInsertCart(Context& context, const InsertCartOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
+    applyStyleFlag(s, o.style);
     const cat::CartSnippet cart{.cgi = s.cartScriptAddress,
                                 .vendor = s.orderEmail,
                                 .catalogNumber = fromTerminal(o.catalogNumber),
@@ -64,7 +66,8 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
                                 .delivery = generalDeliveryCharge(s),
                                 .addToCart = !o.noAdd,
                                 .showContents = !o.noDisplay,
-                                .borders = !o.noBorders};
+                                .borders = !o.noBorders,
+                                .style = s.pageStyle};
     if (const cat::SnippetProblem problem = cat::checkCartSnippet(cart, o.allowSubCent);
         problem != cat::SnippetProblem::None)
         throw Error(problemText(problem, cart));
@@ -90,12 +93,14 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
         throw Error("the page " + o.page + " has no column " + std::to_string(o.column) +
                     " in line " + std::to_string(o.line));
     const cat::OwnPageResult result = cat::writeOwnPage(
-        o.output, *withCart, {.add = cart.addToCart, .display = cart.showContents}, s.checkPrices);
+        o.output, *withCart, {.add = cart.addToCart, .display = cart.showContents}, s.checkPrices,
+        s.pageStyle);
     if (!result.written)
         throw Error("cannot write " + o.output + "; it is left as it was");
     context.out << "Inserted the cart buttons of " << o.name << " into " << o.output << ".\n";
     for (const std::string& image : result.imagesWritten)
         context.out << "Button image written beside it: " << image << "\n";
+    reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
 }
 
@@ -125,6 +130,7 @@ void addInsertCartCommand(CLI::App& app, Context& context) {
     command->add_option("--product-title", o->productTitle, "Title (description)");
     command->add_option("--subtitle", o->subtitle, "Sub-title (description)");
     command->add_option("--description", o->description, "File with the description's text");
+    addStyleFlag(*command, o->style);
     command->callback([&context, o] { runInsertCart(context, *o); });
 }
 

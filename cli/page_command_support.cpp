@@ -12,12 +12,14 @@ void addPageFlags(CLI::App& command, PageFlags& flags) {
     command.add_flag("--no-add", flags.noAdd, "No add-to-cart button");
     command.add_flag("--no-display", flags.noDisplay, "No display-cart button");
     command.add_flag("--no-borders", flags.noBorders, "Button images without a border");
+    addStyleFlag(command, flags.style);
 }
 
 void applyPageFlags(Settings& s, const PageFlags& flags) {
     s.addToCart = !flags.noAdd;
     s.showContents = !flags.noDisplay;
     s.showBorders = !flags.noBorders;
+    applyStyleFlag(s, flags.style);
     s.bottomLinkBar.clear();
     if (!flags.linkBar.empty())
         s.bottomLinkBar = catalogue::linkBarFromBox(ownerFile(flags.linkBar, "link bar file"));
@@ -31,6 +33,34 @@ void addSubCentFlag(CLI::App& command, bool& allow) {
 std::string subCentRefused(const std::string& where, std::string_view price) {
     return where + "the price \"" + toTerminal(std::string(price)) +
            "\" has more than two decimals; pass --allow-sub-cent to charge it unrounded";
+}
+
+void addStyleFlag(CLI::App& command, std::string& style) {
+    command
+        .add_option("--style", style,
+                    "Page style: classic (the pages as laid down) or current (a stylesheet of "
+                    "our own, labelled fields, fit for a phone)")
+        ->check(CLI::IsMember({"classic", "current"}));
+}
+
+void applyStyleFlag(Settings& s, const std::string& style) {
+    if (!style.empty())
+        s.pageStyle = style == "current" ? PageStyle::Current : PageStyle::Classic;
+}
+
+void reportStylesheet(Context& context, catalogue::StylesheetWrite write) {
+    switch (write) {
+        case catalogue::StylesheetWrite::NotNeeded:
+            return;
+        case catalogue::StylesheetWrite::NotWritten:
+            throw Error(std::string("the page was written, but its stylesheet ") +
+                        catalogue::kShopStylesheetFile +
+                        " could not be written beside it; the page shows unstyled until it is");
+        case catalogue::StylesheetWrite::Written:
+            context.out << "Stylesheet written beside it: " << catalogue::kShopStylesheetFile
+                        << ". Transfer it with the pages.\n";
+            return;
+    }
 }
 
 std::string ownerFile(const std::string& file, const std::string& what) {

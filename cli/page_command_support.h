@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "catalogue/page_style.h"
 #include "catalogue/price_list.h"
 #include "catalogue/product_block.h"
 #include "cli/cli.h"
@@ -19,12 +20,22 @@ struct PageFlags {
     bool noAdd = false;
     bool noDisplay = false;
     bool noBorders = false;
+    std::string style;  // --style; empty: the kept page style
 };
 
 void addPageFlags(CLI::App& command, PageFlags& flags);
 
+// `--style classic|current`: the page style of this run; without the flag the style kept in the
+// choices file stands. addPageFlags and applyPageFlags take it in too.
+void addStyleFlag(CLI::App& command, std::string& style);
+void applyStyleFlag(Settings& s, const std::string& style);
+
+// Tells that the stylesheet of the current style was written beside the pages; one that could
+// not be written fails the command.
+void reportStylesheet(Context& context, catalogue::StylesheetWrite write);
+
 // Sets the product pages' common controls in the settings from the flags, as the Catalogs
-// form's check boxes and link bar box do.
+// form's check boxes and link bar box do, and the page style.
 void applyPageFlags(Settings& s, const PageFlags& flags);
 
 // --allow-sub-cent: the owner's word that prices with more than two decimals go into the pages

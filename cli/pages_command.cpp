@@ -162,6 +162,7 @@ void runPages(Context& context, const PagesOptions& o) {
         context.out << "Button image: " << image << "\n";
     context.out << "Written in " << where
                 << ". Transfer the pages in ASCII mode, the images in BINARY mode.\n";
+    reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
 }
 

@@ -109,6 +109,7 @@ void runProduct(Context& context, const ProductOptions& o) {
     context.out << "The product page has been created: " << page << "\n";
     for (const std::string& image : result.imagesWritten)
         context.out << "Button image written beside it: " << image << "\n";
+    reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
 }
 

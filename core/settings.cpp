@@ -352,6 +352,8 @@ void readChoices(std::istream& in, Settings& s) {
         if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
             value.find_first_not_of("0123456789") == std::string::npos)
             s.acknowledgementsPerHour = std::stoi(value);
+        if (name == "PageStyle")
+            s.pageStyle = value == "current" ? PageStyle::Current : PageStyle::Classic;
     }
     // The folder may be left empty by hand; the scripts then keep their orders beside the
     // document root all the same.
@@ -400,6 +402,8 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "OwnerMailSubject=" << oneLine(s.ownerMailSubject) << '\n';
     if (s.shopperMailSubject != defaults.shopperMailSubject)
         out << "ShopperMailSubject=" << oneLine(s.shopperMailSubject) << '\n';
+    if (s.pageStyle == PageStyle::Current)
+        out << "PageStyle=current\n";
 }
 
 void readSettingsFile(Settings& s) {

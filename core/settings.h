@@ -33,6 +33,11 @@ enum class ServerKind { Unix, WindowsNT };
 // How the one-page catalogue lists its products.
 enum class ListingFormat { Items, ItemsInTable, Dropdown, SimpleList };
 
+// The look of the pages the program writes: the plain pages as they always were, or the
+// current style (a stylesheet of our own, labelled fields, fit for a phone). Both post the
+// same fields, so one cart script serves either.
+enum class PageStyle { Classic, Current };
+
 // The listing the Listing Options store for their choices: separate items are in a
 // table only while the table box is checked.
 constexpr ListingFormat listingFormatChosen(bool dropdown, bool simpleList, bool inTable) {
@@ -127,9 +132,10 @@ struct Settings {
     // drive) as it stands, any other relative to the web server's document root. It must lie
     // outside the document root, where the server hands no file out.
     std::string ordersFolder = std::string(kDefaultOrdersFolder);
-    std::string ordersGroup;  // a group that may read the orders too (files 0640, not 0600)
-    std::string orderMailKey;   // the owner's exported OpenPGP public key; empty: mails in clear
-    int acknowledgementsPerHour = 20;  // the cart script's mails to one client address
+    std::string ordersGroup;   // a group that may read the orders too (files 0640, not 0600)
+    std::string orderMailKey;  // the owner's exported OpenPGP public key; empty: mails in clear
+    int acknowledgementsPerHour = 20;          // the cart script's mails to one client address
+    PageStyle pageStyle = PageStyle::Classic;  // of the catalogue and product pages
 
     // Paths.
     std::string startDirectory;

@@ -165,7 +165,8 @@ void InsertCartForm::onSave() {
                                 .delivery = generalDeliveryCharge(s),
                                 .addToCart = v.checked(kAddToCart),
                                 .showContents = v.checked(kShowContents),
-                                .borders = v.checked(kBorders)};
+                                .borders = v.checked(kBorders),
+                                .style = s.pageStyle};
     if ((cart.addToCart || cart.showContents) && refused(cart))
         return;
     s.cartScriptAddress = cart.cgi;

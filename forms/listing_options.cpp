@@ -11,7 +11,8 @@ enum : int {
     kSeparateItems = 301, kDropdown = 302, kSimpleList = 303, kInTable = 309, kHideCatNo = 310,
     kCalcTax = 313, kTaxNames = 453, kTaxRates = 454, kShowDelivery = 312, kDeliveryNames = 451,
     kDeliveryCharges = 452, kPayments = 455, kCards = 456, kOrderEmail = 463, kQueryEmail = 464,
-    kPhone = 465, kFax = 466, kAddress = 462, kCurrency = 461,
+    kPhone = 465, kFax = 466, kAddress = 462, kCurrency = 461, kClassicStyle = 315,
+    kCurrentStyle = 316,
 };
 // clang-format on
 
@@ -72,6 +73,8 @@ const FormLayout& ListingOptionsForm::layout() const {
              true,
              true,
              "Product listing as..."},
+            {kClassicStyle, K::Radio, "as laid down", 0, {}, true, true, "Page style"},
+            {kCurrentStyle, K::Radio, "current", 0, {}, true, true, "Page style"},
             {kCalcTax, K::CheckBox, "Calculate Tax", 0, {}, true, true, "Tax"},
             {kTaxNames, K::MultiLine, "Category/Area", 80, {}, true, true, "Tax"},
             {kTaxRates, K::MultiLine, "Rate (%)", 80, {}, true, true, "Tax"},
@@ -117,6 +120,7 @@ void ListingOptionsForm::SetupWindow() {
     v.setChecked(kShowDelivery, s.showDelivery);
     v.setChecked(kCalcTax, s.chargeTax);
     v.setChecked(kHideCatNo, s.hideCatalogueNumbers);
+    v.setChecked(s.pageStyle == PageStyle::Current ? kCurrentStyle : kClassicStyle, true);
 
     v.setText(kCurrency, s.currencySymbol);
     v.setText(kAddress, boxText(splitListFields(s.shopNameAndAddress)));
@@ -177,6 +181,7 @@ void ListingOptionsForm::onSave() {
     s.listingFormat =
         listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.listInTable);
     s.hideCatalogueNumbers = v.checked(kHideCatNo);
+    s.pageStyle = v.checked(kCurrentStyle) ? PageStyle::Current : PageStyle::Classic;
 
     std::string address;
     for (const auto& line : boxLines(v.text(kAddress), 129))

@@ -128,7 +128,7 @@ void OwnCatalogueForm::onSave() {
         return;
     const catalogue::OwnPageResult result =
         catalogue::writeOwnPage(*file, catalogue::pageFromEditor(view().text(kEditor), m_crlf),
-                                m_inserted, settings().checkPrices);
+                                m_inserted, settings().checkPrices, settings().pageStyle);
     if (!result.written) {
         messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
         return;

@@ -60,6 +60,22 @@ TEST_F(ListingOptions, ListingFormatFollowsTheRadioAndTableBox) {
     }
 }
 
+TEST_F(ListingOptions, PageStyleFollowsItsRadios) {
+    for (const auto& [radio, style] :
+         {std::pair{316, PageStyle::Current}, std::pair{315, PageStyle::Classic}}) {
+        run([&](HeadlessView& v) {
+            v.check(radio);
+            v.click(ListingOptionsForm::kSave);
+        });
+        EXPECT_EQ(s.pageStyle, style);
+        bool shown = false;
+        run([&](HeadlessView& v) {
+            shown = v.checked(radio) && !v.checked(radio == 315 ? 316 : 315);
+        });
+        EXPECT_TRUE(shown) << "radio " << radio;
+    }
+}
+
 TEST_F(ListingOptions, OneAddressServesForBoth) {
     run([](HeadlessView& v) {
         v.type(463, "");

@@ -385,8 +385,8 @@ TEST_F(IniLocation, ChoicesLiveBesideTheSettingsFileWhichKeepsItsBytes) {
     EXPECT_EQ(again.ordersGroup, "shop");
 }
 
-// The mail choices are written only when they differ from their defaults, so a choices file
-// of an earlier version keeps its lines.
+// The mail choices and the page style are written only when they differ from their defaults,
+// so a choices file of an earlier version keeps its lines.
 TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
     Settings s;
     readSettingsFile(s);
@@ -402,11 +402,13 @@ TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
 
     s.orderMailKey = "/home/owner/key.asc";
     s.acknowledgementsPerHour = 5;
+    s.pageStyle = PageStyle::Current;
     ASSERT_TRUE(writeSettingsFile(s));
     Settings again;
     readSettingsFile(again);
     EXPECT_EQ(again.orderMailKey, "/home/owner/key.asc");
     EXPECT_EQ(again.acknowledgementsPerHour, 5);
+    EXPECT_EQ(again.pageStyle, PageStyle::Current);
 }
 
 // The Create-CGI form's choices that the settings file has no line for: one line each, only

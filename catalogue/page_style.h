@@ -1,0 +1,39 @@
+// What the current page style adds to the pages the program writes: the tags that open a
+// page, the lines its head links in, and the stylesheet written beside the pages.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/emitter.h"
+#include "core/settings.h"
+
+namespace trolvane::catalogue {
+
+// The stylesheet the pages of the current style link to, beside them.
+inline constexpr const char* kShopStylesheetFile = "trolvane-shop.css";
+std::string_view shopStylesheet();
+
+// The page's opening tag: the current style names the language of the pages' own texts.
+constexpr std::string_view htmlTag(PageStyle style) {
+    return style == PageStyle::Current ? R"(<HTML lang="en">)" : "<HTML>";
+}
+
+// True for a line that is the bare opening tag of a page, in any letter case.
+bool isBareHtmlTag(std::string_view line);
+
+// The head's lines of the current style: a page as wide as the screen and the stylesheet.
+// Nothing in the classic style.
+void writeStyleHead(Emitter& e, PageStyle style);
+
+// What became of the stylesheet beside the pages.
+enum class StylesheetWrite {
+    NotNeeded,  // the classic style links none
+    Written,
+    NotWritten,
+};
+// Writes the stylesheet into `folder`, whole or not at all, for pages of the current style;
+// an earlier one is replaced, so that it always matches the pages.
+StylesheetWrite writeShopStylesheet(const std::filesystem::path& folder, PageStyle style);
+
+}  // namespace trolvane::catalogue

@@ -1,0 +1,221 @@
+// trolvane-cli's --style on the page commands: the classic style (the default) writes the pages
+// to the byte as they always were; the current style changes their look, never what they post.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "core/settings.h"
+#include "tests/support/cli_runner.h"
+#include "tests/support/test_support.h"
+
+using trolvane::test::CliRun;
+using trolvane::test::readFile;
+using trolvane::test::runCli;
+using trolvane::test::TempDir;
+using trolvane::test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file written into `folder`, by name. A catalogue's field numbers come from the clock, so
+// runs of nine and more digits read as one number.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            std::regex_replace(readFile(entry.path()), std::regex("[0-9]{9,}"), "#");
+    return files;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What a page posts, form by form: its action, and the name and value of each of its fields (a
+// list with its options in order), the fields sorted, as their order on the page is its look.
+// Attributes are read in any letter case, with or without quotes.
+std::vector<std::string> postedFields(const std::string& page) {
+    static const std::regex tag(R"(<(form|input|select|option)\b([^>]*)>)", std::regex::icase);
+    static const std::regex attribute(R"re(\b(name|value|action)=("[^"]*"|[^\s>]+))re",
+                                      std::regex::icase);
+    std::vector<std::vector<std::string>> forms;
+    for (auto t = std::sregex_iterator(page.begin(), page.end(), tag); t != std::sregex_iterator();
+         ++t) {
+        std::string posted;
+        const std::string attributes = (*t)[2];
+        for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+             a != std::sregex_iterator(); ++a) {
+            std::string value = (*a)[2];
+            if (value.starts_with('"'))
+                value = value.substr(1, value.size() - 2);
+            posted += lower((*a)[1]) + "=" + value + " ";
+        }
+        const std::string kind = lower((*t)[1]);
+        if (kind == "form" || forms.empty())
+            forms.emplace_back();
+        if (kind == "option" && !forms.back().empty())
+            forms.back().back() += " option " + posted;
+        // A submit button without a name posts nothing: its caption is the page's look.
+        else if (kind != "input" || posted.find("name=") != std::string::npos)
+            forms.back().push_back(kind + " " + posted);
+    }
+    std::vector<std::string> fields;
+    for (std::vector<std::string>& form : forms) {
+        const bool opened = !form.empty() && form.front().starts_with("form");
+        std::sort(form.begin() + (opened ? 1 : 0), form.end());
+        for (const std::string& field : form) fields.push_back(field);
+        fields.emplace_back("--");
+    }
+    return fields;
+}
+
+class PageStyleFlag : public testing::Test {
+  protected:
+    void SetUp() override {
+        trolvane::Settings s;
+        s.orderEmail = "orders@acme.test";
+        s.cartScriptAddress = "/cgi-bin/shop.cgi";
+        s.catalogTitle = "Acme mugs";
+        s.chargeTax = true;
+        s.showDelivery = true;
+        s.taxList = "Standard|8|Exempt|-1|\n";
+        s.deliveryList = "Post|5|Courier|10|\n";
+        std::ofstream out(conf / "trolvane.ini", std::ios::binary);
+        trolvane::writeSettings(out, s);
+        writeFile(conf / "products.txt", "A-100 12.50 Blue mug\nB-7 3 Red pot\n");
+        writeFile(conf / "shop.inp",
+                  ">TTLSTR:Acme\n>TTLIMG:t.gif\n>MAINTTL:M\n>MAINIMG:m.gif\n>MAINTXT:x\n"
+                  ">PRICE:1.50\n>NAME:Mug\n>CATNO:M-1\n>SMLIMG:s.gif\n>PRDIMG:p.gif\n"
+                  ">PRDTTL:Mug\n>PRDSTL:Sub\n>PRDTXT:Text\n}\n");
+        writeFile(conf / "own.html", "<HTML>\n<BODY>\n<H1>Mugs</H1>\n</BODY>\n</HTML>\n");
+    }
+
+    // The settings file's choices file keeps the current style.
+    void keepCurrentStyle() {
+        writeFile(trolvane::choicesFile(conf / "trolvane.ini"), "PageStyle=current\n");
+    }
+
+    struct Command {
+        const char* name;
+        std::function<std::vector<std::string>(const fs::path& folder)> args;
+        const char* page;  // the page whose fields are compared
+    };
+    std::vector<Command> commands() const {
+        const std::string c = conf.path().string();
+        return {
+            {"catalogue",
+             [c](const fs::path& f) {
+                 return std::vector<std::string>{"catalogue", "--products", c + "/products.txt",
+                                                 "-o", (f / "shop.html").string()};
+             },
+             "shop.html"},
+            {"product",
+             [](const fs::path& f) {
+                 return std::vector<std::string>{"product", "-o",       (f / "mug.html").string(),
+                                                 "--name",  "Blue mug", "--price",
+                                                 "12.50",   "--catno",  "M-1",
+                                                 "--title", "Mugs"};
+             },
+             "mug.html"},
+            {"pages",
+             [c](const fs::path& f) {
+                 return std::vector<std::string>{"pages", "--details", c + "/shop.inp", "-b",
+                                                 "mugs",  "-d",        f.string()};
+             },
+             "mugs_0.html"},
+            {"insert-cart",
+             [c](const fs::path& f) {
+                 return std::vector<std::string>{"insert-cart",
+                                                 "--page",
+                                                 c + "/own.html",
+                                                 "-o",
+                                                 (f / "own.html").string(),
+                                                 "--line",
+                                                 "4",
+                                                 "--name",
+                                                 "Blue mug",
+                                                 "--price",
+                                                 "12.50"};
+             },
+             "own.html"},
+        };
+    }
+
+    // Runs `command` with `style` (none: no flag) into a fresh folder; the files written there.
+    std::map<std::string, std::string> run(const Command& command, const std::string& style) {
+        auto folder = std::make_unique<TempDir>(command.name + style);
+        std::vector<std::string> args = command.args(*folder);
+        args.insert(args.begin(), {"--settings", (conf / "trolvane.ini").string()});
+        if (!style.empty())
+            args.insert(args.begin() + 3, {"--style", style});
+        const CliRun r = runCli(args);
+        EXPECT_EQ(r.code, 0) << command.name << " " << style << ": " << r.err;
+        std::map<std::string, std::string> files = filesIn(*folder);
+        folders.push_back(std::move(folder));
+        return files;
+    }
+
+    TempDir conf{"conf"};
+    std::vector<std::unique_ptr<TempDir>> folders;
+};
+
+TEST_F(PageStyleFlag, ClassicWritesThePagesAsWithoutTheFlag) {
+    for (const Command& command : commands()) {
+        const auto plain = run(command, "");
+        EXPECT_FALSE(plain.contains("trolvane-shop.css")) << command.name;
+        EXPECT_EQ(run(command, "classic"), plain) << command.name;
+        keepCurrentStyle();
+        EXPECT_EQ(run(command, "classic"), plain)
+            << command.name << ": the flag beats the kept style";
+        fs::remove(trolvane::choicesFile(conf / "trolvane.ini"));
+    }
+}
+
+TEST_F(PageStyleFlag, CurrentChangesTheLookButNotWhatThePagesPost) {
+    for (const Command& command : commands()) {
+        const auto classic = run(command, "classic");
+        const auto current = run(command, "current");
+        ASSERT_TRUE(current.contains(command.page)) << command.name;
+        const std::string& page = current.at(command.page);
+        EXPECT_NE(page, classic.at(command.page)) << command.name;
+        EXPECT_NE(page.find(R"(<LINK rel="stylesheet" href="trolvane-shop.css">)"),
+                  std::string::npos)
+            << command.name;
+        if (std::string(command.name) != "insert-cart") {
+            EXPECT_TRUE(page.starts_with("<HTML lang=\"en\">\n<HEAD>\n")) << command.name;
+            EXPECT_NE(
+                page.find(
+                    R"(<META name="viewport" content="width=device-width, initial-scale=1">)"),
+                std::string::npos)
+                << command.name;
+        }
+        ASSERT_TRUE(current.contains("trolvane-shop.css")) << command.name;
+        EXPECT_NE(current.at("trolvane-shop.css").find("@media (max-width: 599px)"),
+                  std::string::npos);
+        EXPECT_EQ(postedFields(page), postedFields(classic.at(command.page))) << command.name;
+        EXPECT_FALSE(postedFields(page).empty());
+    }
+}
+
+TEST_F(PageStyleFlag, TheKeptStyleStandsWithoutTheFlag) {
+    keepCurrentStyle();
+    const Command catalogue = commands().front();
+    const auto files = run(catalogue, "");
+    EXPECT_TRUE(files.at("shop.html").starts_with("<HTML lang=\"en\">"));
+    EXPECT_TRUE(files.contains("trolvane-shop.css"));
+}
+
+TEST_F(PageStyleFlag, AnUnknownStyleIsRefused) {
+    const CliRun r =
+        runCli({"--settings", (conf / "trolvane.ini").string(), "product", "--style", "modern",
+                "-o", (conf / "mug.html").string(), "--name", "Mug", "--price", "1"});
+    EXPECT_NE(r.code, 0);
+    EXPECT_FALSE(fs::exists(conf / "mug.html"));
+}
+
+}  // namespace
