@@ -353,8 +353,9 @@ TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
         });
         ProductPagesForm(formContext, nullptr).Execute();
         EXPECT_EQ(manager.messages().size(), c.answer ? 1u : 0u);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(manager.messages()[0].caption, "Product details changed");
+        }
         EXPECT_EQ(trolvane::test::readFile(dir / "shop.inp"), c.file);
     }
 }

@@ -859,6 +859,7 @@ sub keep_failure {
     write_file("$keep/err", $err);
     local $Data::Dumper::Useqq = 1;
     local $Data::Dumper::Sortkeys = 1;
+    local $Data::Dumper::Terse = 1;
     write_file("$keep/repeat.pl", "#!/usr/bin/perl\n# Repeats a request that failed; prints the response.\n"
         . "%ENV = %{ " . Dumper($env) . " };\n"
         . "chdir(" . Dumper(dirname($script)) . ") or die \$!;\n"

@@ -670,7 +670,7 @@ sub WriteOrderDetails {
 # folder, in the temporary folder under a name of this script's own; when that file
 # cannot be kept, none is mailed.
 sub AcknowledgementAllowed {
-    use Fcntl qw(:flock O_RDWR O_CREAT);
+    require Fcntl;
     my $client = $ENV{'REMOTE_ADDR'} || "-";
     $client =~ s/[^0-9A-Za-z.:-]//g;
     my $orders = defined($ordersDir) ? $ordersDir : "";
@@ -683,9 +683,9 @@ sub AcknowledgementAllowed {
         my $script = Cwd::abs_path($0);
         $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
     }
-    my $flags = O_RDWR | O_CREAT | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
     sysopen(my $counts, $file, $flags, 0600) or return 0;
-    if (!flock($counts, LOCK_EX) || (stat($counts))[4] != $>) {
+    if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
         close($counts);
         return 0;
     }
