@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/products.h"
 #include "core/shop.h"
 #include "example/example_shop.h"
 #include "forms/qt/qt_view.h"
@@ -152,8 +153,12 @@ void MainWindow::showStartPage() {
         {"DetailsStep", "Shop details",
          "Your shop's name and address, e-mail, currency, delivery, tax and payment (Options).",
          left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; }},
-        {"CatalogueStep", "Products and catalogue",
-         "Type your products and write the catalogue pages (Catalogs).",
+        {"ProductsStep", "Products",
+         "Keep your products in one table: add, edit, import and export them (Products).",
+         [this] { m_context.views.editProducts(nullptr, productsFile(m_context.settings.iniFile)); },
+         [this] { return std::filesystem::exists(productsFile(m_context.settings.iniFile)); }},
+        {"CatalogueStep", "Catalogue pages",
+         "Write the pages that show and sell your products (Catalogs).",
          left(LeftToolbar::kCatalogues), [progress] { return progress().pagesWritten; }},
         {"ScriptStep", "Cart script", "Write the shopping cart CGI that takes the orders (CGI).",
          left(LeftToolbar::kCartScript), [progress] { return progress().scriptWritten; }},

@@ -665,6 +665,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(QDir::currentPath(), shop);
         QCOMPARE(first.windowTitle(), QStringLiteral("Trolvane - example"));
         QCOMPARE(settings.shopName, std::string("Example Tea House"));
+        QVERIFY(first.startPage().findChild<QPushButton*>("ProductsStep"));
         for (const char* mark : {"DetailsStepMark", "CatalogueStepMark", "ScriptStepMark"}) {
             auto* label = first.startPage().findChild<QLabel*>(mark);
             QVERIFY2(label && !label->text().isEmpty(), mark);
