@@ -119,7 +119,8 @@ smtputf8_enable = no
 
     def messages(self, box):
         path = os.path.join(self.mail, box)
-        if not os.path.isdir(path):
+        # Postfix makes a new mailbox's tmp, new and cur folders one after the other.
+        if not all(os.path.isdir(os.path.join(path, part)) for part in ("tmp", "new", "cur")):
             return []
         folder = mailbox.Maildir(path, factory=None, create=False)
         return sorted((email.message_from_bytes(m.as_bytes(), policy=email.policy.default)
