@@ -362,6 +362,9 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
         }
     }
     form.flushInto(entries);
+    // The list could not tell a catalogue number that begins like its page lines from one.
+    std::erase_if(entries,
+                  [](const PriceEntry& e) { return e.catalogNumber.starts_with(kPageComment); });
     for (PriceEntry& e : entries) e.page = pageName;
     return entries;
 }
