@@ -4,10 +4,11 @@
 # programs the machine has installed (a system sendmail) take no part in the test.
 package LocalMailers;
 
+use Cwd qw(abs_path);
 use File::Basename qw(dirname);
-use File::Spec;
 
-my $locator = File::Spec->catfile(dirname(File::Spec->rel2abs(__FILE__)), "local-whereis");
+# The stand-in locator lies beside this module.
+my $locator = dirname(abs_path(__FILE__)) . "/local-whereis";
 
 INIT {
     if (defined $ENV{TROLVANE_TEST_MAILERS}) {
