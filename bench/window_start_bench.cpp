@@ -1,7 +1,8 @@
 // Program start to the main window shown: the desktop program against a bare Qt main window
-// built in the same tree. Each start is a fresh process on the offscreen platform, with the
+// built in the same tree, and against the same window showing one line of text (what loading
+// the fonts adds to any window that shows text). Each start is a fresh process on the offscreen platform, with the
 // probe (window_shown_probe) preloaded to end it once its main window is shown and painted;
-// the time from fork to exit is the start. The two programs take turns, so that both see the
+// the time from fork to exit is the start. The programs take turns, so that both see the
 // same load, and the medians are compared.
 //
 // Run: build/bench/window_start_bench [RUNS]   (RUNS starts of each, default 30)
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +41,13 @@ fs::path scratch() {
     return dir;
 }
 
-Start start(const std::string& program, const fs::path& dir) {
+struct Program {
+    const char* title;
+    const char* file;
+    const char* option;  // nullptr: none
+};
+
+Start start(const Program& program, const fs::path& dir) {
     const auto began = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -58,7 +66,7 @@ Start start(const std::string& program, const fs::path& dir) {
         dup2(null, 2);
         if (chdir((dir / "work").c_str()) != 0)
             _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.file, program.file, program.option, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -68,13 +76,13 @@ Start start(const std::string& program, const fs::path& dir) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
-            std::fprintf(stderr, "%s showed no main window within a minute\n", program.c_str());
+            std::fprintf(stderr, "%s showed no main window within a minute\n", program.title);
             std::exit(1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed to start (status %d)\n", program.c_str(), status);
+        std::fprintf(stderr, "%s failed to start (status %d)\n", program.title, status);
         std::exit(1);
     }
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
@@ -93,10 +101,13 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 30;
     const fs::path dir = scratch();
-    const std::string programs[] = {BARE_WINDOW, TROLVANE_PROGRAM};
-    std::vector<double> wall[2], cpu[2];
+    const Program programs[] = {{"bare Qt main window", BARE_WINDOW, nullptr},
+                                {"the same with a line of text", BARE_WINDOW, "--text"},
+                                {"trolvane", TROLVANE_PROGRAM, nullptr}};
+    constexpr int kPrograms = std::size(programs);
+    std::vector<double> wall[kPrograms], cpu[kPrograms];
     for (int run = -2; run < runs; ++run) {  // two starts of each first, to warm the caches
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kPrograms; ++p) {
             const Start s = start(programs[p], dir);
             if (run >= 0) {
                 wall[p].push_back(s.wallMs);
@@ -105,11 +116,13 @@ int main(int argc, char** argv) {
         }
     }
     fs::remove_all(dir);
-    std::printf("%-28s %10s %10s   (median of %d starts)\n", "", "wall ms", "CPU ms", runs);
-    std::printf("%-28s %10.1f %10.1f\n", "bare Qt main window", median(wall[0]), median(cpu[0]));
-    std::printf("%-28s %10.1f %10.1f\n", "trolvane", median(wall[1]), median(cpu[1]));
+    std::printf("%-30s %10s %10s   (median of %d starts)\n", "", "wall ms", "CPU ms", runs);
+    for (int p = 0; p < kPrograms; ++p)
+        std::printf("%-30s %10.1f %10.1f\n", programs[p].title, median(wall[p]), median(cpu[p]));
     std::printf(
         "start to main window shown: trolvane / bare = %.2f (goal: at most 1.5); CPU %.2f\n",
-        median(wall[1]) / median(wall[0]), median(cpu[1]) / median(cpu[0]));
+        median(wall[2]) / median(wall[0]), median(cpu[2]) / median(cpu[0]));
+    std::printf("trolvane / bare with a line of text = %.2f; CPU %.2f\n",
+                median(wall[2]) / median(wall[1]), median(cpu[2]) / median(cpu[1]));
     return 0;
 }
