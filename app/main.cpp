@@ -49,16 +49,6 @@ bool answeredCommandLine(int argc, char** argv) {
     return false;
 }
 
-// The program's picture, for the window manager, the task bar and the About box. It is read
-// once the window is up: decoding it is a good part of the start, and the first frame shows
-// none of it.
-void setProgramIcon() {
-    QApplication::setWindowIcon(
-        QIcon(programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/256x256/apps/"
-                                                                "org.trolvane.Trolvane.png"),
-                          QStringLiteral("../data/icons/256x256/org.trolvane.Trolvane.png"))));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +59,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(trolvane::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.trolvane.Trolvane"));
+    // The window's picture, for the title bar, the task bar and the About box: 64 pixels are
+    // the most they show, and a larger picture is decoded at every start for nothing (the
+    // menus and launchers take theirs from the icon theme).
+    QApplication::setWindowIcon(QIcon(
+        QPixmap(programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/../icons/hicolor/64x64/apps/"
+                                                                  "org.trolvane.Trolvane.png"),
+                            QStringLiteral("../data/icons/64x64/org.trolvane.Trolvane.png")),
+                "PNG")));
 
     trolvane::Settings settings;
     trolvane::readSettingsFile(settings);
@@ -83,7 +81,6 @@ int main(int argc, char** argv) {
         trolvane::MainWindow frame(settings, views);
         frame.showMaximized();
         QTimer::singleShot(0, &frame, [&frame, &memory] {
-            setProgramIcon();
             memory = std::make_unique<QSettings>();
             frame.rememberShopsIn(memory.get());
             frame.openStartingShop();

@@ -212,7 +212,14 @@ void LeftToolbar::previewShop(const std::filesystem::path& folder,
 }
 
 void LeftToolbar::onPublish() {
-    runModal<PublishForm>(context(), this, context().views.secretStore());
+    const publish::Publishing* publishing = context().views.publishing();
+    if (!publishing) {
+        messageBox("Publishing cannot be started: its module could not be loaded (" +
+                       context().views.publishingProblem() + "). Reinstall the program.",
+                   "Publish", MB_OK_STOP);
+        return;
+    }
+    runModal<PublishForm>(context(), this, *publishing, context().views.secretStore());
 }
 
 const FormLayout& RightStrip::layout() const {

@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "publish/live_check.h"
-#include "publish/publish_job.h"
-
 namespace trolvane {
 
 namespace fs = std::filesystem;
@@ -17,9 +14,10 @@ namespace {
 
 constexpr const char* kCaption = "Publish";
 
-std::string faultList(const std::vector<ShopFault>& faults) {
+std::string faultList(const Publishing& publishing, const std::vector<ShopFault>& faults) {
     std::string text;
-    for (std::size_t i = 0; i < faults.size() && i < 10; ++i) text += faultText(faults[i]) + "\n";
+    for (std::size_t i = 0; i < faults.size() && i < 10; ++i)
+        text += publishing.faultText(faults[i]) + "\n";
     if (faults.size() > 10)
         text += "and " + std::to_string(faults.size() - 10) + " more\n";
     return text;
@@ -43,8 +41,9 @@ publish::SecretStore& ViewManager::secretStore() {
     return store;
 }
 
-PublishForm::PublishForm(FormContext& context, PVDialog* parent, SecretStore& secrets)
-    : PVDialog(context, parent, 1900), m_secrets(secrets) {
+PublishForm::PublishForm(FormContext& context, PVDialog* parent, const Publishing& publishing,
+                         SecretStore& secrets)
+    : PVDialog(context, parent, 1900), m_publishing(publishing), m_secrets(secrets) {
     onCommand(kHelp, [this] { help(1712); });
     onCommand(kDryRun, [this] { run(true); });
     onCommand(kPublish, [this] { run(false); });
@@ -97,8 +96,8 @@ void PublishForm::run(bool dryRun) {
     request.scriptsTo = view().text(kScriptsTo);
     request.dryRun = dryRun;
     request.ordersFolder = settings().ordersFolder;
-    const std::optional<Target> target = parseTarget(request.pagesTo);
-    const std::string account = target ? target->address() : request.pagesTo;
+    const std::optional<Target> target = m_publishing.parseTarget(request.pagesTo);
+    const std::string account = target ? m_publishing.accountOf(*target) : request.pagesTo;
     request.login.password = view().text(kPassword);
     if (request.login.password.empty())
         request.login.password = m_secrets.read(account).value_or("");
@@ -133,7 +132,7 @@ void PublishForm::run(bool dryRun) {
         look.dryRun = true;
         look.deleteGone = true;
         look.ignoreFaults = true;
-        result = runPublish(look);
+        result = m_publishing.run(look, {});
         if (result.problem == PublishProblem::None) {
             const auto deletes = result.plan.actions.size() -
                                  static_cast<std::size_t>(std::count_if(
@@ -151,20 +150,20 @@ void PublishForm::run(bool dryRun) {
             }
         }
     }
-    result = runPublish(request, progress);
+    result = m_publishing.run(request, progress);
     if (result.problem == PublishProblem::ShopFaults) {
         if (messageBox("The shop has faults that a shopper would meet:\n" +
-                           faultList(result.faults) + "Publish anyway?",
+                           faultList(m_publishing, result.faults) + "Publish anyway?",
                        kCaption, MB_YESNO_STOP) != IDYES) {
             status("Nothing was sent: the shop has faults.");
             return;
         }
         request.ignoreFaults = true;
-        result = runPublish(request, progress);
+        result = m_publishing.run(request, progress);
     }
     endProgress();
     if (result.problem != PublishProblem::None) {
-        const std::string text = problemText(result, request);
+        const std::string text = m_publishing.problemText(result, request);
         status(text);
         messageBox(text, kCaption, MB_OK_STOP);
         return;
@@ -174,7 +173,7 @@ void PublishForm::run(bool dryRun) {
 
     std::string said;
     for (const Action& a : result.plan.actions)
-        said += actionWord(a.kind) + " " + a.file.path + "\n";
+        said += m_publishing.actionWord(a.kind) + " " + a.file.path + "\n";
     if (dryRun) {
         status(std::to_string(result.plan.actions.size()) + " changes to send; " +
                std::to_string(result.plan.unchanged) + " files unchanged.");
@@ -186,12 +185,12 @@ void PublishForm::run(bool dryRun) {
            std::to_string(result.plan.unchanged) + " files unchanged.");
     if (!view().text(kShopAddress).empty()) {
         const std::vector<LiveFault> faults =
-            checkLiveShop({.folder = request.folder,
-                           .shopAddress = view().text(kShopAddress),
-                           .ordersFolder = settings().ordersFolder,
-                           .collectedOrdersFile = settings().collectedOrdersFile});
+            m_publishing.checkLiveShop({.folder = request.folder,
+                                        .shopAddress = view().text(kShopAddress),
+                                        .ordersFolder = settings().ordersFolder,
+                                        .collectedOrdersFile = settings().collectedOrdersFile});
         std::string text;
-        for (const LiveFault& f : faults) text += liveFaultText(f) + "\n";
+        for (const LiveFault& f : faults) text += m_publishing.liveFaultText(f) + "\n";
         if (!text.empty())
             messageBox("The shop is published, but shoppers would meet faults:\n" + text, kCaption,
                        MB_OK_STOP);

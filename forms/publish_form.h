@@ -4,7 +4,7 @@
 #pragma once
 
 #include "forms/pvdialog.h"
-#include "publish/secret_store.h"
+#include "publish/publishing.h"
 
 namespace trolvane {
 
@@ -24,7 +24,8 @@ class PublishForm : public PVDialog {
         kStatus = 902,
     };
 
-    PublishForm(FormContext& context, PVDialog* parent, publish::SecretStore& secrets);
+    PublishForm(FormContext& context, PVDialog* parent, const publish::Publishing& publishing,
+                publish::SecretStore& secrets);
 
   protected:
     const FormLayout& layout() const override;
@@ -34,6 +35,7 @@ class PublishForm : public PVDialog {
     void run(bool dryRun);
     void status(const std::string& text);
 
+    const publish::Publishing& m_publishing;
     publish::SecretStore& m_secrets;
 };
 

@@ -17,7 +17,8 @@ namespace trolvane {
 
 namespace publish {
 class SecretStore;
-}
+struct Publishing;
+}  // namespace publish
 
 class PVDialog;
 
@@ -98,6 +99,10 @@ class ViewManager {
     // Where the publishing passwords are kept: the system keyring. This default keeps them
     // for the run only.
     virtual publish::SecretStore& secretStore();
+    // Publishing's entry points; nullptr when they cannot be loaded (publishingProblem says
+    // why).
+    virtual const publish::Publishing* publishing() = 0;
+    virtual std::string publishingProblem() const { return {}; }
     // Opens the product table editor on `tableFile` and waits until it closes; false when
     // there is none (no display).
     virtual bool editProducts(View* owner, const std::filesystem::path& tableFile) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "publish/publishing.h"
+
 namespace trolvane {
 
 std::unique_ptr<View> HeadlessViewManager::createView(PVDialog& form, const FormLayout& layout,
@@ -45,6 +47,10 @@ bool HeadlessViewManager::showHelp(View*, const std::string&, int topic) {
 bool HeadlessViewManager::progress(View*, const std::string&, std::size_t done, std::size_t total) {
     m_progress.emplace_back(done, total);
     return !stopProgressAt || done < *stopProgressAt;
+}
+
+const publish::Publishing* HeadlessViewManager::publishing() {
+    return &publish::linkedPublishing();
 }
 
 std::optional<HeadlessViewManager::Step> HeadlessViewManager::nextStep(int formId) {

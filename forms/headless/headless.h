@@ -39,6 +39,8 @@ class HeadlessViewManager : public ViewManager {
     // Makes the next view of `formId` fail to be built.
     void failNextView(int formId) { m_failing.push_back(formId); }
 
+    const publish::Publishing* publishing() override;
+
     const std::vector<Message>& messages() const { return m_messages; }
     const std::vector<FileDialogRequest>& fileRequests() const { return m_fileRequests; }
     const std::vector<int>& helpTopics() const { return m_helpTopics; }

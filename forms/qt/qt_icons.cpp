@@ -78,7 +78,7 @@ QIcon iconFor(Icon icon) {
             .arg(darkPalette() ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"), name);
     QPixmap picture;
     if (!QPixmapCache::find(file, &picture)) {
-        picture.load(file);
+        picture.load(file, "PNG");
         if (picture.isNull())  // a picture missing from the build: the style's own
             picture = standardPicture(*standardPixmapFor(icon));
         QPixmapCache::insert(file, picture);

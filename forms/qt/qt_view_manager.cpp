@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -39,6 +41,7 @@
 #include "forms/qt/help_window.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_view.h"
+#include "publish/publishing.h"
 
 namespace trolvane {
 
@@ -168,6 +171,39 @@ bool QtViewManager::showHelp(View* owner, const std::string& helpFile, int topic
     HelpWindow window(file, topic, ownerWidget(owner));
     window.exec();
     return true;
+}
+
+namespace {
+
+// The publishing module: beside an installed program in its library folder, else where the
+// build tree made it.
+QString publishingModule() {
+    const QString installed = QDir::cleanPath(
+        QDir(QApplication::applicationDirPath())
+            .filePath(QStringLiteral(TROLVANE_MODULES_FROM_BIN "/trolvane-publishing.so")));
+    return QFile::exists(installed) ? installed : QStringLiteral(TROLVANE_PUBLISHING_BUILT);
+}
+
+}  // namespace
+
+const publish::Publishing* QtViewManager::publishing() {
+    if (m_publishing || !m_publishingProblem.empty())
+        return m_publishing;
+    // Kept loaded for the rest of the run: the table points into it.
+    QLibrary module(publishingModule());
+    using Entry = const publish::Publishing* (*)();
+    if (const auto entry = reinterpret_cast<Entry>(module.resolve(publish::kPublishingEntry)))
+        m_publishing = entry();
+    else
+        m_publishingProblem = module.errorString().toStdString();
+    return m_publishing;
+}
+
+publish::SecretStore& QtViewManager::secretStore() {
+    const publish::Publishing* table = publishing();
+    if (publish::SecretStore* keyring = table ? table->systemKeyring() : nullptr)
+        return *keyring;
+    return ViewManager::secretStore();
 }
 
 bool QtViewManager::editProducts(View* owner, const std::filesystem::path& tableFile) {

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include "forms/qt/qt_icons.h"
-#include "forms/qt/qt_secret_store.h"
 #include "forms/qt/qt_text.h"
 #include "forms/view.h"
 
@@ -32,7 +31,10 @@ class QtViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View* owner) override;
-    publish::SecretStore& secretStore() override { return m_secrets; }
+    publish::SecretStore& secretStore() override;
+    // Loads the publishing module the first time it is asked for.
+    const publish::Publishing* publishing() override;
+    std::string publishingProblem() const override { return m_publishingProblem; }
 
     // The program that opens an address in the person's browser: "xdg-open" unless set;
     // empty hands the address to QDesktopServices and its URL handlers.
@@ -47,8 +49,9 @@ class QtViewManager : public ViewManager {
     static void setOrientation(View& view, Qt::Orientation orientation);
 
   private:
-    QtSecretStore m_secrets;
     QString m_installedHelp;
+    const publish::Publishing* m_publishing = nullptr;
+    std::string m_publishingProblem;
     QString m_browser = QStringLiteral("xdg-open");
     QString m_shopFolder;
     QPointer<QProgressDialog> m_progress;

@@ -36,6 +36,7 @@
 #include "forms/preview_form.h"
 #include "forms/product_desc_form.h"
 #include "forms/product_list_form.h"
+#include "forms/publish_form.h"
 
 using namespace trolvane;
 
@@ -351,8 +352,11 @@ class MainWindowTest : public QObject {
             screenshotThenClose("createcgi.png", CartScriptForm::kCancel)(form);
         });
         button(left, LeftToolbar::kCartScript)->click();
+        // Publishing is a module of its own, loaded when its window first opens.
+        whenModalOpens(screenshotThenClose("publish.png", PublishForm::kClose));
+        button(left, LeftToolbar::kPublish)->click();
         QCOMPARE(opened, (QStringList{"ChooseBuildCat", "Products", "MakeCatalog", "CatalogOptions",
-                                      "Options"}));
+                                      "Options", "Publish"}));
     }
 
     // The Admin button is offered once the cart script records orders, chosen in the

@@ -29,6 +29,9 @@ for file in share/trolvane/help/zqvbasic.html share/applications/org.trolvane.Tr
     share/man/man1/trolvane-cli.1.gz share/bash-completion/completions/trolvane-cli; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
+# The publishing module, which the window program loads when the Publish window opens.
+module=$(find "$root/lib" -path '*/trolvane/plugins/trolvane-publishing.so' | head -n 1)
+[ -n "$module" ] || fail "the publishing module is not installed"
 
 # The installed programs, run from the temporary root, in a shop folder of their own.
 cd "$work/shop"

@@ -47,7 +47,7 @@ class PublishFormTest : public FormTest {
             m_status = v.text(PublishForm::kStatus);
             v.click(PublishForm::kClose);
         });
-        PublishForm form(context, nullptr, m_store);
+        PublishForm form(context, nullptr, publish::linkedPublishing(), m_store);
         form.Execute();
     }
 

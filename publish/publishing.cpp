@@ -1,0 +1,20 @@
+#include "publish/publishing.h"
+
+namespace trolvane::publish {
+
+const Publishing& linkedPublishing() {
+    static const Publishing table{
+        .parseTarget = parseTarget,
+        .accountOf = [](const Target& target) { return target.address(); },
+        .run = runPublish,
+        .problemText = problemText,
+        .faultText = faultText,
+        .actionWord = actionWord,
+        .checkLiveShop = checkLiveShop,
+        .liveFaultText = liveFaultText,
+        .systemKeyring = nullptr,
+    };
+    return table;
+}
+
+}  // namespace trolvane::publish

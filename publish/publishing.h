@@ -1,0 +1,36 @@
+// Publishing as one table of entry points, for the Publish window. The desktop program finds
+// the table in a module of its own, loaded when the window first opens, so that libcurl,
+// libxml2 and the keyring are not loaded at every start; the tests use the functions linked
+// into them (linkedPublishing).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "publish/live_check.h"
+#include "publish/publish_job.h"
+#include "publish/secret_store.h"
+
+namespace trolvane::publish {
+
+struct Publishing {
+    std::optional<Target> (*parseTarget)(const std::string& address);
+    // The address a target's password is kept under.
+    std::string (*accountOf)(const Target& target);
+    PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
+    std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
+    std::string (*faultText)(const ShopFault& fault);
+    std::string (*actionWord)(ActionKind kind);
+    std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
+    std::string (*liveFaultText)(const LiveFault& fault);
+    // The system keyring; nullptr where there is none (the linked table).
+    SecretStore* (*systemKeyring)();
+};
+
+const Publishing& linkedPublishing();
+
+// The name of the module's entry point, a function `const Publishing* ()`.
+inline constexpr const char* kPublishingEntry = "trolvanePublishing";
+
+}  // namespace trolvane::publish
