@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -48,9 +49,18 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
          .example = [this] { openExampleShop(); },
          .recent = [this](const QString& shop) { openShop(shop); },
          .help = [this] { m_views.showHelp(nullptr, m_context.settings.helpFile, 1710); }});
+    // The start page scrolls in the window's area instead of setting the window's smallest
+    // size: filled once the window is up, it would otherwise resize a window the window
+    // manager is still maximizing, and so undo the maximizing.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("StartPageArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m_startPage);
     auto* area = new QVBoxLayout(client);
     area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(m_startPage);
+    area->addWidget(scroll);
 
     m_topToolbar = std::make_unique<TopToolbar>(m_context, [] { QApplication::exit(0); });
     m_statusLine = std::make_unique<StatusLine>(m_context);

@@ -77,17 +77,18 @@ void StartPage::clear() {
     m_panel->layout()->addWidget(m_body);
 }
 
+// The choices have access keys of their own, apart from the tool bars' (Alt+N, F, X, L).
 void StartPage::addChoices(const QStringList& recentShops) {
     auto* row = new QHBoxLayout;
-    row->addWidget(choiceButton(QStringLiteral("CreateShop"), QStringLiteral("Create a new shop…"),
+    row->addWidget(choiceButton(QStringLiteral("CreateShop"), QStringLiteral("Create a &new shop…"),
                                 m_choices.create));
-    row->addWidget(choiceButton(QStringLiteral("OpenShop"), QStringLiteral("Open a shop folder…"),
+    row->addWidget(choiceButton(QStringLiteral("OpenShop"), QStringLiteral("Open a shop &folder…"),
                                 m_choices.open));
     row->addWidget(choiceButton(QStringLiteral("ExampleShop"),
-                                QStringLiteral("Open the example shop"), m_choices.example));
+                                QStringLiteral("Open the e&xample shop"), m_choices.example));
     row->addStretch();
     row->addWidget(
-        choiceButton(QStringLiteral("StartHelp"), QStringLiteral("Help"), m_choices.help));
+        choiceButton(QStringLiteral("StartHelp"), QStringLiteral("He&lp"), m_choices.help));
     m_content->addLayout(row);
     if (recentShops.isEmpty())
         return;
@@ -111,7 +112,8 @@ void StartPage::showChoices(const QStringList& recentShops) {
     auto* line = new QLabel(QStringLiteral(
         "Trolvane works on one shop at a time: a folder that holds the shop's settings, "
         "pages, scripts and pictures. Choose where to begin:"));
-    line->setWordWrap(true);
+    // One line: the panel is as high as its contents' size hints, and a wrapped label's hint
+    // is for a width other than the one it gets, which cut its lines off.
     m_content->addWidget(line);
     addChoices(recentShops);
 }
