@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev breeze-icon-theme
   libcli11-dev libcsv-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev libssl-dev libcivetweb-dev
   perl lighttpd chromium libxml2-utils util-linux postfix gnupg
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth openbox xdotool x11-utils imagemagick xdg-utils
   libcurl4-openssl-dev libxml2-dev openssh-server openssh-client python3-pyftpdlib python3-openssl
   openssl qtkeychain-qt6-dev rsync
   help2man librsvg2-bin desktop-file-utils appstream lintian
