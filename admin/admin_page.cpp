@@ -3,34 +3,9 @@
 #include <string>
 
 #include "core/emitter.h"
+#include "core/encoding.h"
 
 namespace trolvane {
-
-std::string htmlAttribute(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile) {
     const std::string action = htmlAttribute(adminCgiFile);

@@ -12,7 +12,4 @@ namespace trolvane {
 // `out` failed.
 bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile);
 
-// `text` safe inside a quoted HTML attribute: "&", "<", ">", '"' and "'" as entities.
-std::string htmlAttribute(std::string_view text);
-
 }  // namespace trolvane

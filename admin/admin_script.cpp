@@ -1,10 +1,10 @@
 #include "admin/admin_script.h"
 
-#include "admin/admin_page.h"
 #include "admin/admin_password.h"
 #include "admin/admin_writer.h"
 #include "cgi/perl_quote.h"
 #include "cgi/perl_routines.h"
+#include "core/encoding.h"
 
 namespace trolvane {
 

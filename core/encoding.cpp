@@ -140,4 +140,30 @@ std::string inPageEncoding(std::string_view text, bool utf8Page) {
     return utf8Page ? cp1252ToUtf8(text) : std::string(text);
 }
 
+std::string htmlAttribute(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace trolvane

@@ -24,6 +24,10 @@ bool pageIsUtf8(std::string_view page);
 // The program's Windows-1252 text as a page of that encoding holds it.
 std::string inPageEncoding(std::string_view text, bool utf8Page);
 
+// `text` safe inside a quoted HTML attribute or an element: "&", "<", ">", '"' and "'" as
+// entities.
+std::string htmlAttribute(std::string_view text);
+
 // A path as the program's text, for a message that names a file.
 std::string pathText(const std::filesystem::path& path);
 

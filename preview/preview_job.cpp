@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/emitter.h"
+#include "core/encoding.h"
 
 namespace trolvane::preview {
 
@@ -47,29 +48,6 @@ bool isProductPage(const std::string& page, const std::vector<std::string>& page
             return false;
     const std::string index = page.substr(0, cut) + page.substr(dot);
     return std::find(pages.begin(), pages.end(), index) != pages.end();
-}
-
-std::string escapedHtml(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // A relative page path as a link target: every byte but letters, digits and "/-._~"
@@ -133,7 +111,7 @@ std::string startPageHtml(const std::vector<std::string>& pages) {
 )");
     for (const std::string& page : pages)
         e.line(R"(<li><a href="/{{href}}">{{name}}</a></li>)",
-               {{"href", escapedPath(page)}, {"name", escapedHtml(page)}});
+               {{"href", escapedPath(page)}, {"name", htmlAttribute(page)}});
     e.block(R"(
 </ul>
 </body>
