@@ -5,6 +5,7 @@
 #include "catalogue/product_page_job.h"
 #include "catalogue/product_pages.h"
 #include "core/atomic_file.h"
+#include "core/encoding.h"
 #include "forms/insert_cart_form.h"
 #include "forms/price_list_note.h"
 
@@ -100,7 +101,9 @@ void OwnCatalogueForm::onInsertCart() {
     const std::optional<std::string>& snippet = insertCart.snippet();
     if (!snippet)
         return;
-    std::string withCart = text.substr(0, start) + *snippet + text.substr(end);
+    // The editor holds the page's own bytes: the buttons go in in the page's encoding.
+    std::string withCart =
+        text.substr(0, start) + inPageEncoding(*snippet, pageIsUtf8(text)) + text.substr(end);
     if (withCart.size() > kEditorCapacity) {
         messageBox(
             "The page with the cart buttons would be more than the 32,767 characters "

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "catalogue/own_page.h"
+#include "core/encoding.h"
 #include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
 #include "forms/insert_cart_form.h"
@@ -151,6 +152,37 @@ TEST_F(OwnPageRoute, InsertedButtonsAndDescriptionLeaveEveryOtherByteOfThePage) 
     EXPECT_TRUE(fs::exists(dir / "addtobag.gif") && fs::exists(dir / "showcart.gif"));
     EXPECT_EQ(s.currencySymbol, "EUR ");
     EXPECT_EQ(views.formsRun(), (std::vector<int>{1260, 1270, 1280}));
+}
+
+// On a UTF-8 page the buttons and the description go in as UTF-8, every other byte kept.
+TEST_F(OwnPageRoute, InsertedValuesTakeTheEncodingOfAUtf8Page) {
+    const std::string head = "<HTML>\n<HEAD><META CHARSET=\"utf-8\"></HEAD>\n<BODY>\n";
+    const std::string tail = "<P>Caf\xC3\xA9 mugs</P>\n</BODY>\n</HTML>\n";
+    std::ofstream(dir / "mine.html", std::ios::binary) << head + tail;
+    views.whenOpened(1270, [](HeadlessView& v) {
+        typeProduct(v);
+        v.type(kName, "Caf\xE9 mug");
+        v.click(InsertCartForm::kDescription);
+        v.click(InsertCartForm::kSave);
+    });
+    views.whenOpened(1280, [](HeadlessView& v) {
+        v.type(kTitle, "Caf\xE9 mug");
+        v.type(kCurrency, "\x80");
+        v.click(ProductDescForm::kSave);
+    });
+    ownCatalogue(
+        [&](HeadlessView& v) {
+            v.select(kEditor, head.size());
+            v.click(OwnCatalogueForm::kInsertCart);
+            v.click(OwnCatalogueForm::kSave);
+        },
+        {dir / "out.html"});
+    const std::string page = trolvane::test::readFile(dir / "out.html");
+    ASSERT_TRUE(page.starts_with(head) && page.ends_with(tail)) << page;
+    const std::string inserted = page.substr(head.size(), page.size() - head.size() - tail.size());
+    EXPECT_TRUE(trolvane::isValidUtf8(inserted)) << inserted;
+    EXPECT_NE(inserted.find("\xE2\x82\xAC"), std::string::npos) << "the euro sign as UTF-8";
+    EXPECT_NE(inserted.find("Caf\xC3\xA9 mug"), std::string::npos);
 }
 
 TEST_F(OwnPageRoute, ASelectionIsReplacedAndTheFirstLineNeedsAYes) {
