@@ -58,6 +58,7 @@ struct ProductPageOptions {
     std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
     bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
     PageStyle style = PageStyle::Classic;
+    bool allowSubCent = false;  // the owner said a price under a cent is meant
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

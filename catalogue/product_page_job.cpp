@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "catalogue/product_list_checks.h"
 #include "catalogue/product_page.h"
 #include "core/atomic_file.h"
 
@@ -77,6 +78,11 @@ ProductPageResult build(const std::function<std::optional<std::string>()>& readR
         if (const auto refused = refusedValue(*product)) {
             found = ProductPageError::ValueTooLong;
             result.refused = *refused;
+            return false;
+        }
+        if (!o.allowSubCent && isSubCentPrice(product->price)) {
+            found = ProductPageError::PriceSubCent;
+            result.subCentPrice = product->price;
             return false;
         }
         writeSingleProductPage(out, *product, o);

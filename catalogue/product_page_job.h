@@ -28,6 +28,7 @@ enum class ProductPageError {
     RecordNotRead,   // the record file could not be read
     NoProduct,       // no "}" line ends a product block
     ValueTooLong,    // a value that would change the order is too long: nothing written
+    PriceSubCent,    // a price under a cent without `allowSubCent`: nothing written
     PageNotWritten,  // writing failed; an earlier page of that name is kept
 };
 
@@ -35,6 +36,7 @@ struct ProductPageResult {
     ProductPageError error = ProductPageError::None;
     std::filesystem::path page = {};              // the page's absolute path
     ProductKey refused = ProductKey::Price;       // the value too long
+    std::string subCentPrice = {};                // the price under a cent
     std::vector<std::string> imagesWritten = {};  // button images written beside the page
     PriceListOutcome priceList = {};              // with o.keepPriceList, beside the page
     StylesheetWrite stylesheet = StylesheetWrite::NotNeeded;  // beside the page

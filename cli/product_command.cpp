@@ -43,9 +43,8 @@ std::string fieldsRecord(Context& context, const ProductOptions& o) {
                                             : ownerFile(o.description, "description file")};
     if (o.fromTable) {
         const std::vector<Product> table = readShopTable(context);
-        const auto row = o.catalogNumber.empty()
-                             ? std::optional(table.front())
-                             : cat::productNumbered(table, f.catalogNumber);
+        const auto row = o.catalogNumber.empty() ? std::optional(table.front())
+                                                 : cat::productNumbered(table, f.catalogNumber);
         if (!row)
             throw Error("no product of the catalogue number " + o.catalogNumber +
                         " in the product table");
@@ -90,8 +89,9 @@ void runProduct(Context& context, const ProductOptions& o) {
     const std::string record =
         o.record.empty() ? fieldsRecord(context, o) : ownerFile(o.record, "record file");
 
-    const cat::ProductPageResult result =
-        cat::buildProductPage(record, o.page, cat::productPageOptions(s));
+    cat::ProductPageOptions options = cat::productPageOptions(s);
+    options.allowSubCent = o.allowSubCent;
+    const cat::ProductPageResult result = cat::buildProductPage(record, o.page, options);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {
         case cat::ProductPageError::None:
@@ -103,6 +103,8 @@ void runProduct(Context& context, const ProductOptions& o) {
             throw Error("no product block in " + o.record + " ends with a line beginning with '}'");
         case cat::ProductPageError::ValueTooLong:
             throw Error(tooLong(result.refused));
+        case cat::ProductPageError::PriceSubCent:
+            throw Error(subCentRefused("", result.subCentPrice));
         case cat::ProductPageError::PageNotWritten:
             throw Error("Unable to write the file " + page + "; an earlier file is kept.");
     }

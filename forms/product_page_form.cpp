@@ -216,7 +216,8 @@ void ProductPageForm::onSave() {
                          .title = v.text(kTitle),
                          .subtitle = v.text(kSubtitle),
                          .description = v.text(kDescription)};
-    if (!checkFields(fields)) {
+    bool subCentAllowed = false;
+    if (!checkFields(fields, subCentAllowed)) {
         removeProductRecord(recordFolder);
         return;
     }
@@ -236,18 +237,19 @@ void ProductPageForm::onSave() {
                                   .confirmOverwrite = true});
     if (!page)
         return;
-    report(buildProductPageFromRecord(recordFolder, *page, productPageOptions(s)));
+    ProductPageOptions options = productPageOptions(s);
+    options.allowSubCent = subCentAllowed;
+    report(buildProductPageFromRecord(recordFolder, *page, options));
 }
 
-bool ProductPageForm::checkFields(catalogue::ProductFields& fields) {
+bool ProductPageForm::checkFields(catalogue::ProductFields& fields, bool& subCentAllowed) {
     using namespace catalogue;
     auto stop = [&](const std::string& text, const std::string& caption) {
         messageBox(text, caption, MB_OK_STOP);
         return false;
     };
-    bool allowSubCent = false;
     for (;;) {
-        switch (checkProductFields(fields, allowSubCent)) {
+        switch (checkProductFields(fields, subCentAllowed)) {
             case ProductFieldsCheck::Complete:
                 return true;
             case ProductFieldsCheck::PriceMissing:
@@ -278,7 +280,7 @@ bool ProductPageForm::checkFields(catalogue::ProductFields& fields) {
                 if (messageBox(subCentQuestionText("", fields.price), kSubCentTitle,
                                MB_YESNO_INFO) != IDYES)
                     return false;
-                allowSubCent = true;
+                subCentAllowed = true;
                 break;
         }
     }
@@ -310,6 +312,8 @@ void ProductPageForm::report(const catalogue::ProductPageResult& result) {
             return;
         case ProductPageError::ValueTooLong:
             messageBox(valueTooLongText(result.refused), "Product details too long", MB_OK_STOP);
+            return;
+        case ProductPageError::PriceSubCent:  // asked about before the page is written
             return;
         case ProductPageError::PageNotWritten:
             messageBox("Unable to write the file " + pathText(result.page) +

@@ -31,9 +31,9 @@ class ProductPageForm : public PVDialog {
     void onCancel();
     void onMultiple();
     void copyCommonControls();
-    // Save's three steps: the product's values checked (and a missing catalogue number
-    // accepted), the page written, the outcome reported.
-    bool checkFields(catalogue::ProductFields& fields);
+    // Save's three steps: the product's values checked (a missing catalogue number accepted,
+    // and a price under a cent when the owner says so), the page written, the outcome reported.
+    bool checkFields(catalogue::ProductFields& fields, bool& subCentAllowed);
     void report(const catalogue::ProductPageResult& result);
 };
 
