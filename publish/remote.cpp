@@ -229,6 +229,11 @@ void Remote::prepare(const std::string& address) {
     if (std::getenv("TROLVANE_DEBUG_CURL"))
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    // libcurl waits for the SSH server's answers to the closing of a file and to the commands
+    // after it only up to the time left of the transfer: with no time limit it does not wait
+    // but asks again at once, and again, burning the processor for each file sent. A limit
+    // far beyond any transfer makes it wait.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 24L * 60 * 60);
     if (!m_target.user.empty())
         curl_easy_setopt(c, CURLOPT_USERNAME, m_target.user.c_str());
     if (m_target.scheme == Scheme::Sftp) {
