@@ -4,6 +4,7 @@
 #pragma once
 
 #include "forms/pvdialog.h"
+#include "publish/publish_places.h"
 #include "publish/secret_store.h"
 
 namespace trolvane {
@@ -32,9 +33,13 @@ class PublishForm : public PVDialog {
 
   private:
     void run(bool dryRun);
+    // The addresses last used for the folder in the box, unless the person typed others.
+    void offerRememberedPlaces();
     void status(const std::string& text);
 
     publish::SecretStore& m_secrets;
+    std::string m_offeredFor;          // the folder whose addresses were offered
+    publish::PublishPlaces m_offered;  // what was put in the boxes for it
 };
 
 }  // namespace trolvane

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "tests/support/test_support.h"
@@ -101,7 +102,7 @@ bool waitForPort(int port) {
     return false;
 }
 
-SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
+SshServer::SshServer(const fs::path& dir, bool passwords) : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
     fs::create_directories("/run/sshd");
     for (const char* key : {"hostkey", "client"})
@@ -114,7 +115,8 @@ SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
                   (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
                   (dir / "authorized_keys").string() + "\nPidFile " + (dir / "sshd.pid").string() +
                   "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
-                  "PasswordAuthentication no\nSubsystem sftp internal-sftp\n");
+                  "PasswordAuthentication " + (passwords ? "yes" : "no") +
+                  "\nKbdInteractiveAuthentication no\nSubsystem sftp internal-sftp\n");
     m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
                          dir / "sshd.log");
     EXPECT_GT(m_pid, 0) << "/usr/sbin/sshd (openssh-server) could not be started";
@@ -137,8 +139,32 @@ std::string SshServer::user() const {
     return entry ? entry->pw_name : "root";
 }
 
-std::string SshServer::address(const fs::path& folder) const {
-    return "sftp://" + user() + "@127.0.0.1:" + std::to_string(m_port) + folder.string();
+std::string SshServer::address(const fs::path& folder, const std::string& user) const {
+    return "sftp://" + (user.empty() ? this->user() : user) + "@127.0.0.1:" +
+           std::to_string(m_port) + folder.string();
+}
+
+SystemUser::SystemUser() : m_name("trolvane-test-" + std::to_string(::getpid())) {
+    std::random_device random;
+    for (int i = 0; i < 4; ++i) m_password += std::to_string(random());
+    EXPECT_EQ(::geteuid(), 0u) << "a user with a password can only be made by root";
+    runProgram({"userdel", m_name});  // left by a test that was killed
+    EXPECT_EQ(runProgram({"useradd", "--no-create-home", "--shell", "/bin/sh", m_name}), 0)
+        << "useradd (passwd) could not make the user " << m_name;
+    FILE* chpasswd = popen("chpasswd", "w");
+    EXPECT_TRUE(chpasswd) << "chpasswd (passwd) could not be run";
+    if (chpasswd) {
+        std::fputs((m_name + ":" + m_password + "\n").c_str(), chpasswd);
+        EXPECT_EQ(pclose(chpasswd), 0) << "chpasswd did not set the password";
+    }
+}
+
+SystemUser::~SystemUser() {
+    runProgram({"userdel", m_name});
+}
+
+void SystemUser::own(const fs::path& folder) const {
+    EXPECT_EQ(runProgram({"chown", m_name, folder.string()}), 0);
 }
 
 FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)

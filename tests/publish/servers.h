@@ -21,8 +21,8 @@ int freePort();
 class SshServer {
   public:
     // Writes keys and configuration under `dir` and starts sshd; the serving user is the
-    // test's own (root on CI).
-    explicit SshServer(const fs::path& dir);
+    // test's own (root on CI). With `passwords`, users may also log in with their password.
+    explicit SshServer(const fs::path& dir, bool passwords = false);
     ~SshServer();
     int port() const { return m_port; }
     fs::path clientKey() const { return m_dir / "client"; }
@@ -30,13 +30,31 @@ class SshServer {
     // "SHA256:…" of the host key, from ssh-keygen.
     std::string hostFingerprint() const;
     std::string user() const;
-    // sftp://user@127.0.0.1:port/folder
-    std::string address(const fs::path& folder) const;
+    // sftp://user@127.0.0.1:port/folder, for the test's own user unless another is named.
+    std::string address(const fs::path& folder, const std::string& user = "") const;
 
   private:
     fs::path m_dir;
     int m_port = 0;
     int m_pid = 0;
+};
+
+// A user of this computer with a password, made for one test and removed after it: sshd
+// checks passwords against the system's own users. Needs root, as CI runs the tests.
+class SystemUser {
+  public:
+    SystemUser();
+    ~SystemUser();
+    SystemUser(const SystemUser&) = delete;
+    SystemUser& operator=(const SystemUser&) = delete;
+    const std::string& name() const { return m_name; }
+    const std::string& password() const { return m_password; }
+    // Gives `folder` to the user, for it to write there.
+    void own(const fs::path& folder) const;
+
+  private:
+    std::string m_name;
+    std::string m_password;
 };
 
 class FtpServer {
