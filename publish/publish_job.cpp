@@ -133,6 +133,19 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
             return failed(scripts, p);
     }
 
+    // Files a killed publish left half sent under their temporary names.
+    std::vector<Remote*> staleOn;
+    auto findStale = [&](Remote& remote, const Listing& listing) {
+        for (const auto& [path, size] : listing)
+            if (isPartName(path)) {
+                staleOn.push_back(&remote);
+                result.swept.push_back(path);
+            }
+    };
+    findStale(pages, pageListing);
+    if (!oneTarget)
+        findStale(scripts, scriptListing);
+
     result.plan = makePlan(local, manifest, pageListing, scriptListing, request.deleteGone);
     std::stable_sort(result.plan.actions.begin(), result.plan.actions.end(),
                      [](const Action& a, const Action& b) { return sendOrder(a) < sendOrder(b); });
@@ -145,6 +158,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     }
     if (request.dryRun)
         return result;
+    for (std::size_t i = 0; i < staleOn.size(); ++i)
+        if (const RemoteProblem p = staleOn[i]->remove(result.swept[i]); p != RemoteProblem::None)
+            return failed(*staleOn[i], p);
 
     // Each phase (pictures, price list, scripts, pages, deletes) is carried out over up to
     // kConnections connections at once, so that the server's answers to one file do not hold

@@ -1,6 +1,7 @@
 // Publishing a shop folder to its server, shared by the Publish form and the command line:
 // the shop is checked, the plan made from the folder, the manifest and the server's
-// listing, and the files sent (pictures first, scripts, then pages), deleted last.
+// listing, unfinished uploads of an earlier publish removed, and the files sent (pictures
+// first, scripts, then pages), deleted last.
 #pragma once
 
 #include <atomic>
@@ -49,6 +50,9 @@ struct PublishResult {
     std::vector<ShopFault> faults;
     Plan plan;
     std::size_t done = 0;  // actions carried out
+    // Unfinished uploads of an earlier publish, under their temporary names, removed from the
+    // server (in a dry run: to be removed).
+    std::vector<std::string> swept;
 };
 
 struct PublishProgress {

@@ -166,6 +166,13 @@ std::string partName(const std::string& path) {
     return folder + "." + name + ".trolvane-part";
 }
 
+bool isPartName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > std::string_view(".x.trolvane-part").size() - 1 && name.starts_with('.') &&
+           name.ends_with(".trolvane-part");
+}
+
 Remote::Remote(Target target, Login login)
     : m_target(std::move(target)),
       m_login(std::move(login)),

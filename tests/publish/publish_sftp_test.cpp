@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "publish/publish_job.h"
@@ -231,7 +233,45 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
     const CliRun again = runCli(args);
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(contains(again.out, "replace pics/big.gif (1/1)\n")) << again.out;
+    EXPECT_TRUE(contains(again.out, "removed the unfinished upload pics/.big.gif.trolvane-part\n"))
+        << again.out;
     EXPECT_EQ(readFile(m_www / "pics/big.gif"), bigPicture('b'));
+    EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(PublishSftp, OnATerminalTheCommandShowsOneProgressLine) {
+    writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    std::string command = std::string("'") + TROLVANE_CLI + "'";
+    for (const std::string& a : {
+             std::string("--settings"),
+             (m_dir / "none.ini").string(),
+             std::string("publish"),
+             m_shop.path().string(),
+             std::string("--pages-to"),
+             m_server.address(m_www),
+             std::string("--identity"),
+             m_server.clientKey().string(),
+             std::string("--known-hosts"),
+             (m_dir / "known_hosts").string(),
+             std::string("--trust-host"),
+             m_server.hostFingerprint(),
+         })
+        command += " '" + a + "'";
+    // script(1) (util-linux) runs the command on a terminal of its own and passes on what it
+    // shows, line ends as the terminal sends them.
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("script -qec \"" + command + "\" /dev/null").c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    std::string shown;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+        shown.append(buffer, n);
+    EXPECT_EQ(pclose(pipe.release()), 0) << shown;
+    EXPECT_TRUE(contains(shown, "\rsend pics/mug.gif (1/4)\x1b[K\rsend shop.cgi (2/4)\x1b[K"))
+        << shown;
+    EXPECT_TRUE(shown.ends_with("(4/4)\x1b[K\r\x1b[KSent 4 changes; 0 files unchanged.\r\n"))
+        << shown;
+    EXPECT_EQ(readFile(m_www / "index.html"), readFile(m_shop / "index.html"));
 }
 
 TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
