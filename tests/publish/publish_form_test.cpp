@@ -30,13 +30,8 @@ struct MemoryStore : publish::SecretStore {
 class PublishFormTest : public FormTest {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "index.html",
-                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
-        writeFile(m_shop / "pics/mug.gif", "GIF89a");
-        writeFile(m_shop / "about.htm", "<p>About</p>\n");
-        writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+        keepPublishDataIn(dir / "data");
+        writeShop(m_shop);
     }
 
     // Runs the window once: fills the boxes, clicks `button`, closes.
@@ -91,8 +86,7 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
         << views.messages()[3].text;
     EXPECT_EQ(readFile(www / "pics/mug.gif"), "GIF89a");
     EXPECT_EQ(readFile(www / "shop.cgi"), readFile(m_shop / "shop.cgi"));
-    for (const auto& entry : fs::recursive_directory_iterator(www))
-        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+    EXPECT_EQ(unfinishedUploads(www), std::vector<fs::path>{});
 
     views.stopProgressAt.reset();
     publishWith(boxes);

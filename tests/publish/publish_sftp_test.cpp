@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -27,13 +26,8 @@ const std::string kScript =
 class PublishSftp : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        writeFile(m_shop / "index.html",
-                  "<FORM METHOD=POST ACTION=\"shop.cgi\">\n</FORM><IMG SRC=\"pics/mug.gif\">\n");
-        fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "pics/mug.gif", "GIF89a");
-        writeFile(m_shop / "about.htm", "<p>About</p>\n");
-        writeFile(m_shop / "shop.cgi", kScript);
+        keepPublishDataIn(m_dir / "data");
+        writeShop(m_shop, kScript);
         writeFile(m_shop / "trolvane.ini", "secret settings");
         writeFile(m_shop / ".hidden.html", "not sent");
         fs::create_directories(m_www);
@@ -50,12 +44,6 @@ class PublishSftp : public ::testing::Test {
         return r;
     }
 
-    static int mode(const fs::path& file) {
-        struct stat s {};
-        ::stat(file.c_str(), &s);
-        return s.st_mode & 07777;
-    }
-
     TempDir m_dir{"work"};
     TempDir m_shop{"shop"};
     fs::path m_www = m_dir / "www";
@@ -68,9 +56,9 @@ TEST_F(PublishSftp, SendsTheShopInItsModesThenOnlyWhatChanged) {
     EXPECT_EQ(first.done, 4u);
     EXPECT_EQ(readFile(m_www / "shop.cgi"),
               "#!/usr/bin/perl\n\n# Start of the Perl script - cart\n\nprint \"ok\";\n");
-    EXPECT_EQ(mode(m_www / "shop.cgi"), 0755);
-    EXPECT_EQ(mode(m_www / "index.html"), 0644);
-    EXPECT_EQ(mode(m_www / "pics/mug.gif"), 0644);
+    EXPECT_EQ(fileMode(m_www / "shop.cgi"), 0755);
+    EXPECT_EQ(fileMode(m_www / "index.html"), 0644);
+    EXPECT_EQ(fileMode(m_www / "pics/mug.gif"), 0644);
     EXPECT_EQ(readFile(m_www / "pics/mug.gif"), "GIF89a");
     EXPECT_FALSE(fs::exists(m_www / "trolvane.ini"));
     EXPECT_FALSE(fs::exists(m_www / ".hidden.html"));
@@ -85,9 +73,8 @@ TEST_F(PublishSftp, SendsTheShopInItsModesThenOnlyWhatChanged) {
     EXPECT_EQ(sent, std::vector<std::string>{"replace about.htm"});
     EXPECT_EQ(second.plan.unchanged, 3u);
     EXPECT_EQ(readFile(m_www / "about.htm"), "<p>About us</p>\n");
-    EXPECT_EQ(mode(m_www / "about.htm"), 0644);
-    for (const auto& entry : fs::recursive_directory_iterator(m_www))
-        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+    EXPECT_EQ(fileMode(m_www / "about.htm"), 0644);
+    EXPECT_EQ(unfinishedUploads(m_www), std::vector<fs::path>{});
 
     // A file changed on the server behind the program's back is sent again.
     writeFile(m_www / "index.html", "broken");
@@ -240,7 +227,7 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
 }
 
 TEST_F(PublishSftp, OnATerminalTheCommandShowsOneProgressLine) {
-    writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    writeFile(m_shop / "shop.cgi", kCartScript);
     std::string command = std::string("'") + TROLVANE_CLI + "'";
     for (const std::string& a : {
              std::string("--settings"),
@@ -289,7 +276,7 @@ TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
         << faults.err;
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
 
-    writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    writeFile(m_shop / "shop.cgi", kCartScript);
     args.push_back("--dry-run");
     const CliRun dry = runCli(args);
     ASSERT_EQ(dry.code, 0) << dry.err;

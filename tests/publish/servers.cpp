@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <pwd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <thread>
@@ -47,6 +49,33 @@ std::string output(const std::string& command) {
 }
 
 }  // namespace
+
+void writeShop(const fs::path& folder, const std::string& script) {
+    fs::create_directories(folder / "pics");
+    writeFile(folder / "index.html",
+              "<FORM METHOD=POST ACTION=\"shop.cgi\">\n</FORM><IMG SRC=\"pics/mug.gif\">\n");
+    writeFile(folder / "pics/mug.gif", "GIF89a");
+    writeFile(folder / "about.htm", "<p>About</p>\n");
+    writeFile(folder / "shop.cgi", script);
+}
+
+void keepPublishDataIn(const fs::path& folder) {
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+int fileMode(const fs::path& file) {
+    struct stat s {};
+    ::stat(file.c_str(), &s);
+    return s.st_mode & 07777;
+}
+
+std::vector<fs::path> unfinishedUploads(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".trolvane-part"))
+            found.push_back(entry.path());
+    return found;
+}
 
 int runProgram(const std::vector<std::string>& argv) {
     pid_t pid = 0;
@@ -115,7 +144,8 @@ SshServer::SshServer(const fs::path& dir, bool passwords) : m_dir(dir), m_port(f
                   (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
                   (dir / "authorized_keys").string() + "\nPidFile " + (dir / "sshd.pid").string() +
                   "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
-                  "PasswordAuthentication " + (passwords ? "yes" : "no") +
+                  "PasswordAuthentication " +
+                  (passwords ? "yes" : "no") +
                   "\nKbdInteractiveAuthentication no\nSubsystem sftp internal-sftp\n");
     m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
                          dir / "sshd.log");
@@ -140,8 +170,8 @@ std::string SshServer::user() const {
 }
 
 std::string SshServer::address(const fs::path& folder, const std::string& user) const {
-    return "sftp://" + (user.empty() ? this->user() : user) + "@127.0.0.1:" +
-           std::to_string(m_port) + folder.string();
+    return "sftp://" + (user.empty() ? this->user() : user) +
+           "@127.0.0.1:" + std::to_string(m_port) + folder.string();
 }
 
 SystemUser::SystemUser() : m_name("trolvane-test-" + std::to_string(::getpid())) {

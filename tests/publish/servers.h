@@ -10,6 +10,17 @@ namespace trolvane::test {
 
 namespace fs = std::filesystem;
 
+// The shop the publishing tests send: index.html with a form posting to shop.cgi and a
+// picture, about.htm, pics/mug.gif and the cart script `script`.
+inline const std::string kCartScript = "#!/usr/bin/perl\n# Start of the Perl script - cart\n";
+void writeShop(const fs::path& folder, const std::string& script = kCartScript);
+// Publishing's manifests and remembered addresses go under `folder` while the test runs.
+void keepPublishDataIn(const fs::path& folder);
+// The permission bits of a file.
+int fileMode(const fs::path& file);
+// Files under `folder` still under a temporary name of an upload.
+std::vector<fs::path> unfinishedUploads(const fs::path& folder);
+
 // Runs a program and waits; its exit code (-1 when it could not run).
 int runProgram(const std::vector<std::string>& argv);
 // Starts a program in the background; its process id.
