@@ -30,7 +30,7 @@ struct PublishRequest {
 
 inline constexpr std::size_t kMostDeletes = 50;
 // Connections to a server used at once while sending.
-inline constexpr std::size_t kConnections = 4;
+inline constexpr std::size_t kConnections = 8;
 
 enum class PublishProblem {
     None,

@@ -1,7 +1,6 @@
 // Publishing over FTP with explicit TLS to a Python FTP server of the test's own.
 #include <gtest/gtest.h>
 
-
 #include "publish/publish_job.h"
 #include "tests/publish/servers.h"
 #include "tests/support/test_support.h"
@@ -75,6 +74,24 @@ TEST_F(PublishFtps, ErrorsSayWhatToDo) {
             << problemText(result, row.request);
     }
     EXPECT_FALSE(fs::exists(m_root / "www"));
+}
+
+TEST(PublishFtp, AServerTakingFewerConnectionsIsServedOverThoseItTakes) {
+    const TempDir shop("shop"), root("root"), work("work");
+    keepPublishDataIn(work / "data");
+    writeShop(shop);
+    for (int i = 0; i < 12; ++i)
+        writeFile(shop / ("page" + std::to_string(i) + ".html"), "<p>" + std::to_string(i));
+    FtpServer server(work / "ftpd", root, false, 2);
+    PublishRequest request;
+    request.folder = shop.path();
+    request.pagesTo = server.address("ftp", "/www");
+    request.login.password = "secret";
+    const PublishResult result = runPublish(request);
+    ASSERT_EQ(result.problem, PublishProblem::None) << problemText(result, request);
+    EXPECT_EQ(result.done, 16u);
+    EXPECT_EQ(readFile(root / "www/page11.html"), "<p>11");
+    EXPECT_EQ(unfinishedUploads(root), std::vector<fs::path>{});
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ void SystemUser::own(const fs::path& folder) const {
     EXPECT_EQ(runProgram({"chown", m_name, folder.string()}), 0);
 }
 
-FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)
+FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls, int connectionsPerClient)
     : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
     EXPECT_EQ(
@@ -210,6 +210,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 port, root, cert, key, tls = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == "tls"
+most = int(sys.argv[6])
 authorizer = DummyAuthorizer()
 authorizer.add_user("owner", "secret", root, perm="elradfmwMT")
 # A data connection still in its TLS handshake must stay readable, or pyftpdlib 1.5.7 drops
@@ -229,12 +230,14 @@ if not tls:
     handler.auth_failed_timeout = 0
 handler.tls_control_required = True
 handler.tls_data_required = True
-FTPServer(("127.0.0.1", port), handler).serve_forever()
+server = FTPServer(("127.0.0.1", port), handler)
+server.max_cons_per_ip = most
+server.serve_forever()
 )");
-    m_pid = startProgram(
-        {"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port), root.string(),
-         (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
-        dir / "ftp.log");
+    m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
+                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(),
+                          tls ? "tls" : "plain", std::to_string(connectionsPerClient)},
+                         dir / "ftp.log");
     EXPECT_GT(m_pid, 0);
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");
 }

@@ -72,7 +72,9 @@ class FtpServer {
   public:
     // Serves `root` to user "owner" with password "secret", over explicit TLS with a
     // self-signed certificate (certificate() to trust it), or unencrypted.
-    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true);
+    // At most `connectionsPerClient` connections from one address at once, when not 0.
+    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true,
+              int connectionsPerClient = 0);
     ~FtpServer();
     int port() const { return m_port; }
     fs::path certificate() const { return m_dir / "cert.pem"; }
