@@ -290,7 +290,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
                 break;
             }
             std::vector<std::thread> workers;
-            for (std::size_t w = 0; w < connections.size() && workers.size() < queue.size(); ++w)
+            const std::size_t waiting = queue.size();  // read before a worker takes from it
+            for (std::size_t w = 0; w < connections.size() && workers.size() < waiting; ++w)
                 if (!givenUp[w]) {
                     {
                         std::lock_guard lock(mutex);
