@@ -135,13 +135,11 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     }
 
     // Files a killed publish left half sent under their temporary names.
-    std::vector<Remote*> staleOn;
+    std::vector<std::pair<Remote*, std::string>> stale;
     auto findStale = [&](Remote& remote, const Listing& listing) {
         for (const auto& [path, size] : listing)
-            if (isPartName(path)) {
-                staleOn.push_back(&remote);
-                result.swept.push_back(path);
-            }
+            if (isPartName(path))
+                stale.emplace_back(&remote, path);
     };
     findStale(pages, pageListing);
     if (!oneTarget)
@@ -157,11 +155,14 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         result.problem = PublishProblem::TooManyDeletes;
         return result;
     }
+    for (const auto& [remote, path] : stale) {
+        if (!request.dryRun)
+            if (const RemoteProblem p = remote->remove(path); p != RemoteProblem::None)
+                return failed(*remote, p);
+        result.swept.push_back(path);
+    }
     if (request.dryRun)
         return result;
-    for (std::size_t i = 0; i < staleOn.size(); ++i)
-        if (const RemoteProblem p = staleOn[i]->remove(result.swept[i]); p != RemoteProblem::None)
-            return failed(*staleOn[i], p);
 
     // Each phase (pictures, price list, scripts, pages, deletes) is carried out over up to
     // kConnections connections at once, so that the server's answers to one file do not hold
