@@ -1,4 +1,9 @@
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/cli.h"
 #include "publish/live_check.h"
@@ -28,6 +33,30 @@ void checkLive(Context& context, const std::string& folder, const std::string& a
     if (!faults.empty())
         throw Error("the shop at " + address + " does not work as it should");
     context.out << "The shop at " << address << " answers as it should.\n";
+}
+
+// The width of the terminal `out` writes to; nothing when it is not one.
+std::optional<std::size_t> terminalColumns(const std::ostream& out) {
+    if (&out != &std::cout || !::isatty(STDOUT_FILENO))
+        return std::nullopt;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+        return size.ws_col;
+    return 80;
+}
+
+// `line` cut to fit in `width` columns less one, so that the terminal does not wrap it;
+// the end of the line, with the file's name, is what is kept.
+std::string fitted(const std::string& line, std::size_t width) {
+    const std::size_t room = width - 1;
+    if (line.size() <= room)
+        return line;
+    if (room < 8)
+        return line.substr(0, room);
+    std::size_t from = line.size() - (room - 3);
+    while (from < line.size() && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80)
+        ++from;  // not within a UTF-8 character
+    return "..." + line.substr(from);
 }
 
 // Prints the shop check's faults; true when there were none.
@@ -69,17 +98,32 @@ void publish(Context& context, const PublishOptions& o) {
                        "sftp:// or ftps:// where the server offers it.\n";
 
     const std::string prefix = o.dryRun ? "would " : "";
-    const PublishResult result =
-        runPublish(request, {.onAction =
-                                 [&](std::size_t number, std::size_t count, const Action& action) {
-                                     if (o.dryRun)
-                                         return;
-                                     context.out << actionWord(action.kind) << ' '
-                                                 << toTerminal(action.file.path) << " (" << number
-                                                 << '/' << count << ")\n"
-                                                 << std::flush;
-                                 },
-                             .cancel = nullptr});
+    // On a terminal one line shows the file under way, written over; elsewhere (a log, a
+    // pipe) each file has a line of its own.
+    const std::optional<std::size_t> terminalWidth = terminalColumns(context.out);
+    bool progressShown = false;
+    const PublishResult result = runPublish(
+        request, {.onAction =
+                      [&](std::size_t number, std::size_t count, const Action& action) {
+                          if (o.dryRun)
+                              return;
+                          const std::string line =
+                              actionWord(action.kind) + ' ' + toTerminal(action.file.path) + " (" +
+                              std::to_string(number) + '/' + std::to_string(count) + ")";
+                          if (!terminalWidth) {
+                              context.out << line << '\n' << std::flush;
+                              return;
+                          }
+                          context.out << '\r' << fitted(line, *terminalWidth) << "\x1b[K"
+                                      << std::flush;
+                          progressShown = true;
+                      },
+                  .cancel = nullptr});
+    if (progressShown)
+        context.out << "\r\x1b[K" << std::flush;
+    for (const std::string& part : result.swept)
+        context.out << (o.dryRun ? "would remove" : "removed") << " the unfinished upload "
+                    << toTerminal(part) << '\n';
     if (result.problem == PublishProblem::ShopFaults)
         reportFaults(context, result.faults);
     if (result.problem != PublishProblem::None)

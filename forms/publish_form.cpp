@@ -83,6 +83,23 @@ void PublishForm::SetupWindow() {
     std::error_code ec;
     view().setText(kFolder, fs::current_path(ec).string());
     view().setChecked(kKeepPassword, true);
+    offerRememberedPlaces();
+}
+
+void PublishForm::offerRememberedPlaces() {
+    const std::string folder = view().text(kFolder);
+    if (folder == m_offeredFor)
+        return;
+    m_offeredFor = folder;
+    const PublishPlaces shown{.pagesTo = view().text(kPagesTo),
+                              .scriptsTo = view().text(kScriptsTo),
+                              .shopAddress = view().text(kShopAddress)};
+    if (shown != m_offered)
+        return;  // typed by the person: theirs to keep
+    m_offered = m_publishing.rememberedPlaces(folder).value_or(PublishPlaces{});
+    view().setText(kPagesTo, m_offered.pagesTo);
+    view().setText(kScriptsTo, m_offered.scriptsTo);
+    view().setText(kShopAddress, m_offered.shopAddress);
 }
 
 void PublishForm::status(const std::string& text) {
@@ -90,6 +107,7 @@ void PublishForm::status(const std::string& text) {
 }
 
 void PublishForm::run(bool dryRun) {
+    offerRememberedPlaces();  // for a folder typed since the window opened
     PublishRequest request;
     request.folder = view().text(kFolder);
     request.pagesTo = view().text(kPagesTo);
@@ -170,6 +188,9 @@ void PublishForm::run(bool dryRun) {
     }
     if (view().checked(kKeepPassword) && !view().text(kPassword).empty())
         m_secrets.write(account, view().text(kPassword));
+    m_publishing.rememberPlaces(request.folder, {.pagesTo = request.pagesTo,
+                                                 .scriptsTo = request.scriptsTo,
+                                                 .shopAddress = view().text(kShopAddress)});
 
     std::string said;
     for (const Action& a : result.plan.actions)

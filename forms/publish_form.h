@@ -33,10 +33,14 @@ class PublishForm : public PVDialog {
 
   private:
     void run(bool dryRun);
+    // The addresses last used for the folder in the box, unless the person typed others.
+    void offerRememberedPlaces();
     void status(const std::string& text);
 
     const publish::Publishing& m_publishing;
     publish::SecretStore& m_secrets;
+    std::string m_offeredFor;          // the folder whose addresses were offered
+    publish::PublishPlaces m_offered;  // what was put in the boxes for it
 };
 
 }  // namespace trolvane

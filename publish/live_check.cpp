@@ -1,12 +1,12 @@
 #include "publish/live_check.h"
 
 #include <curl/curl.h>
-#include <libxml/HTMLparser.h>
 
 #include <memory>
 #include <set>
 
 #include "core/atomic_file.h"
+#include "publish/page_reader.h"
 #include "publish/shop_files.h"
 
 namespace trolvane::publish {
@@ -55,31 +55,6 @@ std::string resolve(const std::string& base, const std::string& relative) {
     return resolved;
 }
 
-void formActions(xmlNode* node, std::vector<std::string>& actions) {
-    for (; node; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE &&
-            std::string(reinterpret_cast<const char*>(node->name)) == "form") {
-            if (xmlChar* action = xmlGetProp(node, reinterpret_cast<const xmlChar*>("action"))) {
-                actions.emplace_back(reinterpret_cast<const char*>(action));
-                xmlFree(action);
-            }
-        }
-        formActions(node->children, actions);
-    }
-}
-
-std::vector<std::string> actionsOf(const std::string& page) {
-    std::vector<std::string> actions;
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(
-            page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
-            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        &xmlFreeDoc);
-    if (doc)
-        formActions(xmlDocGetRootElement(doc.get()), actions);
-    return actions;
-}
-
 bool isScriptAddress(const std::string& address) {
     const std::string path = address.substr(0, address.find_first_of("?#"));
     return path.ends_with(".cgi") || path.ends_with(".pl");
@@ -106,9 +81,9 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         if (answer.status != 200)
             faults.push_back({LiveFaultKind::PageNotServed, address, answer.status});
         const std::optional<std::string> page = readWholeFile(r.folder / file.path);
-        for (const std::string& action : actionsOf(page.value_or("")))
-            if (isScriptAddress(action))
-                scripts.insert(resolve(address, action));
+        for (const PageLink& link : pageLinks(page.value_or("")))
+            if (link.kind == PageLink::Kind::FormAction && isScriptAddress(link.target))
+                scripts.insert(resolve(address, link.target));
     }
 
     for (const std::string& script : scripts) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "core/atomic_file.h"
 
@@ -133,6 +134,17 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
             return failed(scripts, p);
     }
 
+    // Files a killed publish left half sent under their temporary names.
+    std::vector<std::pair<Remote*, std::string>> stale;
+    auto findStale = [&](Remote& remote, const Listing& listing) {
+        for (const auto& [path, size] : listing)
+            if (isPartName(path))
+                stale.emplace_back(&remote, path);
+    };
+    findStale(pages, pageListing);
+    if (!oneTarget)
+        findStale(scripts, scriptListing);
+
     result.plan = makePlan(local, manifest, pageListing, scriptListing, request.deleteGone);
     std::stable_sort(result.plan.actions.begin(), result.plan.actions.end(),
                      [](const Action& a, const Action& b) { return sendOrder(a) < sendOrder(b); });
@@ -143,6 +155,12 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         result.problem = PublishProblem::TooManyDeletes;
         return result;
     }
+    for (const auto& [remote, path] : stale) {
+        if (!request.dryRun)
+            if (const RemoteProblem p = remote->remove(path); p != RemoteProblem::None)
+                return failed(*remote, p);
+        result.swept.push_back(path);
+    }
     if (request.dryRun)
         return result;
 
@@ -150,7 +168,10 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     // kConnections connections at once, so that the server's answers to one file do not hold
     // up the next; a phase ends before the next begins. The workers report to this thread,
     // which alone calls back and keeps the manifest. Extra connections trust only the server
-    // keys already known: the listing above asked about a new one.
+    // keys already known: the listing above asked about a new one. A server may take fewer
+    // connections than that: an extra connection that fails before it has sent anything is
+    // given up, its file left to the others (the first connection, which made the listing,
+    // reports a fault that is not the connection's own).
     const std::size_t count = result.plan.actions.size();
     const std::vector<Action>& actions = result.plan.actions;
     std::atomic<bool> ownCancel = false;
@@ -163,6 +184,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     };
     std::vector<std::unique_ptr<Remote>> extra;
     std::vector<Connection> connections{{&pages, &scripts}};
+    // Whether a connection has done something: written only by the worker using it.
+    std::unordered_map<const Remote*, char> proven{{&pages, 1}, {&scripts, 1}};
     for (std::size_t i = 1; i < kConnections; ++i) {
         extra.push_back(std::make_unique<Remote>(*pagesTarget, quiet));
         Remote* p = extra.back().get();
@@ -172,7 +195,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
             s = extra.back().get();
         }
         connections.push_back({p, s});
+        proven[p] = proven[s] = 0;
     }
+    std::vector<char> givenUp(connections.size(), 0);
 
     struct Event {
         bool started = false;
@@ -184,100 +209,130 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Event> events;
+    std::deque<std::size_t> queue;      // the phase's actions not yet taken
     std::atomic<bool> stopped = false;  // a file failed: take no more
+    std::vector<char> announced(count, 0);
     std::size_t started = 0;
     RemoteProblem problem = RemoteProblem::None;
+
+    auto report = [&](Event e) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(e));
+        changed.notify_one();
+    };
+    std::size_t running = 0;
+    auto work = [&](std::size_t w) {
+        const Connection connection = connections[w];
+        while (!stopped && !cancel->load()) {
+            std::size_t i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (queue.empty())
+                    break;
+                i = queue.front();
+                queue.pop_front();
+            }
+            const Action& action = actions[i];
+            report({.started = true,
+                    .index = i,
+                    .problem = {},
+                    .detail = {},
+                    .hostKey = {},
+                    .sent = {}});
+            Remote& remote =
+                goesWithScripts(action.file.role) ? *connection.scripts : *connection.pages;
+            Event done{.started = false,
+                       .index = i,
+                       .problem = {},
+                       .detail = {},
+                       .hostKey = {},
+                       .sent = {}};
+            if (action.kind == ActionKind::Delete) {
+                done.problem = remote.remove(action.file.path);
+            } else {
+                // A file changed since the plan was made is sent as it is now.
+                const std::string bytes =
+                    bytesToSend(readWholeFile(request.folder / action.file.path).value_or(""),
+                                action.file.role);
+                const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
+                done.problem = remote.send(action.file.path, bytes, mode,
+                                           action.kind == ActionKind::Replace, cancel);
+                done.sent = {sha256Hex(bytes), bytes.size()};
+            }
+            if (done.problem != RemoteProblem::None && done.problem != RemoteProblem::Cancelled &&
+                !proven.at(&remote)) {
+                std::lock_guard lock(mutex);
+                queue.push_front(i);
+                givenUp[w] = 1;
+                break;
+            }
+            proven.at(&remote) = 1;
+            if (done.problem != RemoteProblem::None) {
+                done.detail = remote.detail();
+                done.hostKey = remote.hostKey();
+                stopped = true;
+            }
+            report(std::move(done));
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        changed.notify_one();
+    };
 
     for (std::size_t begin = 0; begin < count && problem == RemoteProblem::None;) {
         std::size_t end = begin;
         while (end < count && sendOrder(actions[end]) == sendOrder(actions[begin])) ++end;
-        if (cancel->load()) {
-            problem = RemoteProblem::Cancelled;
-            break;
-        }
-        std::atomic<std::size_t> next = begin;
-        std::size_t running = std::min(connections.size(), end - begin);
-        auto report = [&](Event e) {
-            std::lock_guard lock(mutex);
-            events.push_back(std::move(e));
-            changed.notify_one();
-        };
-        auto work = [&](Connection connection) {
-            while (!stopped && !cancel->load()) {
-                const std::size_t i = next++;
-                if (i >= end)
-                    break;
-                const Action& action = actions[i];
-                report({.started = true,
-                        .index = i,
-                        .problem = {},
-                        .detail = {},
-                        .hostKey = {},
-                        .sent = {}});
-                Remote& remote =
-                    goesWithScripts(action.file.role) ? *connection.scripts : *connection.pages;
-                Event done{.started = false,
-                           .index = i,
-                           .problem = {},
-                           .detail = {},
-                           .hostKey = {},
-                           .sent = {}};
-                if (action.kind == ActionKind::Delete) {
-                    done.problem = remote.remove(action.file.path);
-                } else {
-                    // A file changed since the plan was made is sent as it is now.
-                    const std::string bytes =
-                        bytesToSend(readWholeFile(request.folder / action.file.path).value_or(""),
-                                    action.file.role);
-                    const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
-                    done.problem = remote.send(action.file.path, bytes, mode,
-                                               action.kind == ActionKind::Replace, cancel);
-                    done.sent = {sha256Hex(bytes), bytes.size()};
-                }
-                if (done.problem != RemoteProblem::None) {
-                    done.detail = remote.detail();
-                    done.hostKey = remote.hostKey();
-                    stopped = true;
-                }
-                report(std::move(done));
-            }
-            std::lock_guard lock(mutex);
-            --running;
-            changed.notify_one();
-        };
-        std::vector<std::thread> workers;
-        const std::size_t threads = running;
-        for (std::size_t w = 0; w < threads; ++w) workers.emplace_back(work, connections[w]);
-        for (;;) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return !events.empty() || running == 0; });
-            if (events.empty())
+        for (std::size_t i = begin; i < end; ++i) queue.push_back(i);
+        // Again while files are left that a connection given up handed back after the
+        // others had ended.
+        while (!queue.empty() && problem == RemoteProblem::None) {
+            if (cancel->load()) {
+                problem = RemoteProblem::Cancelled;
                 break;
-            Event e = std::move(events.front());
-            events.pop_front();
-            lock.unlock();
-            const Action& action = actions[e.index];
-            if (e.started) {
-                if (progress.onAction)
-                    progress.onAction(++started, count, action);
-            } else if (e.problem == RemoteProblem::None) {
-                ++result.done;
-                if (action.kind == ActionKind::Delete)
-                    manifest.erase(action.file.path);
-                else
-                    manifest[action.file.path] = e.sent;
-            } else if (problem == RemoteProblem::None || problem == RemoteProblem::Cancelled) {
-                // The first fault is the one to report, over the cancels it caused.
-                if (problem == RemoteProblem::None || e.problem != RemoteProblem::Cancelled) {
-                    problem = e.problem;
-                    result.detail = e.detail;
-                    result.hostKey = e.hostKey;
+            }
+            std::vector<std::thread> workers;
+            const std::size_t waiting = queue.size();  // read before a worker takes from it
+            for (std::size_t w = 0; w < connections.size() && workers.size() < waiting; ++w)
+                if (!givenUp[w]) {
+                    {
+                        std::lock_guard lock(mutex);
+                        ++running;
+                    }
+                    workers.emplace_back(work, w);
+                }
+            for (;;) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !events.empty() || running == 0; });
+                if (events.empty())
+                    break;
+                Event e = std::move(events.front());
+                events.pop_front();
+                lock.unlock();
+                const Action& action = actions[e.index];
+                if (e.started) {
+                    if (!announced[e.index] && progress.onAction)
+                        progress.onAction(++started, count, action);
+                    announced[e.index] = 1;
+                } else if (e.problem == RemoteProblem::None) {
+                    ++result.done;
+                    if (action.kind == ActionKind::Delete)
+                        manifest.erase(action.file.path);
+                    else
+                        manifest[action.file.path] = e.sent;
+                } else if (problem == RemoteProblem::None || problem == RemoteProblem::Cancelled) {
+                    // The first fault is the one to report, over the cancels it caused.
+                    if (problem == RemoteProblem::None || e.problem != RemoteProblem::Cancelled) {
+                        problem = e.problem;
+                        result.detail = e.detail;
+                        result.hostKey = e.hostKey;
+                    }
                 }
             }
+            for (std::thread& t : workers) t.join();
+            if (problem == RemoteProblem::None && cancel->load() && (!queue.empty() || end < count))
+                problem = RemoteProblem::Cancelled;
         }
-        for (std::thread& t : workers) t.join();
-        if (problem == RemoteProblem::None && cancel->load() && end < count)
-            problem = RemoteProblem::Cancelled;
+        queue.clear();
         begin = end;
     }
     writeManifest(manifestPath, manifest);

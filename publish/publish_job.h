@@ -1,6 +1,7 @@
 // Publishing a shop folder to its server, shared by the Publish form and the command line:
 // the shop is checked, the plan made from the folder, the manifest and the server's
-// listing, and the files sent (pictures first, scripts, then pages), deleted last.
+// listing, unfinished uploads of an earlier publish removed, and the files sent (pictures
+// first, scripts, then pages), deleted last.
 #pragma once
 
 #include <atomic>
@@ -29,7 +30,7 @@ struct PublishRequest {
 
 inline constexpr std::size_t kMostDeletes = 50;
 // Connections to a server used at once while sending.
-inline constexpr std::size_t kConnections = 4;
+inline constexpr std::size_t kConnections = 8;
 
 enum class PublishProblem {
     None,
@@ -49,6 +50,9 @@ struct PublishResult {
     std::vector<ShopFault> faults;
     Plan plan;
     std::size_t done = 0;  // actions carried out
+    // Unfinished uploads of an earlier publish, under their temporary names, removed from the
+    // server (in a dry run: to be removed).
+    std::vector<std::string> swept;
 };
 
 struct PublishProgress {

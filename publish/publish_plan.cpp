@@ -16,18 +16,18 @@ namespace {
 
 constexpr std::string_view kManifestHead = "trolvane publish manifest 1";
 
-fs::path dataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "trolvane";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "trolvane";
-}
-
 const Listing& listingFor(FileRole role, const Listing& pages, const Listing& scripts) {
     return goesWithScripts(role) ? scripts : pages;
 }
 
 }  // namespace
+
+fs::path publishDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "trolvane" / "publish";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "trolvane" / "publish";
+}
 
 std::string sha256Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -43,7 +43,7 @@ std::string sha256Hex(std::string_view bytes) {
 }
 
 fs::path manifestFile(const std::string& pagesTarget, const std::string& scriptsTarget) {
-    return dataDirectory() / "publish" /
+    return publishDataFolder() /
            (sha256Hex(pagesTarget + "\n" + scriptsTarget).substr(0, 24) + ".manifest");
 }
 

@@ -23,6 +23,9 @@ struct Sent {
 // Keyed by the file's path relative to the shop folder.
 using Manifest = std::map<std::string, Sent>;
 
+// The program's own folder for what publishing keeps between runs, in its data folder.
+std::filesystem::path publishDataFolder();
+
 // The manifest's file for a target, in the program's data folder: one per pages' and
 // scripts' address (the password never part of them).
 std::filesystem::path manifestFile(const std::string& pagesTarget,

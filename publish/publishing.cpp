@@ -12,6 +12,8 @@ const Publishing& linkedPublishing() {
         .actionWord = actionWord,
         .checkLiveShop = checkLiveShop,
         .liveFaultText = liveFaultText,
+        .rememberedPlaces = rememberedPlaces,
+        .rememberPlaces = rememberPlaces,
         .systemKeyring = nullptr,
     };
     return table;

@@ -10,6 +10,7 @@
 
 #include "publish/live_check.h"
 #include "publish/publish_job.h"
+#include "publish/publish_places.h"
 #include "publish/secret_store.h"
 
 namespace trolvane::publish {
@@ -24,6 +25,8 @@ struct Publishing {
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
     std::string (*liveFaultText)(const LiveFault& fault);
+    std::optional<PublishPlaces> (*rememberedPlaces)(const std::filesystem::path& shopFolder);
+    bool (*rememberPlaces)(const std::filesystem::path& shopFolder, const PublishPlaces& places);
     // The system keyring; nullptr where there is none (the linked table).
     SecretStore* (*systemKeyring)();
 };

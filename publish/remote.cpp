@@ -166,6 +166,13 @@ std::string partName(const std::string& path) {
     return folder + "." + name + ".trolvane-part";
 }
 
+bool isPartName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > std::string_view(".x.trolvane-part").size() - 1 && name.starts_with('.') &&
+           name.ends_with(".trolvane-part");
+}
+
 Remote::Remote(Target target, Login login)
     : m_target(std::move(target)),
       m_login(std::move(login)),
@@ -229,6 +236,11 @@ void Remote::prepare(const std::string& address) {
     if (std::getenv("TROLVANE_DEBUG_CURL"))
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    // libcurl waits for the SSH server's answers to the closing of a file and to the commands
+    // after it only up to the time left of the transfer: with no time limit it does not wait
+    // but asks again at once, and again, burning the processor for each file sent. A limit
+    // far beyond any transfer makes it wait.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 24L * 60 * 60);
     if (!m_target.user.empty())
         curl_easy_setopt(c, CURLOPT_USERNAME, m_target.user.c_str());
     if (m_target.scheme == Scheme::Sftp) {

@@ -102,5 +102,7 @@ class Remote {
 
 // The temporary name a file is sent under: ".NAME.trolvane-part" beside it.
 std::string partName(const std::string& path);
+// True for a path with such a temporary name.
+bool isPartName(const std::string& path);
 
 }  // namespace trolvane::publish

@@ -1,14 +1,12 @@
 #include "publish/shop_check.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <memory>
 #include <set>
 
 #include "core/atomic_file.h"
 #include "core/price_list_file.h"
+#include "publish/page_reader.h"
 #include "publish/shop_files.h"
 
 namespace trolvane::publish {
@@ -16,49 +14,6 @@ namespace trolvane::publish {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Reference {
-    bool form = false;  // a form's action; else a picture's source
-    std::string target;
-    int line = 0;
-};
-
-std::string attribute(xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return {};
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
-
-void collect(xmlNode* node, std::vector<Reference>& references) {
-    for (; node; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE) {
-            const std::string tag(reinterpret_cast<const char*>(node->name));
-            const int line = static_cast<int>(xmlGetLineNo(node));
-            if (tag == "form")
-                references.push_back({true, attribute(node, "action"), line});
-            else if (tag == "img" || (tag == "input" && attribute(node, "type") == "image"))
-                references.push_back({false, attribute(node, "src"), line});
-        }
-        collect(node->children, references);
-    }
-}
-
-// The forms' actions and the pictures' sources of a page, with their lines. The page is
-// read as a browser reads it: broken markup is recovered from.
-std::vector<Reference> references(const std::string& page) {
-    std::vector<Reference> found;
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(
-            page.data(), static_cast<int>(page.size()), nullptr, "windows-1252",
-            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        &xmlFreeDoc);
-    if (doc)
-        collect(xmlDocGetRootElement(doc.get()), found);
-    return found;
-}
 
 bool isOutside(const std::string& target) {
     const auto colon = target.find(':');
@@ -131,6 +86,8 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
     };
 
     for (const ShopFile& file : files) {
+        if (file.role != FileRole::Script && file.role != FileRole::Page)
+            continue;
         const std::optional<std::string> text = readWholeFile(folder / file.path);
         if (!text)
             continue;
@@ -145,22 +102,20 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
             }
             continue;
         }
-        if (file.role != FileRole::Page)
-            continue;
         const fs::path pageFolder = fs::path(file.path).parent_path();
-        for (const Reference& r : references(*text)) {
-            const std::string target = withoutQuery(r.target);
+        for (const PageLink& link : pageLinks(*text)) {
+            const std::string target = withoutQuery(link.target);
             if (target.empty())
                 continue;
-            if (r.form) {
+            if (link.kind == PageLink::Kind::FormAction) {
                 const std::string name = lastPart(target);
                 if (!isScriptName(name))
                     continue;
                 const std::optional<std::string> script = scriptText(name);
                 if (!script)
-                    faults.push_back({ShopFaultKind::ScriptMissing, file.path, r.line, name});
+                    faults.push_back({ShopFaultKind::ScriptMissing, file.path, link.line, name});
                 else if (!writtenByProgram(*script))
-                    faults.push_back({ShopFaultKind::ScriptForeign, file.path, r.line, name});
+                    faults.push_back({ShopFaultKind::ScriptForeign, file.path, link.line, name});
                 continue;
             }
             if (isOutside(target))
@@ -170,7 +125,7 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
                                          : (pageFolder / target).lexically_normal();
             std::error_code ec;
             if (!fs::is_regular_file(folder / picture, ec))
-                faults.push_back({ShopFaultKind::PictureMissing, file.path, r.line, target});
+                faults.push_back({ShopFaultKind::PictureMissing, file.path, link.line, target});
         }
     }
     return faults;

@@ -12,7 +12,7 @@ packages=(
   perl lighttpd chromium libxml2-utils util-linux postfix gnupg
   fonts-dejavu-core xvfb xauth openbox xdotool x11-utils imagemagick xdg-utils
   libcurl4-openssl-dev libxml2-dev openssh-server openssh-client python3-pyftpdlib python3-openssl
-  openssl qtkeychain-qt6-dev rsync
+  openssl qtkeychain-qt6-dev rsync passwd bsdutils
   help2man librsvg2-bin desktop-file-utils appstream lintian
 )
 

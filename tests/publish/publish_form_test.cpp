@@ -1,6 +1,9 @@
 // The Publish window through the headless view manager, against servers of the test's own.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -27,13 +30,8 @@ struct MemoryStore : publish::SecretStore {
 class PublishFormTest : public FormTest {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "index.html",
-                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
-        writeFile(m_shop / "pics/mug.gif", "GIF89a");
-        writeFile(m_shop / "about.htm", "<p>About</p>\n");
-        writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+        keepPublishDataIn(dir / "data");
+        writeShop(m_shop);
     }
 
     // Runs the window once: fills the boxes, clicks `button`, closes.
@@ -88,8 +86,7 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
         << views.messages()[3].text;
     EXPECT_EQ(readFile(www / "pics/mug.gif"), "GIF89a");
     EXPECT_EQ(readFile(www / "shop.cgi"), readFile(m_shop / "shop.cgi"));
-    for (const auto& entry : fs::recursive_directory_iterator(www))
-        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+    EXPECT_EQ(unfinishedUploads(www), std::vector<fs::path>{});
 
     views.stopProgressAt.reset();
     publishWith(boxes);
@@ -128,6 +125,76 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     views.answerMessage(IDNO);
     publishWith({{PublishForm::kPagesTo, pagesTo}});
     EXPECT_NE(readFile(dir / "root/www/index.html"), "changed");
+}
+
+TEST_F(PublishFormTest, OffersTheAddressesLastUsedForTheFolderButNeverKeepsThePassword) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const std::map<int, std::string> places{
+        {PublishForm::kPagesTo, server.address("ftp", "/www")},
+        {PublishForm::kScriptsTo, server.address("ftp", "/cgi-bin")},
+        {PublishForm::kShopAddress, ""}};
+    std::map<int, std::string> boxes = places;
+    boxes[PublishForm::kPassword] = "secret";
+    publishWith(boxes);
+    ASSERT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+
+    // Opened in the shop's folder, and on a folder typed: the same server, its password from
+    // the keyring; a folder never published offers nothing.
+    const TempDir other("other");
+    std::vector<std::map<int, std::string>> shown;
+    auto boxesShown = [&](HeadlessView& v) {
+        std::map<int, std::string> texts;
+        for (const auto& [id, text] : places) texts[id] = v.text(id);
+        shown.push_back(texts);
+    };
+    fs::current_path(m_shop);
+    views.whenOpened(1900, [&](HeadlessView& v) {
+        boxesShown(v);
+        v.type(PublishForm::kFolder, other.path().string());
+        v.click(PublishForm::kDryRun);
+        boxesShown(v);
+        v.type(PublishForm::kFolder, m_shop.path().string());
+        v.click(PublishForm::kDryRun);
+        boxesShown(v);
+        m_status = v.text(PublishForm::kStatus);
+    });
+    PublishForm(context, nullptr, publish::linkedPublishing(), m_store).Execute();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], places);
+    EXPECT_EQ(shown[1].at(PublishForm::kPagesTo), "");
+    EXPECT_EQ(shown[2], places);
+    EXPECT_EQ(m_status, "0 changes to send; 4 files unchanged.");
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data"))
+        if (entry.is_regular_file()) {
+            EXPECT_FALSE(contains(readFile(entry.path()), "secret")) << entry.path();
+        }
+}
+
+TEST_F(PublishFormTest, LogsInOverSftpWithThePasswordFromTheKeyring) {
+    SystemUser user;
+    SshServer server(dir / "sshd", true);
+    const TempDir home("home");  // no keys of the person's own
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("SSH_AUTH_SOCK");
+    const fs::path www = dir / "www";
+    fs::create_directories(www);
+    user.own(www);
+    const std::string pagesTo = server.address(www, user.name());
+
+    m_store.kept[pagesTo] = user.password() + "x";
+    publishWith({{PublishForm::kPagesTo, pagesTo}});  // the new server's key trusted
+    EXPECT_TRUE(contains(m_status, "refused the login")) << m_status;
+
+    m_store.kept[pagesTo] = user.password();
+    publishWith({{PublishForm::kPagesTo, pagesTo}});
+    EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+    EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));
+    struct stat sent {};
+    ::stat((www / "index.html").c_str(), &sent);
+    const passwd* owner = ::getpwnam(user.name().c_str());
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(sent.st_uid, owner->pw_uid);  // written by the user who logged in
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // Publishing over FTP with explicit TLS to a Python FTP server of the test's own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
 #include "publish/publish_job.h"
 #include "tests/publish/servers.h"
 #include "tests/support/test_support.h"
@@ -17,13 +13,8 @@ using namespace trolvane::publish;
 class PublishFtps : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        writeFile(m_shop / "index.html",
-                  "<FORM ACTION=\"shop.cgi\"></FORM><IMG SRC=\"pics/mug.gif\">\n");
-        fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "pics/mug.gif", "GIF89a");
-        writeFile(m_shop / "about.htm", "<p>About</p>\n");
-        writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+        keepPublishDataIn(m_dir / "data");
+        writeShop(m_shop);
     }
 
     PublishRequest request(const std::string& password = "secret") const {
@@ -34,12 +25,6 @@ class PublishFtps : public ::testing::Test {
         r.login.password = password;
         r.login.caFile = m_server.certificate().string();
         return r;
-    }
-
-    static int mode(const fs::path& file) {
-        struct stat s {};
-        ::stat(file.c_str(), &s);
-        return s.st_mode & 07777;
     }
 
     TempDir m_dir{"work"};
@@ -53,11 +38,10 @@ TEST_F(PublishFtps, SendsPagesAndScriptsToTheirFoldersThenOnlyWhatChanged) {
     ASSERT_EQ(first.problem, PublishProblem::None) << problemText(first, request());
     EXPECT_FALSE(first.unencrypted);
     EXPECT_EQ(readFile(m_root / "www/pics/mug.gif"), "GIF89a");
-    EXPECT_EQ(readFile(m_root / "cgi-bin/shop.cgi"),
-              "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    EXPECT_EQ(readFile(m_root / "cgi-bin/shop.cgi"), kCartScript);
     EXPECT_FALSE(fs::exists(m_root / "www/shop.cgi"));
-    EXPECT_EQ(mode(m_root / "cgi-bin/shop.cgi"), 0755);
-    EXPECT_EQ(mode(m_root / "www/index.html"), 0644);
+    EXPECT_EQ(fileMode(m_root / "cgi-bin/shop.cgi"), 0755);
+    EXPECT_EQ(fileMode(m_root / "www/index.html"), 0644);
 
     writeFile(m_shop / "about.htm", "<p>About us</p>\n");
     const PublishResult second = runPublish(request());
@@ -65,8 +49,7 @@ TEST_F(PublishFtps, SendsPagesAndScriptsToTheirFoldersThenOnlyWhatChanged) {
     EXPECT_EQ(second.done, 1u);
     EXPECT_EQ(second.plan.unchanged, 3u);
     EXPECT_EQ(readFile(m_root / "www/about.htm"), "<p>About us</p>\n");
-    for (const auto& entry : fs::recursive_directory_iterator(m_root))
-        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+    EXPECT_EQ(unfinishedUploads(m_root), std::vector<fs::path>{});
 }
 
 TEST_F(PublishFtps, ErrorsSayWhatToDo) {
@@ -91,6 +74,24 @@ TEST_F(PublishFtps, ErrorsSayWhatToDo) {
             << problemText(result, row.request);
     }
     EXPECT_FALSE(fs::exists(m_root / "www"));
+}
+
+TEST(PublishFtp, AServerTakingFewerConnectionsIsServedOverThoseItTakes) {
+    const TempDir shop("shop"), root("root"), work("work");
+    keepPublishDataIn(work / "data");
+    writeShop(shop);
+    for (int i = 0; i < 12; ++i)
+        writeFile(shop / ("page" + std::to_string(i) + ".html"), "<p>" + std::to_string(i));
+    FtpServer server(work / "ftpd", root, false, 2);
+    PublishRequest request;
+    request.folder = shop.path();
+    request.pagesTo = server.address("ftp", "/www");
+    request.login.password = "secret";
+    const PublishResult result = runPublish(request);
+    ASSERT_EQ(result.problem, PublishProblem::None) << problemText(result, request);
+    EXPECT_EQ(result.done, 16u);
+    EXPECT_EQ(readFile(root / "www/page11.html"), "<p>11");
+    EXPECT_EQ(unfinishedUploads(root), std::vector<fs::path>{});
 }
 
 }  // namespace

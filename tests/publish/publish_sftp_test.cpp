@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "publish/publish_job.h"
@@ -25,13 +26,8 @@ const std::string kScript =
 class PublishSftp : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        writeFile(m_shop / "index.html",
-                  "<FORM METHOD=POST ACTION=\"shop.cgi\">\n</FORM><IMG SRC=\"pics/mug.gif\">\n");
-        fs::create_directories(m_shop / "pics");
-        writeFile(m_shop / "pics/mug.gif", "GIF89a");
-        writeFile(m_shop / "about.htm", "<p>About</p>\n");
-        writeFile(m_shop / "shop.cgi", kScript);
+        keepPublishDataIn(m_dir / "data");
+        writeShop(m_shop, kScript);
         writeFile(m_shop / "trolvane.ini", "secret settings");
         writeFile(m_shop / ".hidden.html", "not sent");
         fs::create_directories(m_www);
@@ -48,12 +44,6 @@ class PublishSftp : public ::testing::Test {
         return r;
     }
 
-    static int mode(const fs::path& file) {
-        struct stat s {};
-        ::stat(file.c_str(), &s);
-        return s.st_mode & 07777;
-    }
-
     TempDir m_dir{"work"};
     TempDir m_shop{"shop"};
     fs::path m_www = m_dir / "www";
@@ -66,9 +56,9 @@ TEST_F(PublishSftp, SendsTheShopInItsModesThenOnlyWhatChanged) {
     EXPECT_EQ(first.done, 4u);
     EXPECT_EQ(readFile(m_www / "shop.cgi"),
               "#!/usr/bin/perl\n\n# Start of the Perl script - cart\n\nprint \"ok\";\n");
-    EXPECT_EQ(mode(m_www / "shop.cgi"), 0755);
-    EXPECT_EQ(mode(m_www / "index.html"), 0644);
-    EXPECT_EQ(mode(m_www / "pics/mug.gif"), 0644);
+    EXPECT_EQ(fileMode(m_www / "shop.cgi"), 0755);
+    EXPECT_EQ(fileMode(m_www / "index.html"), 0644);
+    EXPECT_EQ(fileMode(m_www / "pics/mug.gif"), 0644);
     EXPECT_EQ(readFile(m_www / "pics/mug.gif"), "GIF89a");
     EXPECT_FALSE(fs::exists(m_www / "trolvane.ini"));
     EXPECT_FALSE(fs::exists(m_www / ".hidden.html"));
@@ -83,9 +73,8 @@ TEST_F(PublishSftp, SendsTheShopInItsModesThenOnlyWhatChanged) {
     EXPECT_EQ(sent, std::vector<std::string>{"replace about.htm"});
     EXPECT_EQ(second.plan.unchanged, 3u);
     EXPECT_EQ(readFile(m_www / "about.htm"), "<p>About us</p>\n");
-    EXPECT_EQ(mode(m_www / "about.htm"), 0644);
-    for (const auto& entry : fs::recursive_directory_iterator(m_www))
-        EXPECT_FALSE(entry.path().filename().string().ends_with(".trolvane-part")) << entry.path();
+    EXPECT_EQ(fileMode(m_www / "about.htm"), 0644);
+    EXPECT_EQ(unfinishedUploads(m_www), std::vector<fs::path>{});
 
     // A file changed on the server behind the program's back is sent again.
     writeFile(m_www / "index.html", "broken");
@@ -231,7 +220,45 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
     const CliRun again = runCli(args);
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(contains(again.out, "replace pics/big.gif (1/1)\n")) << again.out;
+    EXPECT_TRUE(contains(again.out, "removed the unfinished upload pics/.big.gif.trolvane-part\n"))
+        << again.out;
     EXPECT_EQ(readFile(m_www / "pics/big.gif"), bigPicture('b'));
+    EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(PublishSftp, OnATerminalTheCommandShowsOneProgressLine) {
+    writeFile(m_shop / "shop.cgi", kCartScript);
+    std::string command = std::string("'") + TROLVANE_CLI + "'";
+    for (const std::string& a : {
+             std::string("--settings"),
+             (m_dir / "none.ini").string(),
+             std::string("publish"),
+             m_shop.path().string(),
+             std::string("--pages-to"),
+             m_server.address(m_www),
+             std::string("--identity"),
+             m_server.clientKey().string(),
+             std::string("--known-hosts"),
+             (m_dir / "known_hosts").string(),
+             std::string("--trust-host"),
+             m_server.hostFingerprint(),
+         })
+        command += " '" + a + "'";
+    // script(1) (util-linux) runs the command on a terminal of its own and passes on what it
+    // shows, line ends as the terminal sends them.
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("script -qec \"" + command + "\" /dev/null").c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    std::string shown;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+        shown.append(buffer, n);
+    EXPECT_EQ(pclose(pipe.release()), 0) << shown;
+    EXPECT_TRUE(contains(shown, "\rsend pics/mug.gif (1/4)\x1b[K\rsend shop.cgi (2/4)\x1b[K"))
+        << shown;
+    EXPECT_TRUE(shown.ends_with("(4/4)\x1b[K\r\x1b[KSent 4 changes; 0 files unchanged.\r\n"))
+        << shown;
+    EXPECT_EQ(readFile(m_www / "index.html"), readFile(m_shop / "index.html"));
 }
 
 TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
@@ -249,7 +276,7 @@ TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
         << faults.err;
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
 
-    writeFile(m_shop / "shop.cgi", "#!/usr/bin/perl\n# Start of the Perl script - cart\n");
+    writeFile(m_shop / "shop.cgi", kCartScript);
     args.push_back("--dry-run");
     const CliRun dry = runCli(args);
     ASSERT_EQ(dry.code, 0) << dry.err;

@@ -6,13 +6,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <pwd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "tests/support/test_support.h"
@@ -46,6 +49,33 @@ std::string output(const std::string& command) {
 }
 
 }  // namespace
+
+void writeShop(const fs::path& folder, const std::string& script) {
+    fs::create_directories(folder / "pics");
+    writeFile(folder / "index.html",
+              "<FORM METHOD=POST ACTION=\"shop.cgi\">\n</FORM><IMG SRC=\"pics/mug.gif\">\n");
+    writeFile(folder / "pics/mug.gif", "GIF89a");
+    writeFile(folder / "about.htm", "<p>About</p>\n");
+    writeFile(folder / "shop.cgi", script);
+}
+
+void keepPublishDataIn(const fs::path& folder) {
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+int fileMode(const fs::path& file) {
+    struct stat s {};
+    ::stat(file.c_str(), &s);
+    return s.st_mode & 07777;
+}
+
+std::vector<fs::path> unfinishedUploads(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".trolvane-part"))
+            found.push_back(entry.path());
+    return found;
+}
 
 int runProgram(const std::vector<std::string>& argv) {
     pid_t pid = 0;
@@ -101,7 +131,7 @@ bool waitForPort(int port) {
     return false;
 }
 
-SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
+SshServer::SshServer(const fs::path& dir, bool passwords) : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
     fs::create_directories("/run/sshd");
     for (const char* key : {"hostkey", "client"})
@@ -114,7 +144,9 @@ SshServer::SshServer(const fs::path& dir) : m_dir(dir), m_port(freePort()) {
                   (dir / "hostkey").string() + "\nAuthorizedKeysFile " +
                   (dir / "authorized_keys").string() + "\nPidFile " + (dir / "sshd.pid").string() +
                   "\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
-                  "PasswordAuthentication no\nSubsystem sftp internal-sftp\n");
+                  "PasswordAuthentication " +
+                  (passwords ? "yes" : "no") +
+                  "\nKbdInteractiveAuthentication no\nSubsystem sftp internal-sftp\n");
     m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
                          dir / "sshd.log");
     EXPECT_GT(m_pid, 0) << "/usr/sbin/sshd (openssh-server) could not be started";
@@ -137,11 +169,35 @@ std::string SshServer::user() const {
     return entry ? entry->pw_name : "root";
 }
 
-std::string SshServer::address(const fs::path& folder) const {
-    return "sftp://" + user() + "@127.0.0.1:" + std::to_string(m_port) + folder.string();
+std::string SshServer::address(const fs::path& folder, const std::string& user) const {
+    return "sftp://" + (user.empty() ? this->user() : user) +
+           "@127.0.0.1:" + std::to_string(m_port) + folder.string();
 }
 
-FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls)
+SystemUser::SystemUser() : m_name("trolvane-test-" + std::to_string(::getpid())) {
+    std::random_device random;
+    for (int i = 0; i < 4; ++i) m_password += std::to_string(random());
+    EXPECT_EQ(::geteuid(), 0u) << "a user with a password can only be made by root";
+    runProgram({"userdel", m_name});  // left by a test that was killed
+    EXPECT_EQ(runProgram({"useradd", "--no-create-home", "--shell", "/bin/sh", m_name}), 0)
+        << "useradd (passwd) could not make the user " << m_name;
+    FILE* chpasswd = popen("chpasswd", "w");
+    EXPECT_TRUE(chpasswd) << "chpasswd (passwd) could not be run";
+    if (chpasswd) {
+        std::fputs((m_name + ":" + m_password + "\n").c_str(), chpasswd);
+        EXPECT_EQ(pclose(chpasswd), 0) << "chpasswd did not set the password";
+    }
+}
+
+SystemUser::~SystemUser() {
+    runProgram({"userdel", m_name});
+}
+
+void SystemUser::own(const fs::path& folder) const {
+    EXPECT_EQ(runProgram({"chown", m_name, folder.string()}), 0);
+}
+
+FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls, int connectionsPerClient)
     : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);
     EXPECT_EQ(
@@ -154,6 +210,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 port, root, cert, key, tls = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == "tls"
+most = int(sys.argv[6])
 authorizer = DummyAuthorizer()
 authorizer.add_user("owner", "secret", root, perm="elradfmwMT")
 # A data connection still in its TLS handshake must stay readable, or pyftpdlib 1.5.7 drops
@@ -173,12 +230,14 @@ if not tls:
     handler.auth_failed_timeout = 0
 handler.tls_control_required = True
 handler.tls_data_required = True
-FTPServer(("127.0.0.1", port), handler).serve_forever()
+server = FTPServer(("127.0.0.1", port), handler)
+server.max_cons_per_ip = most
+server.serve_forever()
 )");
-    m_pid = startProgram(
-        {"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port), root.string(),
-         (dir / "cert.pem").string(), (dir / "key.pem").string(), tls ? "tls" : "plain"},
-        dir / "ftp.log");
+    m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
+                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(),
+                          tls ? "tls" : "plain", std::to_string(connectionsPerClient)},
+                         dir / "ftp.log");
     EXPECT_GT(m_pid, 0);
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");
 }

@@ -10,6 +10,17 @@ namespace trolvane::test {
 
 namespace fs = std::filesystem;
 
+// The shop the publishing tests send: index.html with a form posting to shop.cgi and a
+// picture, about.htm, pics/mug.gif and the cart script `script`.
+inline const std::string kCartScript = "#!/usr/bin/perl\n# Start of the Perl script - cart\n";
+void writeShop(const fs::path& folder, const std::string& script = kCartScript);
+// Publishing's manifests and remembered addresses go under `folder` while the test runs.
+void keepPublishDataIn(const fs::path& folder);
+// The permission bits of a file.
+int fileMode(const fs::path& file);
+// Files under `folder` still under a temporary name of an upload.
+std::vector<fs::path> unfinishedUploads(const fs::path& folder);
+
 // Runs a program and waits; its exit code (-1 when it could not run).
 int runProgram(const std::vector<std::string>& argv);
 // Starts a program in the background; its process id.
@@ -21,8 +32,8 @@ int freePort();
 class SshServer {
   public:
     // Writes keys and configuration under `dir` and starts sshd; the serving user is the
-    // test's own (root on CI).
-    explicit SshServer(const fs::path& dir);
+    // test's own (root on CI). With `passwords`, users may also log in with their password.
+    explicit SshServer(const fs::path& dir, bool passwords = false);
     ~SshServer();
     int port() const { return m_port; }
     fs::path clientKey() const { return m_dir / "client"; }
@@ -30,8 +41,8 @@ class SshServer {
     // "SHA256:…" of the host key, from ssh-keygen.
     std::string hostFingerprint() const;
     std::string user() const;
-    // sftp://user@127.0.0.1:port/folder
-    std::string address(const fs::path& folder) const;
+    // sftp://user@127.0.0.1:port/folder, for the test's own user unless another is named.
+    std::string address(const fs::path& folder, const std::string& user = "") const;
 
   private:
     fs::path m_dir;
@@ -39,11 +50,31 @@ class SshServer {
     int m_pid = 0;
 };
 
+// A user of this computer with a password, made for one test and removed after it: sshd
+// checks passwords against the system's own users. Needs root, as CI runs the tests.
+class SystemUser {
+  public:
+    SystemUser();
+    ~SystemUser();
+    SystemUser(const SystemUser&) = delete;
+    SystemUser& operator=(const SystemUser&) = delete;
+    const std::string& name() const { return m_name; }
+    const std::string& password() const { return m_password; }
+    // Gives `folder` to the user, for it to write there.
+    void own(const fs::path& folder) const;
+
+  private:
+    std::string m_name;
+    std::string m_password;
+};
+
 class FtpServer {
   public:
     // Serves `root` to user "owner" with password "secret", over explicit TLS with a
     // self-signed certificate (certificate() to trust it), or unencrypted.
-    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true);
+    // At most `connectionsPerClient` connections from one address at once, when not 0.
+    FtpServer(const fs::path& dir, const fs::path& root, bool tls = true,
+              int connectionsPerClient = 0);
     ~FtpServer();
     int port() const { return m_port; }
     fs::path certificate() const { return m_dir / "cert.pem"; }
