@@ -114,12 +114,17 @@ void InsertCartForm::onDescription() {
 }
 
 bool InsertCartForm::refused(const cat::CartSnippet& cart) {
-    const auto tooLong = [this](const char* what, std::size_t limit, const char* caption) {
-        messageBox("The " + std::string(what) + " may have at most " + std::to_string(limit) +
-                       " characters; a longer one would be cut short in the order. Please "
-                       "shorten it.",
-                   caption, MB_OK_STOP);
+    // A refusal leaves the cursor in the box to correct.
+    const auto stop = [this](const std::string& text, const char* caption, int box) {
+        messageBox(text, caption, MB_OK_STOP);
+        view().focus(box);
         return true;
+    };
+    const auto tooLong = [&](const char* what, std::size_t limit, const char* caption, int box) {
+        return stop("The " + std::string(what) + " may have at most " + std::to_string(limit) +
+                        " characters; a longer one would be cut short in the order. Please "
+                        "shorten it.",
+                    caption, box);
     };
     bool allowSubCent = false;
     for (;;) switch (cat::checkCartSnippet(cart, allowSubCent)) {
@@ -127,28 +132,31 @@ bool InsertCartForm::refused(const cat::CartSnippet& cart) {
                 return false;
             case cat::SnippetProblem::PriceSubCent:
                 if (messageBox(subCentQuestionText("", cart.price), kSubCentTitle, MB_YESNO_INFO) !=
-                    IDYES)
+                    IDYES) {
+                    view().focus(kPrice);
                     return true;
+                }
                 allowSubCent = true;
                 break;
             case cat::SnippetProblem::PriceTooLong:
-                return tooLong("unit price", cat::kSnippetPriceWidth, "Product price too long");
+                return tooLong("unit price", cat::kSnippetPriceWidth, "Product price too long",
+                               kPrice);
             case cat::SnippetProblem::CatalogNumberTooLong:
                 return tooLong("catalogue number", cat::kSnippetCatalogNumberWidth,
-                               "Catalogue number too long");
+                               "Catalogue number too long", kCatalogNumber);
             case cat::SnippetProblem::NameTooLong:
-                return tooLong("product name", cat::kSnippetNameWidth, "Product name too long");
+                return tooLong("product name", cat::kSnippetNameWidth, "Product name too long",
+                               kName);
             case cat::SnippetProblem::QuantityTooLong:
-                return tooLong("default quantity", cat::kSnippetQuantityWidth, "Quantity too long");
+                return tooLong("default quantity", cat::kSnippetQuantityWidth, "Quantity too long",
+                               kQuantity);
             case cat::SnippetProblem::PriceNotPlain:
-                messageBox(priceNotNumberText("", cart.price), "Price not valid", MB_OK_STOP);
-                return true;
+                return stop(priceNotNumberText("", cart.price), "Price not valid", kPrice);
             case cat::SnippetProblem::QuantityNotCount:
-                messageBox("The default quantity, \"" + cart.quantity +
-                               "\", is not a whole number of 1 or more. Please correct it and "
-                               "press 'Save' again.",
-                           "Quantity not valid", MB_OK_STOP);
-                return true;
+                return stop("The default quantity, \"" + cart.quantity +
+                                "\", is not a whole number of 1 or more. Please correct it and "
+                                "press 'Save' again.",
+                            "Quantity not valid", kQuantity);
         }
 }
 

@@ -244,8 +244,10 @@ void ProductPageForm::onSave() {
 
 bool ProductPageForm::checkFields(catalogue::ProductFields& fields, bool& subCentAllowed) {
     using namespace catalogue;
-    auto stop = [&](const std::string& text, const std::string& caption) {
+    // A refusal leaves the cursor in the box to correct.
+    auto stop = [&](const std::string& text, const std::string& caption, int box) {
         messageBox(text, caption, MB_OK_STOP);
+        view().focus(box);
         return false;
     };
     for (;;) {
@@ -254,32 +256,36 @@ bool ProductPageForm::checkFields(catalogue::ProductFields& fields, bool& subCen
                 return true;
             case ProductFieldsCheck::PriceMissing:
                 return stop("Price of item is mandatory. Please type that in.",
-                            "Product price missing");
+                            "Product price missing", kPrice);
             case ProductFieldsCheck::PriceTooLong:
-                return stop(valueTooLongText(ProductKey::Price), "Product price too long");
+                return stop(valueTooLongText(ProductKey::Price), "Product price too long", kPrice);
             case ProductFieldsCheck::NameMissing:
                 return stop("Name of item is mandatory. Please type that in.",
-                            "Product name missing");
+                            "Product name missing", kName);
             case ProductFieldsCheck::NameTooLong:
-                return stop(valueTooLongText(ProductKey::Name), "Product name too long");
+                return stop(valueTooLongText(ProductKey::Name), "Product name too long", kName);
             case ProductFieldsCheck::CatalogNumberMissing:
                 if (messageBox("Though a catalogue number of the item is NOT mandatory, having "
                                "a unique ID for each product will assist in the CGI-based "
                                "administration of the order database. You can leave it out "
                                "and proceed or press cancel now to type it in.",
-                               "Catalogue number missing", MB_OKCANCEL_INFO) == IDCANCEL)
+                               "Catalogue number missing", MB_OKCANCEL_INFO) == IDCANCEL) {
+                    view().focus(kCatalogNumber);
                     return false;
+                }
                 fields.catalogNumber = kNoCatalogNumber;
                 break;
             case ProductFieldsCheck::CatalogNumberTooLong:
                 return stop(valueTooLongText(ProductKey::CatalogNumber),
-                            "Catalogue number too long");
+                            "Catalogue number too long", kCatalogNumber);
             case ProductFieldsCheck::PriceNotPlain:
-                return stop(priceNotNumberText("", fields.price), "Price not valid");
+                return stop(priceNotNumberText("", fields.price), "Price not valid", kPrice);
             case ProductFieldsCheck::PriceSubCent:
                 if (messageBox(subCentQuestionText("", fields.price), kSubCentTitle,
-                               MB_YESNO_INFO) != IDYES)
+                               MB_YESNO_INFO) != IDYES) {
+                    view().focus(kPrice);
                     return false;
+                }
                 subCentAllowed = true;
                 break;
         }

@@ -143,19 +143,24 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
     views.answerMessage(IDOK);      // no catalogue number: go on without
     views.answerFile((dir / "site" / "mug.html").string());
     std::vector<bool> recordLeft;
+    std::vector<int> cursor;  // the box the cursor was put in after each refusal
     catalogs([&](HeadlessView& v) {
+        const auto save = [&] {
+            v.click(ProductPageForm::kSave);
+            cursor.push_back(v.focused() ? v.focused()->first : 0);
+        };
         v.type(kEmail, "sales@acme.test");
         v.type(kCgi, "/shop.cgi");
         v.type(kCurrency, "EUR");
         v.check(kDisplay, false);
-        v.click(ProductPageForm::kSave);
+        save();
         recordLeft.push_back(fs::exists(dir / "zqv.tmp"));
         v.type(kPrice, "123456789");
-        v.click(ProductPageForm::kSave);
+        save();
         v.type(kPrice, "12.50");
-        v.click(ProductPageForm::kSave);
+        save();
         v.type(kName, "Blue mug");
-        v.click(ProductPageForm::kSave);
+        save();
         recordLeft.push_back(fs::exists(dir / "zqv.tmp"));
         EXPECT_EQ(s.currencySymbol, "$") << "not taken before the checks pass";
         v.click(ProductPageForm::kSave);
@@ -172,6 +177,7 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
               "The price of the item may have at most 8 characters; a longer one would be cut "
               "short in the order. Please shorten it.");
     EXPECT_EQ(views.messages()[3].code, MB_OKCANCEL_INFO);
+    EXPECT_EQ(cursor, (std::vector<int>{kPrice, kPrice, kName, kCatNo}));
     EXPECT_EQ(recordLeft, (std::vector<bool>{false, false}));
     EXPECT_EQ(s.orderEmail, "sales@acme.test");
     EXPECT_EQ(s.cartScriptAddress, "/shop.cgi");
