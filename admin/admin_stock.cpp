@@ -66,7 +66,7 @@ sub Stock_take {
     print "Content-type: text/html\n\n";
     &CheckOwner(1);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Velquist Shopping Cart - Stock Situation</h1></Center>
 <Center><h3>You must be the owner, and provide the correct <Font Color=Red>password</Font> below, to be able to view/change an order status</h3></Center>
@@ -223,7 +223,7 @@ sub Stock_take_alter {
     push(@list, @stockAdded);
     my $updated = &ReplaceFile($supplyFile, join("", @list));
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center>
 <H1>Velquist Shopping Cart - Stock Update </H1>
@@ -232,7 +232,7 @@ EOT
         print "The stock situation has been updated as shown below.<p>\n$stockTable";
     } else {
         my $file_html = &HtmlEscape($supplyFile);
-        print "<Blink>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
+        print "<{{blink}}>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
     }
     print "</Center>\n<Hr>\n</Body>\n</Html>\n";
 }

@@ -88,7 +88,7 @@ sub Display_OrderForm {
     ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center>
 <h1>{{title}} </h1>
@@ -117,7 +117,7 @@ EOT
     print "</Table><p>\n";
     if ($i == 0) {
         print <<"EOT";
-<h2><Blink><Font Color=Red>{{empty}}</Font></Blink></H2>
+<h2><{{blink}}><Font Color=Red>{{empty}}</Font></{{blink}}></H2>
 </Center>
 </Body>
 </Html>

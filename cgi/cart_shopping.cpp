@@ -370,7 +370,7 @@ sub Display_Table {
     ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center>
 <h1>{{cartTitle}} </h1>
@@ -409,7 +409,7 @@ EOT
 EOT
     if ($i == 0) {
         print <<"EOT";
-<h2><Blink>{{cartEmpty}}</Blink></H2>
+<h2><{{blink}}>{{cartEmpty}}</{{blink}}></H2>
 <A Href="$referer_html">{{returnToCatalogEmpty}}</A><hr>
 </Center>
 </Body>
