@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/emitter.h"
+#include "core/page_style.h"
 #include "core/settings.h"
 
 namespace trolvane::catalogue {
 
-// The stylesheet the pages of the current style link to, beside them.
-inline constexpr const char* kShopStylesheetFile = "trolvane-shop.css";
+using trolvane::kShopStylesheetFile;
 std::string_view shopStylesheet();
 
 // The page's opening tag: the current style names the language of the pages' own texts.

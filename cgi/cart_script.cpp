@@ -155,7 +155,9 @@ sleep(1);
 void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     const CartBehaviour& behaviour = cartBehaviour(options.language);
     const ScriptPageStyle style =
-        scriptPageStyle(options.style, options.language, options.stylesheetAddress);
+        scriptPageStyle(options.style, options.language, options.stylesheetAddress,
+                        options.ownerName.empty() ? cartTexts(options.language).cartTitle
+                                                  : std::string_view(options.ownerName));
     Emitter emitter = scriptEmitter(out, behaviour.contentType, style);
     const ScriptWriter w{.out = emitter,
                          .options = options,

@@ -26,6 +26,22 @@ std::string attributeValue(std::string_view address) {
     return out;
 }
 
+// `text` as the text of an element.
+std::string textValue(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 struct LanguageWords {
     std::string_view code;
     std::string_view goBack;  // UTF-8
@@ -46,10 +62,16 @@ LanguageWords words(Language language) {
 }  // namespace
 
 ScriptPageStyle scriptPageStyle(PageStyle style, Language language,
-                                std::string_view stylesheetAddress) {
+                                std::string_view stylesheetAddress, std::string_view title) {
     if (style != PageStyle::Current)
-        return {.lang = "", .head = "", .headLines = "", .htmlLine = "", .blink = "Blink",
-                .goBack = ""};
+        return {.lang = "",
+                .head = "",
+                .headLines = "",
+                .htmlLine = "",
+                .blink = "Blink",
+                .goBack = "",
+                .label = "",
+                .labelEnd = ""};
     const LanguageWords w = words(language);
     const std::string headLines =
         "<Meta name='viewport' content='width=device-width, initial-scale=1'>\n"
@@ -57,12 +79,15 @@ ScriptPageStyle scriptPageStyle(PageStyle style, Language language,
         perlString(attributeValue(stylesheetAddress)) + "'>\n";
     return {
         .lang = " lang='" + std::string(w.code) + "'",
-        .head = "\n<Head>\n" + headLines + "</Head>",
+        .head = "\n<Head>\n<Title>" + perlString(textValue(title)) + "</Title>\n" + headLines +
+                "</Head>",
         .headLines = headLines,
         .htmlLine = "<Html lang='" + std::string(w.code) + "'>\n",
         .blink = "Strong",
         .goBack = "<P><A Href='javascript:history.back()'>" +
                   perlString(utf8ToCp1252(w.goBack)) + "</A></P>\n",
+        .label = "<Label>",
+        .labelEnd = "</Label>",
     };
 }
 
@@ -74,7 +99,9 @@ Emitter scriptEmitter(std::ostream& out, std::string_view contentType,
                          {"headLines", style.headLines},
                          {"htmlLine", style.htmlLine},
                          {"blink", style.blink},
-                         {"goBack", style.goBack}});
+                         {"goBack", style.goBack},
+                         {"label", style.label},
+                         {"labelEnd", style.labelEnd}});
 }
 
 }  // namespace trolvane

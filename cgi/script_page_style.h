@@ -22,11 +22,14 @@ struct ScriptPageStyle {
     std::string htmlLine;   // {{htmlLine}}, the opening tag's line before such a head
     std::string blink;      // {{blink}}, the name of the tag of blinking text
     std::string goBack;     // {{goBack}}, whole lines after an error: what to do now
+    // {{label}} and {{labelEnd}} around a field and the words that name it.
+    std::string label, labelEnd;
 };
 
-// `stylesheetAddress` is the link to the shop's stylesheet as the script's pages reach it.
+// `stylesheetAddress` is the link to the shop's stylesheet as the script's pages reach it;
+// `title` names the pages that have no title of their own.
 ScriptPageStyle scriptPageStyle(PageStyle style, Language language,
-                                std::string_view stylesheetAddress);
+                                std::string_view stylesheetAddress, std::string_view title);
 
 // An emitter whose templates may name the page header `contentType` and the style's values.
 Emitter scriptEmitter(std::ostream& out, std::string_view contentType,
