@@ -208,7 +208,7 @@ EOT
         last unless $mailerror;
     }
     if ($mailerror) {
-        print "{{givingUp}}";
+        print "<{{blink}}>{{givingUp}}</{{blink}}>";
     } else {
         print "{{mailerUsed}}$mailprogram<br>\n";
     }
