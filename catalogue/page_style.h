@@ -26,6 +26,12 @@ bool isBareHtmlTag(std::string_view line);
 // Nothing in the classic style.
 void writeStyleHead(Emitter& e, PageStyle style);
 
+// The owner's page or template made fit for a phone in the current style: a `lang` on its
+// opening tag and the viewport line in its head, each only where the page has none, the
+// viewport in a head of its own after the opening tag when the page has no head. Every other
+// byte of the page, its line ends included, stays as it was; the classic style changes nothing.
+std::string withPhoneHead(std::string_view page, PageStyle style);
+
 // What became of the stylesheet beside the pages.
 enum class StylesheetWrite {
     NotNeeded,  // the classic style links none
