@@ -134,9 +134,9 @@ The supplied order number appears to be wrong. Please try again.<p>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=update_database>
 <Input Type=Hidden Name=session Value="$session_html">
-<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<Input Type=text Name=order_status Value="$status_html"> Status<br>
-<Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date<br>
+{{label}}<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number{{labelEnd}}<br>
+{{label}}<Input Type=text Name=order_status Value="$status_html"> Status{{labelEnd}}<br>
+{{label}}<Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date{{labelEnd}}<br>
 <Input Type=Submit Value=Record>
 <Input Type=Reset Value=Reset>
 </Form>
@@ -294,14 +294,14 @@ sub DisplayChangeStatusForm {
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE="hidden" NAME="sc_action" VALUE="update_database">
 <Input Type=Hidden Name=session Value="$session_html">
-<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<b>Changed status (Max. 256 chars)</b><br>
-<TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA> <p>
-<Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date<p>
-<Input Type=checkbox Name=sendMail Value=Yes> Send a message to the customer.<br>
+{{label}}<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number{{labelEnd}}<br>
+{{label}}<b>Changed status (Max. 256 chars)</b><br>
+<TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA>{{labelEnd}} <p>
+{{label}}<Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date{{labelEnd}}<p>
+{{label}}<Input Type=checkbox Name=sendMail Value=Yes> Send a message to the customer.{{labelEnd}}<br>
 Content: "<em>Here is the status of your recent order, order no.</em>". You may type in additional message, if any, below<p>
-<b>Message:</b><br>
-<TEXTAREA NAME=changeOrdStatusMsg COLS=40 ROWS=5></TEXTAREA> <p>
+{{label}}<b>Message:</b><br>
+<TEXTAREA NAME=changeOrdStatusMsg COLS=40 ROWS=5></TEXTAREA>{{labelEnd}} <p>
 <Input Type=Submit Value=Record>
 <Input Type=Reset Value=Reset>
 </Form>

@@ -61,6 +61,7 @@ EOT
 }
 
 void writeStockTake(const ScriptWriter& w) {
+    const bool current = w.options.style == PageStyle::Current;
     w.out.block(R"PL(
 sub Stock_take {
     print "Content-type: text/html\n\n";
@@ -98,13 +99,13 @@ EOT
             my $current_html = &HtmlEscape($current);
             (my $value_html = $state_html) =~ s/=/_/g;
             print <<"EOT";
-   <Td bgColor=#C0DCC0 Align=Center><Input Type=Text Name=catNo$i Value="$catNo_html">  <Td bgColor=#C0DCC0 Align=Center>$state_html    <Td bgColor=#C0DCC0 Align=Center>
-     <Select Name=stock$i>     <Option Value="$value_html">$current_html
+   <Td bgColor=#C0DCC0 Align=Center>{{label}}{{catNoCaption}}<Input Type=Text Name=catNo$i Value="$catNo_html">{{labelEnd}}  <Td bgColor=#C0DCC0 Align=Center>$state_html    <Td bgColor=#C0DCC0 Align=Center>
+     {{label}}{{stockCaption}}<Select Name=stock$i>     <Option Value="$value_html">$current_html
      <Option Value="<Font Color_Green><B>In Stock</B></Font>">In Stock
      <Option Value="<Font Color_Red><B>Out of Stock</B></Font>">Out of Stock
      <Option Value="<Font Color_Blue><B>Shipment Waiting</B></Font>">Shipment Waiting
      <Option Value="<Font Color_Magenta><B>Special Order Item</B></Font>">Special Order Item
-     </Select>    <Tr>
+     </Select>{{labelEnd}}    <Tr>
 EOT
         }
         close(SUPPLY);
@@ -112,7 +113,7 @@ EOT
     print "<Th Colspan=3 bgColor=#008080><Font Color=White>Enter new catalog numbers below. All get 'In Stock' status</Font><Tr>";
     for (my $k = $i; $k <= $i + 5; $k++) {
         my $indent = ($k - $i) % 3 == 0 ? "   " : "    ";
-        print "$indent<Td bgColor=#A6CAF0 Align=Left><Input Type=Text Name=catNo$k> $k \n";
+        print "$indent<Td bgColor=#A6CAF0 Align=Left>{{label}}<Input Type=Text Name=catNo$k> $k{{labelEnd}} \n";
         print "    <Tr>\n" if ($k - $i) % 3 == 2;
     }
     my $session_html = &HtmlEscape($session);
@@ -136,7 +137,10 @@ EOT
 }
 
 )PL",
-                {{"cgi", w.formAction}});
+                {{"cgi", w.formAction},
+                 // Read out, not shown: the table's column headings name the fields.
+                 {"catNoCaption", current ? "<Span class=trolvane-hidden>Catalog Number</Span>" : ""},
+                 {"stockCaption", current ? "<Span class=trolvane-hidden>Change To</Span>" : ""}});
 }
 
 void writeUpdateOldStock(const ScriptWriter& w) {

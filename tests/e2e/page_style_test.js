@@ -49,7 +49,7 @@ const screens = [
   { name: 'phone', width: 375, height: 812 },
   { name: 'desktop', width: 1280, height: 800 },
 ];
-const pages = ['catalogue.html', 'teas.html', 'teas_0.html'];
+const pages = ['catalogue.html', 'teas.html', 'teas_0.html', 'salesadm.html'];
 
 // The controls a shopper taps that are smaller than 44 x 44 px, described.
 async function smallControls(page) {
@@ -89,6 +89,9 @@ test('the current style fits a phone and a desktop and passes axe-core', { timeo
     shop.cli('pages', '--style', 'current', '--details', 'teas.inp', '-b', 'teas', '-d', shop.www);
     assert.ok(fs.existsSync(path.join(shop.www, 'trolvane-shop.css')), 'the stylesheet is beside the pages');
     shop.cli('cart', '--style', 'current', '--server', 'unix', '-o', path.join(shop.www, 'shop.cgi'));
+    fs.writeFileSync(path.join(shop.dir, 'password'), 'open sesame\n');
+    shop.cli('admin', '--style', 'current', '--server', 'unix', '--password-file', 'password',
+             '--page-dir', shop.www, '-o', path.join(shop.www, 'salesadm.cgi'));
     const base = serve(shop);
 
     for (const screen of screens) {
