@@ -136,6 +136,14 @@ test('the current style fits a phone and a desktop and passes axe-core', { timeo
         assert.match(await bodyText(page), /Please make a note of this order number/);
         await expectFitAndAccessible(page, screen, `the acknowledgement on the ${screen.name}`,
                                      'acknowledgement');
+
+        // A page of the administration script: the stock list, reached from the administration page.
+        await page.goto(base + 'salesadm.html');
+        await page.getByLabel('Password').nth(2).fill('open sesame');
+        await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+                           page.getByRole('button', { name: 'Display' }).nth(2).click()]);
+        assert.match(await bodyText(page), /Stock Situation/);
+        await expectFitAndAccessible(page, screen, `the stock list on the ${screen.name}`, 'stock');
       });
     }
   } finally {
