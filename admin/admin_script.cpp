@@ -280,9 +280,8 @@ AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDig
 }
 
 bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
-    const ScriptPageStyle style =
-        scriptPageStyle(options.style, Language::English, options.stylesheetAddress,
-                        "Sales administration");
+    const ScriptPageStyle style = scriptPageStyle(
+        options.style, Language::English, options.stylesheetAddress, "Sales administration");
     Emitter emitter = scriptEmitter(out, "Content-type: text/html", style);
     const ScriptWriter w{.out = emitter,
                          .options = options,

@@ -61,7 +61,11 @@ EOT
 }
 
 void writeStockTake(const ScriptWriter& w) {
+    // Read out, not shown: the table's column headings name the fields.
     const bool current = w.options.style == PageStyle::Current;
+    const std::string_view catNo =
+        current ? "<Span class=trolvane-hidden>Catalog Number</Span>" : "";
+    const std::string_view stock = current ? "<Span class=trolvane-hidden>Change To</Span>" : "";
     w.out.block(R"PL(
 sub Stock_take {
     print "Content-type: text/html\n\n";
@@ -137,10 +141,7 @@ EOT
 }
 
 )PL",
-                {{"cgi", w.formAction},
-                 // Read out, not shown: the table's column headings name the fields.
-                 {"catNoCaption", current ? "<Span class=trolvane-hidden>Catalog Number</Span>" : ""},
-                 {"stockCaption", current ? "<Span class=trolvane-hidden>Change To</Span>" : ""}});
+                {{"cgi", w.formAction}, {"catNoCaption", catNo}, {"stockCaption", stock}});
 }
 
 void writeUpdateOldStock(const ScriptWriter& w) {

@@ -30,9 +30,11 @@ struct Tag {
 };
 Tag openingTag(const std::string& lower, std::string_view name) {
     const std::string open = "<" + std::string(name);
-    for (std::size_t at = lower.find(open); at != std::string::npos; at = lower.find(open, at + 1)) {
+    for (std::size_t at = lower.find(open); at != std::string::npos;
+         at = lower.find(open, at + 1)) {
         const std::size_t after = at + open.size();
-        if (after < lower.size() && (lower[after] == '>' || std::isspace(static_cast<unsigned char>(lower[after])))) {
+        if (after < lower.size() &&
+            (lower[after] == '>' || std::isspace(static_cast<unsigned char>(lower[after])))) {
             const std::size_t close = lower.find('>', after);
             if (close == std::string::npos)
                 return {};

@@ -84,8 +84,8 @@ ScriptPageStyle scriptPageStyle(PageStyle style, Language language,
         .headLines = headLines,
         .htmlLine = "<Html lang='" + std::string(w.code) + "'>\n",
         .blink = "Strong",
-        .goBack = "<P><A Href='javascript:history.back()'>" +
-                  perlString(utf8ToCp1252(w.goBack)) + "</A></P>\n",
+        .goBack = "<P><A Href='javascript:history.back()'>" + perlString(utf8ToCp1252(w.goBack)) +
+                  "</A></P>\n",
         .label = "<Label>",
         .labelEnd = "</Label>",
     };

@@ -60,9 +60,9 @@ class ScriptStyle : public testing::Test {
                 files[entry.path().filename().string()] = readFile(entry.path());
         // The owner password's digest is salted afresh each time.
         if (files.contains("script.cgi"))
-            files["script.cgi"] = std::regex_replace(
-                files["script.cgi"], std::regex("\\$recorded_password = '[^']*';"),
-                "$$recorded_password = '$$6$$salt$$digest';");
+            files["script.cgi"] = std::regex_replace(files["script.cgi"],
+                                                     std::regex("\\$recorded_password = '[^']*';"),
+                                                     "$$recorded_password = '$$6$$salt$$digest';");
         return files;
     }
 
@@ -79,7 +79,8 @@ struct Script {
 const Script kScripts[] = {
     {"cart", {"--server", "unix"}, "English-unix.cgi"},
     {"cart", {"--server", "nt", "--language", "German"}, "German-nt.cgi"},
-    {"cart", {"--server", "unix", "--language", "Spanish", "--record-orders"},
+    {"cart",
+     {"--server", "unix", "--language", "Spanish", "--record-orders"},
      "Spanish-unix-record.cgi"},
     {"admin", {"--server", "unix", "--organization", "Trolvane Teas"}, "salesadm-unix.cgi"},
 };
@@ -90,8 +91,13 @@ TEST_F(ScriptStyle, ClassicAndNoFlagWriteTheGoldenBytes) {
         const std::string golden =
             readFile(sourceDir() / "tests/scripts/expected/scripts" / script.golden);
         for (const bool kept : {false, true}) {
-            if (kept)
-                keepCurrentStyle();  // the flag beats the kept choice
+            if (kept) {
+                // The kept choice stands without the flag, as the forms follow it; the flag
+                // beats it.
+                keepCurrentStyle();
+                EXPECT_TRUE(contains(write(script.command, script.flags, "").at("script.cgi"),
+                                     "<Html lang='"));
+            }
             for (const std::string style : {"", "classic"}) {
                 if (kept && style.empty())
                     continue;
@@ -111,7 +117,8 @@ TEST_F(ScriptStyle, ClassicAndNoFlagWriteTheGoldenBytes) {
 // Every field name, value and action the script's pages carry, in the order written: what the
 // pages post, which the style must leave alone.
 std::vector<std::string> posted(const std::string& script) {
-    static const std::regex field(R"((?:NAME|VALUE|ACTION)=("[^"]*"|[^\s>'][^\s>]*))", std::regex::icase);
+    static const std::regex field(R"((?:NAME|VALUE|ACTION)=("[^"]*"|[^\s>'][^\s>]*))",
+                                  std::regex::icase);
     std::vector<std::string> out;
     for (auto m = std::sregex_iterator(script.begin(), script.end(), field);
          m != std::sregex_iterator(); ++m)
@@ -130,7 +137,7 @@ TEST_F(ScriptStyle, CurrentChangesTheLookNotWhatThePagesPost) {
         // Every page names its language, fits the screen and links the stylesheet.
         const std::string lang = std::string(script.golden).starts_with("German")    ? "de"
                                  : std::string(script.golden).starts_with("Spanish") ? "es"
-                                                                                      : "en";
+                                                                                     : "en";
         static const std::regex opening(R"(<html\b[^>]*>)", std::regex::icase);
         std::size_t pages = 0;
         for (auto m = std::sregex_iterator(current.begin(), current.end(), opening);
@@ -168,7 +175,8 @@ TEST(StylesheetAddress, FromTheScriptsAddressElseTheShopsPage) {
         {"/cgi-bin/shop.cgi", "/teas/index.html?from=cart#top", "/teas/trolvane-shop.css"},
         {"https://shop.example/cgi-bin/shop.cgi", "https://shop.example",
          "https://shop.example/trolvane-shop.css"},
-        {"../cgi-bin/shop.cgi", "http://shop.example/teas/", "http://shop.example/teas/trolvane-shop.css"},
+        {"../cgi-bin/shop.cgi", "http://shop.example/teas/",
+         "http://shop.example/teas/trolvane-shop.css"},
         {"/cgi-bin/shop.cgi", "index.html", "trolvane-shop.css"},
     };
     for (const Case& c : cases)

@@ -205,13 +205,14 @@ TEST_F(PageStyleFlag, CurrentChangesTheLookButNotWhatThePagesPost) {
 // and nothing else of the owner's page changes.
 TEST_F(PageStyleFlag, TheOwnersTemplateGetsOnlyLanguageAndViewport) {
     const std::string c = conf.path().string();
-    const Command pages{"pages-template",
-                        [c](const fs::path& f) {
-                            return std::vector<std::string>{
-                                "pages", "--details", c + "/shop.inp", "-b", "mugs", "-d",
-                                f.string(), "--template", c + "/own.html", "--insert-line", "3"};
-                        },
-                        "mugs_0.html"};
+    const Command pages{
+        "pages-template",
+        [c](const fs::path& f) {
+            return std::vector<std::string>{
+                "pages",      "--details",     c + "/shop.inp", "-b", "mugs", "-d", f.string(),
+                "--template", c + "/own.html", "--insert-line", "3"};
+        },
+        "mugs_0.html"};
     const auto classic = run(pages, "classic");
     const auto current = run(pages, "current");
     for (const char* page : {"mugs.html", "mugs_0.html"}) {
@@ -256,7 +257,8 @@ TEST(PhoneHead, AddsWhatTheOwnersPageLacks) {
          "<HTML lang=\"en\">\r\n<HEAD>\r\n" + viewport + "\r\n<TITLE>Caf\xE9</TITLE>\r\n"},
         // A head of its own where the page has none; <header> is no head.
         {"<Html class=x>\n<Body><header>Teas</header>\n",
-         "<Html lang=\"en\" class=x>\n<HEAD>\n" + viewport + "\n</HEAD>\n<Body><header>Teas</header>\n"},
+         "<Html lang=\"en\" class=x>\n<HEAD>\n" + viewport +
+             "\n</HEAD>\n<Body><header>Teas</header>\n"},
         {"<P>Teas</P>\n", "<HEAD>\n" + viewport + "\n</HEAD>\n<P>Teas</P>\n"},
         // What the owner set stays.
         {"<html lang=\"de\"><head><meta name=\"viewport\" content=\"width=500\"></head>",
