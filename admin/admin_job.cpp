@@ -12,7 +12,7 @@ AdminFilesResult writeAdminFiles(
         fault != AdminPasswordFault::None)
         return {AdminFilesError::PasswordRefused, fault};
     if (writeFileAtomically(pageDir / kAdminPageName, [&](std::ostream& out) {
-            return writeAdminPage(out, s.adminScriptAddress);
+            return writeAdminPage(out, s.adminScriptAddress, s.pageStyle);
         }) != FileWrite::Written)
         return {AdminFilesError::PageNotWritten};
     const std::optional<std::filesystem::path> file = scriptFile();

@@ -10,9 +10,9 @@ void writeFailedAuthorization(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Failed_Authorization {
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
-<Center><Blink><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></Blink></Center>
+<Center><{{blink}}><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></{{blink}}></Center>
 <Hr>
 <Hr>
 </Body>
@@ -106,7 +106,7 @@ sub Order_status {
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Order status report</h1></Center>
 EOT
@@ -124,7 +124,7 @@ void writeFailExit2(const ScriptWriter& w) {
 sub Fail_exit2 {
     my $orderNo_html = &HtmlEscape($orderNo);
     my $dbsfile_html = &HtmlEscape($dbsfile);
-    print "<Html>\n<Body>\n";
+    print "<Html{{lang}}>{{head}}\n<Body>\n";
     if ($action eq "read") {
         my $status_html = &HtmlEscape($order_status);
         my $session_html = &HtmlEscape($session);
@@ -134,9 +134,9 @@ The supplied order number appears to be wrong. Please try again.<p>
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=update_database>
 <Input Type=Hidden Name=session Value="$session_html">
-<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<Input Type=text Name=order_status Value="$status_html"> Status<br>
-<Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date<br>
+{{label}}<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number{{labelEnd}}<br>
+{{label}}<Input Type=text Name=order_status Value="$status_html"> Status{{labelEnd}}<br>
+{{label}}<Input Type=checkbox Name=recordDate Value="Yes"> Replace the date with current date{{labelEnd}}<br>
 <Input Type=Submit Value=Record>
 <Input Type=Reset Value=Reset>
 </Form>
@@ -181,7 +181,7 @@ sub Change_DatabaseInfo {
     &Fail_exit2 unless &ReplaceFile($dbsfile, join("|", @records) . "\n");
     my $orderNo_html = &HtmlEscape($orderNo);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Changed status report for <Font Color=Green>$orderNo_html</Font></h1></Center>
 EOT
@@ -284,7 +284,7 @@ sub DisplayChangeStatusForm {
     print "Content-type: text/html\n\n";
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
-    print "<Html>\n<Body bgColor=#FFFFC0>\n";
+    print "<Html{{lang}}>{{head}}\n<Body bgColor=#FFFFC0>\n";
     &Fetch_DatabaseInfo;
     my $orderNo_html = &HtmlEscape($orderNo);
     my $session_html = &HtmlEscape($session);
@@ -294,14 +294,14 @@ sub DisplayChangeStatusForm {
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE="hidden" NAME="sc_action" VALUE="update_database">
 <Input Type=Hidden Name=session Value="$session_html">
-<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number<br>
-<b>Changed status (Max. 256 chars)</b><br>
-<TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA> <p>
-<Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date<p>
-<Input Type=checkbox Name=sendMail Value=Yes> Send a message to the customer.<br>
+{{label}}<Input Type=text Name=orderNo Value="$orderNo_html"> Order Number{{labelEnd}}<br>
+{{label}}<b>Changed status (Max. 256 chars)</b><br>
+<TEXTAREA NAME=order_status COLS=40 ROWS=5></TEXTAREA>{{labelEnd}} <p>
+{{label}}<Input Type=checkbox Name=recordDate Value=Yes> Replace the date with current date{{labelEnd}}<p>
+{{label}}<Input Type=checkbox Name=sendMail Value=Yes> Send a message to the customer.{{labelEnd}}<br>
 Content: "<em>Here is the status of your recent order, order no.</em>". You may type in additional message, if any, below<p>
-<b>Message:</b><br>
-<TEXTAREA NAME=changeOrdStatusMsg COLS=40 ROWS=5></TEXTAREA> <p>
+{{label}}<b>Message:</b><br>
+<TEXTAREA NAME=changeOrdStatusMsg COLS=40 ROWS=5></TEXTAREA>{{labelEnd}} <p>
 <Input Type=Submit Value=Record>
 <Input Type=Reset Value=Reset>
 </Form>
@@ -342,7 +342,7 @@ sub Delete_order_by_vendor {
     my $status_html = &Shown($records[4]);
     my $products_html = &Shown($records[5]);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Archived and deleted <Font Color=Green>$orderNo_html</Font></h1></Center>
 <Hr>Following are the details of the archived order, <Font Color=Red><b>$orderNo_html</b> </Font><p>
@@ -390,7 +390,7 @@ sub Pending_orders {
     my @names = readdir(ORDERS);
     closedir(ORDERS);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Order status report</h1></Center>
 EOT

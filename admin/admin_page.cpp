@@ -7,13 +7,14 @@
 
 namespace trolvane {
 
-bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile) {
+bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile, PageStyle style) {
     const std::string action = htmlAttribute(adminCgiFile);
+    const bool current = style == PageStyle::Current;
     // Typing the password into any of the three forms copies it into all of them.
     Emitter(out).block(R"HTML(
-<Html>
+<Html{{lang}}>
 <HEAD>
-<SCRIPT LANGUAGE="JavaScript">
+{{styleHead}}<SCRIPT LANGUAGE="JavaScript">
 
 <!--
 function InsertPassword (passw)
@@ -44,10 +45,10 @@ order record that has been placed through the Velquist Shopping Cart. <p>
 <Form Method=Post Action="{{cgi}}">
    <INPUT TYPE="hidden" NAME="sc_action" VALUE="ordr_status">
    <Input Type=Hidden Name=vendor Value=vendor>
- 	<Font Color=Red><b>Password</b></Font><BR>
-   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)"><BR>
-   Order Number<BR>
-   <Input Type=text Name=orderNo Value=""><BR>
+ 	{{label}}<Font Color=Red><b>Password</b></Font><BR>
+   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)">{{labelEnd}}<BR>
+   {{label}}Order Number<BR>
+   <Input Type=text Name=orderNo Value="">{{labelEnd}}<BR>
    <Input Type=Submit Value=Display>
 </Form>
 
@@ -55,8 +56,8 @@ order record that has been placed through the Velquist Shopping Cart. <p>
 <Font Color=#008000 Size=+2>Display all orders</FONT><BR>
 <Form Method=Post Action="{{cgi}}">
    <INPUT TYPE="hidden" NAME="sc_action" VALUE="pending_orders">
- 	<Font Color=Red><b>Password</b></Font><BR>
-   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)"><BR>
+ 	{{label}}<Font Color=Red><b>Password</b></Font><BR>
+   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)">{{labelEnd}}<BR>
    <Input Type=Submit Value=Display>
 </Form>
 
@@ -64,8 +65,8 @@ order record that has been placed through the Velquist Shopping Cart. <p>
 <Font Color=#800000 Size=+2>Stock situation</FONT><BR>
 <Form Method=Post Action="{{cgi}}">
    <INPUT TYPE="hidden" NAME="sc_action" VALUE="stock_take">
- 	<Font Color=Red><b>Password</b></Font><BR>
-   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)"><BR>
+ 	{{label}}<Font Color=Red><b>Password</b></Font><BR>
+   <Input Type=password Name=owner_password onChange="InsertPassword (this.form.owner_password.value)">{{labelEnd}}<BR>
    <Input Type=Submit Value=Display>
 </Form>
 <TR>
@@ -76,7 +77,15 @@ order record that has been placed through the Velquist Shopping Cart. <p>
 </Body>
 </Html>
 )HTML",
-                       {{"cgi", action}});
+                       {{"cgi", action},
+                        {"lang", current ? R"( lang="en")" : ""},
+                        {"styleHead", current ? R"(<TITLE>Sales administration</TITLE>
+<META name="viewport" content="width=device-width, initial-scale=1">
+<LINK rel="stylesheet" href="trolvane-shop.css">
+)"
+                                              : ""},
+                        {"label", current ? "<LABEL>" : ""},
+                        {"labelEnd", current ? "</LABEL>" : ""}});
     out.flush();
     return static_cast<bool>(out);
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
+
 namespace trolvane {
 
-// Writes the page whose forms post to `adminCgiFile`. Returns false when writing to
-// `out` failed.
-bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile);
+// Writes the page whose forms post to `adminCgiFile`; the current `style` links the shop's
+// stylesheet beside it and labels its fields. Returns false when writing to `out` failed.
+bool writeAdminPage(std::ostream& out, std::string_view adminCgiFile,
+                    PageStyle style = PageStyle::Classic);
 
 }  // namespace trolvane

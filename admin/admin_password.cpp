@@ -331,7 +331,7 @@ sub StartSession {
 
 sub SessionEnded {
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><Font Color=Red><h1>Your session has ended</h1></Font></Center>
 <Hr>
@@ -346,7 +346,7 @@ EOT
 
 sub LockedOut {
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><Font Color=Red><h1>Too many wrong passwords</h1></Font></Center>
 <Hr>

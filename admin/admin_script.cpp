@@ -4,7 +4,9 @@
 #include "admin/admin_writer.h"
 #include "cgi/perl_quote.h"
 #include "cgi/perl_routines.h"
+#include "cgi/script_page_style.h"
 #include "core/encoding.h"
+#include "core/page_style.h"
 
 namespace trolvane {
 
@@ -88,7 +90,7 @@ sub ReplaceFile {
 sub Refused {
     my ($reason) = @_;
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Request refused</h1></Center>
 <Hr>
@@ -105,7 +107,7 @@ EOT
 sub NoOrdersDir {
     my $dir_html = &HtmlEscape($ordersDir);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>The orders directory is missing</h1></Center>
 <Hr>
@@ -121,7 +123,7 @@ EOT
 sub Fail_exit {
     my $orderNo_html = &HtmlEscape($orderNo);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Error in locating the order !</h1></Center>
 <Hr>
@@ -272,11 +274,15 @@ AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDig
         .ordersFolder = s.ordersFolder,
         .ordersGroup = s.ordersGroup,
         .collectedOrdersFile = s.collectedOrdersFile,
+        .style = s.pageStyle,
+        .stylesheetAddress = stylesheetAddressFromScript(s.adminScriptAddress, s.refreshAddress),
     };
 }
 
 bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
-    Emitter emitter(out, {{"contentType", "Content-type: text/html"}});
+    const ScriptPageStyle style = scriptPageStyle(
+        options.style, Language::English, options.stylesheetAddress, "Sales administration");
+    Emitter emitter = scriptEmitter(out, "Content-type: text/html", style);
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .formAction = perlString(htmlAttribute(options.scriptAddress))};

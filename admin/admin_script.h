@@ -23,6 +23,9 @@ struct AdminScriptOptions {
     std::string ordersGroup;   // a group that may read the orders too; none when empty
     std::string collectedOrdersFile;  // the cart's; a file of its name is never an order
     LocalRun localRun = {};    // set by the shop preview only
+    // The look of the pages the script prints, and where they find the shop's stylesheet.
+    PageStyle style = PageStyle::Classic;
+    std::string stylesheetAddress;
 };
 
 // The options as the settings hold them, with the digest of the owner password.

@@ -61,12 +61,17 @@ EOT
 }
 
 void writeStockTake(const ScriptWriter& w) {
+    // Read out, not shown: the table's column headings name the fields.
+    const bool current = w.options.style == PageStyle::Current;
+    const std::string_view catNo =
+        current ? "<Span class=trolvane-hidden>Catalog Number</Span>" : "";
+    const std::string_view stock = current ? "<Span class=trolvane-hidden>Change To</Span>" : "";
     w.out.block(R"PL(
 sub Stock_take {
     print "Content-type: text/html\n\n";
     &CheckOwner(1);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center><h1>Velquist Shopping Cart - Stock Situation</h1></Center>
 <Center><h3>You must be the owner, and provide the correct <Font Color=Red>password</Font> below, to be able to view/change an order status</h3></Center>
@@ -98,13 +103,13 @@ EOT
             my $current_html = &HtmlEscape($current);
             (my $value_html = $state_html) =~ s/=/_/g;
             print <<"EOT";
-   <Td bgColor=#C0DCC0 Align=Center><Input Type=Text Name=catNo$i Value="$catNo_html">  <Td bgColor=#C0DCC0 Align=Center>$state_html    <Td bgColor=#C0DCC0 Align=Center>
-     <Select Name=stock$i>     <Option Value="$value_html">$current_html
+   <Td bgColor=#C0DCC0 Align=Center>{{label}}{{catNoCaption}}<Input Type=Text Name=catNo$i Value="$catNo_html">{{labelEnd}}  <Td bgColor=#C0DCC0 Align=Center>$state_html    <Td bgColor=#C0DCC0 Align=Center>
+     {{label}}{{stockCaption}}<Select Name=stock$i>     <Option Value="$value_html">$current_html
      <Option Value="<Font Color_Green><B>In Stock</B></Font>">In Stock
      <Option Value="<Font Color_Red><B>Out of Stock</B></Font>">Out of Stock
      <Option Value="<Font Color_Blue><B>Shipment Waiting</B></Font>">Shipment Waiting
      <Option Value="<Font Color_Magenta><B>Special Order Item</B></Font>">Special Order Item
-     </Select>    <Tr>
+     </Select>{{labelEnd}}    <Tr>
 EOT
         }
         close(SUPPLY);
@@ -112,7 +117,7 @@ EOT
     print "<Th Colspan=3 bgColor=#008080><Font Color=White>Enter new catalog numbers below. All get 'In Stock' status</Font><Tr>";
     for (my $k = $i; $k <= $i + 5; $k++) {
         my $indent = ($k - $i) % 3 == 0 ? "   " : "    ";
-        print "$indent<Td bgColor=#A6CAF0 Align=Left><Input Type=Text Name=catNo$k> $k \n";
+        print "$indent<Td bgColor=#A6CAF0 Align=Left>{{label}}<Input Type=Text Name=catNo$k> $k{{labelEnd}} \n";
         print "    <Tr>\n" if ($k - $i) % 3 == 2;
     }
     my $session_html = &HtmlEscape($session);
@@ -136,7 +141,7 @@ EOT
 }
 
 )PL",
-                {{"cgi", w.formAction}});
+                {{"cgi", w.formAction}, {"catNoCaption", catNo}, {"stockCaption", stock}});
 }
 
 void writeUpdateOldStock(const ScriptWriter& w) {
@@ -223,7 +228,7 @@ sub Stock_take_alter {
     push(@list, @stockAdded);
     my $updated = &ReplaceFile($supplyFile, join("", @list));
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
 <Center>
 <H1>Velquist Shopping Cart - Stock Update </H1>
@@ -232,7 +237,7 @@ EOT
         print "The stock situation has been updated as shown below.<p>\n$stockTable";
     } else {
         my $file_html = &HtmlEscape($supplyFile);
-        print "<Blink>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
+        print "<{{blink}}>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
     }
     print "</Center>\n<Hr>\n</Body>\n</Html>\n";
 }

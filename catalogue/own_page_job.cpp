@@ -8,8 +8,9 @@ namespace trolvane::catalogue {
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
                            const CartButtons& buttons, bool keepPriceList, PageStyle style) {
     OwnPageResult result;
+    const std::string fitted = withPhoneHead(page, style);
     result.written = writeFileAtomically(file, [&](std::ostream& out) {
-                         out << page;
+                         out << fitted;
                          return true;
                      }) == FileWrite::Written;
     if (!result.written)
@@ -18,7 +19,7 @@ OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view p
     result.imagesWritten = writeButtonImages(folder, buttons);
     result.stylesheet = writeShopStylesheet(folder, style);
     if (keepPriceList)
-        result.priceList = keepPrices(folder, pricesInPage(page, file.filename().string()));
+        result.priceList = keepPrices(folder, pricesInPage(fitted, file.filename().string()));
     return result;
 }
 

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/emitter.h"
+#include "core/page_style.h"
 #include "core/settings.h"
 
 namespace trolvane::catalogue {
 
-// The stylesheet the pages of the current style link to, beside them.
-inline constexpr const char* kShopStylesheetFile = "trolvane-shop.css";
+using trolvane::kShopStylesheetFile;
 std::string_view shopStylesheet();
 
 // The page's opening tag: the current style names the language of the pages' own texts.
@@ -25,6 +25,12 @@ bool isBareHtmlTag(std::string_view line);
 // The head's lines of the current style: a page as wide as the screen and the stylesheet.
 // Nothing in the classic style.
 void writeStyleHead(Emitter& e, PageStyle style);
+
+// The owner's page or template made fit for a phone in the current style: a `lang` on its
+// opening tag and the viewport line in its head, each only where the page has none, the
+// viewport in a head of its own after the opening tag when the page has no head. Every other
+// byte of the page, its line ends included, stays as it was; the classic style changes nothing.
+std::string withPhoneHead(std::string_view page, PageStyle style);
 
 // What became of the stylesheet beside the pages.
 enum class StylesheetWrite {

@@ -370,9 +370,12 @@ void placeRun(PendingRun& run, const PagesRequest& r, int lastProduct,
 PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks& hooks) {
     PagesResult result;
     const DetailsReading details = readingOf(r.details);
-    const CheckedRun checked = checkRun(r, details, s.productHeading, result);
+    CheckedRun checked = checkRun(r, details, s.productHeading, result);
     if (result.error != PagesError::None)
         return result;
+    // The pages of the current style fit a phone, the owner's template's among them.
+    if (checked.ownTemplate)
+        checked.ownTemplate->head = withPhoneHead(checked.ownTemplate->head, s.pageStyle);
 
     PendingRun run(r.folder, r.baseName, r.index);
     fs::path first;

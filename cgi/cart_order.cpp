@@ -43,10 +43,10 @@ sub ErrorExit {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <H1>{{heading}}</H1>$message
-</Body>
+{{goBack}}</Body>
 </html>
 EOT
     exit;
@@ -62,8 +62,11 @@ void writeMailerSearch(const ScriptWriter& w) {
     switch (w.options.server) {
         case ServerKind::Unix:
             // It may print before the page's own header, so it starts a page itself.
-            perl::writeMailerSearch(w.out, filled("{{contentType}}\n\n<Html>\n<Body bgColor=#FFFFFF>\n",
-                                                  {{"contentType", w.behaviour.contentType}}));
+            perl::writeMailerSearch(
+                w.out, filled("{{contentType}}\n\n<Html{{lang}}>{{head}}\n<Body bgColor=#FFFFFF>\n",
+                              {{"contentType", w.behaviour.contentType},
+                               {"lang", w.style.lang},
+                               {"head", w.style.head}}));
             break;
         case ServerKind::WindowsNT:
             break;
@@ -619,9 +622,9 @@ sub Display_SuccessMessage {
     my $referer_html = &HtmlEscape($referer);
     my $orderNo_html = &HtmlEscape($orderNo);
     print <<"EOT";
-<HEAD>
+{{htmlLine}}<HEAD>
 <TITLE>{{acknowledgement}}</TITLE>
-EOT
+{{headLines}}EOT
     print "<META HTTP-EQUIV=\"refresh\" CONTENT=\"5; URL=$RefreshHTML\">\n" if $RefreshHTML ne "";
     print <<"EOT";
 </HEAD>
@@ -862,10 +865,10 @@ sub ErrorSendOrder {
     print <<"EOT";
 {{contentType}}
 
-<HTML>
+<HTML{{lang}}>{{head}}
 {{body}}
 <Center><H1>{{cartEmpty}} </h1></Center>
-<Blink><Font Size=+2 Color={{color}}>{{alreadySent}}</Blink></Font>
+<{{blink}}><Font Size=+2 Color={{color}}>{{alreadySent}}</{{blink}}></Font>
 <Hr>
 </Center>
 <hr><hr>
@@ -900,12 +903,12 @@ sub Send_order {
         print <<"EOT";
 {{contentType}}
 
-<HTML>
+<HTML{{lang}}>{{head}}
 <Body bgColor=Black Text="#FFFFC0">
 <Center>
 <H1>{{inputError}} </h1>
-<Blink><Font Size=+2 Color=Red>{{emailMandatory}}</Blink></Font>
-</Center>
+<{{blink}}><Font Size=+2 Color=Red>{{emailMandatory}}</{{blink}}></Font>
+{{goBack}}</Center>
 <Hr>
 </Body>
 </HTML>
@@ -917,11 +920,11 @@ EOT
         print <<"EOT";
 {{contentType}}
 
-<HTML>
+<HTML{{lang}}>{{head}}
 <Body bgColor=Black Text="#FFFFC0">
 <Center><H1>{{payMissing}} </h1></Center>
-<Blink><Font Size=+2 Color=Red>{{payMissingText}}</Blink></Font>
-<Hr>
+<{{blink}}><Font Size=+2 Color=Red>{{payMissingText}}</{{blink}}></Font>
+{{goBack}}<Hr>
 </Body>
 </HTML>
 EOT
@@ -932,11 +935,11 @@ EOT
         print <<"EOT";
 {{contentType}}
 
-<HTML>
+<HTML{{lang}}>{{head}}
 <Body bgColor=Black Text="#FFFFC0">
 <Center><H1>{{cardMissing}} </h1></Center>
-<Blink><Font Size=+2 Color=Red>{{cardMissingText}}</Blink></Font>
-<Hr>
+<{{blink}}><Font Size=+2 Color=Red>{{cardMissingText}}</{{blink}}></Font>
+{{goBack}}<Hr>
 </Body>
 </HTML>
 EOT

@@ -9,11 +9,15 @@ namespace trolvane::cart {
 namespace {
 
 // One radio button per payment method or card type, fixed at writing time.
-std::string radioLines(const std::vector<std::string>& values, std::string_view name) {
+std::string radioLines(const ScriptWriter& w, const std::vector<std::string>& values,
+                       std::string_view name) {
     std::string lines;
     for (const std::string& value : values)
-        lines += filled(R"(<INPUT TYPE=radio NAME={{name}} VALUE="{{value}}">{{value}})",
-                        {{"name", name}, {"value", perlString(value)}}) +
+        lines += filled(R"({{label}}<INPUT TYPE=radio NAME={{name}} VALUE="{{value}}">{{value}}{{labelEnd}})",
+                        {{"name", name},
+                         {"value", perlString(value)},
+                         {"label", w.style.label},
+                         {"labelEnd", w.style.labelEnd}}) +
                  "\n";
     return lines;
 }
@@ -25,11 +29,14 @@ std::string cardDetails(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     const std::string fields =
         filled(w.behaviour.wideCardFields
-                   ? R"({{number}}<INPUT TYPE=text  NAME=CardNo SIZE=30 MAXLENGTH=30>
-{{holder}}<INPUT TYPE=text  NAME=Cardholder SIZE=30>)"
-                   : R"({{number}}<INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>
-{{holder}}<INPUT TYPE=text  NAME=Cardholder   SIZE=40>)",
-               {{"number", t.cardNumberLabel}, {"holder", t.cardholderLabel}});
+                   ? R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=30 MAXLENGTH=30>{{labelEnd}}
+{{label}}{{holder}}<INPUT TYPE=text  NAME=Cardholder SIZE=30>{{labelEnd}})"
+                   : R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>{{labelEnd}}
+{{label}}{{holder}}<INPUT TYPE=text  NAME=Cardholder   SIZE=40>{{labelEnd}})",
+               {{"number", t.cardNumberLabel},
+                {"holder", t.cardholderLabel},
+                {"label", w.style.label},
+                {"labelEnd", w.style.labelEnd}});
     return filled(R"PL(
 <FONT SIZE=4><B>{{creditCardDetails}}</B></FONT>
 <BR>
@@ -38,15 +45,17 @@ std::string cardDetails(const ScriptWriter& w) {
 <PRE>
 <B>{{cardType}}<B><BR>
 {{cardTypes}}{{fields}}
-{{expiry}}<INPUT TYPE=text  NAME=CardExpiry SIZE=5>
+{{label}}{{expiry}}<INPUT TYPE=text  NAME=CardExpiry SIZE=5>{{labelEnd}}
 </PRE>
 )PL",
                   {{"creditCardDetails", t.creditCardDetails},
                    {"forCardOnly", t.forCardOnly},
                    {"cardType", t.cardType},
-                   {"cardTypes", radioLines(w.options.cardTypes, "CardType")},
+                   {"cardTypes", radioLines(w, w.options.cardTypes, "CardType")},
                    {"fields", fields},
-                   {"expiry", t.expiryLabel}});
+                   {"expiry", t.expiryLabel},
+                   {"label", w.style.label},
+                   {"labelEnd", w.style.labelEnd}});
 }
 
 // The delivery row of the order form's summary.
@@ -88,7 +97,7 @@ sub Display_OrderForm {
     ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center>
 <h1>{{title}} </h1>
@@ -117,7 +126,7 @@ EOT
     print "</Table><p>\n";
     if ($i == 0) {
         print <<"EOT";
-<h2><Blink><Font Color=Red>{{empty}}</Font></Blink></H2>
+<h2><{{blink}}><Font Color=Red>{{empty}}</Font></{{blink}}></H2>
 </Center>
 </Body>
 </Html>
@@ -161,16 +170,16 @@ EOT
 <FONT SIZE=5 Color=#800000><B>{{customerDetails}}</B></FONT>
 <P>
 <B>
-<UL>
+<{{indent}}>
 <PRE>
-{{nameLabel}}<INPUT SIZE=40 NAME=User_name>
-<Font Color=Red><b>*</b></Font>{{emailLabel}}<INPUT SIZE=40 NAME=User_email>
-{{organisationLabel}}<INPUT SIZE=40 NAME=Organisation>
-{{homepageLabel}}<INPUT SIZE=40 NAME=Homepage>
-{{addressLabel}}
-{{addressIndent}}<TEXTAREA NAME=Address ROWS=5 COLS=40></TEXTAREA>
+{{label}}{{nameLabel}}<INPUT SIZE=40 NAME=User_name>{{labelEnd}}
+{{label}}<Font Color=Red><b>*</b></Font>{{emailLabel}}<INPUT SIZE=40 NAME=User_email>{{labelEnd}}
+{{label}}{{organisationLabel}}<INPUT SIZE=40 NAME=Organisation>{{labelEnd}}
+{{label}}{{homepageLabel}}<INPUT SIZE=40 NAME=Homepage>{{labelEnd}}
+{{label}}{{addressLabel}}
+{{addressIndent}}<TEXTAREA NAME=Address ROWS=5 COLS=40></TEXTAREA>{{labelEnd}}
 </PRE>
-</UL>
+</{{indent}}>
 </B>
 <P>
 <HR>
@@ -180,10 +189,10 @@ EOT
 <P>
 <FONT SIZE=4><B><Font Color=Red><b>*</b></Font>{{paymentMethod}}</B></FONT>
 <B>
-<UL>
+<{{indent}}>
 <PRE>
 {{paymentMethods}}</PRE>
-</UL>
+</{{indent}}>
 </B>
 <P>
 {{cardDetails}}
@@ -194,16 +203,16 @@ EOT
 <FONT SIZE=5 Color=#800000><B>{{feedback}}</FONT></B>
 <P>
 <B>
-<UL>
+<{{indent}}>
 <PRE>
-{{comments}}
-            <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA><BR>
+{{label}}{{comments}}
+            <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA>{{labelEnd}}<BR>
 {{existingCustomer}}
-            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>{{yes}}  <INPUT TYPE=radio NAME=prevCustomer VALUE=no>{{no}}<BR>
-{{findUs}}
-            <INPUT TYPE=text NAME=Referer SIZE=40>
+            {{label}}<INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>{{yes}}{{labelEnd}}  {{label}}<INPUT TYPE=radio NAME=prevCustomer VALUE=no>{{no}}{{labelEnd}}<BR>
+{{label}}{{findUs}}
+            <INPUT TYPE=text NAME=Referer SIZE=40>{{labelEnd}}
 </PRE>
-</UL>
+</{{indent}}>
 </B>
 <P>
 <HR>
@@ -219,6 +228,8 @@ EOT
 
 )PL",
                 {{"totalPayable", t.formTotalPayable},
+                 // The fields are indented as a list that has no items: plainly in the current style.
+                 {"indent", w.options.style == PageStyle::Current ? "Div" : "UL"},
                  {"payableAmount", b.spacedPayableAmount ? "$currency $gtot" : "$currency$gtot"},
                  {"fillDetails", t.fillDetails},
                  {"cgi", w.formAction},
@@ -231,7 +242,7 @@ EOT
                  {"addressIndent", std::string(b.customerLabelWidth, ' ')},
                  {"billingDetails", t.billingDetails},
                  {"paymentMethod", t.paymentMethod},
-                 {"paymentMethods", radioLines(w.options.paymentMethods, "PayMethod")},
+                 {"paymentMethods", radioLines(w, w.options.paymentMethods, "PayMethod")},
                  {"cardDetails", cardDetails(w)},
                  {"feedback", t.feedback},
                  {"comments", t.comments},

@@ -201,7 +201,7 @@ sub RefusePrices {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center>
 <H1>{{title}}</H1>

@@ -4,6 +4,7 @@
 
 #include "cgi/cart_writer.h"
 #include "cgi/perl_routines.h"
+#include "cgi/script_page_style.h"
 
 namespace trolvane {
 
@@ -153,11 +154,16 @@ sleep(1);
 // The whole script, as the options and the language's texts make it.
 void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     const CartBehaviour& behaviour = cartBehaviour(options.language);
-    Emitter emitter(out, {{"contentType", behaviour.contentType}});
+    const ScriptPageStyle style =
+        scriptPageStyle(options.style, options.language, options.stylesheetAddress,
+                        options.ownerName.empty() ? cartTexts(options.language).cartTitle
+                                                  : std::string_view(options.ownerName));
+    Emitter emitter = scriptEmitter(out, behaviour.contentType, style);
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .texts = cartTexts(options.language),
                          .behaviour = behaviour,
+                         .style = style,
                          .formAction = perlString(options.cartScriptAddress)};
     writeHead(w);
     cart::writeRequestRoutines(w);

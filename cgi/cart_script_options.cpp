@@ -1,5 +1,7 @@
 #include "cgi/cart_script_options.h"
 
+#include "core/page_style.h"
+
 namespace trolvane {
 
 namespace {
@@ -76,6 +78,8 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .refreshUrl = when(s.pageRefresh, s.refreshAddress),
         .acknowledgementsPerHour = s.acknowledgementsPerHour,
         .orderMailKeyFile = std::nullopt,  // named by the job, which places the key
+        .style = s.pageStyle,
+        .stylesheetAddress = stylesheetAddressFromScript(s.cartScriptAddress, s.refreshAddress),
     };
 }
 

@@ -75,6 +75,10 @@ struct CartScriptOptions {
     // The owner's OpenPGP public key, a file of this name beside the script: the owner's
     // order mails are encrypted to it.
     std::optional<std::string> orderMailKeyFile;
+
+    // The look of the pages the script prints, and where they find the shop's stylesheet.
+    PageStyle style = PageStyle::Classic;
+    std::string stylesheetAddress;
 };
 
 // The options as the settings hold them, with each list up to its first empty entry.

@@ -346,6 +346,12 @@ EOT
 
 }  // namespace
 
+// An item's quantity on the cart page; a label read out, not shown, names its product.
+constexpr std::string_view kQuantityField =
+    R"(<Input Type=text SIZE=3 NAME=qty$i value="$qty_html">)";
+constexpr std::string_view kLabelledQuantityField =
+    R"(<Label><Span class=trolvane-hidden>{{qty}} $product_html</Span><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"></Label>)";
+
 // Display_Table: the cart, then three forms: update the quantities, choose tax
 // and delivery and go on to the payment desk, or empty the cart.
 void writeCartPage(const ScriptWriter& w) {
@@ -361,16 +367,19 @@ void writeCartPage(const ScriptWriter& w) {
          {"catNo", t.cartCatalogNo},
          {"products", t.cartProducts}});
     // Without its column the catalogue number still goes back with the update form.
-    const std::string_view itemRow =
+    const std::string itemRow = filled(
         catNo
-            ? R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
-            : R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
+            ? R"(<Td bgColor=#C0DCC0 Align=Center>{{quantity}} <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
+            : R"(<Td bgColor=#C0DCC0 Align=Center>{{quantity}} <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)",
+        {{"quantity", w.options.style == PageStyle::Current
+                          ? filled(kLabelledQuantityField, {{"qty", t.cartQty}})
+                          : std::string(kQuantityField)}});
     w.out.block(R"PL(
 sub Display_Table {
     ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center>
 <h1>{{cartTitle}} </h1>
@@ -409,7 +418,7 @@ EOT
 EOT
     if ($i == 0) {
         print <<"EOT";
-<h2><Blink>{{cartEmpty}}</Blink></H2>
+<h2><{{blink}}>{{cartEmpty}}</{{blink}}></H2>
 <A Href="$referer_html">{{returnToCatalogEmpty}}</A><hr>
 </Center>
 </Body>
@@ -456,14 +465,14 @@ EOT
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=prep_order>
 <Input Type=Hidden Name=referer Value="$referer_html">
-<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center><Small>{{taxCategories}}</Small><br>
+<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center>{{label}}<Small>{{taxCategories}}</Small><br>
 <SELECT Name=taxRate>
 <OPTION Value=$taxRatePercent>{{taxAsPreviouslySelected}} ($taxRatePercent %)
-{{taxOptions}}</SELECT><p>
-<Tr><Td bgColor=#A6CAF0 colspan=2  Align=Center><Small>{{deliveryMethod}}</Small><br>
+{{taxOptions}}</SELECT>{{labelEnd}}<p>
+<Tr><Td bgColor=#A6CAF0 colspan=2  Align=Center>{{label}}<Small>{{deliveryMethod}}</Small><br>
 <SELECT Name=delivery>
 <OPTION Value=$delivery>{{deliveryAsPreviouslySelected}}($currency $delivery)
-{{deliveryOptions}}</SELECT><p>
+{{deliveryOptions}}</SELECT>{{labelEnd}}<p>
 <Tr></Table><p>
 {{changeTaxAndDelivery}}<p>
 <Input Type=Hidden Name=referer Value="$referer_html">

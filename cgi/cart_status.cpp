@@ -15,7 +15,7 @@ sub Fail_exit {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 {{orderNotTraced}}
 $contact<p>
@@ -56,7 +56,7 @@ sub StatusNotOnline {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 {{notOnline}}
 </Body>
@@ -123,7 +123,7 @@ void writeOrderStatus(const ScriptWriter& w) {
     print "{{contentType}}\n\n";
     if ({{mismatch}}) {
         print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 {{orderMismatch}}
 </Body>
@@ -134,7 +134,7 @@ EOT
     my ($date_html, $status_html, $products_html) = map { &HtmlEscape($_) } @orderRecord[3 .. 5];
     $products_html =~ s/;/<br>/g;
     print <<"EOT";
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <Center><h1>{{reportFor}} <Font Color=Green>$orderNo_html</Font></h1></Center>
 <Center>
@@ -169,7 +169,7 @@ sub noOrdersDir {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 {{ordersDirMissing}}
 </Body>
@@ -201,7 +201,7 @@ sub noTmpDir {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 {{tmpDirMissing}}
 </Body>

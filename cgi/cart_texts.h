@@ -330,7 +330,7 @@ struct FixedEnglishTexts {
 
     std::string_view wrongMailer;  // whole lines of the mailer search's page
     std::string_view noWhereis;
-    std::string_view givingUp;
+    std::string_view givingUp;  // within blinking text
     std::string_view mailerUsed;
 
     std::string_view exclDelivery;
@@ -366,8 +366,8 @@ inline constexpr FixedEnglishTexts kFixedEnglish{
         "Sorry, the 'whereis' command cannot be found. Giving up. Please ask your sysadmin for\n"
         "the correct pathnames for programs: 'sendmail', 'Mail', 'mail' and 'date'<p>",
     .givingUp =
-        "<Blink><B>Tried sendmail, Mail and mail but could not find any. Please ask your "
-        "sysadmin for advice<br></b></Blink>",
+        "<B>Tried sendmail, Mail and mail but could not find any. Please ask your "
+        "sysadmin for advice<br></b>",
     .mailerUsed = "Mailer used is : ",
     .exclDelivery = "(Excl. delivery)",
     .greeting = "Hi $User_name,",

@@ -9,6 +9,7 @@
 #include "cgi/cart_script_options.h"
 #include "cgi/cart_texts.h"
 #include "cgi/perl_quote.h"
+#include "cgi/script_page_style.h"
 #include "core/emitter.h"
 
 namespace trolvane::cart {
@@ -18,6 +19,7 @@ struct ScriptWriter {
     const CartScriptOptions& options;
     const CartTexts& texts;
     const CartBehaviour& behaviour;
+    const ScriptPageStyle& style;  // the values the emitter's page templates name too
     std::string formAction;  // cartScriptAddress, quoted for the forms the script prints
 };
 

@@ -42,7 +42,7 @@ sub RequestRefused {
     print <<"EOT";
 {{contentType}}
 
-<Html>
+<Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
 <H1>Error in processing the data.</H1>$message
 </Body>
@@ -208,7 +208,7 @@ EOT
         last unless $mailerror;
     }
     if ($mailerror) {
-        print "{{givingUp}}";
+        print "<{{blink}}>{{givingUp}}</{{blink}}>";
     } else {
         print "{{mailerUsed}}$mailprogram<br>\n";
     }

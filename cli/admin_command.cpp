@@ -5,6 +5,7 @@
 
 #include "admin/admin_job.h"
 #include "cli/cli.h"
+#include "cli/page_command_support.h"
 #include "core/atomic_file.h"
 
 namespace trolvane::cli {
@@ -18,6 +19,7 @@ struct AdminOptions {
     bool passwordStdin = false;
     std::string passwordFile;
     std::optional<std::string> ordersDir, ordersGroup;
+    std::string style;
 };
 
 // The first line of `text`, without its line end.
@@ -69,6 +71,7 @@ void runAdmin(Context& context, const AdminOptions& o) {
         s.shopName = fromTerminal(o.organization);
     if (!o.email.empty())
         s.enquiryEmail = fromTerminal(o.email);
+    applyStyleFlag(s, o.style);
     // The cart script records the orders where this script reads them.
     if (takeOrdersFolder(s, o.ordersDir, o.ordersGroup))
         context.saveSettings();
@@ -97,6 +100,7 @@ void runAdmin(Context& context, const AdminOptions& o) {
                 << (s.webServer == ServerKind::Unix ? " and make the script executable (chmod 755)."
                                                     : ".")
                 << '\n';
+    reportScriptStylesheet(context, s, s.adminScriptAddress);
 }
 
 }  // namespace
@@ -122,6 +126,7 @@ void addAdminCommand(CLI::App& app, Context& context) {
                                        "Read the owner password from the first line of FILE");
     fromStdin->excludes(fromFile);
     addOrdersFolderOptions(*admin, o->ordersDir, o->ordersGroup);
+    addStyleFlag(*admin, o->style);
     admin->callback([&context, o] {
         if (!o->passwordStdin && o->passwordFile.empty())
             throw Error("give the owner password with --password-stdin or --password-file", 2);

@@ -5,6 +5,7 @@
 
 #include "cgi/cart_script_job.h"
 #include "cli/cli.h"
+#include "cli/page_command_support.h"
 #include "core/price_list_file.h"
 
 namespace trolvane::cli {
@@ -23,6 +24,7 @@ struct CartOptions {
     bool noCheckPrices = false;
     std::string encryptTo;  // the owner's exported OpenPGP public key
     std::optional<int> acknowledgementsPerHour;
+    std::string style;
 };
 
 void runCart(Context& context, const CartOptions& o) {
@@ -55,6 +57,7 @@ void runCart(Context& context, const CartOptions& o) {
         s.orderMailKey = o.encryptTo;
     if (o.acknowledgementsPerHour)
         s.acknowledgementsPerHour = *o.acknowledgementsPerHour;
+    applyStyleFlag(s, o.style);
 
     const CartScriptWrite written = writeCartScriptFile(s, o.output);
     const std::string keyFile = orderMailKeyPath(o.output).string();
@@ -83,6 +86,7 @@ void runCart(Context& context, const CartOptions& o) {
                 << ". Transfer it to the web server in ASCII mode"
                 << (s.webServer == ServerKind::Unix ? " and make it executable (chmod 755)." : ".")
                 << '\n';
+    reportScriptStylesheet(context, s, s.cartScriptAddress);
     if (written.key == OrderMailKey::Placed)
         context.out << "It encrypts the order mails to the shop owner with the public key "
                        "written to "
@@ -135,6 +139,7 @@ void addCartCommand(CLI::App& app, Context& context) {
                      "Most acknowledgement mails an hour to the shoppers of one client address "
                      "(default 20)")
         ->check(CLI::Range(0, 100000));
+    addStyleFlag(*cart, options->style);
     cart->callback([&context, options] { runCart(context, *options); });
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue/product_page.h"
 #include "core/atomic_file.h"
 #include "core/encoding.h"
+#include "core/page_style.h"
 
 namespace trolvane::cli {
 
@@ -61,6 +62,14 @@ void reportStylesheet(Context& context, catalogue::StylesheetWrite write) {
                         << ". Transfer it with the pages.\n";
             return;
     }
+}
+
+void reportScriptStylesheet(Context& context, const Settings& s, std::string_view scriptAddress) {
+    if (s.pageStyle != PageStyle::Current)
+        return;
+    context.out << "Its pages link to the stylesheet at "
+                << toTerminal(stylesheetAddressFromScript(scriptAddress, s.refreshAddress))
+                << ", which the page commands write beside the pages in the current style.\n";
 }
 
 std::string ownerFile(const std::string& file, const std::string& what) {

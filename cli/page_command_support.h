@@ -34,6 +34,10 @@ void applyStyleFlag(Settings& s, const std::string& style);
 // not be written fails the command.
 void reportStylesheet(Context& context, catalogue::StylesheetWrite write);
 
+// Tells where the pages a script at `scriptAddress` prints look for the stylesheet, in the
+// current style; nothing in the classic style.
+void reportScriptStylesheet(Context& context, const Settings& s, std::string_view scriptAddress);
+
 // Sets the product pages' common controls in the settings from the flags, as the Catalogs
 // form's check boxes and link bar box do, and the page style.
 void applyPageFlags(Settings& s, const PageFlags& flags);

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "catalogue/page_style.h"
 #include "core/settings.h"
 #include "tests/support/cli_runner.h"
 #include "tests/support/test_support.h"
@@ -186,19 +187,41 @@ TEST_F(PageStyleFlag, CurrentChangesTheLookButNotWhatThePagesPost) {
         EXPECT_NE(page.find(R"(<LINK rel="stylesheet" href="trolvane-shop.css">)"),
                   std::string::npos)
             << command.name;
-        if (std::string(command.name) != "insert-cart") {
-            EXPECT_TRUE(page.starts_with("<HTML lang=\"en\">\n<HEAD>\n")) << command.name;
-            EXPECT_NE(
-                page.find(
-                    R"(<META name="viewport" content="width=device-width, initial-scale=1">)"),
-                std::string::npos)
-                << command.name;
-        }
+        // The owner's page gets the language and viewport it lacked, as the program's own do.
+        EXPECT_TRUE(page.starts_with("<HTML lang=\"en\">\n<HEAD>\n")) << command.name;
+        EXPECT_NE(
+            page.find(R"(<META name="viewport" content="width=device-width, initial-scale=1">)"),
+            std::string::npos)
+            << command.name;
         ASSERT_TRUE(current.contains("trolvane-shop.css")) << command.name;
         EXPECT_NE(current.at("trolvane-shop.css").find("@media (max-width: 599px)"),
                   std::string::npos);
         EXPECT_EQ(postedFields(page), postedFields(classic.at(command.page))) << command.name;
         EXPECT_FALSE(postedFields(page).empty());
+    }
+}
+
+// Product pages in the owner's template: the template gains the language and viewport it lacks,
+// and nothing else of the owner's page changes.
+TEST_F(PageStyleFlag, TheOwnersTemplateGetsOnlyLanguageAndViewport) {
+    const std::string c = conf.path().string();
+    const Command pages{
+        "pages-template",
+        [c](const fs::path& f) {
+            return std::vector<std::string>{
+                "pages",      "--details",     c + "/shop.inp", "-b", "mugs", "-d", f.string(),
+                "--template", c + "/own.html", "--insert-line", "3"};
+        },
+        "mugs_0.html"};
+    const auto classic = run(pages, "classic");
+    const auto current = run(pages, "current");
+    for (const char* page : {"mugs.html", "mugs_0.html"}) {
+        std::string expected = classic.at(page);
+        ASSERT_TRUE(expected.starts_with("<HTML>\n<BODY>\n")) << page;
+        expected.replace(0, 6,
+                         "<HTML lang=\"en\">\n<HEAD>\n<META name=\"viewport\" "
+                         "content=\"width=device-width, initial-scale=1\">\n</HEAD>");
+        EXPECT_EQ(current.at(page), expected) << page;
     }
 }
 
@@ -216,6 +239,37 @@ TEST_F(PageStyleFlag, AnUnknownStyleIsRefused) {
                 "-o", (conf / "mug.html").string(), "--name", "Mug", "--price", "1"});
     EXPECT_NE(r.code, 0);
     EXPECT_FALSE(fs::exists(conf / "mug.html"));
+}
+
+// The owner's page or template in the current style: the language and the viewport where it
+// lacks them, every other byte kept.
+TEST(PhoneHead, AddsWhatTheOwnersPageLacks) {
+    using trolvane::PageStyle;
+    using trolvane::catalogue::withPhoneHead;
+    const std::string viewport =
+        R"(<META name="viewport" content="width=device-width, initial-scale=1">)";
+    struct Case {
+        std::string page, expected;
+    };
+    const Case cases[] = {
+        // Into the head the page has, with its CR LF line ends and its Windows-1252 bytes kept.
+        {"<HTML>\r\n<HEAD>\r\n<TITLE>Caf\xE9</TITLE>\r\n",
+         "<HTML lang=\"en\">\r\n<HEAD>\r\n" + viewport + "\r\n<TITLE>Caf\xE9</TITLE>\r\n"},
+        // A head of its own where the page has none; <header> is no head.
+        {"<Html class=x>\n<Body><header>Teas</header>\n",
+         "<Html lang=\"en\" class=x>\n<HEAD>\n" + viewport +
+             "\n</HEAD>\n<Body><header>Teas</header>\n"},
+        {"<P>Teas</P>\n", "<HEAD>\n" + viewport + "\n</HEAD>\n<P>Teas</P>\n"},
+        // What the owner set stays.
+        {"<html lang=\"de\"><head><meta name=\"viewport\" content=\"width=500\"></head>",
+         "<html lang=\"de\"><head><meta name=\"viewport\" content=\"width=500\"></head>"},
+        {"<HTML LANG=es>\n<HEAD><META NAME=viewport CONTENT=x></HEAD>\n",
+         "<HTML LANG=es>\n<HEAD><META NAME=viewport CONTENT=x></HEAD>\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withPhoneHead(c.page, PageStyle::Current), c.expected) << c.page;
+        EXPECT_EQ(withPhoneHead(c.page, PageStyle::Classic), c.page);
+    }
 }
 
 }  // namespace
