@@ -86,7 +86,7 @@ void writeDisplayOrderForm(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Display_OrderForm {
     ($i, $gtot) = (0, 0);
-    my $referer_html = &HtmlEscape($referer);
+{{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
 <Html>
 <Body bgColor=#FFFFFF>
@@ -105,9 +105,9 @@ EOT
         next unless $item =~ /,/;
         $i++;
         ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
-        $tot = &Charge($qty) * &Charge($price);
+{{itemRate}}        $tot = &Charge($qty) * &Charge($price);
         $gtot += $tot;
-        $tot = &Monify($tot);
+{{addToRate}}        $tot = &Monify($tot);
         $price = &Monify($price);
         my ($qty_html, $product_html, $catNo_html) = map { &HtmlEscape($_) } ($qty, $product, $catNo);
         print <<"EOT";
@@ -124,14 +124,17 @@ EOT
 EOT
         return;
     }
-    $gtot = &Monify($gtot);
-    print <<"EOT";
+{{goodsTotal}}    print <<"EOT";
 <Table Border Width=35% CELLSPACING=0 CELLPADDING=0>
 <Th bgColor=#800000 colspan=2><Font Size=+2 Color=White><b>{{summary}}</b></Font><Tr>
 <Td bgColor=#C0DCC0 Align=left>{{totalPrice}} <Td bgColor=#C0DCC0 Align=right>$currency$gtot<Tr>
 EOT
 )PL",
                 {{"title", t.orderFormTitle},
+                 {"goodsPerRate", goodsPerRate(w)},
+                 {"itemRate", itemRate(w)},
+                 {"addToRate", addToRate(w)},
+                 {"goodsTotal", w.options.taxPerProduct ? goodsTotal(w) : "    $gtot = &Monify($gtot);\n"},
                  {"itemsOrderedNote", t.itemsOrderedNote},
                  {"cannotAlterLine", filled(b.noteEndsParagraph ? "{{note}} <p>" : "{{note}} ",
                                             {{"note", t.cannotAlterNote}})},

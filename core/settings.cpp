@@ -192,6 +192,10 @@ std::string generalTaxRate(const Settings& s) {
     return pairListEntries(s.taxList).charges[0];
 }
 
+bool taxesPerProduct(const Settings& s) {
+    return s.chargeTax && s.taxPerProduct;
+}
+
 std::string generalDeliveryCharge(const Settings& s) {
     return pairListEntries(s.deliveryList).charges[0];
 }

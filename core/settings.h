@@ -216,6 +216,8 @@ std::string unplainChargeText(std::string_view line, std::string_view text);
 
 // The shop's general tax rate and delivery charge: the first charge of each list.
 std::string generalTaxRate(const Settings& s);
+// Whether each product is taxed at its own rate: the choice, where tax is charged at all.
+bool taxesPerProduct(const Settings& s);
 std::string generalDeliveryCharge(const Settings& s);
 
 // Card payments are offered while the card list's first entry is not empty.
