@@ -166,11 +166,12 @@ sub Make_Order {
         $orderInCumulFile .= "$orderNo $qty   $currency$price   $catNo   $product\n";
         $orderInDbs .= "$qty $product;";
     }
-    &FinishThisOrder(1);
+{{orderTaxTotals}}    &FinishThisOrder(1);
 }
 
 )PL",
                 {{"notAVendor", kFixedEnglish.notAVendor},
+                 {"orderTaxTotals", w.options.taxPerProduct ? "    &OrderTaxTotals;\n" : ""},
                  {"rateGoods", w.options.taxPerProduct
                                    ? "        my $rate = &ItemRate((split(/,/, $item, -1))[5]);\n"
                                      "        $vendorGoods{$rate} += $tot;\n"
@@ -388,13 +389,23 @@ sub WriteOrderDetails {
 }
 
 // The order's totals over every vendor, for the customer's mail and the acknowledgement
-// page: with a rate per item, one tax line per rate in each.
+// page. With a rate per item they are worked out with the order (OrderTaxTotals).
 std::string orderTotals(const ScriptWriter& w) {
-    if (!w.options.taxPerProduct)
-        return "    $gtot_all = &Monify($gtot_all);\n"
-               "    $tax_all = &Monify($gtot_all * $taxRate);\n"
-               "    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);\n";
-    return filled(R"PL(    my @taxLines = &TaxLines(\%allGoods);
+    if (w.options.taxPerProduct)
+        return "";
+    return "    $gtot_all = &Monify($gtot_all);\n"
+           "    $tax_all = &Monify($gtot_all * $taxRate);\n"
+           "    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);\n";
+}
+
+// The order's totals over every vendor where each item carries its rate: one tax line per
+// rate for the customer's mail and the acknowledgement page, and in the collected orders.
+void writeOrderTaxTotals(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The totals of the whole order: the goods, one tax line per rate and the total
+# payable, each the sum of amounts shown.
+sub OrderTaxTotals {
+    my @taxLines = &TaxLines(\%allGoods);
     my ($goods, $taxes, $gross) = &TaxTotals(@taxLines);
     $gtot_all = $goods;
     ($mailTaxLines, $pageTaxLines) = ("", "");
@@ -402,12 +413,17 @@ std::string orderTotals(const ScriptWriter& w) {
         my ($rate, $net, $tax) = @$line;
         $mailTaxLines .= "{{mailTax}} ($rate%) {{onNet}} $net\t=\t$tax\n";
         $pageTaxLines .= "{{pageTax}} ($rate%) {{onNet}} $net\t=\t$tax\n";
+        $orderInCumulFile .= "$orderNo {{mailTax}} ($rate%) {{onNet}} $currency$net   $currency$tax\n";
     }
-    $tot_payable = &Monify($gross + $delivery);
+    $tot_payable = &Monify($gross + &Charge($delivery));
+    $orderInCumulFile .= "$orderNo {{payable}} $currency$tot_payable\n";
+}
+
 )PL",
-                  {{"mailTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.mailTax},
-                   {"pageTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.pageTax},
-                   {"onNet", w.texts.taxOnNet}});
+                {{"mailTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.mailTax},
+                 {"pageTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.pageTax},
+                 {"onNet", w.texts.taxOnNet},
+                 {"payable", w.texts.mailTotalPayable}});
 }
 
 // The tax rows of the totals: the one tax line, or the lines per rate held in `lines`.
@@ -1056,6 +1072,8 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailTo(w);
     writeWriteOrderDetails(w);
     writeAcknowledgementAllowed(w);
+    if (w.options.taxPerProduct)
+        writeOrderTaxTotals(w);
     writeMailAckMsg(w);
     writeOwnerMailBody(w);
     writeSealing(w);

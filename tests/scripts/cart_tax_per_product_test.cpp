@@ -107,11 +107,15 @@ TEST_P(TaxPerProduct, EveryPageAndMailShowsTheLinesPerRateAndOneTotal) {
     EXPECT_TRUE(contains(vendor, "Payable \t$" + c.payable + "\n")) << vendor;
     EXPECT_TRUE(contains(customer, "\t=\t" + c.payable + "\n")) << customer;
     EXPECT_TRUE(contains(sent.body, "\t=\t" + c.payable + "\n")) << sent.body;
+    // The collected orders hold the lines per rate and the total payable too.
+    const std::string collected = readFile(dir / "forminp.txt");
+    EXPECT_TRUE(contains(collected, "   $" + c.payable + "\n")) << collected;
     // One tax line per rate in each, with the amounts of the cart page.
     for (const std::string& line : c.cartLines) {
         const std::string tax = line.substr(line.rfind("$ ") + 2, line.size() - line.rfind("$ ") - 6);
         EXPECT_TRUE(contains(vendor, "\t$" + tax + "\t(")) << vendor;
         EXPECT_TRUE(contains(customer, "\t=\t" + tax + "\n")) << customer;
+        EXPECT_TRUE(contains(collected, "   $" + tax + "\n")) << collected;
     }
 }
 
