@@ -213,10 +213,11 @@ function InsertInArray (i, qty, price, name, catNo)
       theName[i]      = name;
       theCatNo[i]     = catNo;
 )~");
-    e.line(o.taxPerProduct
-               ? R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i]+","+itemTaxRate;)"
-               : R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];)",
-           {{"email", o.orderEmail}});
+    e.line(
+        o.taxPerProduct
+            ? R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i]+","+itemTaxRate;)"
+            : R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];)",
+        {{"email", o.orderEmail}});
     e.block(R"~(      theDisplay[i]   = theName[i]+" - "+theQty[i]+" x "+thePrice[i]+"\r\n";
    }
    else
@@ -562,8 +563,9 @@ If not JS-enabled it simply resets the form.
         writeChargeOptions(e, o.taxCategories, o.taxRates, o, false);
         e.line("   </SELECT>");
     } else if (o.taxPerProduct) {
-        e.line(R"(<TD bgColor="#A6CAF0"><INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}><Pre> </Pre>)",
-               {{"rate", o.taxRates[0]}});
+        e.line(
+            R"(<TD bgColor="#A6CAF0"><INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}><Pre> </Pre>)",
+            {{"rate", o.taxRates[0]}});
     } else {
         e.line(R"(<TD bgColor="#A6CAF0"><Pre> </Pre>)");
     }

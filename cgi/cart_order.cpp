@@ -95,22 +95,17 @@ void writeVendorTaxTotals(const ScriptWriter& w) {
 }
 
 void writeFinishThisOrder(const ScriptWriter& w) {
-    if (w.options.taxPerProduct) {
-        w.out.block(R"PL(
-# Closes the order of one vendor with its totals and mails it; after the last
-# vendor the customer's mail follows.
-sub FinishThisOrder {
-    my ($lastVendor) = @_;
-    $order .= "\n" . ("-" x 64) . "\n";
-)PL");
-        writeVendorTaxTotals(w);
-    } else {
     w.out.block(R"PL(
 # Closes the order of one vendor with its totals and mails it; after the last
 # vendor the customer's mail follows.
 sub FinishThisOrder {
     my ($lastVendor) = @_;
     $order .= "\n" . ("-" x 64) . "\n";
+)PL");
+    if (w.options.taxPerProduct)
+        writeVendorTaxTotals(w);
+    else
+        w.out.block(R"PL(
     $gtot = &Monify($gtot);
     $gtot_all += $gtot;
     $order .= "{{total}}\t$currency$gtot\n";
@@ -121,11 +116,10 @@ sub FinishThisOrder {
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "{{payable}}\t$currency$gtot\n";
 )PL",
-                {{"total", kFixedEnglish.vendorTotal},
-                 {"tax", kFixedEnglish.vendorTax},
-                 {"delivery", kFixedEnglish.vendorDelivery},
-                 {"payable", kFixedEnglish.vendorPayable}});
-    }
+                    {{"total", kFixedEnglish.vendorTotal},
+                     {"tax", kFixedEnglish.vendorTax},
+                     {"delivery", kFixedEnglish.vendorDelivery},
+                     {"payable", kFixedEnglish.vendorPayable}});
     // A recorded order is recorded once, whole, by Send_order.
     if (!w.options.recordOrders)
         w.out.line("#   &RecordDatabase;");
@@ -430,7 +424,7 @@ sub OrderTaxTotals {
 std::string taxRows(const ScriptWriter& w, std::string_view lines, std::string_view tax) {
     if (w.options.taxPerProduct)
         return std::string(lines);
-    return filled(R"({{tax}}\t=\t$tax_all)" "\n", {{"tax", tax}});
+    return filled("{{tax}}\\t=\\t$tax_all\n", {{"tax", tax}});
 }
 
 void writeMailAckMsg(const ScriptWriter& w) {

@@ -83,7 +83,8 @@ void writeDisplayOrderForm(const ScriptWriter& w) {
         catNo
             ? R"(<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
             : R"(<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
 sub Display_OrderForm {
     ($i, $gtot) = (0, 0);
 {{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
@@ -130,20 +131,20 @@ EOT
 <Td bgColor=#C0DCC0 Align=left>{{totalPrice}} <Td bgColor=#C0DCC0 Align=right>$currency$gtot<Tr>
 EOT
 )PL",
-                {{"title", t.orderFormTitle},
-                 {"goodsPerRate", goodsPerRate(w)},
-                 {"itemRate", itemRate(w)},
-                 {"addToRate", addToRate(w)},
-                 {"goodsTotal", w.options.taxPerProduct ? goodsTotal(w) : "    $gtot = &Monify($gtot);\n"},
-                 {"itemsOrderedNote", t.itemsOrderedNote},
-                 {"cannotAlterLine", filled(b.noteEndsParagraph ? "{{note}} <p>" : "{{note}} ",
-                                            {{"note", t.cannotAlterNote}})},
-                 {"itemsToBeOrdered", t.itemsToBeOrdered},
-                 {"headingRow", headingRow},
-                 {"itemRow", itemRow},
-                 {"empty", t.orderFormEmpty},
-                 {"summary", t.formSummary},
-                 {"totalPrice", t.formTotalPrice}});
+        {{"title", t.orderFormTitle},
+         {"goodsPerRate", goodsPerRate(w)},
+         {"itemRate", itemRate(w)},
+         {"addToRate", addToRate(w)},
+         {"goodsTotal", w.options.taxPerProduct ? goodsTotal(w) : "    $gtot = &Monify($gtot);\n"},
+         {"itemsOrderedNote", t.itemsOrderedNote},
+         {"cannotAlterLine", filled(b.noteEndsParagraph ? "{{note}} <p>" : "{{note}} ",
+                                    {{"note", t.cannotAlterNote}})},
+         {"itemsToBeOrdered", t.itemsToBeOrdered},
+         {"headingRow", headingRow},
+         {"itemRow", itemRow},
+         {"empty", t.orderFormEmpty},
+         {"summary", t.formSummary},
+         {"totalPrice", t.formTotalPrice}});
     writeSalesTaxRow(w, "$currency");
     writeOrderFormDelivery(w);
     // The card section, when offered, stands before the empty line that follows

@@ -477,7 +477,8 @@ void writeCartPage(const ScriptWriter& w) {
         catNo
             ? R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center><Input Type=Hidden NAME=catNo$i value="$catNo_html"> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
             : R"(<Td bgColor=#C0DCC0 Align=Center><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"> <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Input Type=Hidden NAME=catNo$i value="$catNo_html"> <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
 sub Display_Table {
     ($i, $gtot) = (0, 0);
 {{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
@@ -533,26 +534,25 @@ EOT
 <Td bgColor=#C0DCC0 Align=left>{{totalPrice}}<Td bgColor=#C0DCC0 Align=right>$currency $gtot<Tr>
 EOT
 )PL",
-                {{"cartTitle", t.cartTitle},
-                 {"goodsPerRate", goodsPerRate(w)},
-                 {"itemRate", itemRate(w)},
-                 {"addToRate", addToRate(w)},
-                 {"rateField", w.options.taxPerProduct
-                                   ? "<Input Type=Hidden SIZE=3 NAME=rate$i value=$rate>\n"
-                                   : ""},
-                 {"goodsTotal", goodsTotal(w)},
-                 {"cgi", w.formAction},
-                 {"contents", t.contents},
-                 {"headingRow", headingRow},
-                 {"itemRow", itemRow},
-                 {"grandTotal", t.grandTotal},
-                 {"chargesExtra", t.chargesExtra},
-                 {"changeQuantity", t.changeQuantity},
-                 {"updateButton", t.updateButton},
-                 {"cartEmpty", t.cartEmpty},
-                 {"returnToCatalogEmpty", t.returnToCatalogEmpty},
-                 {"summary", t.summary},
-                 {"totalPrice", t.totalPriceCell}});
+        {{"cartTitle", t.cartTitle},
+         {"goodsPerRate", goodsPerRate(w)},
+         {"itemRate", itemRate(w)},
+         {"addToRate", addToRate(w)},
+         {"rateField",
+          w.options.taxPerProduct ? "<Input Type=Hidden SIZE=3 NAME=rate$i value=$rate>\n" : ""},
+         {"goodsTotal", goodsTotal(w)},
+         {"cgi", w.formAction},
+         {"contents", t.contents},
+         {"headingRow", headingRow},
+         {"itemRow", itemRow},
+         {"grandTotal", t.grandTotal},
+         {"chargesExtra", t.chargesExtra},
+         {"changeQuantity", t.changeQuantity},
+         {"updateButton", t.updateButton},
+         {"cartEmpty", t.cartEmpty},
+         {"returnToCatalogEmpty", t.returnToCatalogEmpty},
+         {"summary", t.summary},
+         {"totalPrice", t.totalPriceCell}});
     writeCartSummaryCharges(w);
     // The reset form's referer field stands twice in some languages' pages; the
     // script reads the first.

@@ -42,7 +42,7 @@ struct CartTexts {
     // net 20.00", or with prices that include the tax "Tax included (19%) on net 16.81".
     std::string taxIncluded;
     std::string taxOnNet;
-    std::string deliveryCell;    // up to the next cell; the order form uses it too
+    std::string deliveryCell;  // up to the next cell; the order form uses it too
     std::string totalPayable;
     std::string taxAndDelivery;
     std::string taxCategories;

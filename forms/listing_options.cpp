@@ -23,7 +23,8 @@ ListingOptionsForm::ListingOptionsForm(FormContext& context, PVDialog* parent)
     onCommand(kHelp, [this] { onHelp(); });
     onCommand(kSave, [this] { onSave(); });
     onCommand(kCancel, [this] { onCancel(); });
-    onCommand(kTaxPerProduct, [this] { view().setEnabled(kPricesIncludeTax, view().checked(kTaxPerProduct)); });
+    onCommand(kTaxPerProduct,
+              [this] { view().setEnabled(kPricesIncludeTax, view().checked(kTaxPerProduct)); });
 }
 
 const FormLayout& ListingOptionsForm::layout() const {

@@ -12,9 +12,9 @@ struct TaxCart {
     std::string name;
     Language language;
     bool pricesIncludeTax;
-    std::string cart;                   // the cookie's items
+    std::string cart;                    // the cookie's items
     std::vector<std::string> cartLines;  // on the cart page, as printed
-    std::string payable;                // hand-computed, delivery 4.90 included
+    std::string payable;                 // hand-computed, delivery 4.90 included
 };
 
 // 19 % is the shop's first rate: an item without a rate takes it.
@@ -112,7 +112,8 @@ TEST_P(TaxPerProduct, EveryPageAndMailShowsTheLinesPerRateAndOneTotal) {
     EXPECT_TRUE(contains(collected, "   $" + c.payable + "\n")) << collected;
     // One tax line per rate in each, with the amounts of the cart page.
     for (const std::string& line : c.cartLines) {
-        const std::string tax = line.substr(line.rfind("$ ") + 2, line.size() - line.rfind("$ ") - 6);
+        const std::string tax =
+            line.substr(line.rfind("$ ") + 2, line.size() - line.rfind("$ ") - 6);
         EXPECT_TRUE(contains(vendor, "\t$" + tax + "\t(")) << vendor;
         EXPECT_TRUE(contains(customer, "\t=\t" + tax + "\n")) << customer;
         EXPECT_TRUE(contains(collected, "   $" + tax + "\n")) << collected;
@@ -130,14 +131,22 @@ TEST_F(TaxPerProductActions, UpdateKeepsRatesAndThePriceListChecksThem) {
     settings.chargeTax = true;
     settings.taxPerProduct = true;
     settings.taxList = "Standard|19|Reduced|7|\n";
-    const CgiResponse updated =
-        post(formBody({{"sc_action", "update_sc"},
-                       {"referer", "http://shop/"},
-                       {"dest_email1", V}, {"qty1", "3"}, {"catNo1", "T-1"},
-                       {"price1", "11.40"}, {"product1", "Tea"}, {"rate1", "7"},
-                       {"dest_email2", V}, {"qty2", "0"}, {"catNo2", "A-1"},
-                       {"price2", "10.00"}, {"product2", "Mug"}, {"rate2", "19"},
-                       {"taxRate", "0"}, {"delivery", "0"}}));
+    const CgiResponse updated = post(formBody({{"sc_action", "update_sc"},
+                                               {"referer", "http://shop/"},
+                                               {"dest_email1", V},
+                                               {"qty1", "3"},
+                                               {"catNo1", "T-1"},
+                                               {"price1", "11.40"},
+                                               {"product1", "Tea"},
+                                               {"rate1", "7"},
+                                               {"dest_email2", V},
+                                               {"qty2", "0"},
+                                               {"catNo2", "A-1"},
+                                               {"price2", "10.00"},
+                                               {"product2", "Mug"},
+                                               {"rate2", "19"},
+                                               {"taxRate", "0"},
+                                               {"delivery", "0"}}));
     ASSERT_EQ(updated.status, 0) << updated.err;
     EXPECT_EQ(updated.cookie("ShoppingBasket"), "|" + V + ",3,11.40,Tea,T-1,7|");
     EXPECT_TRUE(contains(updated.body, "<Input Type=Hidden SIZE=3 NAME=rate1 value=7>"));

@@ -493,9 +493,15 @@ TEST(OnePageScript, CentsRoundAsTheCartScriptDoes) {
     ASSERT_TRUE(
         std::regex_search(page, cents, std::regex(R"(function Cents\(value\)\n\{[\s\S]*?\n\})")));
     const std::pair<std::string, std::string> cases[] = {
-        {"0", "0"},         {"0.004", "0"},     {"0.005", "1"},   {"1.005", "101"},
-        {"2.675", "268"},   {"0.0114", "1"},    {"28.57 * 19 / 119", "456"},
-        {"-0.015", "-2"},   {"1234.5", "123450"},
+        {"0", "0"},
+        {"0.004", "0"},
+        {"0.005", "1"},
+        {"1.005", "101"},
+        {"2.675", "268"},
+        {"0.0114", "1"},
+        {"28.57 * 19 / 119", "456"},
+        {"-0.015", "-2"},
+        {"1234.5", "123450"},
     };
     std::string script = cents.str() + "\n";
     std::string expected;
@@ -504,8 +510,8 @@ TEST(OnePageScript, CentsRoundAsTheCartScriptDoes) {
         expected += text + "\n";
     }
     writeFile(dir / "cents.js", script);
-    const std::string command = "node '" + (dir / "cents.js").string() + "' > '" +
-                                (dir / "cents.out").string() + "' 2>&1";
+    const std::string command =
+        "node '" + (dir / "cents.js").string() + "' > '" + (dir / "cents.out").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir / "cents.out");
     EXPECT_EQ(readFile(dir / "cents.out"), expected) << script;
 }
