@@ -127,6 +127,41 @@ ExistingPage readExistingPage(const fs::path& file) {
 
 namespace {
 
+// The running total when every item carries its rate, as the cart script computes it: the
+// goods of one rate (all of this page's items have the first rate) and the tax on them are
+// each rounded to the cent once, half away from zero as the script's Monify does, and the
+// total is the sum of the rounded amounts. With prices that include the tax, nothing is
+// added for it.
+void writePerProductTotal(Emitter& e, bool pricesIncludeTax) {
+    e.block(R"~(
+   var tax = parseFloat (itemTaxRate);
+   if (!(tax > 0)) { tax = 0; }
+   var cents = Cents(sub) + Cents(delivery);
+)~");
+    if (!pricesIncludeTax)
+        e.line("   cents += Cents(sub * tax / 100);");
+    e.block(R"~(
+   if (sub > 0) { form.subTotal.value    = Monify(cents / 100); }
+   else { form.subTotal.value    = "0.00"; }
+)~");
+}
+
+// Whole cents of an amount as the cart script rounds it: the amount written with six
+// decimals, then half away from zero.
+void writeCents(Emitter& e) {
+    e.block(R"~(
+
+function Cents(value)
+{
+   var text = Math.abs(value).toFixed(6);
+   var point = text.indexOf(".");
+   var cents = parseInt(text.substring(0, point), 10) * 100 + parseInt(text.substring(point + 1, point + 3), 10);
+   if (text.charAt(point + 3) >= "5") { cents++; }
+   return value < 0 ? -cents : cents;
+}
+)~");
+}
+
 // The page's script. Its Monify pads the cents to three digits before placing the point,
 // so that amounts under one unit keep their leading zero: without it 0.05 came out as
 // ".5", and a five-cent product went to the cart at fifty cents.
@@ -151,6 +186,8 @@ theCatNo      = new Array ();
         e.verbatim(chargeArray("deliveryCharges", o.deliveryCharges));
     if (o.chargeTax)
         e.verbatim(chargeArray("taxCharges", o.taxRates));
+    if (o.taxPerProduct)
+        e.line(R"(itemTaxRate   = "{{rate}}";)", {{"rate", o.taxRates[0]}});
     e.block(R"~(
 
 totalItemsInArray = 0;
@@ -162,6 +199,10 @@ function Monify(value)
   var len = str.length;
   return (str=="0")?"0.00":(str.substring(0,len-2)+"."+str.substring(len-2,len));
 }
+)~");
+    if (o.taxPerProduct)
+        writeCents(e);
+    e.block(R"~(
 
 function InsertInArray (i, qty, price, name, catNo)
 {
@@ -171,8 +212,13 @@ function InsertInArray (i, qty, price, name, catNo)
       thePrice[i]     = price;
       theName[i]      = name;
       theCatNo[i]     = catNo;
-      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];
-      theDisplay[i]   = theName[i]+" - "+theQty[i]+" x "+thePrice[i]+"\r\n";
+)~");
+    e.line(
+        o.taxPerProduct
+            ? R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i]+","+itemTaxRate;)"
+            : R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];)",
+        {{"email", o.orderEmail}});
+    e.block(R"~(      theDisplay[i]   = theName[i]+" - "+theQty[i]+" x "+thePrice[i]+"\r\n";
    }
    else
    {
@@ -242,16 +288,21 @@ function PrepareProductsList (form)
 )~");
     else
         e.line("   delivery = 0;");
-    if (o.chargeTax)
+    if (o.taxPerProduct)
+        writePerProductTotal(e, o.pricesIncludeTax);
+    else if (o.chargeTax)
         e.block(R"~(
    var tax = parseFloat (taxCharges[form.taxRate.selectedIndex]);
    if (tax < 0) { tax = 0; }
 )~");
     else
         e.line("   tax = 0;");
-    e.block(R"~(
+    if (!o.taxPerProduct)
+        e.block(R"~(
    if (sub > 0) { form.subTotal.value    = Monify(sub + sub * tax/100 + delivery); }
    else { form.subTotal.value    = "0.00"; }
+)~");
+    e.block(R"~(
 }
 
 // The cart and payment desk buttons post the choice of the page's list `name` (tax rate
@@ -409,7 +460,10 @@ Tax and delivery may be changed.</P>
 <Input Type=Hidden NAME="orderproducts" VALUE="">
 <DIV class="trolvane-charges">
 )~");
-    if (o.chargeTax) {
+    if (o.taxPerProduct) {
+        // Each product carries its rate; the field keeps the places of the fields after it.
+        e.line("<INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}>", {{"rate", o.taxRates[0]}});
+    } else if (o.chargeTax) {
         e.block(R"~(
 <P><LABEL for="taxRate">Tax rate(%)</LABEL>
    <SELECT id="taxRate" NAME=taxRate onChange="PrepareProductsList(this.form)">
@@ -452,7 +506,8 @@ void writeDisplayTable(Emitter& e, const OnePageOptions& o) {
         writeCurrentDisplayTable(e, o);
         return;
     }
-    const bool tax = o.chargeTax;
+    // With a rate per product the shopper chooses none.
+    const bool tax = o.chargeTax && !o.taxPerProduct;
     const bool delivery = o.showDelivery;
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
@@ -507,6 +562,10 @@ If not JS-enabled it simply resets the form.
 )~");
         writeChargeOptions(e, o.taxCategories, o.taxRates, o, false);
         e.line("   </SELECT>");
+    } else if (o.taxPerProduct) {
+        e.line(
+            R"(<TD bgColor="#A6CAF0"><INPUT TYPE=hidden NAME=taxRate VALUE={{rate}}><Pre> </Pre>)",
+            {{"rate", o.taxRates[0]}});
     } else {
         e.line(R"(<TD bgColor="#A6CAF0"><Pre> </Pre>)");
     }

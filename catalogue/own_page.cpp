@@ -97,7 +97,8 @@ std::optional<std::string> cartSnippet(const CartSnippet& c, std::string_view de
                              .name = c.name,
                              .catalogNumber = c.catalogNumber,
                              .taxRate = c.taxRate,
-                             .delivery = c.delivery};
+                             .delivery = c.delivery,
+                             .rateInItem = c.taxPerProduct};
         e.block(R"~(
   <TD>
    <INPUT TYPE=hidden NAME=sc_action VALUE=add_to_sc>

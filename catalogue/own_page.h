@@ -24,6 +24,7 @@ struct CartSnippet {
     std::string taxRate, delivery;  // the first entries of the tax and delivery lists
     bool addToCart = true, showContents = true, borders = true;
     PageStyle style = PageStyle::Classic;  // the current style links the stylesheet in
+    bool taxPerProduct = false;            // the cart item carries taxRate
 };
 
 enum class SnippetProblem {

@@ -28,7 +28,9 @@ OnePageOptions onePageOptions(const Settings& s) {
             .taxRates = tax.charges,
             .deliveryMethods = delivery.names,
             .deliveryCharges = delivery.charges,
-            .style = s.pageStyle};
+            .style = s.pageStyle,
+            .taxPerProduct = taxesPerProduct(s),
+            .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax};
 }
 
 ProductPageOptions productPageOptions(const Settings& s) {
@@ -40,7 +42,8 @@ ProductPageOptions productPageOptions(const Settings& s) {
             .buttons = {.add = s.addToCart, .display = s.showContents, .borders = s.showBorders},
             .linkBar = s.bottomLinkBar,
             .keepPriceList = s.checkPrices,
-            .style = s.pageStyle};
+            .style = s.pageStyle,
+            .taxPerProduct = taxesPerProduct(s)};
 }
 
 }  // namespace trolvane::catalogue

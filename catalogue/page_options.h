@@ -36,6 +36,10 @@ struct OnePageOptions {
     // listed instead of rounding them to cents.
     bool unroundedPrices = false;
     PageStyle style = PageStyle::Classic;
+    // Each item carries its rate (the first of the list: the page's products have none of
+    // their own) and no rate is offered to choose; the running total taxes per rate.
+    bool taxPerProduct = false;
+    bool pricesIncludeTax = false;  // the prices hold the tax, which is not added again
 };
 OnePageOptions onePageOptions(const Settings& s);
 
@@ -59,6 +63,7 @@ struct ProductPageOptions {
     bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
     PageStyle style = PageStyle::Classic;
     bool allowSubCent = false;  // the owner said a price under a cent is meant
+    bool taxPerProduct = false;  // the cart item carries the product's tax rate
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

@@ -230,14 +230,17 @@ struct FormProducts {
         return text;
     }
 
-    // The cart string of an add-to-cart form: "|vendor,quantity,price,name,number|".
+    // The cart string of an add-to-cart form: "|vendor,quantity,price,name,number|", where
+    // an item may carry its own tax rate as a sixth field, which is then the one it is
+    // listed with.
     void addCartString(std::string_view cart) {
         for (std::string_view item : split(cart, '|')) {
             const std::vector<std::string_view> fields = split(item, ',');
-            if (fields.size() == 5)
+            if (fields.size() == 5 || fields.size() == 6)
                 products.push_back({.catalogNumber = std::string(fields[4]),
                                     .name = std::string(fields[3]),
-                                    .price = std::string(fields[2])});
+                                    .price = std::string(fields[2]),
+                                    .taxRates = fields.size() == 6 ? chargeWord(fields[5]) : ""});
         }
     }
 
@@ -254,7 +257,8 @@ struct FormProducts {
     // can be neither ordered whole nor kept on one line of the list: it is left out.
     void flushInto(std::vector<PriceEntry>& entries) {
         for (PriceEntry& product : products) {
-            product.taxRates = joined(taxRates);
+            if (product.taxRates.empty())
+                product.taxRates = joined(taxRates);
             product.deliveryCharges = joined(deliveryCharges);
             const std::string values = product.catalogNumber + product.name + product.price;
             if (values.find_first_of("|\r\n") == std::string::npos)

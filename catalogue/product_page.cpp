@@ -56,7 +56,8 @@ void writeImageButton(Emitter& e, const ButtonImage& image, std::string_view lab
 std::string cartItemText(const AddToCart& item) {
     return "|" + std::string(item.vendor) + "," + std::string(item.quantity) + "," +
            cartItemField(item.price) + "," + cartItemField(item.name) + "," +
-           cartItemField(item.catalogNumber) + "|";
+           cartItemField(item.catalogNumber) +
+           (item.rateInItem ? "," + cartItemField(item.taxRate) : std::string()) + "|";
 }
 
 void writeAddToCartForm(Emitter& e, const AddToCart& item, bool borders) {
@@ -186,7 +187,8 @@ void writeSingleProductPage(std::ostream& out, const ProductValues& p,
                             .name = p.name,
                             .catalogNumber = p.catalogNumber,
                             .taxRate = o.taxRate,
-                            .delivery = o.deliveryCharge},
+                            .delivery = o.deliveryCharge,
+                            .rateInItem = o.taxPerProduct},
                            o.buttons.borders);
     if (o.buttons.display)
         writeDisplayCartForm(e, o.cgi, o.buttons.borders, false);

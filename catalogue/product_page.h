@@ -39,9 +39,11 @@ struct AddToCart {
     std::string_view quantity = "1";
     std::string_view price = {}, name = {}, catalogNumber = {};
     std::string_view taxRate = {}, delivery = {};
+    bool rateInItem = false;  // the item carries taxRate as a sixth field
 };
 
-// The product as the cart item the form posts: "|vendor,quantity,price,name,number|".
+// The product as the cart item the form posts: "|vendor,quantity,price,name,number|", or
+// "|vendor,quantity,price,name,number,rate|" with rateInItem.
 std::string cartItemText(const AddToCart& item);
 // A cart button: its image, and its label under it; a border unless `borders` is off.
 void writeImageButton(Emitter& e, const ButtonImage& image, std::string_view label, bool borders);

@@ -59,7 +59,8 @@ void writeProductPart(Emitter& e, const ProductValues& p, const ProductPageOptio
                             .name = p.name,
                             .catalogNumber = p.catalogNumber,
                             .taxRate = p.tax == "0" ? o.taxRate : p.tax,
-                            .delivery = p.delivery == "0" ? o.deliveryCharge : p.delivery},
+                            .delivery = p.delivery == "0" ? o.deliveryCharge : p.delivery,
+                            .rateInItem = o.taxPerProduct},
                            o.buttons.borders);
     if (o.buttons.display)
         writeDisplayCartForm(e, o.cgi, o.buttons.borders, true);

@@ -73,6 +73,30 @@ void writeMailerSearch(const ScriptWriter& w) {
     }
 }
 
+// The vendor's totals where each item carries its rate: one tax line per rate of the
+// vendor's items, "Tax     \t€3.80\t(19% on €20.00)".
+void writeVendorTaxTotals(const ScriptWriter& w) {
+    w.out.block(R"PL(
+    my @taxLines = &TaxLines(\%vendorGoods);
+    my ($goods, $taxes, $gross) = &TaxTotals(@taxLines);
+    %vendorGoods = ();
+    $order .= "{{total}}\t$currency$goods\n";
+    foreach my $line (@taxLines) {
+        my ($rate, $net, $tax) = @$line;
+        $order .= "{{tax}}\t$currency$tax\t($rate% on $currency$net)\n";
+    }
+    $delivery = &Monify($delivery);
+    $order .= "{{delivery}}\t$currency$delivery\n";
+    $gtot = &Monify($gross + $delivery);
+    $order .= "{{payable}}\t$currency$gtot\n";
+)PL",
+                {{"total", kFixedEnglish.vendorTotal},
+                 {"tax", w.options.pricesIncludeTax ? kFixedEnglish.vendorTaxIncluded
+                                                    : kFixedEnglish.vendorTax},
+                 {"delivery", kFixedEnglish.vendorDelivery},
+                 {"payable", kFixedEnglish.vendorPayable}});
+}
+
 void writeFinishThisOrder(const ScriptWriter& w) {
     w.out.block(R"PL(
 # Closes the order of one vendor with its totals and mails it; after the last
@@ -80,6 +104,11 @@ void writeFinishThisOrder(const ScriptWriter& w) {
 sub FinishThisOrder {
     my ($lastVendor) = @_;
     $order .= "\n" . ("-" x 64) . "\n";
+)PL");
+    if (w.options.taxPerProduct)
+        writeVendorTaxTotals(w);
+    else
+        w.out.block(R"PL(
     $gtot = &Monify($gtot);
     $gtot_all += $gtot;
     $order .= "{{total}}\t$currency$gtot\n";
@@ -90,10 +119,10 @@ sub FinishThisOrder {
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "{{payable}}\t$currency$gtot\n";
 )PL",
-                {{"total", kFixedEnglish.vendorTotal},
-                 {"tax", kFixedEnglish.vendorTax},
-                 {"delivery", kFixedEnglish.vendorDelivery},
-                 {"payable", kFixedEnglish.vendorPayable}});
+                    {{"total", kFixedEnglish.vendorTotal},
+                     {"tax", kFixedEnglish.vendorTax},
+                     {"delivery", kFixedEnglish.vendorDelivery},
+                     {"payable", kFixedEnglish.vendorPayable}});
     // A recorded order is recorded once, whole, by Send_order.
     if (!w.options.recordOrders)
         w.out.line("#   &RecordDatabase;");
@@ -128,17 +157,23 @@ sub Make_Order {
         $Owner_email = $dest_email;
         $tot = &Charge($qty) * &Charge($price);
         $gtot += $tot;    # unrounded: the order's total is rounded once
-        $tot = &Monify($tot);
+{{rateGoods}}        $tot = &Monify($tot);
         $order .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
         $allOrders .= "$qty   $currency$price   $currency$tot   $catNo   $product\n";
         $orderInCumulFile .= "$orderNo $qty   $currency$price   $catNo   $product\n";
         $orderInDbs .= "$qty $product;";
     }
-    &FinishThisOrder(1);
+{{orderTaxTotals}}    &FinishThisOrder(1);
 }
 
 )PL",
-                {{"notAVendor", kFixedEnglish.notAVendor}});
+                {{"notAVendor", kFixedEnglish.notAVendor},
+                 {"orderTaxTotals", w.options.taxPerProduct ? "    &OrderTaxTotals;\n" : ""},
+                 {"rateGoods", w.options.taxPerProduct
+                                   ? "        my $rate = &ItemRate((split(/,/, $item, -1))[5]);\n"
+                                     "        $vendorGoods{$rate} += $tot;\n"
+                                     "        $allGoods{$rate} += $tot;\n"
+                                   : ""}});
 }
 
 // What the mails' header lines and bodies are made of: one-line values, encoded
@@ -350,6 +385,51 @@ sub WriteOrderDetails {
 )PL");
 }
 
+// The order's totals over every vendor, for the customer's mail and the acknowledgement
+// page. With a rate per item they are worked out with the order (OrderTaxTotals).
+std::string orderTotals(const ScriptWriter& w) {
+    if (w.options.taxPerProduct)
+        return "";
+    return "    $gtot_all = &Monify($gtot_all);\n"
+           "    $tax_all = &Monify($gtot_all * $taxRate);\n"
+           "    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);\n";
+}
+
+// The order's totals over every vendor where each item carries its rate: one tax line per
+// rate for the customer's mail and the acknowledgement page, and in the collected orders.
+void writeOrderTaxTotals(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The totals of the whole order: the goods, one tax line per rate and the total
+# payable, each the sum of amounts shown.
+sub OrderTaxTotals {
+    my @taxLines = &TaxLines(\%allGoods);
+    my ($goods, $taxes, $gross) = &TaxTotals(@taxLines);
+    $gtot_all = $goods;
+    ($mailTaxLines, $pageTaxLines) = ("", "");
+    foreach my $line (@taxLines) {
+        my ($rate, $net, $tax) = @$line;
+        $mailTaxLines .= "{{mailTax}} ($rate%) {{onNet}} $net\t=\t$tax\n";
+        $pageTaxLines .= "{{pageTax}} ($rate%) {{onNet}} $net\t=\t$tax\n";
+        $orderInCumulFile .= "$orderNo {{mailTax}} ($rate%) {{onNet}} $currency$net   $currency$tax\n";
+    }
+    $tot_payable = &Monify($gross + &Charge($delivery));
+    $orderInCumulFile .= "$orderNo {{payable}} $currency$tot_payable\n";
+}
+
+)PL",
+                {{"mailTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.mailTax},
+                 {"pageTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.pageTax},
+                 {"onNet", w.texts.taxOnNet},
+                 {"payable", w.texts.mailTotalPayable}});
+}
+
+// The tax rows of the totals: the one tax line, or the lines per rate held in `lines`.
+std::string taxRows(const ScriptWriter& w, std::string_view lines, std::string_view tax) {
+    if (w.options.taxPerProduct)
+        return std::string(lines);
+    return filled("{{tax}}\\t=\\t$tax_all\n", {{"tax", tax}});
+}
+
 void writeMailAckMsg(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     w.out.block(R"PL(
@@ -372,10 +452,7 @@ sub MailAckMsg {
 
 EOT
     }
-    $gtot_all = &Monify($gtot_all);
-    $tax_all = &Monify($gtot_all * $taxRate);
-    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
-    $buffer .= <<"EOT";
+{{orderTotals}}    $buffer .= <<"EOT";
 $doubleRule
 {{orderNumber}}$orderNo
 
@@ -385,8 +462,7 @@ $doubleRule
 $rule
 $allOrders$rule
 {{totalPrice}}\t=\t$gtot_all
-{{tax}}\t=\t$tax_all
-{{delivery}}\t=\t$delivery
+{{taxRows}}{{delivery}}\t=\t$delivery
 {{totalPayable}}\t=\t$tot_payable
 $rule
 EOT
@@ -401,7 +477,8 @@ EOT
                  {"productsOrdered", t.mailProductsOrdered},
                  {"columns", t.mailColumns},
                  {"totalPrice", t.mailTotalPrice},
-                 {"tax", t.mailTax},
+                 {"orderTotals", orderTotals(w)},
+                 {"taxRows", taxRows(w, "${mailTaxLines}", t.mailTax)},
                  {"delivery", t.mailDelivery},
                  {"totalPayable", t.mailTotalPayable}});
 }
@@ -656,8 +733,7 @@ $kept_html<B>{{productsOrdered}}</B>
 $rule
 $orders_html
 {{totalPrice}}\t=\t$gtot_all
-{{tax}}\t=\t$tax_all
-{{delivery}}\t=\t$delivery
+{{taxRows}}{{delivery}}\t=\t$delivery
 {{totalPayable}}\t=\t$tot_payable
 $rule
 </Pre>
@@ -688,7 +764,7 @@ EOT
                  {"productsOrdered", t.pageProductsOrdered},
                  {"columns", t.pageColumns},
                  {"totalPrice", t.pageTotalPrice},
-                 {"tax", t.pageTax},
+                 {"taxRows", taxRows(w, "${pageTaxLines}", t.pageTax)},
                  {"delivery", t.pageDelivery},
                  {"totalPayable", t.pageTotalPayable},
                  {"continueShopping", t.continueShopping}});
@@ -993,6 +1069,8 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailTo(w);
     writeWriteOrderDetails(w);
     writeAcknowledgementAllowed(w);
+    if (w.options.taxPerProduct)
+        writeOrderTaxTotals(w);
     writeMailAckMsg(w);
     writeOwnerMailBody(w);
     writeSealing(w);

@@ -92,10 +92,11 @@ void writeDisplayOrderForm(const ScriptWriter& w) {
         catNo
             ? R"(<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Center> $catNo_html <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)"
             : R"(<Td bgColor=#C0DCC0 Align=Center>$qty_html <Td bgColor=#C0DCC0 Align=Right> $price <Td bgColor=#C0DCC0 Align=Right> $tot <Td bgColor=#C0DCC0 Align=Left> $product_html <Tr>)";
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
 sub Display_OrderForm {
     ($i, $gtot) = (0, 0);
-    my $referer_html = &HtmlEscape($referer);
+{{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
 <Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
@@ -114,9 +115,9 @@ EOT
         next unless $item =~ /,/;
         $i++;
         ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
-        $tot = &Charge($qty) * &Charge($price);
+{{itemRate}}        $tot = &Charge($qty) * &Charge($price);
         $gtot += $tot;
-        $tot = &Monify($tot);
+{{addToRate}}        $tot = &Monify($tot);
         $price = &Monify($price);
         my ($qty_html, $product_html, $catNo_html) = map { &HtmlEscape($_) } ($qty, $product, $catNo);
         print <<"EOT";
@@ -133,23 +134,26 @@ EOT
 EOT
         return;
     }
-    $gtot = &Monify($gtot);
-    print <<"EOT";
+{{goodsTotal}}    print <<"EOT";
 <Table Border Width=35% CELLSPACING=0 CELLPADDING=0>
 <Th bgColor=#800000 colspan=2><Font Size=+2 Color=White><b>{{summary}}</b></Font><Tr>
 <Td bgColor=#C0DCC0 Align=left>{{totalPrice}} <Td bgColor=#C0DCC0 Align=right>$currency$gtot<Tr>
 EOT
 )PL",
-                {{"title", t.orderFormTitle},
-                 {"itemsOrderedNote", t.itemsOrderedNote},
-                 {"cannotAlterLine", filled(b.noteEndsParagraph ? "{{note}} <p>" : "{{note}} ",
-                                            {{"note", t.cannotAlterNote}})},
-                 {"itemsToBeOrdered", t.itemsToBeOrdered},
-                 {"headingRow", headingRow},
-                 {"itemRow", itemRow},
-                 {"empty", t.orderFormEmpty},
-                 {"summary", t.formSummary},
-                 {"totalPrice", t.formTotalPrice}});
+        {{"title", t.orderFormTitle},
+         {"goodsPerRate", goodsPerRate(w)},
+         {"itemRate", itemRate(w)},
+         {"addToRate", addToRate(w)},
+         {"goodsTotal", w.options.taxPerProduct ? goodsTotal(w) : "    $gtot = &Monify($gtot);\n"},
+         {"itemsOrderedNote", t.itemsOrderedNote},
+         {"cannotAlterLine", filled(b.noteEndsParagraph ? "{{note}} <p>" : "{{note}} ",
+                                    {{"note", t.cannotAlterNote}})},
+         {"itemsToBeOrdered", t.itemsToBeOrdered},
+         {"headingRow", headingRow},
+         {"itemRow", itemRow},
+         {"empty", t.orderFormEmpty},
+         {"summary", t.formSummary},
+         {"totalPrice", t.formTotalPrice}});
     writeSalesTaxRow(w, "$currency");
     writeOrderFormDelivery(w);
     // The card section, when offered, stands before the empty line that follows

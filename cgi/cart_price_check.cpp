@@ -12,9 +12,15 @@ namespace trolvane::cart {
 
 namespace {
 
+// The one tax rate of a cart is checked where the script charges it; where each item
+// carries its own, CheckItems checks that.
+bool checksTaxRate(const CartScriptOptions& o) {
+    return o.chargeTax && !o.taxPerProduct;
+}
+
 // Tax and delivery are checked where the script charges them.
 bool checksCharges(const CartScriptOptions& o) {
-    return o.chargeTax || o.showDelivery;
+    return checksTaxRate(o) || o.showDelivery;
 }
 
 // The charges of the tax categories or delivery methods the cart page offers, fixed at
@@ -64,6 +70,7 @@ sub ReadPriceList {
 }
 
 void writeItemRoutines(const ScriptWriter& w) {
+    const bool rates = w.options.taxPerProduct;
     w.out.block(R"PL(
 # The five fields of a cart item; missing ones are empty.
 sub ItemFields {
@@ -83,19 +90,28 @@ sub PlainAmount {
     return ($whole eq "" ? "0" : $whole) . ($fraction eq "" ? "" : ".$fraction");
 }
 
+)PL");
+    w.out.block(rates ? R"PL(
+# Refuses the request unless every item of the cart string is on the price list at
+# its listed price, equal as a decimal number (never rounded: a price under a cent
+# would pass as nothing), in a plain quantity, and at a tax rate listed for it.
+)PL"
+                      : R"PL(
 # Refuses the request unless every item of the cart string is on the price list at
 # its listed price, equal as a decimal number (never rounded: a price under a cent
 # would pass as nothing), in a plain quantity.
+)PL");
+    w.out.block(R"PL(
 sub CheckItems {
     my ($cart) = @_;
     &ReadPriceList;
     foreach my $item (split(/\|/, $cart)) {
         next unless $item =~ /,/;
-        my ($vendor, $qty, $price, $product, $catNo) = &ItemFields($item);
+        my ($vendor, $qty, $price, $product, $catNo{{rate}}) = &ItemFields($item);
         my $key = "$catNo\0$product";
         my $listed = &PlainAmount(defined($listedPrice{$key}) ? $listedPrice{$key} : "");
         my $sent = &PlainAmount($price);
-        next if $listed ne "" && $sent ne "" && &PlainAmount($qty) ne ""
+{{checkRate}}        next if $listed ne "" && $sent ne "" && &PlainAmount($qty) ne ""
             && $sent eq $listed;
         &RefuseItem($product);
     }
@@ -112,7 +128,11 @@ sub ListedCharge {
     return 0;
 }
 
-)PL");
+)PL",
+                {{"rate", rates ? ", $rate" : ""},
+                 {"checkRate", rates ? "        &RefuseItem($product) unless "
+                                       "&ListedCharge(&ItemRate($rate), $listedTax{$key});\n"
+                                     : ""}});
 }
 
 // A page adds a product with the tax rate and delivery charge the price list gives for it;
@@ -129,7 +149,7 @@ sub CheckAddedCharges {
         my ($vendor, $qty, $price, $product, $catNo) = &ItemFields($item);
         my $key = "$catNo\0$product";
 )PL");
-    if (o.chargeTax)
+    if (checksTaxRate(o))
         w.out.line(
             R"(        &RefuseItem($product) unless &ListedCharge($taxRate * 100, $listedTax{$key});)");
     if (o.showDelivery)
@@ -153,7 +173,7 @@ sub CheckOrderCharges {
 )PL",
                 {{"taxRates", offeredCharges(o.taxOptions)},
                  {"deliveryCharges", offeredCharges(o.deliveryOptions)}});
-    if (o.chargeTax)
+    if (checksTaxRate(o))
         w.out.line(
             R"(    &RefusePrices("{{refused}}") unless &ListedCharge($taxRate * 100, $taxRates);)",
             {{"refused", w.texts.chargesNotListed}});

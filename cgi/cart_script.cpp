@@ -101,6 +101,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
     if (!o.enquiryEmail.empty() && o.enquiryEmail[0] != '@')
         e.line(R"($Enquiry_email="{{v}}";)", {{"v", perlStringFirstSpecial(o.enquiryEmail, '@')}});
     e.line(R"($Owner_name = "{{v}}";)", {{"v", perlString(o.ownerName)}});
+    if (o.taxPerProduct)  // the rate of an item that carries none
+        e.line(R"($defaultTaxRate = "{{v}}";)",
+               {{"v", perlString(o.taxOptions.empty() ? "0" : o.taxOptions[0].charge)}});
     e.line(R"($enquiry_phone = "{{v}}";)", {{"v", perlString(o.enquiryPhone)}});
     e.line(R"($enquiry_fax = "{{v}}";)", {{"v", perlString(o.enquiryFax)}});
     if (o.acknowledgement)

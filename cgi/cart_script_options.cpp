@@ -64,6 +64,8 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .checkPrices = s.checkPrices,
         .showCatalogueNumbers = !s.hideCatalogueNumbers,
         .chargeTax = s.chargeTax,
+        .taxPerProduct = taxesPerProduct(s),
+        .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax,
         .showDelivery = s.showDelivery,
         .taxOptions = chargeOptions(tax.names, tax.charges),
         .deliveryOptions = chargeOptions(delivery.names, delivery.charges),

@@ -54,6 +54,10 @@ struct CartScriptOptions {
     // What the pages offer.
     bool showCatalogueNumbers = true;
     bool chargeTax = false;
+    // Each item carries its tax rate (items without one take the first of taxOptions); the
+    // pages show one tax line per rate.
+    bool taxPerProduct = false;
+    bool pricesIncludeTax = false;  // with taxPerProduct: the prices hold the tax
     bool showDelivery = false;
     std::vector<ChargeOption> taxOptions, deliveryOptions;
     std::vector<std::string> paymentMethods;

@@ -195,6 +195,26 @@ sub Make_NewCookie {
 }
 
 void writeMakeNewCookieToUpdate(const ScriptWriter& w) {
+    if (w.options.taxPerProduct) {
+        w.out.block(R"PL(
+# The cart rebuilt from the cart page's form: sc_action and referer, then six
+# fields per item (dest_email, qty, catNo, price, product, rate), then taxRate and
+# delivery. An item whose quantity is empty or "0" is dropped.
+sub Make_NewCookieToUpdate {
+    my @fields = split(/&/, $in);
+    $cookie = "";
+    for (my $k = 2; $k < @fields - 3; $k += 6) {
+        my ($dest_email, $qty, $catNo, $price, $product, $rate) =
+            map { &BetweenEquals($_) } @fields[$k .. $k + 5];
+        next if $qty eq "" || $qty eq "0";
+        $cookie .= "|$dest_email,$qty,$price,$product,$catNo,$rate";
+    }
+    $cookie .= "|";
+}
+
+)PL");
+        return;
+    }
     w.out.block(R"PL(
 # The cart rebuilt from the cart page's form: sc_action and referer, then five
 # fields per item (dest_email, qty, catNo, price, product), then taxRate and
@@ -289,6 +309,61 @@ sub DelCookie {
 )PL");
 }
 
+// The tax of a cart whose items carry their own rates. Each rate's goods are added up
+// unrounded; the amounts shown for it are each rounded once, and every total is the sum
+// of amounts shown, so that the lines add up to the total payable.
+void writeTaxLines(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# The tax rate of a cart item in percent: its sixth field, else the shop's first rate.
+sub ItemRate {
+    my ($rate) = @_;
+    $rate = $defaultTaxRate unless defined($rate) && $rate ne "";
+    return &Charge($rate);
+}
+
+# One line per tax rate of the goods in %$goods (rate => value of the items, unrounded),
+# by rising rate: [rate, net, tax, gross], each amount rounded once, net + tax = gross.
+sub TaxLines {
+    my ($goods) = @_;
+    my @lines;
+    foreach my $rate (sort { $a <=> $b } keys %$goods) {
+        my $value = $goods->{$rate};
+)PL");
+    if (w.options.pricesIncludeTax)
+        w.out.block(R"PL(
+        # The prices include the tax: the tax is the part of the gross value it makes up.
+        my $gross = &Monify($value);
+        my $tax = &Monify($value * $rate / (100 + $rate));
+        my $net = &Monify($gross - $tax);
+)PL");
+    else
+        w.out.block(R"PL(
+        my $net = &Monify($value);
+        my $tax = &Monify($value * $rate / 100);
+        my $gross = &Monify($net + $tax);
+)PL");
+    w.out.block(R"PL(
+        push(@lines, [$rate, $net, $tax, $gross]);
+    }
+    return @lines;
+}
+
+# The value of the goods as listed, the tax and the gross total of tax lines: sums of
+# the amounts they show.
+sub TaxTotals {
+    my ($goods, $tax, $gross) = (0, 0, 0);
+    foreach my $line (@_) {
+        $goods += $line->[{{listed}}];
+        $tax += $line->[2];
+        $gross += $line->[3];
+    }
+    return (&Monify($goods), &Monify($tax), &Monify($gross));
+}
+
+)PL",
+                {{"listed", w.options.pricesIncludeTax ? "3" : "1"}});
+}
+
 void writeMonify(const ScriptWriter& w) {
     w.out.block(R"PL(
 # An amount with two decimals, rounded half away from zero. The amount is first
@@ -323,6 +398,24 @@ std::string optionLines(const std::vector<ChargeOption>& options, std::string_vi
     return lines;
 }
 
+// The tax choice of the cart page's second form, up to the delivery choice's cell. Where
+// each product carries its rate there is none to choose.
+std::string taxChoice(const ScriptWriter& w) {
+    if (w.options.taxPerProduct)
+        return "";
+    return filled(R"(<Td bgColor=#A6CAF0 colspan=2 Align=Center>{{label}}<Small>{{taxCategories}}</Small><br>
+<SELECT Name=taxRate>
+<OPTION Value=$taxRatePercent>{{taxAsPreviouslySelected}} ($taxRatePercent %)
+{{taxOptions}}</SELECT>{{labelEnd}}<p>
+<Tr>)",
+                  {{"label", w.style.label},
+                   {"labelEnd", w.style.labelEnd},
+                   {"taxCategories", w.texts.taxCategories},
+                   {"taxAsPreviouslySelected", w.texts.taxAsPreviouslySelected},
+                   {"taxOptions", optionLines(w.options.taxOptions,
+                                              "<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)")}});
+}
+
 // The tax and delivery rows of the cart page's summary; both add to $gtot.
 void writeCartSummaryCharges(const ScriptWriter& w) {
     writeSalesTaxRow(w, "$currency ");
@@ -352,6 +445,27 @@ constexpr std::string_view kQuantityField =
 constexpr std::string_view kLabelledQuantityField =
     R"(<Label><Span class=trolvane-hidden>{{qty}} $product_html</Span><Input Type=text SIZE=3 NAME=qty$i value="$qty_html"></Label>)";
 
+std::string goodsPerRate(const ScriptWriter& w) {
+    return w.options.taxPerProduct ? "    my %goods;    # the items' value per tax rate\n" : "";
+}
+
+std::string itemRate(const ScriptWriter& w) {
+    return w.options.taxPerProduct ? "        my $rate = &ItemRate((split(/,/, $item, -1))[5]);\n"
+                                   : "";
+}
+
+std::string addToRate(const ScriptWriter& w) {
+    return w.options.taxPerProduct ? "        $goods{$rate} += $tot;\n" : "";
+}
+
+std::string goodsTotal(const ScriptWriter& w) {
+    return w.options.taxPerProduct
+               ? "    # Each rate's goods are rounded once, and the total is their sum.\n"
+                 "    $gtot = (&TaxTotals(&TaxLines(\\%goods)))[0] if $i;\n"
+               : "    # The line values are added unrounded and their sum is rounded once.\n"
+                 "    $gtot = &Monify($gtot) if $i;\n";
+}
+
 // Display_Table: the cart, then three forms: update the quantities, choose tax
 // and delivery and go on to the payment desk, or empty the cart.
 void writeCartPage(const ScriptWriter& w) {
@@ -377,7 +491,7 @@ void writeCartPage(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Display_Table {
     ($i, $gtot) = (0, 0);
-    my $referer_html = &HtmlEscape($referer);
+{{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
     print <<"EOT";
 <Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
@@ -395,9 +509,9 @@ EOT
         next unless $item =~ /,/;
         $i++;
         ($dest_email, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
-        $tot = &Charge($qty) * &Charge($price);
+{{itemRate}}        $tot = &Charge($qty) * &Charge($price);
         $gtot += $tot;
-        $price = &Monify($price);
+{{addToRate}}        $price = &Monify($price);
         $tot = &Monify($tot);
         my ($dest_html, $qty_html, $product_html, $catNo_html) =
             map { &HtmlEscape($_) } ($dest_email, $qty, $product, $catNo);
@@ -406,11 +520,9 @@ EOT
 {{itemRow}}
 <Input Type=Hidden SIZE=3 NAME=price$i value=$price>
 <Input Type=Hidden SIZE=3 NAME=product$i value="$product_html">
-EOT
+{{rateField}}EOT
     }
-    # The line values are added unrounded and their sum is rounded once.
-    $gtot = &Monify($gtot) if $i;
-    print <<"EOT";
+{{goodsTotal}}    print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left Colspan=2><FONT Size=+1 Color=Red>{{grandTotal}} </FONT><Td bgColor=#C0DCC0 Align=right>$currency $gtot<TD bgColor=#C0DCC0 Colspan=2>{{chargesExtra}}<Tr>
 </Table><p>
 {{changeQuantity}} <br>
@@ -432,19 +544,25 @@ EOT
 <Td bgColor=#C0DCC0 Align=left>{{totalPrice}}<Td bgColor=#C0DCC0 Align=right>$currency $gtot<Tr>
 EOT
 )PL",
-                {{"cartTitle", t.cartTitle},
-                 {"cgi", w.formAction},
-                 {"contents", t.contents},
-                 {"headingRow", headingRow},
-                 {"itemRow", itemRow},
-                 {"grandTotal", t.grandTotal},
-                 {"chargesExtra", t.chargesExtra},
-                 {"changeQuantity", t.changeQuantity},
-                 {"updateButton", t.updateButton},
-                 {"cartEmpty", t.cartEmpty},
-                 {"returnToCatalogEmpty", t.returnToCatalogEmpty},
-                 {"summary", t.summary},
-                 {"totalPrice", t.totalPriceCell}});
+        {{"cartTitle", t.cartTitle},
+         {"goodsPerRate", goodsPerRate(w)},
+         {"itemRate", itemRate(w)},
+         {"addToRate", addToRate(w)},
+         {"rateField",
+          w.options.taxPerProduct ? "<Input Type=Hidden SIZE=3 NAME=rate$i value=$rate>\n" : ""},
+         {"goodsTotal", goodsTotal(w)},
+         {"cgi", w.formAction},
+         {"contents", t.contents},
+         {"headingRow", headingRow},
+         {"itemRow", itemRow},
+         {"grandTotal", t.grandTotal},
+         {"chargesExtra", t.chargesExtra},
+         {"changeQuantity", t.changeQuantity},
+         {"updateButton", t.updateButton},
+         {"cartEmpty", t.cartEmpty},
+         {"returnToCatalogEmpty", t.returnToCatalogEmpty},
+         {"summary", t.summary},
+         {"totalPrice", t.totalPriceCell}});
     writeCartSummaryCharges(w);
     // The reset form's referer field stands twice in some languages' pages; the
     // script reads the first.
@@ -465,11 +583,7 @@ EOT
 <Form Method=Post Action="{{cgi}}">
 <INPUT TYPE=hidden NAME=sc_action VALUE=prep_order>
 <Input Type=Hidden Name=referer Value="$referer_html">
-<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr><Td bgColor=#A6CAF0 colspan=2 Align=Center>{{label}}<Small>{{taxCategories}}</Small><br>
-<SELECT Name=taxRate>
-<OPTION Value=$taxRatePercent>{{taxAsPreviouslySelected}} ($taxRatePercent %)
-{{taxOptions}}</SELECT>{{labelEnd}}<p>
-<Tr><Td bgColor=#A6CAF0 colspan=2  Align=Center>{{label}}<Small>{{deliveryMethod}}</Small><br>
+<Td bgColor=#800000 colspan=2 Align=Center><Font Size=+2 Color=White>{{taxAndDelivery}}</Font><Tr>{{taxChoice}}<Td bgColor=#A6CAF0 colspan=2  Align=Center>{{label}}<Small>{{deliveryMethod}}</Small><br>
 <SELECT Name=delivery>
 <OPTION Value=$delivery>{{deliveryAsPreviouslySelected}}($currency $delivery)
 {{deliveryOptions}}</SELECT>{{labelEnd}}<p>
@@ -496,10 +610,7 @@ EOT
                 {{"totalPayable", t.totalPayable},
                  {"cgi", w.formAction},
                  {"taxAndDelivery", t.taxAndDelivery},
-                 {"taxCategories", t.taxCategories},
-                 {"taxAsPreviouslySelected", t.taxAsPreviouslySelected},
-                 {"taxOptions", optionLines(w.options.taxOptions,
-                                            "<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)")},
+                 {"taxChoice", taxChoice(w)},
                  {"deliveryMethod", t.deliveryMethod},
                  {"deliveryAsPreviouslySelected", t.deliveryAsPreviouslySelected},
                  {"deliveryOptions", optionLines(w.options.deliveryOptions,
@@ -602,11 +713,28 @@ void writeCartRoutines(const ScriptWriter& w) {
     writeDelCookieFile(w);
     writeDelCookie(w);
     writeMonify(w);
+    if (w.options.taxPerProduct)
+        writeTaxLines(w);
     perl::writeHtmlEscape(w.out);
 }
 
 void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix) {
-    if (w.options.chargeTax)
+    if (w.options.taxPerProduct)
+        w.out.block(R"PL(
+    $taxRatePercent = 0;
+    foreach my $line (&TaxLines(\%goods)) {
+        my ($rate, $net, $tax) = @$line;
+        print <<"EOT";
+<Td bgColor=#C0DCC0 Align=left>{{label}} ($rate%) {{onNet}} $currency $net<Td bgColor=#C0DCC0 Align=right>{{prefix}}$tax<Tr>
+EOT
+{{addTax}}    }
+)PL",
+                    {{"label", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.salesTax},
+                     {"onNet", w.texts.taxOnNet},
+                     {"prefix", amountPrefix},
+                     // Tax the prices include is shown, not added.
+                     {"addTax", w.options.pricesIncludeTax ? "" : "        $gtot += $tax;\n"}});
+    else if (w.options.chargeTax)
         w.out.block(R"PL(
     $sales_tax = &Monify($gtot * $taxRate);
     # The rate as a plain decimal, never in exponent form.

@@ -38,7 +38,11 @@ struct CartTexts {
     std::string summary;
     std::string totalPriceCell;  // up to the next cell
     std::string salesTax;        // the order form uses it too
-    std::string deliveryCell;    // up to the next cell; the order form uses it too
+    // A line per tax rate, where each product is taxed at its own rate: "SalesTax (19%) on
+    // net 20.00", or with prices that include the tax "Tax included (19%) on net 16.81".
+    std::string taxIncluded;
+    std::string taxOnNet;
+    std::string deliveryCell;  // up to the next cell; the order form uses it too
     std::string totalPayable;
     std::string taxAndDelivery;
     std::string taxCategories;
@@ -178,6 +182,8 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"summary", &CartTexts::summary},
     {"totalPriceCell", &CartTexts::totalPriceCell},
     {"salesTax", &CartTexts::salesTax},
+    {"taxIncluded", &CartTexts::taxIncluded},
+    {"taxOnNet", &CartTexts::taxOnNet},
     {"deliveryCell", &CartTexts::deliveryCell},
     {"totalPayable", &CartTexts::totalPayable},
     {"taxAndDelivery", &CartTexts::taxAndDelivery},
@@ -322,6 +328,7 @@ struct FixedEnglishTexts {
     std::string_view vendorColumns;
     std::string_view vendorTotal;  // the totals' labels, padded to one width
     std::string_view vendorTax;
+    std::string_view vendorTaxIncluded;  // a tax line of prices that include the tax
     std::string_view vendorDelivery;
     std::string_view vendorPayable;
     std::string_view noName;  // a mail's sender without name or address
@@ -351,6 +358,7 @@ inline constexpr FixedEnglishTexts kFixedEnglish{
     .vendorColumns = R"(Qty\tPrice\tValue\tCat. No.\tProduct)",
     .vendorTotal = "Total   ",
     .vendorTax = "Tax     ",
+    .vendorTaxIncluded = "Tax incl",
     .vendorDelivery = "Delivery",
     .vendorPayable = "Payable ",
     .noName = "No Name",

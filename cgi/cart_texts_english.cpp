@@ -23,6 +23,8 @@ CartTexts englishCartTexts() {
         .summary = "Summary",
         .totalPriceCell = "Total price ",
         .salesTax = "Sales Tax",
+        .taxIncluded = "Tax included",
+        .taxOnNet = "on net",
         .deliveryCell = "Delivery ",
         .totalPayable = "Total payable",
         .taxAndDelivery = "Tax and delivery",

@@ -25,6 +25,8 @@ CartTexts germanCartTexts() {
         .summary = "Zusammenfassung",
         .totalPriceCell = "Gesamtpreis ",
         .salesTax = "Steuer",
+        .taxIncluded = "Enthaltene Steuer",
+        .taxOnNet = "auf netto",
         .deliveryCell = "Fracht",
         .totalPayable = "Gesamtpreis",
         .taxAndDelivery = "Steuer und Fracht",

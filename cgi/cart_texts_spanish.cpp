@@ -25,6 +25,8 @@ CartTexts spanishCartTexts() {
         .summary = "Summary",
         .totalPriceCell = "Precio Total  ",
         .salesTax = "Imp.Ventas",
+        .taxIncluded = "Impuesto incluido",
+        .taxOnNet = "sobre neto",
         .deliveryCell = "Despacho ",
         .totalPayable = "Total pagable",
         .taxAndDelivery = "Tax and delivery",

@@ -37,6 +37,13 @@ void writeCartRoutines(const ScriptWriter& w);
 // The summary's sales-tax row, shared by the cart page and the order form, which
 // differ only in what stands before the amount; adds the tax to $gtot.
 void writeSalesTaxRow(const ScriptWriter& w, std::string_view amountPrefix);
+// The lines that take each item's rate, where items carry their own (empty otherwise): the
+// hash of goods per rate, the item's rate, adding the item to its rate, and the goods total.
+std::string goodsPerRate(const ScriptWriter& w);
+std::string itemRate(const ScriptWriter& w);
+std::string addToRate(const ScriptWriter& w);
+std::string goodsTotal(const ScriptWriter& w);
+
 // Display_Table: the cart page.
 void writeCartPage(const ScriptWriter& w);
 // Add_to_sc, Disp_sc, Reset_sc, Update_sc.

@@ -25,6 +25,10 @@ struct CartOptions {
     std::string encryptTo;  // the owner's exported OpenPGP public key
     std::optional<int> acknowledgementsPerHour;
     std::string style;
+    // Either changes the choice of taxing each product at its own rate and keeps it.
+    bool taxPerProduct = false;
+    bool noTaxPerProduct = false;
+    bool pricesIncludeTax = false;
 };
 
 void runCart(Context& context, const CartOptions& o) {
@@ -39,6 +43,15 @@ void runCart(Context& context, const CartOptions& o) {
     if ((o.checkPrices || o.noCheckPrices) && o.checkPrices != s.checkPrices) {
         s.checkPrices = o.checkPrices;
         changed = true;
+    }
+    // The pages post each product's rate only while the choice is on, so it is kept for them.
+    if (o.taxPerProduct || o.noTaxPerProduct) {
+        const bool gross = o.taxPerProduct && o.pricesIncludeTax;
+        if (o.taxPerProduct != s.taxPerProduct || gross != s.pricesIncludeTax) {
+            s.taxPerProduct = o.taxPerProduct;
+            s.pricesIncludeTax = gross;
+            changed = true;
+        }
     }
     // The administration script reads the orders where the cart script keeps them.
     changed = takeOrdersFolder(s, o.ordersDir, o.ordersGroup) || changed;
@@ -127,6 +140,18 @@ void addCartCommand(CLI::App& app, Context& context) {
     cart->add_flag("--no-check-prices", options->noCheckPrices,
                    "Stop checking prices; the choice is kept")
         ->excludes(check);
+    auto* perProduct = cart->add_flag(
+        "--tax-per-product", options->taxPerProduct,
+        "Tax each product at its own rate (its TAX, else the first rate of the tax list), "
+        "posted with it by the pages; the cart shows one tax line per rate. The choice is "
+        "kept, so the page commands write the rates from then on");
+    cart->add_flag("--prices-include-tax", options->pricesIncludeTax,
+                   "With --tax-per-product: the listed prices include the tax, and the cart "
+                   "shows the tax they contain")
+        ->needs(perProduct);
+    cart->add_flag("--no-tax-per-product", options->noTaxPerProduct,
+                   "Stop taxing per product; the choice is kept")
+        ->excludes(perProduct);
     cart->add_flag("--record-orders", options->recordOrders,
                    "Record each order in the orders directory for the sales administration "
                    "script (also on when the settings' choice is)");

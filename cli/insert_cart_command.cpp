@@ -67,7 +67,8 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
                                 .addToCart = !o.noAdd,
                                 .showContents = !o.noDisplay,
                                 .borders = !o.noBorders,
-                                .style = s.pageStyle};
+                                .style = s.pageStyle,
+                                .taxPerProduct = taxesPerProduct(s)};
     if (const cat::SnippetProblem problem = cat::checkCartSnippet(cart, o.allowSubCent);
         problem != cat::SnippetProblem::None)
         throw Error(problemText(problem, cart));

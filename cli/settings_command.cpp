@@ -7,17 +7,21 @@ namespace trolvane::cli {
 
 namespace {
 
-// Every persisted setting by its key: a key line, or a list shown without its newline.
+// Every persisted setting by its key: a key line, a list shown without its newline, or a
+// flag of the choices file.
 struct NamedSetting {
     std::string key;
     const KeySetting* keyLine = nullptr;
     const ListSetting* list = nullptr;
+    bool Settings::*choice = nullptr;
 };
 
 std::vector<NamedSetting> namedSettings() {
     std::vector<NamedSetting> all;
     for (const auto& k : keySettings()) all.push_back({k.key, &k, nullptr});
     for (const auto& l : listSettings()) all.push_back({l.key, nullptr, &l});
+    all.push_back({"TaxPerProduct", nullptr, nullptr, &Settings::taxPerProduct});
+    all.push_back({"PricesIncludeTax", nullptr, nullptr, &Settings::pricesIncludeTax});
     return all;
 }
 
@@ -29,6 +33,8 @@ const NamedSetting& findSetting(const std::vector<NamedSetting>& all, const std:
 }
 
 std::string shownValue(const Settings& s, const NamedSetting& setting) {
+    if (setting.choice)
+        return s.*setting.choice ? "1" : "0";
     if (setting.keyLine)
         return toTerminal(keyValue(s, *setting.keyLine));
     std::string value = s.*setting.list->member;
@@ -43,10 +49,13 @@ void assign(Settings& s, const NamedSetting& setting, const std::string& typed) 
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         throw Error("the value of " + setting.key + " must not hold control characters", 2);
     const bool flag =
-        setting.keyLine && std::holds_alternative<bool Settings::*>(setting.keyLine->member);
+        setting.choice ||
+        (setting.keyLine && std::holds_alternative<bool Settings::*>(setting.keyLine->member));
     if (flag && value != "1" && value != "0")
         throw Error(setting.key + " is a flag: 1 for on, 0 for off", 2);
-    if (setting.keyLine) {
+    if (setting.choice) {
+        s.*setting.choice = value == "1";
+    } else if (setting.keyLine) {
         setKeyValue(s, *setting.keyLine, value);
     } else {
         std::string line = fitWidth(value, kListWidth - 1) + '\n';

@@ -192,6 +192,10 @@ std::string generalTaxRate(const Settings& s) {
     return pairListEntries(s.taxList).charges[0];
 }
 
+bool taxesPerProduct(const Settings& s) {
+    return s.chargeTax && s.taxPerProduct;
+}
+
 std::string generalDeliveryCharge(const Settings& s) {
     return pairListEntries(s.deliveryList).charges[0];
 }
@@ -354,6 +358,10 @@ void readChoices(std::istream& in, Settings& s) {
             s.acknowledgementsPerHour = std::stoi(value);
         if (name == "PageStyle")
             s.pageStyle = value == "current" ? PageStyle::Current : PageStyle::Classic;
+        if (name == "TaxPerProduct")
+            s.taxPerProduct = value == "1";
+        if (name == "PricesIncludeTax")
+            s.pricesIncludeTax = value == "1";
     }
     // The folder may be left empty by hand; the scripts then keep their orders beside the
     // document root all the same.
@@ -404,6 +412,10 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "ShopperMailSubject=" << oneLine(s.shopperMailSubject) << '\n';
     if (s.pageStyle == PageStyle::Current)
         out << "PageStyle=current\n";
+    if (s.taxPerProduct)
+        out << "TaxPerProduct=1\n";
+    if (s.taxPerProduct && s.pricesIncludeTax)
+        out << "PricesIncludeTax=1\n";
 }
 
 void readSettingsFile(Settings& s) {

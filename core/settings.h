@@ -136,6 +136,10 @@ struct Settings {
     std::string orderMailKey;  // the owner's exported OpenPGP public key; empty: mails in clear
     int acknowledgementsPerHour = 20;          // the cart script's mails to one client address
     PageStyle pageStyle = PageStyle::Classic;  // of the catalogue and product pages
+    // Each product carries its own tax rate (its TAX, else the first rate of the tax list);
+    // the cart taxes every item at its rate and shows one tax line per rate.
+    bool taxPerProduct = false;
+    bool pricesIncludeTax = false;  // with taxPerProduct: listed prices are gross
 
     // Paths.
     std::string startDirectory;
@@ -212,6 +216,8 @@ std::string unplainChargeText(std::string_view line, std::string_view text);
 
 // The shop's general tax rate and delivery charge: the first charge of each list.
 std::string generalTaxRate(const Settings& s);
+// Whether each product is taxed at its own rate: the choice, where tax is charged at all.
+bool taxesPerProduct(const Settings& s);
 std::string generalDeliveryCharge(const Settings& s);
 
 // Card payments are offered while the card list's first entry is not empty.

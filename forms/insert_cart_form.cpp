@@ -174,7 +174,8 @@ void InsertCartForm::onSave() {
                                 .addToCart = v.checked(kAddToCart),
                                 .showContents = v.checked(kShowContents),
                                 .borders = v.checked(kBorders),
-                                .style = s.pageStyle};
+                                .style = s.pageStyle,
+                                .taxPerProduct = taxesPerProduct(s)};
     if ((cart.addToCart || cart.showContents) && refused(cart))
         return;
     s.cartScriptAddress = cart.cgi;

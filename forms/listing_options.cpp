@@ -12,7 +12,7 @@ enum : int {
     kCalcTax = 313, kTaxNames = 453, kTaxRates = 454, kShowDelivery = 312, kDeliveryNames = 451,
     kDeliveryCharges = 452, kPayments = 455, kCards = 456, kOrderEmail = 463, kQueryEmail = 464,
     kPhone = 465, kFax = 466, kAddress = 462, kCurrency = 461, kClassicStyle = 315,
-    kCurrentStyle = 316,
+    kCurrentStyle = 316, kTaxPerProduct = 317, kPricesIncludeTax = 318,
 };
 // clang-format on
 
@@ -23,6 +23,8 @@ ListingOptionsForm::ListingOptionsForm(FormContext& context, PVDialog* parent)
     onCommand(kHelp, [this] { onHelp(); });
     onCommand(kSave, [this] { onSave(); });
     onCommand(kCancel, [this] { onCancel(); });
+    onCommand(kTaxPerProduct,
+              [this] { view().setEnabled(kPricesIncludeTax, view().checked(kTaxPerProduct)); });
 }
 
 const FormLayout& ListingOptionsForm::layout() const {
@@ -76,6 +78,8 @@ const FormLayout& ListingOptionsForm::layout() const {
             {kClassicStyle, K::Radio, "as laid down", 0, {}, true, true, "Page style"},
             {kCurrentStyle, K::Radio, "current", 0, {}, true, true, "Page style"},
             {kCalcTax, K::CheckBox, "Calculate Tax", 0, {}, true, true, "Tax"},
+            {kTaxPerProduct, K::CheckBox, "Tax per product", 0, {}, true, true, "Tax"},
+            {kPricesIncludeTax, K::CheckBox, "Prices include tax", 0, {}, true, true, "Tax"},
             {kTaxNames, K::MultiLine, "Category/Area", 80, {}, true, true, "Tax"},
             {kTaxRates, K::MultiLine, "Rate (%)", 80, {}, true, true, "Tax"},
             {kShowDelivery, K::CheckBox, "Show delivery methods", 0, {}, true, true, "Delivery"},
@@ -120,6 +124,9 @@ void ListingOptionsForm::SetupWindow() {
     v.setChecked(kShowDelivery, s.showDelivery);
     v.setChecked(kCalcTax, s.chargeTax);
     v.setChecked(kHideCatNo, s.hideCatalogueNumbers);
+    v.setChecked(kTaxPerProduct, s.taxPerProduct);
+    v.setChecked(kPricesIncludeTax, s.taxPerProduct && s.pricesIncludeTax);
+    v.setEnabled(kPricesIncludeTax, s.taxPerProduct);
     v.setChecked(s.pageStyle == PageStyle::Current ? kCurrentStyle : kClassicStyle, true);
 
     v.setText(kCurrency, s.currencySymbol);
@@ -181,6 +188,8 @@ void ListingOptionsForm::onSave() {
     s.listingFormat =
         listingFormatChosen(v.checked(kDropdown), v.checked(kSimpleList), s.listInTable);
     s.hideCatalogueNumbers = v.checked(kHideCatNo);
+    s.taxPerProduct = v.checked(kTaxPerProduct);
+    s.pricesIncludeTax = s.taxPerProduct && v.checked(kPricesIncludeTax);
     s.pageStyle = v.checked(kCurrentStyle) ? PageStyle::Current : PageStyle::Classic;
 
     std::string address;

@@ -96,6 +96,8 @@ void HeadlessView::click(int id) {
         throw std::logic_error("control " + std::to_string(id) + " cannot be clicked");
     if (c.declared->kind == ControlKind::Radio)
         setChecked(id, true);
+    else if (c.declared->kind == ControlKind::CheckBox)
+        setChecked(id, !c.checked);
     m_form.command(id);
 }
 

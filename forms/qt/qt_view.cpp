@@ -313,8 +313,14 @@ class QtView : public View {
                 });
                 return p;
             }
-            case ControlKind::CheckBox:
-                return new QCheckBox(label);
+            case ControlKind::CheckBox: {
+                // A form may act on a click, as it does for a radio button.
+                auto* box = new QCheckBox(label);
+                const int id = c.id;
+                QObject::connect(box, &QCheckBox::clicked, m_window,
+                                 [this, id] { m_form.command(id); });
+                return box;
+            }
             case ControlKind::Radio: {
                 // A radio button acts when clicked, as a button does.
                 auto* r = new QRadioButton(label);

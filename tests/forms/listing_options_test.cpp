@@ -76,6 +76,29 @@ TEST_F(ListingOptions, PageStyleFollowsItsRadios) {
     }
 }
 
+// "Prices include tax" belongs to "Tax per product": it can be ticked only while that is, and
+// is not kept without it.
+TEST_F(ListingOptions, PricesIncludeTaxOnlyWithTaxPerProduct) {
+    constexpr int kPerProduct = 317, kGross = 318;
+    run([&](HeadlessView& v) {
+        EXPECT_FALSE(v.isEnabled(kGross));
+        v.click(kPerProduct);
+        EXPECT_TRUE(v.isEnabled(kGross));
+        v.click(kGross);
+        v.click(ListingOptionsForm::kSave);
+    });
+    EXPECT_TRUE(s.taxPerProduct);
+    EXPECT_TRUE(s.pricesIncludeTax);
+    run([&](HeadlessView& v) {
+        EXPECT_TRUE(v.checked(kGross));
+        v.click(kPerProduct);
+        EXPECT_FALSE(v.isEnabled(kGross));
+        v.click(ListingOptionsForm::kSave);
+    });
+    EXPECT_FALSE(s.taxPerProduct);
+    EXPECT_FALSE(s.pricesIncludeTax);
+}
+
 TEST_F(ListingOptions, OneAddressServesForBoth) {
     run([](HeadlessView& v) {
         v.type(463, "");

@@ -118,6 +118,46 @@ TEST_F(CartCommand, CheckPricesIsKeptForThePageCommands) {
     }
 }
 
+// The choice of taxing per product is kept for the page commands; gross prices come only with
+// it, and the script then reads each item's rate.
+TEST_F(CartCommand, TaxPerProductIsKeptForThePageCommands) {
+    ASSERT_EQ(run({"settings", "set", "calcTax=1", "saveTaxMethodsAndCharges=Standard|19|"}).code,
+              0);
+    struct Step {
+        std::vector<std::string> flags;
+        std::string choices;  // the choices file's tax lines
+        bool perProduct, gross;
+    };
+    const Step steps[] = {
+        {{"--tax-per-product", "--prices-include-tax"},
+         "TaxPerProduct=1\nPricesIncludeTax=1\n",
+         true,
+         true},
+        {{}, "TaxPerProduct=1\nPricesIncludeTax=1\n", true, true},
+        {{"--tax-per-product"}, "TaxPerProduct=1\n", true, false},
+        {{"--no-tax-per-product"}, "", false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.flags.empty() ? "no flag" : step.flags.back());
+        std::vector<std::string> args = {"cart", "-o", (dir / "shop.cgi").string()};
+        args.insert(args.end(), step.flags.begin(), step.flags.end());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string script = readFile(dir / "shop.cgi");
+        EXPECT_EQ(contains(script, "$defaultTaxRate = \"19\";"), step.perProduct);
+        EXPECT_EQ(contains(script, "$value * $rate / (100 + $rate)"), step.gross);
+        const std::string choices = readFile(dir / "trolvane-choices.ini");
+        EXPECT_EQ(choices.substr(std::min(choices.find("TaxPerProduct"), choices.size())),
+                  step.choices);
+    }
+    const CliRun alone = run({"cart", "-o", (dir / "shop.cgi").string(), "--prices-include-tax"});
+    EXPECT_NE(alone.code, 0);
+    EXPECT_TRUE(contains(alone.err, "--tax-per-product")) << alone.err;
+    ASSERT_EQ(run({"settings", "set", "TaxPerProduct=1"}).code, 0);
+    EXPECT_EQ(run({"settings", "get", "TaxPerProduct"}).out, "1\n");
+    EXPECT_EQ(run({"settings", "set", "PricesIncludeTax=yes"}).code, 2);
+}
+
 // --orders-dir of either command is kept, and the other script reads the same folder.
 TEST_F(CartCommand, OneOrdersFolderForBothScripts) {
     writeFile(dir / "password", "open sesame\n");
@@ -161,8 +201,8 @@ TEST_F(CartCommand, EncryptToPlacesThePublicKeyBesideTheScript) {
     const std::string key =
         "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ...\n-----END PGP PUBLIC KEY BLOCK-----\n";
     writeFile(dir / "owner.asc", key);
-    const CliRun r = run({"cart", "-o", (dir / "shop.cgi").string(), "--encrypt-to",
-                          (dir / "owner.asc").string()});
+    const CliRun r = run(
+        {"cart", "-o", (dir / "shop.cgi").string(), "--encrypt-to", (dir / "owner.asc").string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(readFile(dir / "shop.asc"), key);
     EXPECT_TRUE(contains(readFile(dir / "shop.cgi"), "my $key = &BesideScript(\"shop.asc\");"));
@@ -187,8 +227,8 @@ TEST_F(CartCommand, EncryptToPlacesThePublicKeyBesideTheScript) {
         EXPECT_TRUE(contains(refused.err, c.message)) << refused.err;
         EXPECT_FALSE(fs::exists(dir / "other.cgi"));
     }
-    const CliRun missing = run({"cart", "-o", (dir / "other.cgi").string(), "--encrypt-to",
-                                (dir / "none.asc").string()});
+    const CliRun missing = run(
+        {"cart", "-o", (dir / "other.cgi").string(), "--encrypt-to", (dir / "none.asc").string()});
     EXPECT_TRUE(contains(missing.err, "cannot read the public key")) << missing.err;
     EXPECT_FALSE(fs::exists(dir / "other.cgi"));
 }

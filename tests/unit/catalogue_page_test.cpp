@@ -476,4 +476,44 @@ TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
     EXPECT_EQ(readFile(dir / "monify.out"), expected) << script;
 }
 
+// With a rate per product, the running total rounds as the cart script's Monify does: the
+// amount written with six decimals, then half away from zero, where Math.round of the binary
+// value would differ (1.005 is held as 1.00499...).
+TEST(OnePageScript, CentsRoundAsTheCartScriptDoes) {
+    if (std::system("node --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node is not installed";
+    TempDir dir;
+    Settings s = shop(true, true);
+    s.taxPerProduct = true;
+    ASSERT_TRUE(saved(save(s, freshPage(s), dir)));
+    const std::string page = readFile(dir / "page.html");
+    EXPECT_EQ(page.find("<SELECT NAME=taxRate"), std::string::npos) << "no rate to choose";
+    EXPECT_NE(page.find(R"(itemTaxRate   = "8";)"), std::string::npos);
+    std::smatch cents;
+    ASSERT_TRUE(
+        std::regex_search(page, cents, std::regex(R"(function Cents\(value\)\n\{[\s\S]*?\n\})")));
+    const std::pair<std::string, std::string> cases[] = {
+        {"0", "0"},
+        {"0.004", "0"},
+        {"0.005", "1"},
+        {"1.005", "101"},
+        {"2.675", "268"},
+        {"0.0114", "1"},
+        {"28.57 * 19 / 119", "456"},
+        {"-0.015", "-2"},
+        {"1234.5", "123450"},
+    };
+    std::string script = cents.str() + "\n";
+    std::string expected;
+    for (const auto& [value, text] : cases) {
+        script += "console.log(Cents(" + value + "));\n";
+        expected += text + "\n";
+    }
+    writeFile(dir / "cents.js", script);
+    const std::string command =
+        "node '" + (dir / "cents.js").string() + "' > '" + (dir / "cents.out").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir / "cents.out");
+    EXPECT_EQ(readFile(dir / "cents.out"), expected) << script;
+}
+
 }  // namespace

@@ -79,6 +79,9 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
     Settings untaxed = shop(true);
     untaxed.chargeTax = false;
     untaxed.showDelivery = false;
+    Settings perProduct = shop(true);
+    perProduct.taxPerProduct = true;
+    const ProductPageOptions perProductPages = productPageOptions(perProduct);
     struct Case {
         std::string name, page;
         std::vector<PriceEntry> offered;
@@ -113,6 +116,20 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
          {{"A-100", "Blue mug", "12.50", "8 -1", "5 10"},
           {"B-200", "Green tea", "3.99", "8 -1", "5 10"},
           {"C-300", "Tea bag", "0.35", "8 -1", "5 10"}}},
+        // Each item carries its rate, which is the one listed for it; the one-page catalogue
+        // offers no choice of rate, and its items take the first.
+        {"multiple pages, each product's own rate",
+         written([&](std::ostream& out) {
+             writeProductPageInBuiltInLayout(out, product("3", "Sticker", "S-1", "20", "7.25"),
+                                             perProductPages);
+             writeProductPageInBuiltInLayout(out, product("4", "Pin", "P-1"), perProductPages);
+         }),
+         {{"S-1", "Sticker", "3", "20", "7.25"}, {"P-1", "Pin", "4", "8", "5"}}},
+        {"one-page catalogue, rate per product",
+         onePage(perProduct),
+         {{"A-100", "Blue mug", "12.50", "8", "5 10"},
+          {"B-200", "Green tea", "3.99", "8", "5 10"},
+          {"C-300", "Tea bag", "0.35", "8", "5 10"}}},
         {"one-page catalogue without tax and delivery",
          onePage(untaxed),
          {{"A-100", "Blue mug", "12.50", "0", "0"},

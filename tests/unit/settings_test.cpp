@@ -403,12 +403,16 @@ TEST_F(IniLocation, MailChoicesAreKeptWhenSet) {
     s.orderMailKey = "/home/owner/key.asc";
     s.acknowledgementsPerHour = 5;
     s.pageStyle = PageStyle::Current;
+    s.taxPerProduct = true;
+    s.pricesIncludeTax = true;
     ASSERT_TRUE(writeSettingsFile(s));
     Settings again;
     readSettingsFile(again);
     EXPECT_EQ(again.orderMailKey, "/home/owner/key.asc");
     EXPECT_EQ(again.acknowledgementsPerHour, 5);
     EXPECT_EQ(again.pageStyle, PageStyle::Current);
+    EXPECT_TRUE(again.taxPerProduct);
+    EXPECT_TRUE(again.pricesIncludeTax);
 }
 
 // The Create-CGI form's choices that the settings file has no line for: one line each, only
