@@ -302,14 +302,16 @@ sub cart_variants {
             for my $charges ([0, 0], [1, 0], [0, 1], [1, 1]) {
                 my ($tax, $delivery) = @$charges;
                 # The choices beyond the settings take turns: orders are recorded where tax
-                # is charged, prices checked where only delivery is.
-                my ($record, $check) = ($tax, $delivery && !$tax);
+                # is charged, prices checked where only delivery is, and each product taxed
+                # at its own rate, prices including it, where both are charged.
+                my ($record, $check, $perProduct) = ($tax, $delivery && !$tax, $tax && $delivery);
                 push(@variants, {
                     name => join(" ", "cart", $language, $server,
                         ($tax ? "tax" : "no-tax"), ($delivery ? "delivery" : "no-delivery"),
-                        ($record ? ("record-orders") : ()), ($check ? ("check-prices") : ())),
+                        ($record ? ("record-orders") : ()), ($check ? ("check-prices") : ()),
+                        ($perProduct ? ("tax-per-product") : ())),
                     language => $language, server => $server, tax => $tax, delivery => $delivery,
-                    record => $record, check => $check,
+                    record => $record, check => $check, perProduct => $perProduct,
                     # The Windows NT scripts take turns with the three ways they mail.
                     ntMailer => ("postmail", "blat", "other", "postmail")[2 * $tax + $delivery],
                 });
@@ -333,7 +335,8 @@ sub write_cart {
         "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|Later|-1|");
     run_or_die($opt{cli}, "--settings", $ini, "cart", "-o", "$www/shop.cgi",
         "--language", $v->{language}, "--server", $v->{server},
-        ($v->{record} ? "--record-orders" : ()), ($v->{check} ? "--check-prices" : ()));
+        ($v->{record} ? "--record-orders" : ()), ($v->{check} ? "--check-prices" : ()),
+        ($v->{perProduct} ? ("--tax-per-product", "--prices-include-tax") : ()));
     write_file("$www/thanks.msg", "Thank you for shopping with us.\n");
     write_file("$www/catalog-prices.txt", price_list()) if $v->{check};
     return { script => "$www/shop.cgi",
