@@ -10,9 +10,10 @@
 
 using trolvane::test::CliRun;
 using trolvane::test::readFile;
-using trolvane::test::runCli;
+using trolvane::test::runCliOn;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
+using trolvane::test::writeSettingsFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,18 +25,13 @@ class CatalogueCommand : public testing::Test {
         s.orderEmail = "orders@acme.test";
         s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.catalogTitle = "Acme mugs";
-        writeSettings(s);
+        writeSettingsFile(dir, s);
         writeFile(dir / "products.txt", "A-100 12.50 Blue mug\nB-7,3,Caf\xC3\xA9 pot\n");
     }
 
-    void writeSettings(const trolvane::Settings& s) {
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
-    }
-
     CliRun catalogue(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string(), "catalogue"});
-        return runCli(std::move(args));
+        args.insert(args.begin(), "catalogue");
+        return runCliOn(dir / "trolvane.ini", args);
     }
 
     std::string products() const { return (dir / "products.txt").string(); }
@@ -281,7 +277,7 @@ TEST_F(CatalogueCommand, APriceUnderACentIsWrittenOnlyWhenAllowed) {
 }
 
 TEST_F(CatalogueCommand, NeedsAnOrderAddress) {
-    writeSettings(trolvane::Settings{});
+    writeSettingsFile(dir, trolvane::Settings{});
     const CliRun r = catalogue({"--products", products(), "-o", page()});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no order e-mail address"), std::string::npos) << r.err;

@@ -12,9 +12,10 @@
 using namespace trolvane::catalogue;
 using trolvane::test::CliRun;
 using trolvane::test::readFile;
-using trolvane::test::runCli;
+using trolvane::test::runCliOn;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
+using trolvane::test::writeSettingsFile;
 
 namespace {
 
@@ -127,12 +128,11 @@ class InsertCartCommand : public testing::Test {
         s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.taxList = "Standard|8|\n";
         s.deliveryList = "Post|5|\n";
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
+        writeSettingsFile(dir, s);
     }
     CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string(), "insert-cart"});
-        return runCli(std::move(args));
+        args.insert(args.begin(), "insert-cart");
+        return runCliOn(dir / "trolvane.ini", args);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
     TempDir dir;
@@ -161,10 +161,7 @@ TEST_F(InsertCartCommand, InsertedValuesTakeThePagesEncoding) {
     s.orderEmail = "orders@acme.test";
     s.cartScriptAddress = "/cgi-bin/shop.cgi";
     s.currencySymbol = "\x80";  // the euro sign, as the settings hold it
-    {
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
-    }
+    writeSettingsFile(dir, s);
     const std::string utf8 = "<FONT size=6>Caf\xC3\xA9 pot</FONT>",
                       cp1252 = "<FONT size=6>Caf\xE9 pot</FONT>";
     const std::string utf8Price = "\xE2\x82\xAC</FONT>12.50", cp1252Price = "\x80</FONT>12.50";

@@ -15,9 +15,10 @@
 
 using trolvane::test::CliRun;
 using trolvane::test::readFile;
-using trolvane::test::runCli;
+using trolvane::test::runCliOn;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
+using trolvane::test::writeSettingsFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,8 +87,7 @@ class PageStyleFlag : public testing::Test {
         s.showDelivery = true;
         s.taxList = "Standard|8|Exempt|-1|\n";
         s.deliveryList = "Post|5|Courier|10|\n";
-        std::ofstream out(conf / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
+        writeSettingsFile(conf, s);
         writeFile(conf / "products.txt", "A-100 12.50 Blue mug\nB-7 3 Red pot\n");
         writeFile(conf / "shop.inp",
                   ">TTLSTR:Acme\n>TTLIMG:t.gif\n>MAINTTL:M\n>MAINIMG:m.gif\n>MAINTXT:x\n"
@@ -151,10 +151,9 @@ class PageStyleFlag : public testing::Test {
     std::map<std::string, std::string> run(const Command& command, const std::string& style) {
         auto folder = std::make_unique<TempDir>(command.name + style);
         std::vector<std::string> args = command.args(*folder);
-        args.insert(args.begin(), {"--settings", (conf / "trolvane.ini").string()});
         if (!style.empty())
-            args.insert(args.begin() + 3, {"--style", style});
-        const CliRun r = runCli(args);
+            args.insert(args.begin() + 1, {"--style", style});
+        const CliRun r = runCliOn(conf / "trolvane.ini", args);
         EXPECT_EQ(r.code, 0) << command.name << " " << style << ": " << r.err;
         std::map<std::string, std::string> files = filesIn(*folder);
         folders.push_back(std::move(folder));
@@ -234,9 +233,9 @@ TEST_F(PageStyleFlag, TheKeptStyleStandsWithoutTheFlag) {
 }
 
 TEST_F(PageStyleFlag, AnUnknownStyleIsRefused) {
-    const CliRun r =
-        runCli({"--settings", (conf / "trolvane.ini").string(), "product", "--style", "modern",
-                "-o", (conf / "mug.html").string(), "--name", "Mug", "--price", "1"});
+    const CliRun r = runCliOn(conf / "trolvane.ini",
+                              {"product", "--style", "modern", "-o", (conf / "mug.html").string(),
+                               "--name", "Mug", "--price", "1"});
     EXPECT_NE(r.code, 0);
     EXPECT_FALSE(fs::exists(conf / "mug.html"));
 }

@@ -12,9 +12,10 @@
 
 using trolvane::test::CliRun;
 using trolvane::test::readFile;
-using trolvane::test::runCli;
+using trolvane::test::runCliOn;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
+using trolvane::test::writeSettingsFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,14 +34,10 @@ class ProductCommands : public testing::Test {
         s.cartScriptAddress = "/cgi-bin/shop.cgi";
         s.taxList = "Standard|8|Exempt|-1|\n";
         s.deliveryList = "Post|5|Courier|10|\n";
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
+        writeSettingsFile(dir, s);
     }
 
-    CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string()});
-        return runCli(std::move(args));
-    }
+    CliRun cli(std::vector<std::string> args) { return runCliOn(dir / "trolvane.ini", args); }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
@@ -263,10 +260,7 @@ TEST_F(ProductCommands, PagesInAUtf8TemplateGetUtf8Values) {
     s.orderEmail = "orders@acme.test";
     s.cartScriptAddress = "/cgi-bin/shop.cgi";
     s.currencySymbol = "\x80";
-    {
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
-    }
+    writeSettingsFile(dir, s);
     writeFile(dir / "cafe.inp",
               ">PRICE:12.50\n>NAME:Caf\xC3\xA9 mug\n>CATNO:C-1\n"
               ">PRDTTL:Caf\xC3\xA9 mug\n}\n");
@@ -340,12 +334,7 @@ TEST_F(ProductCommands, PriceConflictBetweenPagesKeepsTheList) {
     s.orderEmail = "orders@acme.test";
     s.cartScriptAddress = "/cgi-bin/shop.cgi";
     s.checkPrices = true;
-    {
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        trolvane::writeSettings(out, s);
-        std::ofstream choices(trolvane::choicesFile(dir / "trolvane.ini"), std::ios::binary);
-        trolvane::writeChoices(choices, s);
-    }
+    writeSettingsFile(dir, s);
     struct Step {
         std::string page, name, catalogNumber, price;
         std::vector<std::string> removed;  // pages deleted first

@@ -15,8 +15,10 @@ using trolvane::test::CliRun;
 using trolvane::test::contains;
 using trolvane::test::readFile;
 using trolvane::test::runCli;
+using trolvane::test::runCliOn;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
+using trolvane::test::writeSettingsFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,14 +28,10 @@ class ProductsCommand : public testing::Test {
     void SetUp() override {
         Settings s;
         s.orderEmail = "orders@acme.test";
-        std::ofstream out(dir / "trolvane.ini", std::ios::binary);
-        writeSettings(out, s);
+        writeSettingsFile(dir, s);
     }
 
-    CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--settings", (dir / "trolvane.ini").string()});
-        return runCli(std::move(args));
-    }
+    CliRun cli(std::vector<std::string> args) { return runCliOn(dir / "trolvane.ini", args); }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     TempDir dir;
@@ -46,10 +44,10 @@ TEST_F(ProductsCommand, ImportsWithMappingAndDecimalCommaRefusingBadRows) {
               "Code;Bezeichnung;Preis;Bild\n"
               "A1;Tasse;1.234,50;tasse.jpg\n"
               "B2;Stift;;\n");
-    const std::vector<std::string> import = {"products", "import", path("sheet.csv"),
-                                             "--delimiter", ";", "--decimal-comma",
-                                             "--map", "Code=catno", "--map", "Bezeichnung=name",
-                                             "--map", "Preis=price", "--map", "Bild=picture"};
+    const std::vector<std::string> import = {
+        "products",        "import",      path("sheet.csv"), "--delimiter", ";",
+        "--decimal-comma", "--map",       "Code=catno",      "--map",       "Bezeichnung=name",
+        "--map",           "Preis=price", "--map",           "Bild=picture"};
     CliRun refused = cli(import);
     EXPECT_NE(refused.code, 0);
     EXPECT_TRUE(contains(refused.err, "row 3 (Stift) refused: no price")) << refused.err;
@@ -97,7 +95,8 @@ TEST_F(ProductsCommand, DetailsFileRoundTripAndPagesFromTable) {
     products[0][ProductField::Price] = "4.50";
     products[0][ProductField::TaxRate] = "7";
     products[0][ProductField::Picture] = "mug.jpg";
-    products[0][ProductField::Description] = "Big: 1 l\n\n>not a key  \n# not a comment\n}still text";
+    products[0][ProductField::Description] =
+        "Big: 1 l\n\n>not a key  \n# not a comment\n}still text";
     products[1][ProductField::Name] = "Pen";
     products[1][ProductField::Price] = "1";
     ASSERT_EQ(writeProductsFile(dir / "products.csv", products), FileWrite::Written);
@@ -167,8 +166,8 @@ TEST(ProductTableViews, ProductListColumnsKeepTheOtherFieldsOfTheirRows) {
     EXPECT_EQ(catalogue::tableFromColumns(columns, table), table);
 
     // Prices changed, a row added, a row left out, an empty row between.
-    const auto edited =
-        catalogue::tableFromColumns({.catalogNumbers = "A\n\nC", .prices = "1.50\n\n3", .names = "Pen\n\nPad"}, table);
+    const auto edited = catalogue::tableFromColumns(
+        {.catalogNumbers = "A\n\nC", .prices = "1.50\n\n3", .names = "Pen\n\nPad"}, table);
     ASSERT_EQ(edited.size(), 2u);
     EXPECT_EQ(edited[0][ProductField::Price], "1.50");
     EXPECT_EQ(edited[0][ProductField::Picture], "pen.jpg");
