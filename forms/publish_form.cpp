@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <map>
 
 namespace trolvane {
 
@@ -26,18 +25,7 @@ std::string faultList(const Publishing& publishing, const std::vector<ShopFault>
 }  // namespace
 
 publish::SecretStore& ViewManager::secretStore() {
-    struct RunStore : SecretStore {
-        std::map<std::string, std::string> kept;
-        std::optional<std::string> read(const std::string& account) override {
-            const auto it = kept.find(account);
-            return it == kept.end() ? std::nullopt : std::optional(it->second);
-        }
-        bool write(const std::string& account, const std::string& secret) override {
-            kept[account] = secret;
-            return true;
-        }
-    };
-    static RunStore store;
+    static RunSecretStore store;
     return store;
 }
 

@@ -2,6 +2,7 @@
 // in the program, a stand-in in tests. Never the settings file.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,22 @@ class SecretStore {
     virtual std::optional<std::string> read(const std::string& account) = 0;
     // Keeps `secret` for `account`; false when the keyring refused.
     virtual bool write(const std::string& account, const std::string& secret) = 0;
+};
+
+// Secrets kept for the run only: where there is no keyring, and the keyring's stand-in in
+// tests.
+class RunSecretStore : public SecretStore {
+  public:
+    std::optional<std::string> read(const std::string& account) override {
+        const auto it = kept.find(account);
+        return it == kept.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool write(const std::string& account, const std::string& secret) override {
+        kept[account] = secret;
+        return true;
+    }
+
+    std::map<std::string, std::string> kept;
 };
 
 }  // namespace trolvane::publish

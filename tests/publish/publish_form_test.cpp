@@ -14,19 +14,6 @@
 namespace trolvane::test {
 namespace {
 
-// The keyring's stand-in.
-struct MemoryStore : publish::SecretStore {
-    std::map<std::string, std::string> kept;
-    std::optional<std::string> read(const std::string& account) override {
-        const auto it = kept.find(account);
-        return it == kept.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool write(const std::string& account, const std::string& secret) override {
-        kept[account] = secret;
-        return true;
-    }
-};
-
 class PublishFormTest : public FormTest {
   protected:
     void SetUp() override {
@@ -50,7 +37,7 @@ class PublishFormTest : public FormTest {
     }
 
     TempDir m_shop{"shop"};
-    MemoryStore m_store;
+    publish::RunSecretStore m_store;  // the keyring's stand-in
     std::string m_status;
 };
 
