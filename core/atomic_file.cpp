@@ -1,10 +1,14 @@
 #include "core/atomic_file.h"
 
+#include <cerrno>
+#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trolvane {
@@ -56,20 +60,30 @@ fs::path pendingOf(const fs::path& replaced) {
     return temp;
 }
 
-}  // namespace
-
-fs::path pendingPath(const fs::path& target) {
-    const fs::path replaced = replacedFile(target);
-    return pendingOf(replaced.empty() ? target : replaced);
+// Creates a temporary file of a new name beside `target`, as mkstemp does, but with the
+// permissions a new file gets from the umask: nothing that already has the name (a file, or a
+// link someone placed there) is ever opened. -1 when none can be created.
+int createTemporaryBeside(const fs::path& target, fs::path& temp) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target;
+        temp += ".tmp" + std::to_string(random() % 1000000000);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
-bool placePending(const fs::path& requested) {
+// Moves a complete temporary file over `target`: a replaced file keeps its permissions. False
+// when it could not be placed (the temporary file is then removed).
+bool placeOver(const fs::path& temp, const fs::path& target) {
     std::error_code ec;
-    const fs::path target = replacedFile(requested);
-    const fs::path temp = pendingOf(target.empty() ? requested : target);
     bool ok = !target.empty();
     const fs::file_status status = fs::status(target, ec);
-    if (ok && fs::exists(status))  // a replaced file keeps its permissions
+    if (ok && fs::exists(status))
         fs::permissions(temp, status.permissions(), ec);
     if (ok) {
         fs::rename(temp, target, ec);
@@ -78,6 +92,18 @@ bool placePending(const fs::path& requested) {
     if (!ok)
         fs::remove(temp, ec);
     return ok;
+}
+
+}  // namespace
+
+fs::path pendingPath(const fs::path& target) {
+    const fs::path replaced = replacedFile(target);
+    return pendingOf(replaced.empty() ? target : replaced);
+}
+
+bool placePending(const fs::path& requested) {
+    const fs::path target = replacedFile(requested);
+    return placeOver(pendingOf(target.empty() ? requested : target), target);
 }
 
 bool syncPending(const fs::path& folder) {
@@ -130,17 +156,21 @@ FileWrite writeFileAtomically(const fs::path& requested,
     if (fs::exists(status) && !fs::is_regular_file(status))
         return writeInPlace(target, write);
 
-    std::ofstream out(pendingOf(target), std::ios::out | std::ios::trunc);
-    if (!out)
+    fs::path temp;
+    const int fd = createTemporaryBeside(target, temp);
+    if (fd < 0)
         return FileWrite::NotCreated;
-    bool ok = write(out);
-    out.close();
-    ok = ok && static_cast<bool>(out) && syncOpened(pendingOf(target), ::fsync);
+    bool ok;
+    {
+        __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::out);
+        std::ostream out(&file);
+        ok = write(out) && out.flush() && ::fsync(fd) == 0;
+    }  // the buffer closes the file
     if (!ok) {
-        discardPending(target);
+        fs::remove(temp, ec);
         return FileWrite::NotWritten;
     }
-    if (!placePending(target))
+    if (!placeOver(temp, target))
         return FileWrite::NotWritten;
     syncFolder(target.parent_path());
     return FileWrite::Written;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 #include "tests/support/test_support.h"
 
 using namespace trolvane;
@@ -40,6 +43,32 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
 
     EXPECT_EQ(writeFileAtomically(dir / "missing" / "x.html", writing("x")), FileWrite::NotCreated);
     EXPECT_EQ(writeFileAtomically(dir.path(), writing("x")), FileWrite::NotCreated);
+}
+
+// Each write has a temporary file of its own, created where nothing had its name: two
+// threads writing the same file never mix their texts, and a new file gets the permissions
+// the umask gives it.
+TEST(AtomicFile, WritersAtOnceEachPlaceAWholeText) {
+    TempDir dir;
+    const fs::path file = dir / "shared.ini";
+    const auto writer = [&](char c) {
+        for (int n = 0; n < 40; ++n)
+            EXPECT_EQ(writeFileAtomically(file, writing(std::string(1 << 16, c))),
+                      FileWrite::Written);
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    const std::string text = readFile(file);
+    EXPECT_TRUE(text == std::string(1 << 16, 'a') || text == std::string(1 << 16, 'b'));
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+
+    const mode_t mask = ::umask(022);
+    EXPECT_EQ(writeFileAtomically(dir / "new.txt", writing("x")), FileWrite::Written);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(dir / "new.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
