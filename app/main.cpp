@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -6,7 +7,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "app/main_window.h"
 #include "core/settings.h"
@@ -24,26 +24,31 @@ QString programFile(const QString& installed, const QString& inBuildTree) {
     return QDir::cleanPath(bin.filePath(inBuildTree));
 }
 
-// The command line a desktop program answers without opening a window.
+// The command line a desktop program answers without opening a window (no display is needed
+// for it): true when it was answered.
 bool answeredCommandLine(int argc, char** argv) {
     if (argc < 2)
         return false;
-    const std::string_view option = argv[1];
-    if (option == "--version") {
-        std::printf("trolvane %s\n", trolvane::kVersion);
+    const QCoreApplication withoutWindows(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Builds the selling side of a web site: catalogue pages, a cart script and the sales "
+        "administration, from forms.\n\n"
+        "The program works on one shop folder at a time: the current folder when it holds "
+        "trolvane.ini, else the shop open when the program last ended, else the one chosen on "
+        "the start page. Without a shop the settings are read from trolvane/trolvane.ini in "
+        "$XDG_CONFIG_HOME (~/.config)."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // Qt's own options (-platform, -style…) are unknown here: Qt reads them once the
+    // application exists.
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
         return true;
     }
-    if (option == "--help" || option == "-h") {
-        std::printf(
-            "Usage: trolvane [OPTION]\n"
-            "Builds the selling side of a web site: catalogue pages, a cart script and the "
-            "sales administration, from forms.\n\n"
-            "  -h, --help     show this help and exit\n"
-            "      --version  show the version and exit\n\n"
-            "The program works on one shop folder at a time: the current folder when it holds "
-            "trolvane.ini, else the shop open when the program last ended, else the one chosen "
-            "on the start page. Without a shop the settings are read from "
-            "trolvane/trolvane.ini in $XDG_CONFIG_HOME (~/.config).\n");
+    if (parser.isSet(version)) {
+        std::printf("trolvane %s\n", trolvane::kVersion);
         return true;
     }
     return false;
@@ -52,12 +57,12 @@ bool answeredCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answeredCommandLine(argc, argv))
-        return 0;
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("trolvane"));
     QApplication::setApplicationName(QStringLiteral("Trolvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(trolvane::kVersion));
+    if (answeredCommandLine(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("org.trolvane.Trolvane"));
     // The window's picture, for the title bar, the task bar and the About box: 64 pixels are
     // the most they show, and a larger picture is decoded at every start for nothing (the
