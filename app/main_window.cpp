@@ -33,6 +33,9 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
       m_views(views),
       m_memory(memory),
       m_savedSettings(persistedText(settings)) {
+    // What a form's Save stores is written at once: a crash or a No when the program closes
+    // loses nothing that was saved.
+    m_context.settingsStored = [this] { writeChangedSettings(); };
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Trolvane"));
 
@@ -165,7 +168,9 @@ void MainWindow::showStartPage() {
          left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; }},
         {"ProductsStep", "Products",
          "Keep your products in one table: add, edit, import and export them (Products).",
-         [this] { m_context.views.editProducts(nullptr, productsFile(m_context.settings.iniFile)); },
+         [this] {
+             m_context.views.editProducts(nullptr, productsFile(m_context.settings.iniFile));
+         },
          [this] { return std::filesystem::exists(productsFile(m_context.settings.iniFile)); }},
         {"CatalogueStep", "Catalogue pages",
          "Write the pages that show and sell your products (Catalogs).",
@@ -291,20 +296,27 @@ bool MainWindow::settingsMayBeLeft() {
     switch (m_context.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
                                        MB_YESNOCANCEL_INFO)) {
         case IDYES:
-            if (!writeSettingsFile(s)) {
-                m_context.views.messageBox(nullptr,
-                                           "The settings file could not be written. Please "
-                                           "check the disk and try again.",
-                                           "File Write Error.", MB_OK_STOP);
-                return false;
-            }
-            m_savedSettings = persistedText(s);
-            return true;
+            return writeChangedSettings();
         case IDNO:
             return true;
         default:
             return false;
     }
+}
+
+bool MainWindow::writeChangedSettings() {
+    const Settings& s = m_context.settings;
+    if (persistedText(s) == m_savedSettings)
+        return true;
+    if (!writeSettingsFile(s)) {
+        m_context.views.messageBox(nullptr,
+                                   "The settings file could not be written. Please check the disk "
+                                   "and try again.",
+                                   "File Write Error.", MB_OK_STOP);
+        return false;
+    }
+    m_savedSettings = persistedText(s);
+    return true;
 }
 
 }  // namespace trolvane

@@ -54,6 +54,9 @@ class MainWindow : public QMainWindow {
     void dock(PVDialog& view, Qt::ToolBarArea area);
     // Offers to save settings changed since they were read or written; false on Cancel.
     bool settingsMayBeLeft();
+    // Writes the settings file when the settings differ from what it holds; a failure is
+    // reported and returns false.
+    bool writeChangedSettings();
     // A folder from a folder dialog; `forNew` lets the owner name one that does not exist yet.
     QString chooseFolder(const QString& title, bool forNew, const QString& suggested);
     QStringList recentShops() const;

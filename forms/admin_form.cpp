@@ -105,7 +105,7 @@ void AdminForm::onHelp() {
 }
 
 void AdminForm::onClose() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 namespace {

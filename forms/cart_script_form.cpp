@@ -143,7 +143,7 @@ void CartScriptForm::onHelp() {
 }
 
 void CartScriptForm::onCancel() {
-    CloseWindow(kClosedByCancel);
+    closeDiscardingInput(kClosedByCancel);
 }
 
 void CartScriptForm::copyFieldsToSettings() {

@@ -189,6 +189,8 @@ void InsertCartForm::onSave() {
 }
 
 void InsertCartForm::onCancel() {
+    if (!mayDiscardInput())
+        return;
     m_snippet.reset();
     CloseWindow(0);
 }

@@ -150,7 +150,7 @@ void ListingOptionsForm::onHelp() {
     help(1708);
 }
 void ListingOptionsForm::onCancel() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, std::string& pairList,

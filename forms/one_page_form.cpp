@@ -124,7 +124,7 @@ void OnePageForm::onSave() {
 }
 
 void OnePageForm::onClose() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 }  // namespace trolvane

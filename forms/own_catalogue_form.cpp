@@ -79,6 +79,7 @@ void OwnCatalogueForm::readPage() {
     }
     m_crlf = catalogue::usesCrLf(*page);
     view().setText(kEditor, *page);
+    inputKept();  // read from its file: closing loses nothing
 }
 
 void OwnCatalogueForm::onInsertCart() {
@@ -157,7 +158,7 @@ void OwnCatalogueForm::onSave() {
 }
 
 void OwnCatalogueForm::onClose() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 }  // namespace trolvane

@@ -76,6 +76,7 @@ void OwnTemplateForm::readPage() {
             return;
         case catalogue::PageProblem::None:
             view().setText(kEditor, page.text);
+            inputKept();  // read from its file: closing loses nothing
             return;
     }
 }
@@ -85,7 +86,7 @@ void OwnTemplateForm::onHelp() {
 }
 
 void OwnTemplateForm::onClose() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 void OwnTemplateForm::onSave() {

@@ -71,7 +71,7 @@ void ProductDescForm::onSave() {
 }
 
 void ProductDescForm::onCancel() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 }  // namespace trolvane

@@ -35,6 +35,8 @@ class ProductListForm : public PVDialog {
     void SetupWindow() override;
     // Asks before rows that the product table does not hold are lost.
     bool CanClose() override;
+    // The close box asks the question of CanClose.
+    bool mayDiscardInput() override { return CanClose(); }
 
   private:
     void onExistingPage();

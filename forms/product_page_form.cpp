@@ -179,7 +179,7 @@ void ProductPageForm::onHelp() {
 }
 
 void ProductPageForm::onCancel() {
-    CloseWindow(0);
+    closeDiscardingInput();
 }
 
 void ProductPageForm::copyCommonControls() {
@@ -296,6 +296,7 @@ void ProductPageForm::report(const catalogue::ProductPageResult& result) {
     using namespace catalogue;
     switch (result.error) {
         case ProductPageError::None:
+            inputKept();  // the page holds what was typed
             if (result.priceList.write == PriceListWrite::NotWritten)
                 messageBox(priceListNotWrittenText(result.priceList), "File Write Error.",
                            MB_OK_STOP);

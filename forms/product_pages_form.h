@@ -26,6 +26,8 @@ class ProductPagesForm : public PVDialog {
     void SetupWindow() override;
     // Offers to write changes made in the box back to the details file.
     bool CanClose() override;
+    // The close box asks the question of CanClose.
+    bool mayDiscardInput() override { return CanClose(); }
 
   private:
     void onHelp();

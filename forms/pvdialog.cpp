@@ -28,6 +28,7 @@ int PVDialog::Execute() {
     SetupWindow();
     if (!m_open)  // the form closed itself while it was being set up
         return m_closedWith;
+    inputKept();
     const int result = m_view->runModal();
     m_open = false;
     if (result == -1)
@@ -45,6 +46,7 @@ bool PVDialog::Create() {
     if (m_caption)
         m_view->setTitle(*m_caption);
     SetupWindow();
+    inputKept();
     if (!m_view->show())
         throw WindowException("Create fail for window " + windowTitle());
     return true;
@@ -59,6 +61,53 @@ void PVDialog::CloseWindow(int result) {
         m_open = false;
         m_view->close();
     }
+}
+
+void PVDialog::EvClose() {
+    if (mayDiscardInput())
+        CmCancel();
+}
+
+void PVDialog::closeDiscardingInput(int result) {
+    if (mayDiscardInput())
+        CloseWindow(result);
+}
+
+std::string PVDialog::inputState() const {
+    std::string state;
+    for (const ControlSpec& c : layout().controls) {
+        switch (c.kind) {
+            case ControlKind::Text:
+            case ControlKind::Password:
+            case ControlKind::MultiLine:
+            case ControlKind::Combo:
+                state += m_view->text(c.id);
+                break;
+            case ControlKind::CheckBox:
+            case ControlKind::Radio:
+                state += m_view->checked(c.id) ? '1' : '0';
+                break;
+            case ControlKind::DropList:
+                state += std::to_string(m_view->selectedIndex(c.id));
+                break;
+            default:
+                continue;
+        }
+        state += '\0';
+    }
+    return state;
+}
+
+void PVDialog::inputKept() {
+    if (hasWindow())
+        m_keptInput = inputState();
+}
+
+bool PVDialog::mayDiscardInput() {
+    if (!hasWindow() || inputState() == m_keptInput)
+        return true;
+    return messageBox("The changes typed in this window are not saved. Close it and lose them?",
+                      "Unsaved changes", MB_YESNO_INFO) == IDYES;
 }
 
 void PVDialog::Destroy(int result) {
@@ -90,8 +139,17 @@ void PVDialog::onCommand(int controlId, std::function<void()> handler) {
 }
 
 void PVDialog::command(int controlId) {
-    if (auto it = m_commands.find(controlId); it != m_commands.end() && hasWindow())
+    auto it = m_commands.find(controlId);
+    if (it == m_commands.end() || !hasWindow())
+        return;
+    if (!m_context.settingsStored) {
         it->second();
+        return;
+    }
+    const std::string before = persistedText(m_context.settings);
+    it->second();
+    if (persistedText(m_context.settings) != before)
+        m_context.settingsStored();
 }
 
 int PVDialog::messageBox(const std::string& text, const std::string& caption, int code) {

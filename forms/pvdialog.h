@@ -35,6 +35,9 @@ struct FormContext {
     std::optional<std::filesystem::path> productListFolder = {};
     // The folder in which the Own Template form last wrote "owntmplt.tmp".
     std::optional<std::filesystem::path> ownTemplateFolder = {};
+    // Called after a button of any form changed the kept settings (a Save stored them), so
+    // that they can be written to the settings file at once; nothing when left empty.
+    std::function<void()> settingsStored = {};
 };
 
 // A numeric resource id passed where a text is expected, as SetCaption accepts.
@@ -64,7 +67,11 @@ class PVDialog {
 
     void CmOk() { CloseWindow(kClosedByOk); }
     void CmCancel() { Destroy(kClosedByCancel); }
-    void EvClose() { CmCancel(); }
+    // The title bar's close box and Escape: as Cancel, once the person agreed to lose input
+    // typed since the form was filled or last saved.
+    void EvClose();
+    // A Cancel or Close button: CloseWindow, once the person agreed to lose such input.
+    void closeDiscardingInput(int result = kClosedByForm);
 
     // Called by the view manager when the button `controlId` is clicked.
     void command(int controlId);
@@ -78,6 +85,11 @@ class PVDialog {
     virtual const FormLayout& layout() const = 0;
     // Fills the controls once the window exists; concrete forms call the base first.
     virtual void SetupWindow();
+    // True when the input may be thrown away: unchanged since the form was filled or last
+    // stored, or the person said so when asked. A form that asks its own question overrides it.
+    virtual bool mayDiscardInput();
+    // The input as it stands counts as kept: a Save that leaves the form open calls it.
+    void inputKept();
 
     // Binds a button's control id to its handler.
     void onCommand(int controlId, std::function<void()> handler);
@@ -101,6 +113,8 @@ class PVDialog {
 
   private:
     std::string windowTitle() const;
+    // What the person can change in the form's controls, as one text to compare.
+    std::string inputState() const;
 
     FormContext& m_context;
     PVDialog* m_parent;
@@ -111,6 +125,7 @@ class PVDialog {
     std::unique_ptr<View> m_view;
     std::optional<std::string> m_caption;
     std::map<int, std::function<void()>> m_commands;
+    std::string m_keptInput;
 };
 
 // Entries shown in a multi-line box, each followed by a line break.

@@ -149,8 +149,8 @@ int HeadlessView::runModal() {
             break;
         (*step)(*this);
     }
-    if (m_open)
-        closeBox();
+    if (m_open)  // the test is done with the form: it ends as a Cancel, asking nothing
+        m_form.CmCancel();
     return m_result.value_or(-1);
 }
 

@@ -28,8 +28,8 @@ class HeadlessViewManager : public ViewManager {
     };
 
     // Queues a step to take the next time the form `formId` runs modally. Steps
-    // for one form run in order; a form still open after its steps is closed
-    // with its title-bar close box.
+    // for one form run in order; a form still open after its steps ends as by
+    // Cancel, without the question about typed input.
     void whenOpened(int formId, Step step) { m_steps[formId].push_back(std::move(step)); }
     // Queues the answer to the next message box; unanswered boxes take their
     // first button.

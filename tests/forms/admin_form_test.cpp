@@ -134,7 +134,6 @@ TEST_F(AdminOptions, RefusedPasswordsAndCancelledDialogsLeaveTheFormOpen) {
             v.type(kPassword, c.password);
             v.click(AdminForm::kSave);
             EXPECT_TRUE(v.isOpen());
-            v.click(AdminForm::kClose);
         });
         EXPECT_EQ(captions(), c.captions);
         EXPECT_EQ(fs::exists(dir / "salesadm.html"), c.pageWritten);
@@ -147,7 +146,6 @@ TEST_F(AdminOptions, APageThatCannotBeWrittenIsReported) {
         v.type(kPassword, "good one");
         v.click(AdminForm::kSave);
         EXPECT_TRUE(v.isOpen());
-        v.click(AdminForm::kClose);
     });
     EXPECT_EQ(captions(), std::vector<std::string>{"File Write Error."});
     EXPECT_EQ(views.messages()[0].text, "Unable to open the file, salesadm.html, for writing.");

@@ -55,7 +55,6 @@ TEST_F(CreateCgi, UncheckedBoxesShowDefaultsAndKeepTheirSettings) {
         v.type(466, "/cgi-bin/shop.cgi");
         v.click(CartScriptForm::kSave);
         EXPECT_TRUE(v.isOpen()) << "cancelling the file dialog leaves the form open";
-        v.click(CartScriptForm::kCancel);
     });
     EXPECT_EQ(s.thankYouNoteFile, "note.txt");
     EXPECT_FALSE(s.showAcknowledgement);

@@ -14,6 +14,9 @@ class PVprobeDlg : public PVDialog {
         : PVDialog(context, nullptr, 4242), m_allowClose(allowClose) {
         onCommand(202, [this] { Cmidc_bitmap2(); });
         onCommand(203, [this] { CloseWindow(0); });
+        onCommand(204, [this] { closeDiscardingInput(); });
+        onCommand(205, [this] { settings().currencySymbol = view().text(401); });
+        onCommand(206, [this] { inputKept(); });
     }
     bool CanClose() override { return m_allowClose; }
     std::string saved;
@@ -24,8 +27,12 @@ class PVprobeDlg : public PVDialog {
                                   "Probe",
                                   "Probe form",
                                   {{401, ControlKind::Text, "Name", 10},
+                                   {302, ControlKind::CheckBox, "Gift"},
                                    {202, ControlKind::Button, "Save"},
-                                   {203, ControlKind::Button, "Close"}}};
+                                   {203, ControlKind::Button, "Close"},
+                                   {204, ControlKind::Button, "Cancel"},
+                                   {205, ControlKind::Button, "Store"},
+                                   {206, ControlKind::Button, "Keep"}}};
         return l;
     }
 
@@ -96,6 +103,70 @@ TEST_F(Framework, SaveCheckAnsweredStayKeepsTheFormAndItsInput) {
     ASSERT_EQ(views.messages().size(), 1u);
     EXPECT_EQ(views.messages()[0].caption, "Check");
     EXPECT_EQ(views.messages()[0].code, MB_YESNO_INFO);
+}
+
+// Cancel, Escape and the close box ask before input typed since the form was filled is lost;
+// No leaves the form open with the input, and input kept by a Save is not asked about.
+TEST_F(Framework, ClosingAsksBeforeLosingTypedInput) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessView&)> change;
+        std::function<void(HeadlessView&)> close;
+        bool asked;
+    };
+    const auto cancel = [](HeadlessView& v) { v.click(204); };
+    const auto closeBox = [](HeadlessView& v) { v.closeBox(); };
+    const auto typed = [](HeadlessView& v) { v.type(401, "Tea"); };
+    const Case cases[] = {
+        {"nothing changed", [](HeadlessView&) {}, cancel, false},
+        {"typed, Cancel", typed, cancel, true},
+        {"typed, close box", typed, closeBox, true},
+        {"ticked, close box", [](HeadlessView& v) { v.click(302); }, closeBox, true},
+        {"typed back as it was", [](HeadlessView& v) { v.type(401, ""); }, cancel, false},
+        {"typed then kept",
+         [&](HeadlessView& v) {
+             typed(v);
+             v.click(206);
+         },
+         cancel, false},
+    };
+    for (const auto& c : cases) {
+        for (int answer : {IDNO, IDYES}) {
+            HeadlessViewManager manager;
+            FormContext ctx{manager, settings};
+            PVprobeDlg form(ctx);
+            bool openAfterNo = false;
+            manager.answerMessage(answer);
+            manager.whenOpened(4242, [&](HeadlessView& v) {
+                c.change(v);
+                c.close(v);
+                openAfterNo = v.isOpen();
+            });
+            form.Execute();
+            EXPECT_EQ(manager.messages().size(), c.asked ? 1u : 0u) << c.name;
+            EXPECT_EQ(openAfterNo, c.asked && answer == IDNO) << c.name;
+            if (c.asked)
+                EXPECT_EQ(manager.messages()[0].caption, "Unsaved changes") << c.name;
+        }
+    }
+}
+
+// Whatever button stores settings has them written at once, when the program asks for it.
+TEST_F(Framework, AButtonThatStoresSettingsHasThemWritten) {
+    int written = 0;
+    context.settingsStored = [&] { ++written; };
+    PVprobeDlg form(context);
+    const std::string symbol = settings.currencySymbol;
+    views.whenOpened(4242, [&](HeadlessView& v) {
+        v.type(401, symbol);
+        v.click(205);  // the settings stay as they were
+        v.type(401, "CHF");
+        v.click(205);
+        v.click(203);
+    });
+    form.Execute();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(settings.currencySymbol, "CHF");
 }
 
 TEST_F(Framework, MissingHelpIsReportedAndTheFormGoesOn) {

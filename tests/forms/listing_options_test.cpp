@@ -112,6 +112,7 @@ TEST_F(ListingOptions, OneAddressServesForBoth) {
 TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
     bool stayedOpen = false;
     views.answerMessage(IDOK);
+    views.answerMessage(IDYES);  // lose the input typed
     run([&](HeadlessView& v) {
         v.type(463, "");
         v.check(313);
@@ -122,7 +123,8 @@ TEST_F(ListingOptions, BothAddressesEmptyKeepsWhatWasStoredBeforeTheCheck) {
         v.click(ListingOptionsForm::kCancel);  // Cancel afterwards stores nothing more
     });
     EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(views.messages().size(), 1u);
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_EQ(views.messages()[1].caption, "Unsaved changes");
     EXPECT_EQ(views.messages()[0].text,
               "Both the order and enquiry E_mail addresses are missing. You must provide at "
               "least one address.");

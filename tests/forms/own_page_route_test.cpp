@@ -294,7 +294,6 @@ TEST_F(OwnPageRoute, InsertCartRefusesWhatWouldChangeTheOrder) {
             v.select(kEditor, kHead.size());
             v.click(OwnCatalogueForm::kInsertCart);
             after = v.text(kEditor);
-            v.click(OwnCatalogueForm::kClose);
         });
         ASSERT_EQ(views.messages().size(), before + 2);
         EXPECT_EQ(views.messages()[before + 1].caption, c.caption);

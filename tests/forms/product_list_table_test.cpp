@@ -141,7 +141,6 @@ TEST_F(ProductListTable, OneProductFormsTakeTheRowOfTheTypedCatalogueNumber) {
         v.type(460, "Z9");
         v.click(ProductPageForm::kFromTable);
         EXPECT_EQ(v.text(459), "Pen") << "an unknown number changes nothing";
-        v.click(ProductPageForm::kCancel);
     });
     ProductPageForm(context, nullptr).Execute();
     views.whenOpened(1270, [](HeadlessView& v) {
@@ -149,7 +148,6 @@ TEST_F(ProductListTable, OneProductFormsTakeTheRowOfTheTypedCatalogueNumber) {
         v.click(InsertCartForm::kFromTable);
         EXPECT_EQ(v.text(453), "2.50");
         EXPECT_EQ(v.text(454), "Ink");
-        v.click(InsertCartForm::kCancel);
     });
     InsertCartForm(context, nullptr).Execute();
     const std::vector<std::string> expected = {"Product table"};

@@ -211,7 +211,6 @@ TEST_F(CatalogsRoute, SaveFailures) {
         v.click(ProductPageForm::kSave);
         EXPECT_TRUE(fs::exists(dir / "zqv.tmp")) << "a cancelled dialog leaves the record";
         v.click(ProductPageForm::kSave);
-        v.click(ProductPageForm::kCancel);
     });
     EXPECT_EQ(captions(), (std::vector<std::string>{"File Write Error.", "File Write Error."}));
     EXPECT_EQ(views.messages()[0].text, "Unable to write to a temp file for writing.");
@@ -615,7 +614,6 @@ TEST_F(OwnTemplateRoute, ATemplateFileThatCannotBeWritten) {
                   "<!--## ZQV product insert; Begin -->\n"
                   "<!--## ZQV product insert; End -->\n\n<BODY>\n</BODY>\n")
             << "the markers stay in the editor";
-        v.click(OwnTemplateForm::kClose);
     });
     EXPECT_EQ(views.messages().back().text, "Unable to open the file, owntmplt.tmp, for writing.");
     EXPECT_EQ(views.messages().back().caption, "File Write Error.");

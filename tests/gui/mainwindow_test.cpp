@@ -371,6 +371,10 @@ class MainWindowTest : public QObject {
             record->setChecked(true);
             whenModalOpens([](QWidget* files) { qobject_cast<QFileDialog*>(files)->reject(); });
             button(form, CartScriptForm::kSave)->click();
+            // The script was not written: the form asks before its input is lost.
+            whenModalOpens([](QWidget* question) {
+                qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
+            });
             button(form, CartScriptForm::kCancel)->click();
         });
         button(left, LeftToolbar::kCartScript)->click();
@@ -847,6 +851,65 @@ class MainWindowTest : public QObject {
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll().contains("currencySymbol=\xA3\n"));
         }
+    }
+
+    // A form's Save writes the settings file at once, so a crash or a No on closing loses
+    // nothing saved; closing afterwards asks nothing.
+    void savingAFormWritesTheSettingsFile() {
+        QFile file(QString::fromStdString(settings.iniFile));
+        settings.orderEmail = "orders@shop.test";
+        whenModalOpens([&](QWidget* form) {
+            auto* currency = form->findChild<QLineEdit*>(QStringLiteral("control461"));
+            QVERIFY(currency);
+            currency->setText(QStringLiteral("CHF"));
+            QVERIFY(!file.exists());
+            button(form, ListingOptionsForm::kSave)->click();
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kListingOptions)
+            ->click();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("currencySymbol=CHF"));
+        bool asked = false;
+        QTimer answer;  // ends with the test when no question came
+        answer.callOnTimeout([&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                asked = true;
+                box->close();
+            }
+        });
+        answer.start(0);
+        QVERIFY(frame->close());
+        QVERIFY(!asked);
+    }
+
+    // Typed input is not lost without asking, whether the title bar's close box or Escape
+    // closes the window: No leaves it open with the input, Yes closes it.
+    void closingAWindowAsksBeforeLosingInput() {
+        QStringList asked;
+        bool openAfterNo = false;
+        whenModalOpens([&](QWidget* form) {
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            auto* box = form->findChild<QLineEdit*>(QStringLiteral("control461"));
+            QVERIFY(box);
+            box->setText(QStringLiteral("../orders-typed"));
+            whenModalOpens([&](QWidget* question) {
+                asked << qobject_cast<QMessageBox*>(question)->text();
+                qobject_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+            });
+            form->close();
+            openAfterNo = form->isVisible() && box->text() == "../orders-typed";
+            whenModalOpens([&](QWidget* question) {
+                asked << qobject_cast<QMessageBox*>(question)->text();
+                qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
+            });
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        button(QtViewManager::widget(frame->leftToolbar().view()), LeftToolbar::kCartScript)
+            ->click();
+        QVERIFY(openAfterNo);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0], QStringLiteral("The changes typed in this window are not saved. Close "
+                                          "it and lose them?"));
     }
 
     // No two controls of a window answer the same Alt key: checked on every window that
