@@ -310,6 +310,7 @@ sub MailTo {
                     w.out.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 )PL",
@@ -319,6 +320,7 @@ sub MailTo {
                     w.out.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
         "-server", "{{server}}", "-t", $recipient);
 )PL",

@@ -624,6 +624,7 @@ sub MailTo {
     defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("postmail", "-H", "", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 }
