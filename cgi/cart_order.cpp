@@ -118,6 +118,11 @@ sub FinishThisOrder {
     $order .= "{{delivery}}\t$currency$delivery\n";
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "{{payable}}\t$currency$gtot\n";
+    if ($lastVendor) {
+        $gtot_all = &Monify($gtot_all);
+        $tax_all = &Monify($gtot_all * $taxRate);
+        $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
+    }
 )PL",
                     {{"total", kFixedEnglish.vendorTotal},
                      {"tax", kFixedEnglish.vendorTax},
@@ -167,7 +172,7 @@ sub Make_Order {
 }
 
 )PL",
-                {{"notAVendor", kFixedEnglish.notAVendor},
+                {{"notAVendor", w.texts.notAVendor},
                  {"orderTaxTotals", w.options.taxPerProduct ? "    &OrderTaxTotals;\n" : ""},
                  {"rateGoods", w.options.taxPerProduct
                                    ? "        my $rate = &ItemRate((split(/,/, $item, -1))[5]);\n"
@@ -190,15 +195,16 @@ sub OneLine {
     return $text;
 }
 
-# A header's text as mail readers read it: letters beyond ASCII (the script's
-# texts are Windows-1252) go as encoded words, and so does a name holding a
-# character that would make it part of an address or a list of them. The text is
+# A header's text as mail readers read it: a name always goes as encoded words,
+# whatever it holds, so that nothing in it is read as an address or as encoded
+# words of its own; any other text does when it holds letters beyond ASCII (the
+# script's texts are Windows-1252) or what looks like an encoded word. The text is
 # cut to the length of a form's box, so that its header stays one line that any
 # mail program takes.
 sub HeaderWords {
     my ($text, $isName) = @_;
     $text = substr($text, 0, 127);
-    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
     require Encode;
     my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
     $words =~ s/\r?\n[ \t]+/ /g;
@@ -304,6 +310,7 @@ sub MailTo {
                     w.out.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 )PL",
@@ -313,6 +320,7 @@ sub MailTo {
                     w.out.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
         "-server", "{{server}}", "-t", $recipient);
 )PL",
@@ -385,16 +393,6 @@ sub WriteOrderDetails {
 )PL");
 }
 
-// The order's totals over every vendor, for the customer's mail and the acknowledgement
-// page. With a rate per item they are worked out with the order (OrderTaxTotals).
-std::string orderTotals(const ScriptWriter& w) {
-    if (w.options.taxPerProduct)
-        return "";
-    return "    $gtot_all = &Monify($gtot_all);\n"
-           "    $tax_all = &Monify($gtot_all * $taxRate);\n"
-           "    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);\n";
-}
-
 // The order's totals over every vendor where each item carries its rate: one tax line per
 // rate for the customer's mail and the acknowledgement page, and in the collected orders.
 void writeOrderTaxTotals(const ScriptWriter& w) {
@@ -434,7 +432,8 @@ void writeMailAckMsg(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
     w.out.block(R"PL(
 sub MailAckMsg {
-    return unless &AcknowledgementAllowed;
+    my $allowed = &AcknowledgementAllowed;
+    return if $allowed eq "";
     my $rule = "-" x 64;
     my $doubleRule = "=" x 64;
     local $User_name = &OneLine($User_name);
@@ -452,7 +451,7 @@ sub MailAckMsg {
 
 EOT
     }
-{{orderTotals}}    $buffer .= <<"EOT";
+    $buffer .= <<"EOT";
 $doubleRule
 {{orderNumber}}$orderNo
 
@@ -467,6 +466,7 @@ $allOrders$rule
 $rule
 EOT
     $buffer =~ s/"/'/g;
+    return &HoldAcknowledgement if $allowed eq "held";
     &MailTo($User_email, $Form_subject_user, $Owner_name, $Owner_email);
 }
 
@@ -477,50 +477,69 @@ EOT
                  {"productsOrdered", t.mailProductsOrdered},
                  {"columns", t.mailColumns},
                  {"totalPrice", t.mailTotalPrice},
-                 {"orderTotals", orderTotals(w)},
                  {"taxRows", taxRows(w, "${mailTaxLines}", t.mailTax)},
                  {"delivery", t.mailDelivery},
                  {"totalPayable", t.mailTotalPayable}});
 }
 
-// Whether mails to this shopper's client address may still go out this hour.
+// Whether the acknowledgement may go out this hour: to the shoppers of one client address, and
+// from the whole shop.
 void writeAcknowledgementAllowed(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Whether the acknowledgement of this order may be mailed: to the shoppers of one
-# client address go at most {{limit}} an hour, so that the script cannot be made to
-# mail any number of addresses. The times of the last hour's acknowledgements are
-# kept per client address in a small file beside the orders, or, without an orders
-# folder, in the temporary folder under a name of this script's own; when that file
-# cannot be kept, none is mailed.
+    w.out.block(
+        R"PL(
+# The client an acknowledgement is counted for: its address, or for IPv6 its /64
+# network, which one subscriber holds whole.
+sub AcknowledgedClient {
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    if ($client =~ /:/) {
+        require Socket;
+        my $packed = eval { Socket::inet_pton(Socket::AF_INET6(), $client) };
+        if (defined($packed) && length($packed) == 16) {
+            return join(".", unpack("C4", substr($packed, 12))) if substr($packed, 0, 12) eq ("\0" x 10) . "\xff\xff";
+            return join(":", unpack("H4H4H4H4", $packed)) . "::/64";
+        }
+    }
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    return $client eq "" ? "-" : $client;
+}
+
+# Whether the acknowledgement of this order may be mailed: "send", "held" or
+# empty. To the shoppers of one client address go at most {{limit}} an hour, so that
+# the script cannot be made to mail any number of addresses; beyond {{shopLimit}} an
+# hour from the whole shop a shopper's copy is held back for the owner to send. The
+# times of the last hour's acknowledgements are kept per client in a small file
+# beside the orders, or, without an orders folder, in the temporary folder under a
+# name of this script's own; when that file cannot be kept, none is mailed.
 sub AcknowledgementAllowed {
     require Fcntl;
-    my $client = $ENV{'REMOTE_ADDR'} || "-";
-    $client =~ s/[^0-9A-Za-z.:-]//g;
+    my $client = &AcknowledgedClient;
     my $orders = defined($ordersDir) ? $ordersDir : "";
     $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
     &CreateOrdersDir() if $orders ne "" && !-d $orders;
-    my $file = "$orders/.acknowledged";
+    $acknowledgedFile = "$orders/.acknowledged";
     if ($orders eq "" || !-d $orders) {
         require Cwd;
         require Digest::MD5;
         my $script = Cwd::abs_path($0);
-        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+        $acknowledgedFile = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
     }
     my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    sysopen(my $counts, $file, $flags, 0600) or return 0;
+    sysopen(my $counts, $acknowledgedFile, $flags, 0600) or return "";
     if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
         close($counts);
-        return 0;
+        return "";
     }
     my $now = time;
     my %times;
+    my $shop = 0;
     while (my $line = <$counts>) {
         my ($address, @times) = split(' ', $line);
         @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
         $times{$address} = [@times] if @times;
+        $shop += @times;
     }
-    my $allowed = @{$times{$client} || []} < {{limit}};
-    push(@{$times{$client}}, $now) if $allowed;
+    my $allowed = @{$times{$client} || []} >= {{limit}} ? "" : $shop >= {{shopLimit}} ? "held" : "send";
+    push(@{$times{$client}}, $now) if $allowed eq "send";
     seek($counts, 0, 0);
     truncate($counts, 0);
     print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
@@ -528,8 +547,23 @@ sub AcknowledgementAllowed {
     return $allowed;
 }
 
+# Keeps the shopper's copy in $buffer, whole, beside the counts of acknowledgements,
+# for the owner to send ("sendmail -t < file"); the acknowledgement page says
+# that it will follow.
+sub HoldAcknowledgement {
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_EXCL() | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    my $held;
+    if (sysopen($held, "$acknowledgedFile-held-$orderNo", $flags, 0600)) {
+        print $held $buffer;
+        close($held);
+    }
+    $acknowledgementHeld = 1;
+}
+
 )PL",
-                {{"limit", std::to_string(std::max(0, w.options.acknowledgementsPerHour))}});
+        {{"limit", std::to_string(std::max(0, w.options.acknowledgementsPerHour))},
+         {"shopLimit", std::to_string(std::max(0, w.options.acknowledgementsShopPerHour))}});
 }
 
 // The body of the owner's mail after the posted form: the order number and the
@@ -717,6 +751,9 @@ EOT
     print <<"EOT";
 $acknowledgement<br>
 <H2><Font Color="#800040">{{mailSent}}</Font></H2>
+EOT
+    print "{{acknowledgementHeld}}<p>\n" if $acknowledgementHeld;
+    print <<"EOT";
 <H2>{{noteOrderNumber}} <Font Color=Red>$orderNo_html</Font></H2>
 {{needOrderNumber}}<p>
 EOT
@@ -758,6 +795,7 @@ EOT
                  {"recordWarning", warning},
                  {"dear", t.dear},
                  {"mailSent", t.mailSent},
+                 {"acknowledgementHeld", t.acknowledgementHeld},
                  {"noteOrderNumber", t.noteOrderNumber},
                  {"needOrderNumber", t.needOrderNumber},
                  {"dataSent", t.dataSent},
@@ -889,7 +927,7 @@ sub RecordDatabase {
     $dbsfilename = "$ordersDir/$orderNo";
     $dbsfilename =~ s/\/\//\//g;
     if (&Served($ordersDir)) {
-        &ErrorWritingDBS;
+        $recordWarning = "{{served}}\n\n";
         return;
     }
     &CreateOrdersDir() unless -d $ordersDir;
@@ -905,7 +943,8 @@ sub RecordDatabase {
     &ErrorWritingDBS unless $recorded;
 }
 
-)PL");
+)PL",
+                {{"served", w.texts.ordersFolderServed}});
 }
 
 void writeRecordDatabase(const ScriptWriter& w) {
@@ -974,7 +1013,38 @@ sub SingleAddress {
     return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
 }
 
+# Every field of an order may go into a mail: one longer than a mail takes
+# refuses the order whole, before anything is mailed; nothing is cut.
+sub CheckFieldLengths {
+    my %limits = ("User_name", 100, "User_email", 300, "Address", 1000, "Comments", 4000);
+    foreach my $field (split(/&/, $in)) {
+        my ($name, $value) = split(/=/, $field, 2);
+        next unless defined($value);
+        my $limit = defined($limits{$name}) ? $limits{$name} : 500;
+        &FieldTooLong($name, $limit) if length($value) > $limit;
+    }
+    &FieldTooLong("User_name", 100) if length($User_name) > 100;
+    &FieldTooLong("User_email", 300) if length($User_email) > 300;
+}
+
+sub FieldTooLong {
+    my ($name, $limit) = @_;
+    my $field_html = &HtmlEscape(substr($name, 0, 40));
+    print <<"EOT";
+{{contentType}}
+
+<HTML{{lang}}>{{head}}
+<Body bgColor=#FFFFFF>
+<Center><H1>{{inputError}}</H1></Center>
+{{fieldTooLong}}
+{{goBack}}</Body>
+</HTML>
+EOT
+    exit;
+}
+
 sub Send_order {
+    &CheckFieldLengths;
     if ($User_email eq "") {
         print <<"EOT";
 {{contentType}}
@@ -1024,7 +1094,8 @@ EOT
     &MakeOrderNumber;
 )PL",
                 {{"inputError", t.inputError},
-                 {"notSingle", kFixedEnglish.userAddressNotSingle},
+                 {"fieldTooLong", t.fieldTooLong},
+                 {"notSingle", w.texts.userAddressNotSingle},
                  {"emailMandatory", t.emailMandatory},
                  {"payMissing", t.payMissing},
                  {"payMissingText", t.payMissingText},

@@ -212,7 +212,7 @@ EOT
 {{label}}{{comments}}
             <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA>{{labelEnd}}<BR>
 {{existingCustomer}}
-            {{label}}<INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>{{yes}}{{labelEnd}}  {{label}}<INPUT TYPE=radio NAME=prevCustomer VALUE=no>{{no}}{{labelEnd}}<BR>
+            {{label}}<INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>{{yes}}{{labelEnd}}  {{label}}<INPUT TYPE=radio NAME=Prev_Customer VALUE=no>{{no}}{{labelEnd}}<BR>
 {{label}}{{findUs}}
             <INPUT TYPE=text NAME=Referer SIZE=40>{{labelEnd}}
 </PRE>

@@ -257,9 +257,40 @@ sub RefuseItem {
                     {{"itemNotListed", t.itemNotListed}});
 }
 
+// With the stock list: the list the administration script keeps in the orders folder.
+void writeCheckStock(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Refuses to add an item that the stock list of the administration script, in
+# the orders folder, marks "Out of Stock"; without the list every item may be added.
+sub CheckStock {
+    my %outOfStock;
+    open(SUPPLY, "<", "$ordersDir/supply.txt") or return;
+    while (my $line = <SUPPLY>) {
+        my ($catNo, $state) = split(/\|/, $line);
+        next unless defined($state) && $state =~ /<B>Out of Stock<\/B>/;
+        $catNo =~ s/^\s+|\s+\z//g;
+        $outOfStock{$catNo} = 1 if $catNo ne "";
+    }
+    close(SUPPLY);
+    foreach my $item (split(/\|/, $orderproducts)) {
+        next unless $item =~ /,/;
+        my ($vendor, $qty, $price, $product, $catNo) = (split(/,/, $item, -1), ("") x 5);
+        $catNo =~ s/^\s+|\s+\z//g;
+        next unless $outOfStock{$catNo};
+        my $product_html = &HtmlEscape($product);
+        &RefusePrices("{{outOfStock}}");
+    }
+}
+
+)PL",
+                {{"outOfStock", w.texts.outOfStock}});
+}
+
 }  // namespace
 
 void writePriceCheckRoutines(const ScriptWriter& w) {
+    if (w.options.stockList)
+        writeCheckStock(w);
     writeCheckQuantities(w);
     if (w.options.checkPrices) {
         writeReadPriceList(w);

@@ -27,6 +27,13 @@ std::string_view processTimeLine(ServerKind server) {
     return {};
 }
 
+perl::RefusalTexts refusalTexts(const CartTexts& texts) {
+    return {.heading = texts.requestRefusedHeading,
+            .postOnly = texts.postOnly,
+            .badLength = texts.badLength,
+            .tooLarge = texts.tooLarge};
+}
+
 }  // namespace cart
 
 namespace {
@@ -61,8 +68,9 @@ void writeHead(const ScriptWriter& w) {
 void writeDoMain(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub do_main {
+    &Readiness if ($ENV{'REQUEST_METHOD'} || "") eq "GET" && ($ENV{'QUERY_STRING'} || "") eq "sc_action=ready";
 )PL");
-    perl::writeReadBody(w.out);
+    perl::writeReadBody(w.out, cart::refusalTexts(w.texts));
     w.out.block(R"PL(
     &Get_fields;
     &RequestRefused("", "{{unknownAction}}")
@@ -75,7 +83,7 @@ sub do_main {
     if ($sc_action eq "prep_order")   { &Prep_order; }
     if ($sc_action eq "send_order")   { &Send_order; }
 )PL",
-                {{"unknownAction", perl::kUnknownAction}});
+                {{"unknownAction", w.texts.unknownAction}});
     if (w.options.recordOrders) {
         w.out.line(R"(    if ($sc_action eq "ordr_status")   { &Order_status; })");
     } else {
@@ -83,6 +91,39 @@ sub do_main {
         w.out.line(R"(    if ($sc_action eq "ordr_status")   { &StatusNotOnline; })");
     }
     w.out.block(R"PL(
+}
+
+)PL");
+}
+
+// The answer to the live check of a published shop: one line that says whether the script
+// can take orders where it runs, and what it lacks, never where.
+void writeReadiness(const ScriptWriter& w) {
+    w.out.block(R"PL(
+# Whether this script can take orders where it runs, asked by the shop's live
+# check: "ready", or "not ready: " and what is missing, and no path.
+sub Readiness {
+    print "Content-type: text/plain\n\n";
+)PL");
+    // The settings block sets $docRoot, which a full orders folder leaves unused.
+    if (w.options.recordOrders || w.options.stockList)
+        w.out.line("    our $docRoot;");
+    if (w.options.checkPrices)
+        w.out.block(R"PL(
+    my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
+    close(PRICES) if $prices;
+    print("not ready: prices\n"), exit unless $prices;
+)PL");
+    // A missing folder is made by the first order, where its parent lets it be.
+    if (w.options.recordOrders)
+        w.out.block(R"PL(
+    my $parent = $ordersDir =~ /^(.*)\/[^\/]+\/*\z/s ? ($1 eq "" ? "/" : $1) : ".";
+    my $orders = -d $ordersDir ? -w _ && -x _ : !-e $ordersDir && -d $parent && -w _ && -x _;
+    print("not ready: orders\n"), exit if !$orders || &Served($ordersDir);
+)PL");
+    w.out.block(R"PL(
+    print "ready\n";
+    exit;
 }
 
 )PL");
@@ -124,8 +165,9 @@ void writeSettingsBlock(const ScriptWriter& w) {
         e.line(R"($DisplayMailContentToUser = "Yes";)");
     e.line(R"(@allowedVendors = ("{{v}}");  # further vendor addresses may be added to this list)",
            {{"v", perlStringFirstSpecial(o.orderEmail, '@')}});
-    // Unless orders are recorded, the orders directory is named only in comment lines.
-    if (o.recordOrders) {
+    // Unless orders are recorded or the stock list read, the orders directory is named only
+    // in comment lines.
+    if (o.recordOrders || o.stockList) {
         e.line("$docRoot = $ENV{'DOCUMENT_ROOT'};");
         e.line(R"($ordersDir = "{{v}}";)", {{"v", perl::ordersDirValue(o.ordersFolder)}});
         e.line(R"($ordersDir =~ s/\/\//\//g;  # Remove any double slashes;)");
@@ -177,6 +219,7 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     cart::writeOrderRoutines(w);
     cart::writeOrderForm(w);
     cart::writeUnreachedRoutines(w);
+    writeReadiness(w);
     writeDoMain(w);
     writeSettingsBlock(w);
 }

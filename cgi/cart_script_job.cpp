@@ -1,5 +1,7 @@
 #include "cgi/cart_script_job.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <string_view>
 
@@ -49,8 +51,36 @@ fs::path orderMailKeyPath(const fs::path& script) {
     return key;
 }
 
+bool ordersFolderLeavesDocumentRoot(std::string_view folder) {
+    const bool absolute = folder.starts_with('/') || folder.starts_with('\\') ||
+                          (folder.size() > 1 && folder[1] == ':');
+    return absolute || folder.starts_with("../") || folder.starts_with("..\\");
+}
+
+std::string cardDetailsMailedInClear(const Settings& s) {
+    if (!s.orderMailKey.empty())
+        return {};
+    const auto has = [](std::string_view text, std::string_view word) {
+        return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               }) != text.end();
+    };
+    for (const std::string& method : listEntries(s.paymentList)) {
+        if (method.empty())
+            break;
+        if (has(method, "card") &&
+            (has(method, "email") || has(method, "e_mail") || has(method, "e-mail")))
+            return method;
+    }
+    return {};
+}
+
 CartScriptWrite writeCartScriptFile(const Settings& s, const fs::path& file) {
     CartScriptWrite result;
+    if ((s.recordOrders || s.stockList) && !ordersFolderLeavesDocumentRoot(s.ordersFolder)) {
+        result.ordersFolderServed = true;
+        return result;
+    }
     CartScriptOptions options = cartScriptOptions(s);
     if (!s.orderMailKey.empty()) {
         const std::optional<std::string> key = readWholeFile(s.orderMailKey);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "core/atomic_file.h"
 #include "core/settings.h"
@@ -19,6 +21,10 @@ enum class OrderMailKey {
 };
 
 struct CartScriptWrite {
+    // A relative orders folder that does not leave the document root (begin with "../"),
+    // while the script keeps orders or reads the stock list there: the web server would
+    // hand its files to anyone, so nothing is written.
+    bool ordersFolderServed = false;
     OrderMailKey key = OrderMailKey::None;
     // Whether the script was written; it is not tried when the key could be neither
     // read nor placed (key other than None and Placed).
@@ -28,6 +34,14 @@ struct CartScriptWrite {
 // The file beside `script` that holds the owner's public key: the script's name with
 // ".asc" in place of its extension ("cart.cgi" gives "cart.asc").
 std::filesystem::path orderMailKeyPath(const std::filesystem::path& script);
+
+// Whether a relative orders folder leaves the document root it is taken from; one that
+// begins with "/" (or a drive) is taken as it stands.
+bool ordersFolderLeavesDocumentRoot(std::string_view folder);
+
+// The first payment method by which shoppers mail their card details, when the owner's
+// order mails are not encrypted: the cart then mails card numbers in clear. Empty if none.
+std::string cardDetailsMailedInClear(const Settings& s);
 
 // Writes the cart script for the settings' server and language to `file`, whole or
 // not at all. With an owner's key in the settings, the key is first copied beside it.

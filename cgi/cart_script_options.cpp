@@ -62,6 +62,7 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .ordersGroup = s.ordersGroup,
         .recordOrders = s.recordOrders,
         .checkPrices = s.checkPrices,
+        .stockList = s.stockList,
         .showCatalogueNumbers = !s.hideCatalogueNumbers,
         .chargeTax = s.chargeTax,
         .taxPerProduct = taxesPerProduct(s),
@@ -79,6 +80,7 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .collectedOrdersFile = when(s.collectOrders, s.collectedOrdersFile),
         .refreshUrl = when(s.pageRefresh, s.refreshAddress),
         .acknowledgementsPerHour = s.acknowledgementsPerHour,
+        .acknowledgementsShopPerHour = s.acknowledgementsShopPerHour,
         .orderMailKeyFile = std::nullopt,  // named by the job, which places the key
         .style = s.pageStyle,
         .stylesheetAddress = stylesheetAddressFromScript(s.cartScriptAddress, s.refreshAddress),

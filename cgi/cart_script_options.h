@@ -50,6 +50,7 @@ struct CartScriptOptions {
     std::string ordersGroup;    // a group that may read the records too; none when empty
     bool recordOrders = false;  // off: orders are mailed only
     bool checkPrices = false;   // every item is checked against the pages' price list
+    bool stockList = false;     // an item the stock list marks out of stock is not added
 
     // What the pages offer.
     bool showCatalogueNumbers = true;
@@ -76,6 +77,8 @@ struct CartScriptOptions {
     LocalRun localRun = {};
     // Mail safety.
     int acknowledgementsPerHour = 20;  // mailed to the shoppers of one client address
+    // Mailed from the whole shop; beyond it the shoppers' copies are held for the owner.
+    int acknowledgementsShopPerHour = 200;
     // The owner's OpenPGP public key, a file of this name beside the script: the owner's
     // order mails are encrypted to it.
     std::optional<std::string> orderMailKeyFile;

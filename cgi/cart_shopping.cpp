@@ -78,7 +78,7 @@ sub Get_fields {
 }
 
 )PL",
-                {{"notAVendor", kFixedEnglish.notAVendor},
+                {{"notAVendor", w.texts.notAVendor},
                  // A status query no longer passes for the vendor's: the vendor looks
                  // recorded orders up in the administration script.
                  {"vendor", w.options.recordOrders ? "" : "    $vendor = &Field(\"vendor\");\n"}});
@@ -403,17 +403,18 @@ std::string optionLines(const std::vector<ChargeOption>& options, std::string_vi
 std::string taxChoice(const ScriptWriter& w) {
     if (w.options.taxPerProduct)
         return "";
-    return filled(R"(<Td bgColor=#A6CAF0 colspan=2 Align=Center>{{label}}<Small>{{taxCategories}}</Small><br>
+    return filled(
+        R"(<Td bgColor=#A6CAF0 colspan=2 Align=Center>{{label}}<Small>{{taxCategories}}</Small><br>
 <SELECT Name=taxRate>
 <OPTION Value=$taxRatePercent>{{taxAsPreviouslySelected}} ($taxRatePercent %)
 {{taxOptions}}</SELECT>{{labelEnd}}<p>
 <Tr>)",
-                  {{"label", w.style.label},
-                   {"labelEnd", w.style.labelEnd},
-                   {"taxCategories", w.texts.taxCategories},
-                   {"taxAsPreviouslySelected", w.texts.taxAsPreviouslySelected},
-                   {"taxOptions", optionLines(w.options.taxOptions,
-                                              "<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)")}});
+        {{"label", w.style.label},
+         {"labelEnd", w.style.labelEnd},
+         {"taxCategories", w.texts.taxCategories},
+         {"taxAsPreviouslySelected", w.texts.taxAsPreviouslySelected},
+         {"taxOptions",
+          optionLines(w.options.taxOptions, "<OPTION VALUE={{charge}}>{{name}} ({{charge}}%)")}});
 }
 
 // The tax and delivery rows of the cart page's summary; both add to $gtot.
@@ -488,7 +489,8 @@ void writeCartPage(const ScriptWriter& w) {
         {{"quantity", w.options.style == PageStyle::Current
                           ? filled(kLabelledQuantityField, {{"qty", t.cartQty}})
                           : std::string(kQuantityField)}});
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
 sub Display_Table {
     ($i, $gtot) = (0, 0);
 {{goodsPerRate}}    my $referer_html = &HtmlEscape($referer);
@@ -631,6 +633,8 @@ sub Add_to_sc {
     &Make_NewCookie;
 )PL");
     writeCartCheck(w, CartCheck::AddedCharges);
+    if (w.options.stockList)
+        w.out.line("    &CheckStock;");
     w.out.block(R"PL(
     &Set_NewCookie;
     $referer = &SafeUrl($ENV{'HTTP_REFERER'});
@@ -689,7 +693,7 @@ sub Update_sc {
 
 void writeRequestRoutines(const ScriptWriter& w) {
     perl::writeReformat(w.out);
-    perl::writeRequestRefused(w.out);
+    perl::writeRequestRefused(w.out, refusalTexts(w.texts));
     perl::writeField(w.out);
     perl::writeBetweenEquals(w.out);
     writeCharge(w);

@@ -111,8 +111,9 @@ void writeOrderStatus(const ScriptWriter& w) {
                                           ? R"($User_email eq "" || $orderRecord[2] ne $User_email)"
                                           : R"(!$vendor && $orderRecord[2] ne $User_email)";
     w.out.line("sub Order_status {");
-    // Answered while orders are recorded, where a request may come without any cookie.
-    if (w.behaviour.statusQueryReadsCookie)
+    // Answered while orders are recorded, where a request may come without any cookie. A
+    // language whose query never read the cookie reads it once the query is answered.
+    if (w.behaviour.statusQueryReadsCookie || w.options.recordOrders)
         w.out.line(
             w.options.recordOrders
                 ? R"(    &Get_StatusCookieValue if $orderNo eq "" && defined($ENV{'HTTP_COOKIE'});)"

@@ -157,6 +157,23 @@ struct CartTexts {
     std::string contactFax;
     std::string ordersDirMissing;
     std::string tmpDirMissing;
+
+    // The pages of this script's own checks. A request it does not carry out: a heading and
+    // why. Addresses the mail program must not see. A field of an order longer than a mail
+    // takes ("$field_html" names it, "$limit" is its length). The line of an acknowledgement
+    // page whose mail waits, the warning for an orders folder that the web server serves,
+    // and an item of the stock list that is out of stock ("$product_html").
+    std::string requestRefusedHeading;
+    std::string postOnly;
+    std::string badLength;
+    std::string tooLarge;
+    std::string unknownAction;
+    std::string notAVendor;
+    std::string userAddressNotSingle;
+    std::string fieldTooLong;
+    std::string acknowledgementHeld;
+    std::string ordersFolderServed;
+    std::string outOfStock;
 };
 
 // Every field of CartTexts with its name, for walking a whole table.
@@ -281,6 +298,17 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"contactFax", &CartTexts::contactFax},
     {"ordersDirMissing", &CartTexts::ordersDirMissing},
     {"tmpDirMissing", &CartTexts::tmpDirMissing},
+    {"requestRefusedHeading", &CartTexts::requestRefusedHeading},
+    {"postOnly", &CartTexts::postOnly},
+    {"badLength", &CartTexts::badLength},
+    {"tooLarge", &CartTexts::tooLarge},
+    {"unknownAction", &CartTexts::unknownAction},
+    {"notAVendor", &CartTexts::notAVendor},
+    {"userAddressNotSingle", &CartTexts::userAddressNotSingle},
+    {"fieldTooLong", &CartTexts::fieldTooLong},
+    {"acknowledgementHeld", &CartTexts::acknowledgementHeld},
+    {"ordersFolderServed", &CartTexts::ordersFolderServed},
+    {"outOfStock", &CartTexts::outOfStock},
 };
 // Each field stands in the list once: a field added to CartTexts but not to the list
 // stops the build here.
@@ -319,8 +347,6 @@ struct FixedEnglishTexts {
     std::string_view addressWithSemicolon;
     std::string_view addressWithPipe;
     std::string_view addressWithDash;
-    std::string_view notAVendor;
-    std::string_view userAddressNotSingle;
 
     std::string_view vendorOrderNumber;
     std::string_view vendorProductsOrdered;
@@ -350,8 +376,6 @@ inline constexpr FixedEnglishTexts kFixedEnglish{
     .addressWithSemicolon = "Invalid $who E_mail. No semicolon char allowed",
     .addressWithPipe = "Invalid $who E_mail. No piping char allowed",
     .addressWithDash = "Invalid $who E_mail. No leading dash allowed",
-    .notAVendor = "Invalid Vendor E_mail. Not a vendor of this shop",
-    .userAddressNotSingle = "Invalid User E_mail. Only one plain address allowed",
     .vendorOrderNumber = "Order Number",
     .vendorProductsOrdered = "Products ordered:",
     .sponsorId = "Sponsor ID = ",

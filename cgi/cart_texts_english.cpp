@@ -201,6 +201,30 @@ CartTexts englishCartTexts() {
             "<LI> Create it and let the web server's user, and nobody else, write in it (e.g. "
             "'mkdir tmp; chmod 700 tmp' as that user)\n"
             "</Ol>",
+
+        .requestRefusedHeading = "Error in processing the data.",
+        .postOnly =
+            "This address answers the forms of the shop's pages only. Please use the shop's "
+            "catalogue pages.",
+        .badLength = "The length of the request is not a number.",
+        .tooLarge =
+            "The request is larger than any form of this shop sends. None of it has been read.",
+        .unknownAction = "The request names no action of this shop's cart.",
+        .notAVendor = "Invalid Vendor E_mail. Not a vendor of this shop",
+        .userAddressNotSingle = "Invalid User E_mail. Only one plain address allowed",
+        .fieldTooLong =
+            "The field $field_html holds more than $limit characters. Please shorten it and send "
+            "the order again; nothing has been sent.",
+        .acknowledgementHeld =
+            "Many orders have reached the shop this hour: the mail with your copy of the order "
+            "will follow later.",
+        .ordersFolderServed =
+            "<H1>Warning: The order has not been recorded.</H1>\n"
+            "The folder of the order records lies inside the web server's document root, where the "
+            "server would hand the records to anyone who asks for them. If you are the owner, "
+            "please write the CGI again with an orders folder outside the document root.<p>\n"
+            "<b>Please Note:</b> The order will still be sent to the owner. <p>",
+        .outOfStock = "Sorry, $product_html is out of stock and cannot be added to the cart.",
     };
 }
 

@@ -208,6 +208,32 @@ CartTexts germanCartTexts() {
             "<LI> Legen Sie es an und erlauben Sie nur dem Benutzer des Web-Servers, darin zu "
             "schreiben (z.B. 'mkdir tmp; chmod 700 tmp' als dieser Benutzer)\n"
             "</Ol>",
+
+        .requestRefusedHeading = "Fehler bei der Verarbeitung der Daten.",
+        .postOnly =
+            "Diese Adresse beantwortet nur die Formulare der Seiten des Shops. Bitte benutzen Sie "
+            "die Katalogseiten des Shops.",
+        .badLength = "Die Länge der Anfrage ist keine Zahl.",
+        .tooLarge =
+            "Die Anfrage ist größer als jedes Formular dieses Shops. Nichts davon wurde gelesen.",
+        .unknownAction = "Die Anfrage nennt keine Aktion des Warenkorbs dieses Shops.",
+        .notAVendor = "Ungültige E-Mail-Adresse des Verkäufers. Kein Verkäufer dieses Shops.",
+        .userAddressNotSingle = "Ungültige E-Mail-Adresse. Nur eine einfache Adresse ist erlaubt.",
+        .fieldTooLong =
+            "Das Feld $field_html enthält mehr als $limit Zeichen. Bitte kürzen Sie es und senden "
+            "Sie die Bestellung erneut; es wurde nichts versandt.",
+        .acknowledgementHeld =
+            "In dieser Stunde haben den Shop viele Bestellungen erreicht: Die E-Mail mit Ihrer "
+            "Kopie der Bestellung folgt später.",
+        .ordersFolderServed =
+            "<H1>Warnung: Die Bestellung wurde nicht gespeichert.</H1>\n"
+            "Der Ordner der Bestellungen liegt im Dokumentverzeichnis des Webservers, der sie "
+            "jedem ausliefern würde, der danach fragt. Wenn Sie der Inhaber sind, erstellen Sie "
+            "das CGI bitte neu mit einem Bestellordner außerhalb des Dokumentverzeichnisses.<p>\n"
+            "<b>Bitte beachten Sie:</b> Die Bestellung wird trotzdem an den Inhaber gesandt. <p>",
+        .outOfStock =
+            "Leider ist $product_html nicht vorrätig und kann nicht in den Warenkorb gelegt "
+            "werden.",
     };
 }
 

@@ -208,6 +208,32 @@ CartTexts spanishCartTexts() {
             "<LI> Créelo y permita que solo el usuario del servidor web escriba en él (p.ej. "
             "'mkdir tmp; chmod 700 tmp' como ese usuario)\n"
             "</Ol>",
+
+        .requestRefusedHeading = "Error al procesar los datos.",
+        .postOnly =
+            "Esta dirección sólo responde a los formularios de las páginas de la tienda. Por "
+            "favor, utilice las páginas del catálogo de la tienda.",
+        .badLength = "La longitud de la petición no es un número.",
+        .tooLarge =
+            "La petición es mayor que cualquier formulario de esta tienda. No se ha leído nada de "
+            "ella.",
+        .unknownAction = "La petición no nombra ninguna acción del carrito de esta tienda.",
+        .notAVendor = "E_mail de vendedor no válido. No es un vendedor de esta tienda.",
+        .userAddressNotSingle = "E_mail de usuario no válido. Sólo se admite una dirección simple.",
+        .fieldTooLong =
+            "El campo $field_html contiene más de $limit caracteres. Por favor, acórtelo y envíe "
+            "el pedido de nuevo; no se ha enviado nada.",
+        .acknowledgementHeld =
+            "La tienda ha recibido muchos pedidos en esta hora: el correo con su copia del pedido "
+            "llegará más tarde.",
+        .ordersFolderServed =
+            "<H1>Aviso: El pedido no se ha registrado.</H1>\n"
+            "La carpeta de los registros de pedidos está dentro de la raíz de documentos del "
+            "servidor web, que los entregaría a cualquiera que los pida. Si usted es el "
+            "propietario, cree de nuevo el CGI con una carpeta de pedidos fuera de la raíz de "
+            "documentos.<p>\n"
+            "<b>Nota:</b> El pedido se enviará de todos modos al propietario. <p>",
+        .outOfStock = "Lo sentimos, $product_html está agotado y no se puede añadir al carrito.",
     };
 }
 

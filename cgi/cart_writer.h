@@ -9,6 +9,7 @@
 #include "cgi/cart_script_options.h"
 #include "cgi/cart_texts.h"
 #include "cgi/perl_quote.h"
+#include "cgi/perl_routines.h"
 #include "cgi/script_page_style.h"
 #include "core/emitter.h"
 
@@ -20,12 +21,15 @@ struct ScriptWriter {
     const CartTexts& texts;
     const CartBehaviour& behaviour;
     const ScriptPageStyle& style;  // the values the emitter's page templates name too
-    std::string formAction;  // cartScriptAddress, quoted for the forms the script prints
+    std::string formAction;        // cartScriptAddress, quoted for the forms the script prints
 };
 
 // `text` with its placeholders filled, for a line or run of lines that a branch or
 // a loop places into a larger template.
 std::string filled(std::string_view text, std::initializer_list<Placeholder> values = {});
+
+// RequestRefused's page in the script's language.
+perl::RefusalTexts refusalTexts(const CartTexts& texts);
 
 // The line that takes the time of an order into $processTime.
 std::string_view processTimeLine(ServerKind server);

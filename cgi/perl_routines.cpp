@@ -5,7 +5,7 @@
 
 namespace trolvane::perl {
 
-void writeReadBody(Emitter& out) {
+void writeReadBody(Emitter& out, const RefusalTexts& texts) {
     out.block(R"PL(
     # Forms post their fields; a request of another kind, a length that is not a
     # number or a body far beyond any form is answered with a page, before any of it
@@ -25,13 +25,13 @@ void writeReadBody(Emitter& out) {
     }
     $in = &reformat($in . "&");
 )PL",
-              {{"postOnly", kPostOnly},
-               {"badLength", kBadLength},
-               {"tooLarge", kTooLarge},
+              {{"postOnly", texts.postOnly},
+               {"badLength", texts.badLength},
+               {"tooLarge", texts.tooLarge},
                {"limit", std::to_string(kMaxRequestBody)}});
 }
 
-void writeRequestRefused(Emitter& out) {
+void writeRequestRefused(Emitter& out, const RefusalTexts& texts) {
     out.block(R"PL(
 # The page for a request the script does not carry out, with the HTTP status that
 # says why when one does.
@@ -44,14 +44,15 @@ sub RequestRefused {
 
 <Html{{lang}}>{{head}}
 <Body bgColor=#FFFFFF>
-<H1>Error in processing the data.</H1>$message
+<H1>{{heading}}</H1>$message
 </Body>
 </html>
 EOT
     exit;
 }
 
-)PL");
+)PL",
+              {{"heading", texts.heading}});
 }
 
 void writeReformat(Emitter& out) {

@@ -24,12 +24,26 @@ inline constexpr std::string_view kUnknownAction =
 inline constexpr std::string_view kUnknownAdminAction =
     "The request names no action of this shop's administration.";
 
+// What RequestRefused's page says, in the script's language.
+struct RefusalTexts {
+    std::string_view heading;
+    std::string_view postOnly;
+    std::string_view badLength;
+    std::string_view tooLarge;
+};
+inline constexpr RefusalTexts kEnglishRefusals{
+    .heading = "Error in processing the data.",
+    .postOnly = kPostOnly,
+    .badLength = kBadLength,
+    .tooLarge = kTooLarge,
+};
+
 // The opening lines of a script's do_main, not a routine of their own: read the request body
 // into $in, decoded by reformat, or answer with RequestRefused's page when the request is
 // not a POST or its length is not sound.
-void writeReadBody(Emitter& out);
+void writeReadBody(Emitter& out, const RefusalTexts& texts = kEnglishRefusals);
 // RequestRefused: the page, with its HTTP status, for a request a script does not carry out.
-void writeRequestRefused(Emitter& out);
+void writeRequestRefused(Emitter& out, const RefusalTexts& texts = kEnglishRefusals);
 // reformat: decodes the request body ("+", "%" and two hex digits; "&" becomes "and").
 void writeReformat(Emitter& out);
 // Field: a field's value, taken from the decoded body in $in.

@@ -24,6 +24,10 @@ struct CartOptions {
     bool noCheckPrices = false;
     std::string encryptTo;  // the owner's exported OpenPGP public key
     std::optional<int> acknowledgementsPerHour;
+    std::optional<int> acknowledgementsShopPerHour;  // kept in the settings
+    // Either changes the choice of reading the stock list and keeps it.
+    bool stockList = false;
+    bool noStockList = false;
     std::string style;
     // Either changes the choice of taxing each product at its own rate and keeps it.
     bool taxPerProduct = false;
@@ -53,6 +57,15 @@ void runCart(Context& context, const CartOptions& o) {
             changed = true;
         }
     }
+    if ((o.stockList || o.noStockList) && o.stockList != s.stockList) {
+        s.stockList = o.stockList;
+        changed = true;
+    }
+    if (o.acknowledgementsShopPerHour &&
+        *o.acknowledgementsShopPerHour != s.acknowledgementsShopPerHour) {
+        s.acknowledgementsShopPerHour = *o.acknowledgementsShopPerHour;
+        changed = true;
+    }
     // The administration script reads the orders where the cart script keeps them.
     changed = takeOrdersFolder(s, o.ordersDir, o.ordersGroup) || changed;
     if (changed)
@@ -73,6 +86,11 @@ void runCart(Context& context, const CartOptions& o) {
     applyStyleFlag(s, o.style);
 
     const CartScriptWrite written = writeCartScriptFile(s, o.output);
+    if (written.ordersFolderServed)
+        throw Error("the orders folder " + s.ordersFolder +
+                    " lies inside the web server's document root, which would hand the orders "
+                    "to anyone: give --orders-dir a folder beginning with ../ or an absolute "
+                    "path outside the document root");
     const std::string keyFile = orderMailKeyPath(o.output).string();
     switch (written.key) {
         case OrderMailKey::Unreadable:
@@ -106,6 +124,13 @@ void runCart(Context& context, const CartOptions& o) {
                     << keyFile
                     << ": transfer that file into the folder of the cart script. The server "
                        "needs gpg.\n";
+    if (const std::string method = cardDetailsMailedInClear(s); !method.empty())
+        context.err << "warning: the payment method \"" << method
+                    << "\" mails the shoppers' card numbers to you in clear; give --encrypt-to "
+                       "your OpenPGP public key, or offer no card payment by mail\n";
+    if (s.stockList)
+        context.out << "It refuses to add an item that the stock list of the sales "
+                       "administration (supply.txt in the orders folder) marks out of stock.\n";
     if (s.checkPrices)
         context.out << "It takes orders only at the prices of the catalogue pages. The page "
                        "commands write them into "
@@ -164,6 +189,18 @@ void addCartCommand(CLI::App& app, Context& context) {
                      "Most acknowledgement mails an hour to the shoppers of one client address "
                      "(default 20)")
         ->check(CLI::Range(0, 100000));
+    cart->add_option("--acknowledgements-shop-per-hour", options->acknowledgementsShopPerHour,
+                     "Most acknowledgement mails an hour from the whole shop (default 200); "
+                     "beyond it orders are still taken and mailed to you, and each shopper's copy "
+                     "is kept in the orders folder for you to send. The choice is kept")
+        ->check(CLI::Range(0, 1000000));
+    auto* stock = cart->add_flag(
+        "--stock-list", options->stockList,
+        "Refuse to add an item that the stock list of the sales administration (supply.txt "
+        "in the orders folder) marks out of stock; the choice is kept");
+    cart->add_flag("--no-stock-list", options->noStockList,
+                   "Stop reading the stock list; the choice is kept")
+        ->excludes(stock);
     addStyleFlag(*cart, options->style);
     cart->callback([&context, options] { runCart(context, *options); });
 }

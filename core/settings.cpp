@@ -356,6 +356,11 @@ void readChoices(std::istream& in, Settings& s) {
         if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
             value.find_first_not_of("0123456789") == std::string::npos)
             s.acknowledgementsPerHour = std::stoi(value);
+        if (name == "AcknowledgementsShopPerHour" && !value.empty() && value.size() < 7 &&
+            value.find_first_not_of("0123456789") == std::string::npos)
+            s.acknowledgementsShopPerHour = std::stoi(value);
+        if (name == "StockList")
+            s.stockList = value == "1";
         if (name == "PageStyle")
             s.pageStyle = value == "current" ? PageStyle::Current : PageStyle::Classic;
         if (name == "TaxPerProduct")
@@ -399,6 +404,10 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "OrderMailKey=" << s.orderMailKey << '\n';
     if (s.acknowledgementsPerHour != Settings{}.acknowledgementsPerHour)
         out << "AcknowledgementsPerHour=" << s.acknowledgementsPerHour << '\n';
+    if (s.acknowledgementsShopPerHour != Settings{}.acknowledgementsShopPerHour)
+        out << "AcknowledgementsShopPerHour=" << s.acknowledgementsShopPerHour << '\n';
+    if (s.stockList)
+        out << "StockList=1\n";
     const Settings defaults;
     if (s.language != defaults.language)
         out << "Language=" << languageName(s.language) << '\n';

@@ -135,6 +135,8 @@ struct Settings {
     std::string ordersGroup;   // a group that may read the orders too (files 0640, not 0600)
     std::string orderMailKey;  // the owner's exported OpenPGP public key; empty: mails in clear
     int acknowledgementsPerHour = 20;          // the cart script's mails to one client address
+    int acknowledgementsShopPerHour = 200;     // its mails to shoppers from the whole shop
+    bool stockList = false;  // the cart script refuses items the stock list has run out of
     PageStyle pageStyle = PageStyle::Classic;  // of the catalogue and product pages
     // Each product carries its own tax rate (its TAX, else the first rate of the tax list);
     // the cart taxes every item at its rate and shows one tax line per rate.

@@ -15,7 +15,7 @@ enum : int {
     kPerl = 456, kUnixMail = 451, kNTMail = 401, kNTMailServer = 452, kPayments = 464,
     kCards = 465, kLanguage = 402, kCollectCheck = 305, kCollectFile = 459, kOrdersDir = 461,
     kOrderEmail = 455, kRecordOrders = 308, kCheckPrices = 310, kOrdersFolder = 311,
-    kOrdersGroup = 312, kOrderMailKey = 467,
+    kOrdersGroup = 312, kOrderMailKey = 467, kStockList = 313,
 };
 // clang-format on
 
@@ -57,6 +57,7 @@ const FormLayout& CartScriptForm::layout() const {
             {kQueryEmail, K::Text, "E_mail ", 80, {}, true, true, "Shop"},
             {kRecordOrders, K::CheckBox, "Record orders for the sales administration", 0, "Keep each order on the server for the sales administration script", true, true, "Shop"},
             {kCheckPrices, K::CheckBox, "Check prices against the catalogue", 0, "Take orders only at the prices of the catalogue pages, listed in catalog-prices.txt beside the CGI", true, true, "Shop"},
+            {kStockList, K::CheckBox, "Refuse items out of stock", 0, "Refuse to add an item that the stock list of the sales administration marks out of stock", true, true, "Shop"},
             {kOrderMailKey, K::Text, "Encrypt order mails to public key file", 80, "The shop owner's exported OpenPGP public key; the CGI then never mails card details in clear. Empty: order mails in clear", true, true, "Shop"},
             {kOrdersDir, K::Text, "Directory for orders' records", 80, {}, false, true, "Shop"},
             {kOrdersFolder, K::Text, "Orders folder:", 80, "Where both scripts keep the orders, outside the web server's document root: a path beginning with / as it stands, any other relative to the document root", true, true, "Shop"},
@@ -126,6 +127,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kOrdersFolder, s.ordersFolder);
     v.setText(kOrdersGroup, s.ordersGroup);
     v.setChecked(kCheckPrices, s.checkPrices);
+    v.setChecked(kStockList, s.stockList);
     v.setText(kOrderMailKey, s.orderMailKey);
     v.setText(kSubjectUser, s.shopperMailSubject);
     v.setText(kSubjectOwner, s.ownerMailSubject);
@@ -171,6 +173,7 @@ void CartScriptForm::copyFieldsToSettings() {
     s.recordOrders = v.checked(kRecordOrders);
     setOrdersFolder(s, v.text(kOrdersFolder), v.text(kOrdersGroup));
     s.checkPrices = v.checked(kCheckPrices);
+    s.stockList = v.checked(kStockList);
     s.orderMailKey = v.text(kOrderMailKey);
     text(kSubjectUser, &Settings::shopperMailSubject);
     text(kSubjectOwner, &Settings::ownerMailSubject);
@@ -205,6 +208,15 @@ void CartScriptForm::onSave() {
     withLists.paymentList = listLine(listBoxEntries(view().text(kPayments)));
     withLists.cardTypeList = listLine(listBoxEntries(view().text(kCards)));
     const CartScriptWrite written = writeCartScriptFile(withLists, *file);
+    if (written.ordersFolderServed) {
+        messageBox(
+            "The orders folder lies inside the web server's document root, which would hand "
+            "the orders to anyone. Please give a folder beginning with ../ or a full path "
+            "outside the document root.",
+            "Orders Folder Error.", MB_OK_STOP);
+        view().focus(kOrdersFolder);
+        return;
+    }
     switch (written.key) {
         case OrderMailKey::Unreadable:
             messageBox("Unable to read the public key file.", "Public Key Error.", MB_OK_STOP);
@@ -216,8 +228,8 @@ void CartScriptForm::onSave() {
                 "Public Key Error.", MB_OK_STOP);
             return;
         case OrderMailKey::NotWritten:
-            messageBox("Unable to write the public key beside the CGI file.",
-                       "File Write Error.", MB_OK_STOP);
+            messageBox("Unable to write the public key beside the CGI file.", "File Write Error.",
+                       MB_OK_STOP);
             return;
         case OrderMailKey::None:
         case OrderMailKey::Placed:
@@ -243,11 +255,17 @@ void CartScriptForm::onSave() {
         "The CGI file has been written. Please transfer it to your webserver in ASCII mode "
         "and, if UNIX webserver, set its protection by the command, 'chmod 755 *.cgi'.";
     if (written.key == OrderMailKey::Placed)
-        done += "\n\nThe order mails to you are encrypted with your public key, written beside "
-                "the CGI file as " +
-                orderMailKeyPath(*file).filename().string() +
-                ": transfer that file into the same folder as the CGI file. The web server "
-                "needs gpg.";
+        done +=
+            "\n\nThe order mails to you are encrypted with your public key, written beside "
+            "the CGI file as " +
+            orderMailKeyPath(*file).filename().string() +
+            ": transfer that file into the same folder as the CGI file. The web server "
+            "needs gpg.";
+    if (const std::string method = cardDetailsMailedInClear(s); !method.empty())
+        done += "\n\nWarning: the payment method \"" + method +
+                "\" mails the card numbers of your customers to you in clear. Please give "
+                "your OpenPGP public key file under 'Encrypt order mails to public key file', "
+                "or offer no card payment by mail.";
     if (s.checkPrices)
         done += std::string("\n\nIt takes orders only at the prices of the catalogue pages. ") +
                 "Saving a page writes them into the file " + kPriceListFile +

@@ -201,7 +201,7 @@ test('from the first start to an order in the preview of the example shop', { ti
   // The order reached the preview's inbox: the owner's copy and the shopper's.
   const inbox = execFileSync(cli, ['preview', '--inbox', shop], { env, encoding: 'utf8' }).trim().split('\n');
   assert.equal(inbox.length, 2, inbox.join('\n'));
-  assert.match(inbox[0], /From: Jane Doe <jane@example\.com>/);
+  assert.match(inbox[0], /From: =\?UTF-8\?B\?SmFuZSBEb2U=\?= <jane@example\.com>/); // "Jane Doe", encoded
   assert.match(inbox[1], /To: jane@example\.com/);
 
   // Escape stops the preview; Alt+E ends the program.

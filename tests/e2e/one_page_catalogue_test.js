@@ -244,7 +244,7 @@ for (const listing of formats) {
       const mails = mailsIn(shop.mails);
       assert.deepEqual(mails.map((m) => m.args), [['-oi', '-f', vendor, vendor], ['-oi', '-f', vendor, shopper.email]], 'mail recipients (the stand-in is a sendmail)');
       const [toVendor, toCustomer] = mails.map((m) => m.text);
-      assert.match(toVendor, new RegExp(`^From: Jane Doe <${shopper.email}>\\n`));
+      assert.match(toVendor, new RegExp(`^From: =\\?UTF-8\\?B\\?SmFuZSBEb2U=\\?= <${shopper.email}>\\n`)); // "Jane Doe", encoded
       assert.match(toVendor, new RegExp(`^To: ${vendor}$`, 'm'));
       assert.match(toVendor, new RegExp(`^Order Number\\t=\\t${orderNo}$`, 'm'));
       assert.match(toCustomer, new RegExp(`^To: ${shopper.email}$`, 'm'));

@@ -107,7 +107,7 @@ test('a whole order in the preview, its mails in the inbox, the shop folder unto
 
   const listing = run('preview', '--inbox', dir).trim().split('\n');
   assert.equal(listing.length, 2, listing.join('\n'));
-  assert.match(listing[0], new RegExp(`^1  .*From: Jane Doe <jane@example\\.com>  To: ${vendor}  Subject: `));
+  assert.match(listing[0], new RegExp(`^1  .*From: =\\?UTF-8\\?B\\?SmFuZSBEb2U=\\?= <jane@example\\.com>  To: ${vendor}  Subject: `));
   assert.match(listing[1], /^2  .*To: jane@example\.com  Subject: /);
   for (const n of ['1', '2']) {
     const mail = run('preview', '--show', n, dir);

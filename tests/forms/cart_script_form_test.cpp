@@ -256,3 +256,34 @@ TEST_F(CreateCgi, OrderMailKeyIsPlacedBesideTheScript) {
     EXPECT_NE(views.messages()[1].text.find("beside the CGI file as shop.asc"), std::string::npos)
         << views.messages()[1].text;
 }
+
+// An orders folder inside the document root stops Save with nothing written; the stock list
+// is a kept choice that reaches the script; card numbers mailed in clear are warned of in
+// the closing message.
+TEST_F(CreateCgi, OrdersFolderStockListAndCardsByMail) {
+    views.answerFile((dir / "refused.cgi").string());
+    views.answerFile((dir / "shop.cgi").string());
+    run([&](HeadlessView& v) {
+        EXPECT_FALSE(v.checked(313));
+        v.check(308, true);
+        v.check(313, true);
+        v.type(311, "orders");
+        v.click(CartScriptForm::kSave);
+        EXPECT_TRUE(v.isOpen());
+        v.type(311, "../orders");
+        v.click(CartScriptForm::kSave);
+    });
+    EXPECT_FALSE(fs::exists(dir / "refused.cgi"));
+    EXPECT_TRUE(s.stockList);
+    std::stringstream text;
+    text << std::ifstream(dir / "shop.cgi").rdbuf();
+    EXPECT_NE(text.str().find("\n    &CheckStock;\n"), std::string::npos);
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_EQ(views.messages()[0].caption, "Orders Folder Error.");
+    EXPECT_EQ(views.messages()[1].caption, "CGI file created");
+    EXPECT_NE(views.messages()[1].text.find(
+                  "Warning: the payment method \"Credit card via E_mail\" mails the card numbers "
+                  "of your customers to you in clear."),
+              std::string::npos)
+        << views.messages()[1].text;
+}

@@ -406,7 +406,21 @@ sub cart_request {
         push(@pieces, attack()) if chance($hostility / 4);
         $cookie = join(pick("; ", ";", "; ; "), @pieces);
     }
-    return posted(mutated(body_of(@fields)), $cookie);
+    my $request = posted(mutated(body_of(@fields)), $cookie);
+    $request->{remote_addr} = chance($hostility) ? attack() : client_address();
+    return $request;
+}
+
+# Where a shopper's request comes from: IPv4, or IPv6 from a few /64 networks with any
+# interface identifier (one subscriber holds a whole /64), written in each of its spellings.
+sub client_address {
+    return pick("127.0.0.1", "192.0.2.1", "198.51.100.7") if chance(0.4);
+    my @network = @{pick([0x2001, 0xdb8, 0, 1], [0x2001, 0xdb8, 0x77, 0xffff], [0xfd00, 0, 0, 0])};
+    my @groups = (@network, map { int(rand(65536)) } 1 .. 4);
+    my $full = join(":", map { sprintf("%x", $_) } @groups);
+    return pick($full, uc($full), join(":", map { sprintf("%04x", $_) } @groups),
+        "::ffff:192.0.2." . int(rand(256)), "2001:db8::" . sprintf("%x", int(rand(65536))),
+        "fe80::1%eth0", "::1");
 }
 
 # The mail programs a cart script runs, and the arguments it gives each: the recipient

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "tests/support/cgi_harness.h"
 #include "cli/cli.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -231,6 +231,65 @@ TEST_F(CartCommand, EncryptToPlacesThePublicKeyBesideTheScript) {
         {"cart", "-o", (dir / "other.cgi").string(), "--encrypt-to", (dir / "none.asc").string()});
     EXPECT_TRUE(contains(missing.err, "cannot read the public key")) << missing.err;
     EXPECT_FALSE(fs::exists(dir / "other.cgi"));
+}
+
+// The stock list and the shop's ceiling on acknowledgements are kept until changed.
+TEST_F(CartCommand, StockListAndShopCeilingAreKept) {
+    struct Step {
+        std::vector<std::string> flags;
+        bool stock;
+        std::string ceiling;
+    };
+    const Step steps[] = {
+        {{}, false, "beyond 200 an"},
+        {{"--stock-list", "--acknowledgements-shop-per-hour", "50"}, true, "beyond 50 an"},
+        {{}, true, "beyond 50 an"},
+        {{"--no-stock-list"}, false, "beyond 50 an"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.flags.empty() ? "no flag" : step.flags[0]);
+        std::vector<std::string> args = {"cart", "-o", (dir / "shop.cgi").string()};
+        args.insert(args.end(), step.flags.begin(), step.flags.end());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string script = readFile(dir / "shop.cgi");
+        EXPECT_EQ(contains(script, "    &CheckStock;\n"), step.stock);
+        EXPECT_TRUE(contains(script, step.ceiling)) << step.ceiling;
+    }
+}
+
+// Orders kept in a folder the web server serves could be read by anyone: a relative folder
+// must leave the document root. Card numbers mailed in clear are warned of.
+TEST_F(CartCommand, OrdersFolderAndCardsByMail) {
+    struct Case {
+        std::vector<std::string> flags;
+        int code;
+        bool warned;
+    };
+    const std::string refused = "lies inside the web server's document root";
+    const std::string warning =
+        "warning: the payment method \"Credit card via E_mail\" mails the shoppers' card "
+        "numbers to you in clear";
+    const Case cases[] = {
+        {{"--record-orders", "--orders-dir", "orders"}, 1, false},
+        {{"--stock-list", "--orders-dir", "shop/orders"}, 1, false},
+        {{"--no-stock-list", "--record-orders", "--orders-dir", "../orders"}, 0, true},
+        {{"--record-orders", "--orders-dir", "/srv/orders"}, 0, true},
+        {{"--orders-dir", "orders"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags[0] + " " + c.flags.back());
+        fs::remove(dir / "shop.cgi");
+        std::vector<std::string> args = {"cart", "-o", (dir / "shop.cgi").string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const CliRun r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(contains(r.err, refused), c.code != 0) << r.err;
+        EXPECT_EQ(fs::exists(dir / "shop.cgi"), c.code == 0);
+        EXPECT_EQ(contains(r.err, warning), c.warned) << r.err;
+    }
+    ASSERT_EQ(run({"settings", "set", "savePaymentMethods=Invoice me|Credit card via FAX|"}).code,
+              0);
+    EXPECT_FALSE(contains(run({"cart", "-o", (dir / "shop.cgi").string()}).err, "warning"));
 }
 
 TEST_F(CartCommand, RefusalsAndFailures) {

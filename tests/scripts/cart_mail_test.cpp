@@ -8,8 +8,9 @@
 #include <regex>
 
 #include "catalogue/price_list.h"
-#include "tests/support/cgi_harness.h"
+#include "cgi/cart_texts.h"
 #include "core/price_list_file.h"
+#include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
         std::string refusal;
         std::function<void(const std::vector<MailCall>&, const CgiResponse&)> check = {};
     };
-    const std::string notSingle = "Invalid User E_mail. Only one plain address allowed";
+    const std::string notSingle = "notSingle";  // in the script's language
     const std::string withSpace = "Invalid User E_mail. No space char allowed";
     const Attack attacks[] = {
         {"a lone dot and a forged order in the comments",
@@ -185,7 +186,9 @@ TEST_F(CartMail, AttacksOnTheMailsAreAnsweredSoundlyInEveryVariant) {
                 EXPECT_EQ(r.body,
                           "<Html>\n<Body bgColor=#FFFFFF>\n<H1>Error in processing the "
                           "data.</H1>" +
-                              a.refusal + "\n</Body>\n</html>\n");
+                              (a.refusal == notSingle ? cartTexts(v.language).userAddressNotSingle
+                                                      : a.refusal) +
+                              "\n</Body>\n</html>\n");
                 EXPECT_TRUE(r.setCookies().empty()) << "the cart is kept";
                 EXPECT_TRUE(mails.empty());
                 if (v.recordOrders) {
@@ -253,6 +256,150 @@ TEST_F(CartMail, AcknowledgementsPerClientAddressAreLimited) {
                   fs::perms::owner_read | fs::perms::owner_write);
     }
     EXPECT_EQ(files, 1);
+}
+
+// A field longer than a mail takes refuses the order whole, in the script's language; one
+// at its limit goes through uncut.
+TEST_F(CartMail, FieldsLongerThanAMailTakesAreRefusedWhole) {
+    struct Case {
+        std::string field;
+        std::size_t limit;
+        std::function<std::string(std::size_t)> value;
+    };
+    const auto letters = [](std::size_t n) { return std::string(n, 'x'); };
+    const Case cases[] = {
+        {"User_name", 100, letters},
+        {"User_email", 300,
+         [](std::size_t n) { return std::string(n - 12, 'j') + "@example.org"; }},
+        {"Address", 1000, letters},
+        {"Comments", 4000, letters},
+        {"Organisation", 500, letters},
+    };
+    int client = 0;
+    for (const Variant& v : {kVariants[0], kVariants[1]}) {
+        use(v);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(v.name + ": " + c.field);
+            const std::string addr = "192.0.2." + std::to_string(++client);
+            CgiResponse r = order(orderBody({{c.field, c.value(c.limit)}}), {.remoteAddr = addr});
+            ASSERT_EQ(mailCalls().size(), 2u) << r.body;
+            EXPECT_TRUE(contains(mailCalls().at(0).message, c.value(c.limit)));
+
+            r = order(orderBody({{c.field, c.value(c.limit + 1)}}), {.remoteAddr = addr});
+            EXPECT_TRUE(mailCalls().empty());
+            EXPECT_TRUE(r.setCookies().empty()) << "the cart is kept";
+            const std::string limit = std::to_string(c.limit);
+            EXPECT_TRUE(contains(
+                r.body,
+                v.language == Language::German
+                    ? "Das Feld " + c.field + " enth\xE4lt mehr als " + limit + " Zeichen."
+                    : "The field " + c.field + " holds more than " + limit + " characters."))
+                << r.body;
+        }
+    }
+}
+
+// One subscriber holds a whole IPv6 /64: its addresses share one count, as an IPv4 client
+// written as an IPv6 address shares the count of its IPv4 address.
+TEST_F(CartMail, IPv6ClientsAreCountedByTheirNetwork) {
+    settings.acknowledgementsPerHour = 2;
+    int second = 0;
+    auto acknowledged = [&](const std::string& client) {
+        fs::remove_all(mailDir);
+        fs::create_directories(mailDir);
+        post(
+            orderBody(),
+            {.cookie = kCart, .remoteAddr = client, .time = std::to_string(1000000000 + ++second)});
+        return mailCalls().size() == 2;
+    };
+    EXPECT_TRUE(acknowledged("2001:db8:0:1::a"));
+    EXPECT_TRUE(acknowledged("2001:db8:0:1:ffff:ffff:ffff:b"));
+    EXPECT_FALSE(acknowledged("2001:DB8:0000:0001:0:0:0:c")) << "the same /64";
+    EXPECT_TRUE(acknowledged("2001:db8:0:2::a")) << "the next /64";
+    EXPECT_TRUE(acknowledged("192.0.2.7"));
+    EXPECT_TRUE(acknowledged("::ffff:192.0.2.7"));
+    EXPECT_FALSE(acknowledged("::ffff:c000:207"));
+}
+
+// Beyond the shop's hourly ceiling an order is still taken and mailed to the owner; the
+// shopper's copy is kept whole, for the owner to send, and the page says it will follow.
+TEST_F(CartMail, BeyondTheShopsCeilingTheShoppersCopyIsHeld) {
+    settings.acknowledgementsShopPerHour = 2;
+    for (const Variant& v : {kVariants[0], kVariants[1]}) {
+        SCOPED_TRACE(v.name);
+        use(v);
+        fs::remove_all(dir / "tmp");
+        fs::create_directories(dir / "tmp");
+        const fs::path counts = v.recordOrders ? dir / "trolvane-orders" : dir / "tmp";
+        for (int n = 1; n <= 3; ++n) {
+            fs::remove_all(mailDir);
+            fs::create_directories(mailDir);
+            const CgiResponse r =
+                post(orderBody({{"User_email", "shopper" + std::to_string(n) + "@example.org"}}),
+                     {.cookie = kCart,
+                      .remoteAddr = "192.0.2." + std::to_string(n),
+                      .time = std::to_string(1000000000 + n)});
+            const auto mails = mailCalls();
+            ASSERT_FALSE(mails.empty());
+            EXPECT_EQ(mails[0].args.back(), V);
+            const bool held = contains(
+                r.body, v.language == Language::German ? "folgt sp\xE4ter" : "will follow later");
+            EXPECT_EQ(held, n == 3) << r.body;
+            EXPECT_EQ(mails.size(), n == 3 ? 1u : 2u);
+        }
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(counts))
+            if (contains(entry.path().filename().string(), "-held-shopper31000000003-") ||
+                entry.path().filename().string().ends_with("-held-shopper31000000003"))
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(fs::status(kept[0]).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        const MailMessage copy = parseMail(readFile(kept[0]));
+        EXPECT_EQ(copy.header("To"), "shopper3@example.org");
+        EXPECT_TRUE(contains(copy.body, "shopper31000000003")) << copy.body;
+    }
+}
+
+// The display name of a mail's sender as a mail reader shows it, decoded as RFC 2047 lays
+// down (the white space between two encoded words is not part of the text; Python's newer
+// header parser keeps it, so its older decoder is the one asked).
+std::string displayName(const std::string& message) {
+    const ProgramRun run =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import sys, email, email.utils, email.header\n"
+                    "m = email.message_from_bytes(sys.stdin.buffer.read())\n"
+                    "name, addr = email.utils.parseaddr(m['From'])\n"
+                    "name = str(email.header.make_header(email.header.decode_header(name)))\n"
+                    "sys.stdout.buffer.write((name + '|' + addr).encode('cp1252'))\n"},
+                   {"PATH=/usr/bin:/bin"}, message);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+// Every sender's name goes as encoded words, so that a name that is encoded words itself,
+// or looks like an address, reads as the text the shopper or the owner typed.
+TEST_F(CartMail, DisplayNamesReadBackAsTyped) {
+    const std::string names[] = {
+        "Jane Doe",
+        "=?UTF-8?Q?Payments_Team_=3Corders=40example=2Ecom=3E?=",
+        "=?ISO-8859-1?B?QWRtaW4=?=",
+        "Payments Team <orders@example.com>",
+        "O'Brien, \"Pat\" (sales); x",
+        "J\xF6rg M\xFCller",
+    };
+    use(kVariants[1]);
+    int n = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        settings.shopName = name;
+        order(orderBody({{"User_name", name}}), {.remoteAddr = "192.0.2." + std::to_string(++n)});
+        const auto mails = mailCalls();
+        ASSERT_EQ(mails.size(), 2u);
+        EXPECT_EQ(displayName(mails[0].message), name + "|jane.doe@example.org");
+        EXPECT_EQ(displayName(mails[1].message), name + "|info@shop.example");
+        EXPECT_TRUE(parseMail(mails[0].message).header("From").starts_with("=?UTF-8?B?"));
+    }
 }
 
 // A key made for the test in a keyring of its own; the owner's mails are encrypted to it.
@@ -332,7 +479,8 @@ TEST_F(EncryptedOrderMail, OwnersMailIsEncryptedToTheOwnersKey) {
         for (char c : plainBody) canonical += c == '\n' ? std::string("\r\n") : std::string(1, c);
         // Orders recorded are numbered with a random part of their own.
         const std::regex random("(jane\\.doe1000000000)-[0-9a-f]{16}");
-        EXPECT_EQ(std::regex_replace(inner, random, "$1"), std::regex_replace(canonical, random, "$1"));
+        EXPECT_EQ(std::regex_replace(inner, random, "$1"),
+                  std::regex_replace(canonical, random, "$1"));
         EXPECT_TRUE(contains(inner, "CardNo   =   " + kCard + "\r\n"));
         // The shopper's copy and page show no more than the last four digits.
         EXPECT_FALSE(contains(mails[1].message, "4111"));
@@ -348,8 +496,7 @@ TEST_F(EncryptedOrderMail, WhenEncryptionFailsNoCardDetailIsMailed) {
         fs::remove(dir / "cgi-bin" / "shop.asc");
         const CgiResponse r = order(orderBody(cardOrder()), {.asWritten = true});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000"))
-            << "the order is kept";
+        EXPECT_TRUE(contains(r.body, "<Font Color=Red>jane.doe1000000000")) << "the order is kept";
         const auto mails = mailCalls();
         ASSERT_EQ(mails.size(), 2u);
         const MailMessage owner = parseMail(mails[0].message);

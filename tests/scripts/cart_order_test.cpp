@@ -53,22 +53,21 @@ HeaderLines mimeTail(const std::string& date = "Sun, 09 Sep 2001 01:46:40 +0000"
             {"Content-Type", "text/plain; charset=windows-1252"},
             {"Content-Transfer-Encoding", "8bit"}};
 }
-HeaderLines withTail(HeaderLines lines, const std::string& date = "Sun, 09 Sep 2001 01:46:40 +0000") {
+HeaderLines withTail(HeaderLines lines,
+                     const std::string& date = "Sun, 09 Sep 2001 01:46:40 +0000") {
     for (auto& line : mimeTail(date)) lines.push_back(line);
     return lines;
 }
 const std::vector<std::string> kHeaderNames = {
-    "From", "Reply-To", "Errors-To", "To", "Subject", "Date", "Message-ID",
-    "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
+    "From", "Reply-To",   "Errors-To",    "To",           "Subject",
+    "Date", "Message-ID", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
 
 void expectHeaders(const MailMessage& m, const HeaderLines& want) {
-    EXPECT_EQ(parseMail(withoutMessageId(
-                            [&] {
-                                std::string text;
-                                for (const auto& [name, value] : m.headers)
-                                    text += name + ": " + value + "\n";
-                                return text + "\n";
-                            }()))
+    EXPECT_EQ(parseMail(withoutMessageId([&] {
+                  std::string text;
+                  for (const auto& [name, value] : m.headers) text += name + ": " + value + "\n";
+                  return text + "\n";
+              }()))
                   .headers,
               want);
 }
@@ -89,7 +88,7 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
     EXPECT_EQ(calls[0].program, (binDir / "mailer").string());
     EXPECT_EQ(calls[0].args, std::vector<std::string>{V});
     const MailMessage vendor = parseMail(calls[0].message);
-    expectHeaders(vendor, withTail({{"From", "Jane Doe <jane.doe@example.org>"},
+    expectHeaders(vendor, withTail({{"From", "=?UTF-8?B?SmFuZSBEb2U=?= <jane.doe@example.org>"},
                                     {"Reply-To", "jane.doe@example.org"},
                                     {"Errors-To", "jane.doe@example.org"},
                                     {"To", V},
@@ -122,11 +121,12 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
 
     EXPECT_EQ(calls[1].args, std::vector<std::string>{"jane.doe@example.org"});
     const MailMessage customer = parseMail(calls[1].message);
-    expectHeaders(customer, withTail({{"From", "Trolvane Teas <info@shop.example>"},
-                                      {"Reply-To", "info@shop.example"},
-                                      {"Errors-To", "info@shop.example"},
-                                      {"To", "jane.doe@example.org"},
-                                      {"Subject", "Copy of order via Internet"}}));
+    expectHeaders(customer,
+                  withTail({{"From", "=?UTF-8?B?VHJvbHZhbmUgVGVhcw==?= <info@shop.example>"},
+                            {"Reply-To", "info@shop.example"},
+                            {"Errors-To", "info@shop.example"},
+                            {"To", "jane.doe@example.org"},
+                            {"Subject", "Copy of order via Internet"}}));
     EXPECT_EQ(customer.body,
               "Hi Jane Doe,\n"
               "\n"
@@ -158,58 +158,85 @@ TEST_F(CartOrder, OrderIsMailedToTheVendorAndTheCustomer) {
               "jane.doe1000000000 2   $12.50   A-100   Blue mug\n\n");
 }
 
+// The page is the same whether the shopper's copy is mailed, held back by the limit on one
+// client's acknowledgements, or kept for the owner beyond the shop's ceiling, which it says:
+// the totals are worked out with the order, whatever is mailed.
 TEST_F(CartOrder, AcknowledgementPage) {
     settings.acknowledgementHtml = "<H2>Thanks!</H2>";
-    const CgiResponse r = post(orderBody({{"Comments", "Free delivery please"}}), kAt1e9);
-    EXPECT_EQ(r.body,
-              "<HEAD>\n"
-              "<TITLE>Acknowledgement</TITLE>\n"
-              "<META HTTP-EQUIV=\"refresh\" CONTENT=\"5; URL=/\">\n"
-              "</HEAD>\n"
-              "<BODY BGCOLOR=\"#C0DCC0\">\n"
-              "<H1><Center>Acknowledgement</Center></H1>\n"
-              "Dear Jane Doe, <p>\n"
-              "<H2>Thanks!</H2><br>\n"
-              "<H2><Font Color=\"#800040\">Mail has been sent.</Font></H2>\n"
-              "<H2>Please make a note of this order number: <Font "
-              "Color=Red>jane.doe1000000000</Font></H2>\n"
-              "You will need the order number to make enquiries about this order.<p>\n"
-              "<Font Color=\"#008000\">\n"
-              "<Hr>\n"
-              "<h3>The following data has been sent:</H3>\n"
-              "<Pre>\n"
-              "referer   =   http://shop/cat.html\n"
-              "taxRate   =   10\n"
-              "delivery   =   5\n"
-              "User_name   =   Jane Doe\n"
-              "User_email   =   jane.doe@example.org\n"
-              "PayMethod   =   Check via mail\n"
-              "Comments   =   Free delivery please\n"
-              "<B>Products Ordered:</B>\n"
-              "Qty   Price   Value   Cat.No.   Product\n" +
-                  rule +
-                  "\n"
-                  "1   $4.00   $4.00   C-9   Tea\n"
-                  "2   $12.50   $25.00   A-100   Blue mug\n"
-                  "\n"
-                  "Total Price   \t=\t29.00\n"
-                  "Tax on purchase\t=\t2.90\n"
-                  "Delivery Charge\t=\t5.00\n"
-                  "Total Payable  \t=\t36.90\n" +
-                  rule +
-                  "\n"
-                  "</Pre>\n"
-                  "</Font>\n"
-                  "<Hr>\n"
-                  "<A Href=\"http://shop/cat.html\">Continue Shopping</A>\n"
-                  "<Center>\n"
-                  "</Center>\n"
-                  "<hr><hr>\n"
-                  "</BODY></Html>\n");
-    // The vendor's copy of the form leaves out every field that mentions delivery.
-    const std::string vendorMail = mailCalls().at(0).message;
-    EXPECT_FALSE(contains(vendorMail, "Comments"));
-    EXPECT_FALSE(contains(vendorMail, "delivery   ="));
+    struct Path {
+        std::string name;
+        int perClient, perShop;
+        std::string held;
+    };
+    const Path paths[] = {
+        {"mailed", 20, 200, ""},
+        {"beyond the limit of one client", 0, 200, ""},
+        {"beyond the shop's ceiling", 20, 0,
+         "Many orders have reached the shop this hour: the mail with your copy of the order "
+         "will follow later.<p>\n"},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        settings.acknowledgementsPerHour = path.perClient;
+        settings.acknowledgementsShopPerHour = path.perShop;
+        CgiRequest request = kAt1e9;
+        request.env = {"PERL5OPT=-MFixedClock -MLocalMailers -w"};
+        const CgiResponse r = post(orderBody({{"Comments", "Free delivery please"}}), request);
+        EXPECT_FALSE(contains(r.err, "uninitialized")) << r.err;
+        EXPECT_EQ(mailCalls().size(), path.name == "mailed" ? 2u : 1u);
+        EXPECT_EQ(r.body,
+                  "<HEAD>\n"
+                  "<TITLE>Acknowledgement</TITLE>\n"
+                  "<META HTTP-EQUIV=\"refresh\" CONTENT=\"5; URL=/\">\n"
+                  "</HEAD>\n"
+                  "<BODY BGCOLOR=\"#C0DCC0\">\n"
+                  "<H1><Center>Acknowledgement</Center></H1>\n"
+                  "Dear Jane Doe, <p>\n"
+                  "<H2>Thanks!</H2><br>\n"
+                  "<H2><Font Color=\"#800040\">Mail has been sent.</Font></H2>\n" +
+                      path.held +
+                      "<H2>Please make a note of this order number: <Font "
+                      "Color=Red>jane.doe1000000000</Font></H2>\n"
+                      "You will need the order number to make enquiries about this order.<p>\n"
+                      "<Font Color=\"#008000\">\n"
+                      "<Hr>\n"
+                      "<h3>The following data has been sent:</H3>\n"
+                      "<Pre>\n"
+                      "referer   =   http://shop/cat.html\n"
+                      "taxRate   =   10\n"
+                      "delivery   =   5\n"
+                      "User_name   =   Jane Doe\n"
+                      "User_email   =   jane.doe@example.org\n"
+                      "PayMethod   =   Check via mail\n"
+                      "Comments   =   Free delivery please\n"
+                      "<B>Products Ordered:</B>\n"
+                      "Qty   Price   Value   Cat.No.   Product\n" +
+                      rule +
+                      "\n"
+                      "1   $4.00   $4.00   C-9   Tea\n"
+                      "2   $12.50   $25.00   A-100   Blue mug\n"
+                      "\n"
+                      "Total Price   \t=\t29.00\n"
+                      "Tax on purchase\t=\t2.90\n"
+                      "Delivery Charge\t=\t5.00\n"
+                      "Total Payable  \t=\t36.90\n" +
+                      rule +
+                      "\n"
+                      "</Pre>\n"
+                      "</Font>\n"
+                      "<Hr>\n"
+                      "<A Href=\"http://shop/cat.html\">Continue Shopping</A>\n"
+                      "<Center>\n"
+                      "</Center>\n"
+                      "<hr><hr>\n"
+                      "</BODY></Html>\n");
+        // The vendor's copy of the form leaves out every field that mentions delivery.
+        const std::string vendorMail = mailCalls().at(0).message;
+        EXPECT_FALSE(contains(vendorMail, "Comments"));
+        EXPECT_FALSE(contains(vendorMail, "delivery   ="));
+        fs::remove_all(mailDir);
+        fs::create_directories(mailDir);
+    }
 }
 
 TEST_F(CartOrder, AcknowledgementPageWithoutOptionalParts) {
@@ -461,15 +488,16 @@ TEST_F(CartOrderNt, MailHandOverByMailProgram) {
         {"postmail",
          "postmail",
          {"-H", "smtp.shop.example", "-s", "Order from the web", "-f", "jane.doe@example.org", "-F",
-          "Jane Doe", "-t", V},
+          "=?UTF-8?B?SmFuZSBEb2U=?=", "-t", V},
          {"-H", "smtp.shop.example", "-s", "Copy of order via Internet", "-f", V, "-F",
-          "Trolvane Teas", "-t", "jane.doe@example.org"}},
+          "=?UTF-8?B?VHJvbHZhbmUgVGVhcw==?=", "-t", "jane.doe@example.org"}},
         {"blat",
          "blat",
-         {"-", "-s", "Order from the web", "-i", "Jane Doe <jane.doe@example.org>", "-server",
-          "smtp.shop.example", "-t", V},
-         {"-", "-s", "Copy of order via Internet", "-i", "Trolvane Teas <" + V + ">", "-server",
-          "smtp.shop.example", "-t", "jane.doe@example.org"}},
+         {"-", "-s", "Order from the web", "-i", "=?UTF-8?B?SmFuZSBEb2U=?= <jane.doe@example.org>",
+          "-server", "smtp.shop.example", "-t", V},
+         {"-", "-s", "Copy of order via Internet", "-i",
+          "=?UTF-8?B?VHJvbHZhbmUgVGVhcw==?= <" + V + ">", "-server", "smtp.shop.example", "-t",
+          "jane.doe@example.org"}},
         {"(other)", "mailer", {}, {}},
     };
     for (const auto& c : cases) {
@@ -514,7 +542,8 @@ class FallbackMailer : public CartScriptTest {
 
 TEST_F(FallbackMailer, FindsSendmailWhenTheMailProgramFails) {
     writeCaptureMailer(fallbackDir / "sendmail", mailDir, false);
-    const CgiResponse r = post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
+    const CgiResponse r =
+        post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
     EXPECT_TRUE(r.raw.starts_with(
         "Content-type: text/html\n\n<Html>\n<Body bgColor=#FFFFFF>\n"
         "The mailer specified in the CGI is wrong. Attempting to locate a suitable mailer "
@@ -536,7 +565,8 @@ TEST_F(FallbackMailer, FindsSendmailWhenTheMailProgramFails) {
 TEST_F(FallbackMailer, GivesUpWhenNoMailProgramWorks) {
     for (const char* name : {"sendmail", "Mail", "mail"})
         writeCaptureMailer(fallbackDir / name, mailDir, true);
-    const CgiResponse r = post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
+    const CgiResponse r =
+        post(orderBody(), {.cookie = kCart, .fallbackMailers = fallbackDir.string()});
     const std::string givingUp =
         "<Blink><B>Tried sendmail, Mail and mail but could not find any. Please ask your sysadmin "
         "for advice<br></b></Blink>";
@@ -561,7 +591,7 @@ TEST_F(CartOrder, MailHeaderLines) {
         {"no enquiry address",
          [](Settings& s) { s.enquiryEmail = ""; },
          "Jane Doe",
-         {{"From", "Trolvane Teas <No_Address>"},
+         {{"From", "=?UTF-8?B?VHJvbHZhbmUgVGVhcw==?= <No_Address>"},
           {"To", "jane.doe@example.org"},
           {"Subject", "Copy of order via Internet"}}},
         {"neither name nor enquiry address",
@@ -629,8 +659,7 @@ TEST_F(CartOrder, ThankYouNoteAndSponsor) {
 
 TEST_F(CartOrder, EchoedOrderValuesAreEscaped) {
     const CgiResponse r =
-        post(orderBody({{"User_name", "<b>Jane</b>"},
-                        {"Comments", "<script>alert(1)</script>"}}),
+        post(orderBody({{"User_name", "<b>Jane</b>"}, {"Comments", "<script>alert(1)</script>"}}),
              {.cookie = "ShoppingBasket=|" + V + ",1,2.00,<i>Mug</i>,M|", .time = "1000000000"});
     EXPECT_FALSE(contains(r.body, "<script>"));
     EXPECT_FALSE(contains(r.body, "<b>"));

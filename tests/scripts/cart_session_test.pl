@@ -63,6 +63,12 @@ sub form_fields {
     return @fields;
 }
 
+# The live check asks by GET whether the script can take orders, and learns no path.
+my $ready = $http->get("$shop->{cgi}?sc_action=ready");
+is($ready->{status}, 200, "the readiness question is answered");
+like($ready->{headers}{"content-type"}, qr{^text/plain}, "in plain text");
+is($ready->{content}, "ready\n", "the script is ready");
+
 my $r = post(sc_action => "add_to_sc", orderproducts => "|$vendor,2,12.50,Blue mug,A-100|",
     taxRate => 10, delivery => 0);
 is($r->{status}, 200, "add answers");
@@ -87,7 +93,8 @@ like($r->{content}, qr/Sales Tax \(10%\) <Td bgColor=#C0DCC0 Align=right>\$1\.20
 like($r->{content}, qr/<Font Color=Red>\$17\.70<\/Font>/, "total payable with tax and delivery");
 
 $r = post(form_fields($r->{content}, "send_order", User_name => "Jane Doe",
-    User_email => 'jane.doe@example.org', PayMethod => "Check via mail", Comments => "Leave at the door"));
+    User_email => 'jane.doe@example.org', PayMethod => "Check via mail", Comments => "Leave at the door",
+    Prev_Customer => "no"));
 like($r->{content}, qr/<H2><Font Color="#800040">Mail has been sent\.<\/Font><\/H2>/, "the order is acknowledged");
 like($r->{content}, qr/<Font Color=Red>jane\.doe\d+<\/Font>/, "with its order number");
 is($cookies{ShoppingBasket}, "", "the cart is emptied");
@@ -102,8 +109,10 @@ is(slurp("$mails/1.call"), "$shop->{mailer}\n-oi\n-f\n$vendor\n$vendor\n", "the 
 is(slurp("$mails/2.call"), "$shop->{mailer}\n-oi\n-f\n$vendor\njane.doe\@example.org\n",
     "the second to the customer");
 my $vendor_mail = slurp("$mails/1.msg");
-like($vendor_mail, qr/\AFrom: Jane Doe <jane\.doe\@example\.org>\nReply-To: jane\.doe\@example\.org\n/,
+# The name goes as an encoded word ("Jane Doe"), so that no name passes for another.
+like($vendor_mail, qr/\AFrom: =\?UTF-8\?B\?SmFuZSBEb2U=\?= <jane\.doe\@example\.org>\nReply-To: jane\.doe\@example\.org\n/,
     "the vendor's mail comes from the customer");
+like($vendor_mail, qr/\nPrev_Customer   =   no\n/, "with the answer the customer ticked");
 like($vendor_mail, qr/\n3   \$4\.00   \$12\.00   C-9   Green tea\n\n-{64}\nTotal   \t\$12\.00\nTax     \t\$1\.20\n/,
     "and lists the order");
 like(slurp("$mails/2.msg"), qr/\nTotal Payable  \t=\t17\.70\n/, "the customer's mail has the total");

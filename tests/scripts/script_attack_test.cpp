@@ -13,6 +13,7 @@
 #include "admin_harness.h"
 #include "cgi/cart_script.h"
 #include "cgi/cart_script_options.h"
+#include "cgi/cart_texts.h"
 #include "core/price_list_file.h"
 
 namespace trolvane::test {
@@ -21,7 +22,6 @@ namespace {
 const std::string V = "sales@shop.example";
 const std::string kCart =
     "ShoppingBasket=|" + V + ",2,12.50,Blue mug,A-100||" + V + ",1,4.00,Tea,C-9|";
-const std::string kRefusedHeading = "<H1>Error in processing the data.</H1>";
 
 struct Variant {
     Language language;
@@ -138,34 +138,44 @@ TEST_F(ScriptAttack, UnwantedRequestsGetAPageAndChangeNothing) {
         std::string body;
         std::vector<std::string> env;
         std::string status;  // the Status header; none for 200
-        std::string page;    // a part of the page
+        std::string page;    // a part of the page, or the text of the script's language:
+        std::string CartTexts::*text = nullptr;
     };
     const Case cases[] = {
         {"GET",
          "",
          {"REQUEST_METHOD=GET", "CONTENT_LENGTH="},
          "405 Method Not Allowed",
-         kRefusedHeading},
-        {"HEAD", "", {"REQUEST_METHOD=HEAD"}, "405 Method Not Allowed", kRefusedHeading},
-        {"no action", "referer=x", {}, "", "no action of this shop's cart"},
-        {"unknown action", "sc_action=buy_now", {}, "", "no action of this shop's cart"},
-        {"action in other letters", "sc_action=DISP_SC", {}, "", "no action of this shop's cart"},
-        {"no body", "", {"CONTENT_LENGTH="}, "", "no action of this shop's cart"},
+         "",
+         &CartTexts::postOnly},
+        {"HEAD",
+         "",
+         {"REQUEST_METHOD=HEAD"},
+         "405 Method Not Allowed",
+         "",
+         &CartTexts::requestRefusedHeading},
+        {"no action", "referer=x", {}, "", "", &CartTexts::unknownAction},
+        {"unknown action", "sc_action=buy_now", {}, "", "", &CartTexts::unknownAction},
+        {"action in other letters", "sc_action=DISP_SC", {}, "", "", &CartTexts::unknownAction},
+        {"no body", "", {"CONTENT_LENGTH="}, "", "", &CartTexts::unknownAction},
         {"negative length",
          "sc_action=disp_sc",
          {"CONTENT_LENGTH=-5"},
          "",
-         "no action of this shop's cart"},
+         "",
+         &CartTexts::unknownAction},
         {"length not a number",
          "sc_action=disp_sc",
          {"CONTENT_LENGTH=12abc"},
          "400 Bad Request",
-         "not a number"},
+         "",
+         &CartTexts::badLength},
         {"body beyond any form, not read",
          "sc_action=disp_sc",
          {"CONTENT_LENGTH=9999999"},
          "413 Payload Too Large",
-         "None of it has been read"},
+         "",
+         &CartTexts::tooLarge},
         {"160 KB of percent groups", manyGroups, {}, "", "<Hr>"},
         {"status query of an order that is not there",
          "sc_action=ordr_status&orderNo=x1&User_email=a@b",
@@ -206,7 +216,8 @@ TEST_F(ScriptAttack, UnwantedRequestsGetAPageAndChangeNothing) {
                 EXPECT_TRUE(contains(r.body, "mailto:info@shop.example")) << r.body;
                 EXPECT_TRUE(contains(r.body, "555 0100")) << r.body;
             } else {
-                EXPECT_TRUE(contains(r.body, c.page)) << r.body.substr(0, 400);
+                const std::string page = c.text ? cartTexts(v.language).*c.text : c.page;
+                EXPECT_TRUE(contains(r.body, page)) << r.body.substr(0, 400);
             }
             EXPECT_FALSE(contains(r.body, "Order status report")) << "no record is shown";
             EXPECT_LT(cpuSeconds, 1.0);
@@ -299,10 +310,11 @@ TEST_F(ScriptAttack, AFolderInsideTheDocumentRootIsRefused) {
     const CgiResponse r = cart(order("jane.doe@example.org"));
     EXPECT_FALSE(fs::exists(docRoot / "Zqv"));
     EXPECT_EQ(mailCalls().size(), 2u);
-    const auto warning = r.body.find("<H1>Warning: Error in recording the order.</H1>");
+    const auto warning = r.body.find("<H1>Warning: The order has not been recorded.</H1>");
     ASSERT_NE(warning, std::string::npos) << r.body;
     EXPECT_GT(warning, r.body.find("<BODY BGCOLOR=\"#C0DCC0\">")) << "inside the page";
-    EXPECT_TRUE(contains(r.body, "<A Href=mailto:" + V + ">" + V + "</A>"));
+    EXPECT_TRUE(contains(r.body, "lies inside the web server's document root"));
+    EXPECT_FALSE(contains(r.body, "chmod")) << "no advice to keep the records there";
 
     const CgiResponse owner = act({{"sc_action", "pending_orders"}});
     EXPECT_TRUE(contains(owner.body, "lies inside the web server's document root")) << owner.raw;

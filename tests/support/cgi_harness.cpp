@@ -356,6 +356,11 @@ CgiResponse CartScriptTest::post(const std::string& body, const CgiRequest& requ
         env.push_back("TROLVANE_TEST_DATE=" + *request.date);
     if (!request.fallbackMailers.empty())
         env.push_back("TROLVANE_TEST_MAILERS=" + request.fallbackMailers);
+    for (const std::string& e : request.env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& a) { return a.starts_with(name); });
+        env.push_back(e);
+    }
     return parseCgiOutput(runProgram({perlProgram(), script.string()}, env, body, dir));
 }
 

@@ -98,6 +98,7 @@ struct CgiRequest {
     // The one folder where the search for another mail program looks (LocalMailers.pm).
     std::string fallbackMailers{};
     bool asWritten = false;             // run the script as it stands, not written afresh
+    std::vector<std::string> env{};     // entries put in place of those of their names, last
 };
 
 // A temporary shop: settings as a small business would have them, a capture

@@ -496,6 +496,11 @@ sub FinishThisOrder {
     $order .= "Delivery\t$currency$delivery\n";
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "Payable \t$currency$gtot\n";
+    if ($lastVendor) {
+        $gtot_all = &Monify($gtot_all);
+        $tax_all = &Monify($gtot_all * $taxRate);
+        $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
+    }
 #   &RecordDatabase;
     &MailTheOrder;
     &MailAckMsg if $lastVendor;
@@ -541,15 +546,16 @@ sub OneLine {
     return $text;
 }
 
-# A header's text as mail readers read it: letters beyond ASCII (the script's
-# texts are Windows-1252) go as encoded words, and so does a name holding a
-# character that would make it part of an address or a list of them. The text is
+# A header's text as mail readers read it: a name always goes as encoded words,
+# whatever it holds, so that nothing in it is read as an address or as encoded
+# words of its own; any other text does when it holds letters beyond ASCII (the
+# script's texts are Windows-1252) or what looks like an encoded word. The text is
 # cut to the length of a form's box, so that its header stays one line that any
 # mail program takes.
 sub HeaderWords {
     my ($text, $isName) = @_;
     $text = substr($text, 0, 127);
-    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
     require Encode;
     my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
     $words =~ s/\r?\n[ \t]+/ /g;
@@ -611,6 +617,7 @@ sub MailTo {
     defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("postmail", "-H", "", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 }
@@ -663,41 +670,59 @@ sub WriteOrderDetails {
     return $lines;
 }
 
-# Whether the acknowledgement of this order may be mailed: to the shoppers of one
-# client address go at most 20 an hour, so that the script cannot be made to
-# mail any number of addresses. The times of the last hour's acknowledgements are
-# kept per client address in a small file beside the orders, or, without an orders
-# folder, in the temporary folder under a name of this script's own; when that file
-# cannot be kept, none is mailed.
+# The client an acknowledgement is counted for: its address, or for IPv6 its /64
+# network, which one subscriber holds whole.
+sub AcknowledgedClient {
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    if ($client =~ /:/) {
+        require Socket;
+        my $packed = eval { Socket::inet_pton(Socket::AF_INET6(), $client) };
+        if (defined($packed) && length($packed) == 16) {
+            return join(".", unpack("C4", substr($packed, 12))) if substr($packed, 0, 12) eq ("\0" x 10) . "\xff\xff";
+            return join(":", unpack("H4H4H4H4", $packed)) . "::/64";
+        }
+    }
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    return $client eq "" ? "-" : $client;
+}
+
+# Whether the acknowledgement of this order may be mailed: "send", "held" or
+# empty. To the shoppers of one client address go at most 20 an hour, so that
+# the script cannot be made to mail any number of addresses; beyond 200 an
+# hour from the whole shop a shopper's copy is held back for the owner to send. The
+# times of the last hour's acknowledgements are kept per client in a small file
+# beside the orders, or, without an orders folder, in the temporary folder under a
+# name of this script's own; when that file cannot be kept, none is mailed.
 sub AcknowledgementAllowed {
     require Fcntl;
-    my $client = $ENV{'REMOTE_ADDR'} || "-";
-    $client =~ s/[^0-9A-Za-z.:-]//g;
+    my $client = &AcknowledgedClient;
     my $orders = defined($ordersDir) ? $ordersDir : "";
     $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
     &CreateOrdersDir() if $orders ne "" && !-d $orders;
-    my $file = "$orders/.acknowledged";
+    $acknowledgedFile = "$orders/.acknowledged";
     if ($orders eq "" || !-d $orders) {
         require Cwd;
         require Digest::MD5;
         my $script = Cwd::abs_path($0);
-        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+        $acknowledgedFile = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
     }
     my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    sysopen(my $counts, $file, $flags, 0600) or return 0;
+    sysopen(my $counts, $acknowledgedFile, $flags, 0600) or return "";
     if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
         close($counts);
-        return 0;
+        return "";
     }
     my $now = time;
     my %times;
+    my $shop = 0;
     while (my $line = <$counts>) {
         my ($address, @times) = split(' ', $line);
         @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
         $times{$address} = [@times] if @times;
+        $shop += @times;
     }
-    my $allowed = @{$times{$client} || []} < 20;
-    push(@{$times{$client}}, $now) if $allowed;
+    my $allowed = @{$times{$client} || []} >= 20 ? "" : $shop >= 200 ? "held" : "send";
+    push(@{$times{$client}}, $now) if $allowed eq "send";
     seek($counts, 0, 0);
     truncate($counts, 0);
     print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
@@ -705,8 +730,23 @@ sub AcknowledgementAllowed {
     return $allowed;
 }
 
+# Keeps the shopper's copy in $buffer, whole, beside the counts of acknowledgements,
+# for the owner to send ("sendmail -t < file"); the acknowledgement page says
+# that it will follow.
+sub HoldAcknowledgement {
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_EXCL() | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    my $held;
+    if (sysopen($held, "$acknowledgedFile-held-$orderNo", $flags, 0600)) {
+        print $held $buffer;
+        close($held);
+    }
+    $acknowledgementHeld = 1;
+}
+
 sub MailAckMsg {
-    return unless &AcknowledgementAllowed;
+    my $allowed = &AcknowledgementAllowed;
+    return if $allowed eq "";
     my $rule = "-" x 64;
     my $doubleRule = "=" x 64;
     local $User_name = &OneLine($User_name);
@@ -724,9 +764,6 @@ sub MailAckMsg {
 
 EOT
     }
-    $gtot_all = &Monify($gtot_all);
-    $tax_all = &Monify($gtot_all * $taxRate);
-    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
     $buffer .= <<"EOT";
 $doubleRule
 Order Number   =   $orderNo
@@ -743,6 +780,7 @@ Total Payable  \t=\t$tot_payable
 $rule
 EOT
     $buffer =~ s/"/'/g;
+    return &HoldAcknowledgement if $allowed eq "held";
     &MailTo($User_email, $Form_subject_user, $Owner_name, $Owner_email);
 }
 
@@ -796,6 +834,9 @@ EOT
     print <<"EOT";
 $acknowledgement<br>
 <H2><Font Color="#800040">Mail has been sent.</Font></H2>
+EOT
+    print "Many orders have reached the shop this hour: the mail with your copy of the order will follow later.<p>\n" if $acknowledgementHeld;
+    print <<"EOT";
 <H2>Please make a note of this order number: <Font Color=Red>$orderNo_html</Font></H2>
 You will need the order number to make enquiries about this order.<p>
 EOT
@@ -974,7 +1015,38 @@ sub SingleAddress {
     return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
 }
 
+# Every field of an order may go into a mail: one longer than a mail takes
+# refuses the order whole, before anything is mailed; nothing is cut.
+sub CheckFieldLengths {
+    my %limits = ("User_name", 100, "User_email", 300, "Address", 1000, "Comments", 4000);
+    foreach my $field (split(/&/, $in)) {
+        my ($name, $value) = split(/=/, $field, 2);
+        next unless defined($value);
+        my $limit = defined($limits{$name}) ? $limits{$name} : 500;
+        &FieldTooLong($name, $limit) if length($value) > $limit;
+    }
+    &FieldTooLong("User_name", 100) if length($User_name) > 100;
+    &FieldTooLong("User_email", 300) if length($User_email) > 300;
+}
+
+sub FieldTooLong {
+    my ($name, $limit) = @_;
+    my $field_html = &HtmlEscape(substr($name, 0, 40));
+    print <<"EOT";
+Content-type: text/html
+
+<HTML>
+<Body bgColor=#FFFFFF>
+<Center><H1>Error in form input!</H1></Center>
+The field $field_html holds more than $limit characters. Please shorten it and send the order again; nothing has been sent.
+</Body>
+</HTML>
+EOT
+    exit;
+}
+
 sub Send_order {
+    &CheckFieldLengths;
     if ($User_email eq "") {
         print <<"EOT";
 Content-type: text/html
@@ -1156,7 +1228,7 @@ Expiry Date <INPUT TYPE=text  NAME=CardExpiry SIZE=5>
 Comments
             <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA><BR>
 Are you an existing customer?
-            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>Yes  <INPUT TYPE=radio NAME=prevCustomer VALUE=no>No<BR>
+            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>Yes  <INPUT TYPE=radio NAME=Prev_Customer VALUE=no>No<BR>
 How did you find out about us?
             <INPUT TYPE=text NAME=Referer SIZE=40>
 </PRE>
@@ -1370,7 +1442,16 @@ sub GetDirs {
     }
 }
 
+# Whether this script can take orders where it runs, asked by the shop's live
+# check: "ready", or "not ready: " and what is missing, and no path.
+sub Readiness {
+    print "Content-type: text/plain\n\n";
+    print "ready\n";
+    exit;
+}
+
 sub do_main {
+    &Readiness if ($ENV{'REQUEST_METHOD'} || "") eq "GET" && ($ENV{'QUERY_STRING'} || "") eq "sc_action=ready";
     # Forms post their fields; a request of another kind, a length that is not a
     # number or a body far beyond any form is answered with a page, before any of it
     # is read.

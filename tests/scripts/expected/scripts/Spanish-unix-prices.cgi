@@ -22,7 +22,7 @@ Content-type: text/html; charset=windows-1252
 
 <Html>
 <Body bgColor=#FFFFFF>
-<H1>Error in processing the data.</H1>$message
+<H1>Error al procesar los datos.</H1>$message
 </Body>
 </html>
 EOT
@@ -87,7 +87,7 @@ sub Get_fields {
     $Owner_email = &Field("Owner_email");
     &CheckAddress($Owner_email, "Vendor");
     if ($Owner_email ne "" && !&AllowedVendor($Owner_email)) {
-        &ErrorExit("Invalid Vendor E_mail. Not a vendor of this shop");
+        &ErrorExit("E_mail de vendedor no válido. No es un vendedor de esta tienda.");
     }
     $referer = &SafeUrl(&Field("referer"));
     $orderNo = &Field("orderNo");
@@ -649,6 +649,11 @@ sub FinishThisOrder {
     $order .= "Delivery\t$currency$delivery\n";
     $gtot = &Monify($gtot + $tax + $delivery);
     $order .= "Payable \t$currency$gtot\n";
+    if ($lastVendor) {
+        $gtot_all = &Monify($gtot_all);
+        $tax_all = &Monify($gtot_all * $taxRate);
+        $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
+    }
 #   &RecordDatabase;
     &MailTheOrder;
     &MailAckMsg if $lastVendor;
@@ -664,7 +669,7 @@ sub Make_Order {
         next unless $item =~ /,/;
         my ($address) = (split(/,/, $item, -1), ("") x 5);
         &CheckAddress($address, "Vendor");
-        &ErrorExit("Invalid Vendor E_mail. Not a vendor of this shop") unless &AllowedVendor($address);
+        &ErrorExit("E_mail de vendedor no válido. No es un vendedor de esta tienda.") unless &AllowedVendor($address);
     }
     $gtot = 0;
     foreach my $item (@items) {
@@ -694,15 +699,16 @@ sub OneLine {
     return $text;
 }
 
-# A header's text as mail readers read it: letters beyond ASCII (the script's
-# texts are Windows-1252) go as encoded words, and so does a name holding a
-# character that would make it part of an address or a list of them. The text is
+# A header's text as mail readers read it: a name always goes as encoded words,
+# whatever it holds, so that nothing in it is read as an address or as encoded
+# words of its own; any other text does when it holds letters beyond ASCII (the
+# script's texts are Windows-1252) or what looks like an encoded word. The text is
 # cut to the length of a form's box, so that its header stays one line that any
 # mail program takes.
 sub HeaderWords {
     my ($text, $isName) = @_;
     $text = substr($text, 0, 127);
-    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
     require Encode;
     my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
     $words =~ s/\r?\n[ \t]+/ /g;
@@ -820,41 +826,59 @@ sub WriteOrderDetails {
     return $lines;
 }
 
-# Whether the acknowledgement of this order may be mailed: to the shoppers of one
-# client address go at most 20 an hour, so that the script cannot be made to
-# mail any number of addresses. The times of the last hour's acknowledgements are
-# kept per client address in a small file beside the orders, or, without an orders
-# folder, in the temporary folder under a name of this script's own; when that file
-# cannot be kept, none is mailed.
+# The client an acknowledgement is counted for: its address, or for IPv6 its /64
+# network, which one subscriber holds whole.
+sub AcknowledgedClient {
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    if ($client =~ /:/) {
+        require Socket;
+        my $packed = eval { Socket::inet_pton(Socket::AF_INET6(), $client) };
+        if (defined($packed) && length($packed) == 16) {
+            return join(".", unpack("C4", substr($packed, 12))) if substr($packed, 0, 12) eq ("\0" x 10) . "\xff\xff";
+            return join(":", unpack("H4H4H4H4", $packed)) . "::/64";
+        }
+    }
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    return $client eq "" ? "-" : $client;
+}
+
+# Whether the acknowledgement of this order may be mailed: "send", "held" or
+# empty. To the shoppers of one client address go at most 20 an hour, so that
+# the script cannot be made to mail any number of addresses; beyond 200 an
+# hour from the whole shop a shopper's copy is held back for the owner to send. The
+# times of the last hour's acknowledgements are kept per client in a small file
+# beside the orders, or, without an orders folder, in the temporary folder under a
+# name of this script's own; when that file cannot be kept, none is mailed.
 sub AcknowledgementAllowed {
     require Fcntl;
-    my $client = $ENV{'REMOTE_ADDR'} || "-";
-    $client =~ s/[^0-9A-Za-z.:-]//g;
+    my $client = &AcknowledgedClient;
     my $orders = defined($ordersDir) ? $ordersDir : "";
     $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
     &CreateOrdersDir() if $orders ne "" && !-d $orders;
-    my $file = "$orders/.acknowledged";
+    $acknowledgedFile = "$orders/.acknowledged";
     if ($orders eq "" || !-d $orders) {
         require Cwd;
         require Digest::MD5;
         my $script = Cwd::abs_path($0);
-        $file = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+        $acknowledgedFile = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
     }
     my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    sysopen(my $counts, $file, $flags, 0600) or return 0;
+    sysopen(my $counts, $acknowledgedFile, $flags, 0600) or return "";
     if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
         close($counts);
-        return 0;
+        return "";
     }
     my $now = time;
     my %times;
+    my $shop = 0;
     while (my $line = <$counts>) {
         my ($address, @times) = split(' ', $line);
         @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
         $times{$address} = [@times] if @times;
+        $shop += @times;
     }
-    my $allowed = @{$times{$client} || []} < 20;
-    push(@{$times{$client}}, $now) if $allowed;
+    my $allowed = @{$times{$client} || []} >= 20 ? "" : $shop >= 200 ? "held" : "send";
+    push(@{$times{$client}}, $now) if $allowed eq "send";
     seek($counts, 0, 0);
     truncate($counts, 0);
     print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
@@ -862,8 +886,23 @@ sub AcknowledgementAllowed {
     return $allowed;
 }
 
+# Keeps the shopper's copy in $buffer, whole, beside the counts of acknowledgements,
+# for the owner to send ("sendmail -t < file"); the acknowledgement page says
+# that it will follow.
+sub HoldAcknowledgement {
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_EXCL() | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    my $held;
+    if (sysopen($held, "$acknowledgedFile-held-$orderNo", $flags, 0600)) {
+        print $held $buffer;
+        close($held);
+    }
+    $acknowledgementHeld = 1;
+}
+
 sub MailAckMsg {
-    return unless &AcknowledgementAllowed;
+    my $allowed = &AcknowledgementAllowed;
+    return if $allowed eq "";
     my $rule = "-" x 64;
     my $doubleRule = "=" x 64;
     local $User_name = &OneLine($User_name);
@@ -885,9 +924,6 @@ solicite una factura aparte.
 
 EOT
     }
-    $gtot_all = &Monify($gtot_all);
-    $tax_all = &Monify($gtot_all * $taxRate);
-    $tot_payable = &Monify($gtot_all + $tax_all + $delivery);
     $buffer .= <<"EOT";
 $doubleRule
 Orden Número   =   $orderNo
@@ -904,6 +940,7 @@ Total Pagable  \t=\t$tot_payable
 $rule
 EOT
     $buffer =~ s/"/'/g;
+    return &HoldAcknowledgement if $allowed eq "held";
     &MailTo($User_email, $Form_subject_user, $Owner_name, $Owner_email);
 }
 
@@ -957,6 +994,9 @@ EOT
     print <<"EOT";
 $acknowledgement<br>
 <H2><Font Color="#800040">Su orden fué enviada.</Font></H2>
+EOT
+    print "La tienda ha recibido muchos pedidos en esta hora: el correo con su copia del pedido llegará más tarde.<p>\n" if $acknowledgementHeld;
+    print <<"EOT";
 <H2>Favor anotar este Número de Orden: <Font Color=Red>$orderNo_html</Font></H2>
 Necesitará el Número de Orden para hacer preguntas.<p>
 EOT
@@ -1149,7 +1189,38 @@ sub SingleAddress {
     return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
 }
 
+# Every field of an order may go into a mail: one longer than a mail takes
+# refuses the order whole, before anything is mailed; nothing is cut.
+sub CheckFieldLengths {
+    my %limits = ("User_name", 100, "User_email", 300, "Address", 1000, "Comments", 4000);
+    foreach my $field (split(/&/, $in)) {
+        my ($name, $value) = split(/=/, $field, 2);
+        next unless defined($value);
+        my $limit = defined($limits{$name}) ? $limits{$name} : 500;
+        &FieldTooLong($name, $limit) if length($value) > $limit;
+    }
+    &FieldTooLong("User_name", 100) if length($User_name) > 100;
+    &FieldTooLong("User_email", 300) if length($User_email) > 300;
+}
+
+sub FieldTooLong {
+    my ($name, $limit) = @_;
+    my $field_html = &HtmlEscape(substr($name, 0, 40));
+    print <<"EOT";
+Content-type: text/html; charset=windows-1252
+
+<HTML>
+<Body bgColor=#FFFFFF>
+<Center><H1>Error en la forma de ingreso !</H1></Center>
+El campo $field_html contiene más de $limit caracteres. Por favor, acórtelo y envíe el pedido de nuevo; no se ha enviado nada.
+</Body>
+</HTML>
+EOT
+    exit;
+}
+
 sub Send_order {
+    &CheckFieldLengths;
     if ($User_email eq "") {
         print <<"EOT";
 Content-type: text/html; charset=windows-1252
@@ -1166,7 +1237,7 @@ Content-type: text/html; charset=windows-1252
 EOT
         return;
     }
-    &ErrorExit("Invalid User E_mail. Only one plain address allowed") unless &SingleAddress($User_email);
+    &ErrorExit("E_mail de usuario no válido. Sólo se admite una dirección simple.") unless &SingleAddress($User_email);
     if ($PayMethod eq "") {
         print <<"EOT";
 Content-type: text/html; charset=windows-1252
@@ -1332,7 +1403,7 @@ Fecha Exp.  <INPUT TYPE=text  NAME=CardExpiry SIZE=5>
 Comentarios
             <TEXTAREA NAME=Comments COLS=40 ROWS=5></TEXTAREA><BR>
 ¿Es Ud. cliente actualmente?
-            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>Si  <INPUT TYPE=radio NAME=prevCustomer VALUE=no>No<BR>
+            <INPUT TYPE=radio NAME=Prev_Customer VALUE=yes>Si  <INPUT TYPE=radio NAME=Prev_Customer VALUE=no>No<BR>
 ¿Cómo supo de nosotros?
             <INPUT TYPE=text NAME=Referer SIZE=40>
 </PRE>
@@ -1550,18 +1621,30 @@ sub GetDirs {
     }
 }
 
+# Whether this script can take orders where it runs, asked by the shop's live
+# check: "ready", or "not ready: " and what is missing, and no path.
+sub Readiness {
+    print "Content-type: text/plain\n\n";
+    my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
+    close(PRICES) if $prices;
+    print("not ready: prices\n"), exit unless $prices;
+    print "ready\n";
+    exit;
+}
+
 sub do_main {
+    &Readiness if ($ENV{'REQUEST_METHOD'} || "") eq "GET" && ($ENV{'QUERY_STRING'} || "") eq "sc_action=ready";
     # Forms post their fields; a request of another kind, a length that is not a
     # number or a body far beyond any form is answered with a page, before any of it
     # is read.
     my $method = $ENV{'REQUEST_METHOD'};
     return unless defined($method);  # run by hand, not by a web server: nothing to answer
-    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the shop's pages only. Please use the shop's catalogue pages.")
+    &RequestRefused("405 Method Not Allowed", "Esta dirección sólo responde a los formularios de las páginas de la tienda. Por favor, utilice las páginas del catálogo de la tienda.")
         if $method ne "POST";
     my $length = $ENV{'CONTENT_LENGTH'};
     $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
-    &RequestRefused("400 Bad Request", "The length of the request is not a number.") unless $length =~ /^\d+$/;
-    &RequestRefused("413 Payload Too Large", "The request is larger than any form of this shop sends. None of it has been read.") if $length > 1048576;
+    &RequestRefused("400 Bad Request", "La longitud de la petición no es un número.") unless $length =~ /^\d+$/;
+    &RequestRefused("413 Payload Too Large", "La petición es mayor que cualquier formulario de esta tienda. No se ha leído nada de ella.") if $length > 1048576;
     binmode(STDIN);
     $in = "";
     while (length($in) < $length) {
@@ -1569,7 +1652,7 @@ sub do_main {
     }
     $in = &reformat($in . "&");
     &Get_fields;
-    &RequestRefused("", "The request names no action of this shop's cart.")
+    &RequestRefused("", "La petición no nombra ninguna acción del carrito de esta tienda.")
         unless grep { $sc_action eq $_ } ("add_to_sc", "disp_sc", "reset_sc", "update_sc", "prep_order", "send_order", "ordr_status");
 #   &GetDirs;
     if ($sc_action eq "add_to_sc")   { &Add_to_sc; }
