@@ -164,7 +164,8 @@ void MainWindow::showStartPage() {
     const auto progress = [this] { return shopProgress(toPath(m_shop), m_context.settings); };
     std::vector<StartPage::Step> steps{
         {"DetailsStep", "Shop details",
-         "Your shop's name and address, e-mail, currency, delivery, tax and payment (Options).",
+         "Your shop's name and address, e-mail, currency, delivery, tax and payment: the Listing "
+         "Options form (Options).",
          left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; }},
         {"ProductsStep", "Products",
          "Keep your products in one table: add, edit, import and export them (Products).",

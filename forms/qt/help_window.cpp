@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 #include <QUrl>
@@ -59,11 +60,17 @@ HelpWindow::HelpWindow(const QString& file, int topic, QWidget* parent) : QDialo
                      });
     // Enter in the search field shows the first topic found.
     QObject::connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_contents->count() > 0)
+        if (m_contents->count() > 0 && m_contents->item(0)->flags() != Qt::NoItemFlags)
             m_contents->setCurrentRow(0);
     });
     showTopic(QStringLiteral("topic%1").arg(topic));
+    // The contents show every title whole: a title longer than a third of the window wraps.
     resize(820, 560);
+    m_contents->setWordWrap(true);
+    const int titles = m_contents->sizeHintForColumn(0) + 2 * m_contents->frameWidth() +
+                       m_contents->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int sideWidth = qMin(titles, width() / 3);
+    splitter->setSizes({sideWidth, width() - sideWidth});
 }
 
 void HelpWindow::readTopics(const QString& file) {
@@ -86,21 +93,54 @@ void HelpWindow::readTopics(const QString& file) {
     }
 }
 
+namespace {
+
+// How a topic's text holds the words searched for: every one as a whole word, every one at
+// least inside a longer word, or not all of them.
+enum class Match { Whole, Part, None };
+
+Match matchOf(const QString& text, const QStringList& words) {
+    Match match = Match::Whole;
+    for (const QString& w : words) {
+        const QRegularExpression whole(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(w)));
+        if (text.contains(whole))
+            continue;
+        if (!text.contains(w))
+            return Match::None;
+        match = Match::Part;
+    }
+    return match;
+}
+
+}  // namespace
+
 void HelpWindow::search(const QString& words) {
     const QStringList wanted = words.toLower().split(' ', Qt::SkipEmptyParts);
     m_contents->blockSignals(true);
     m_contents->clear();
-    for (const Topic& t : m_topics) {
-        bool all = true;
-        for (const QString& w : wanted) all = all && t.text.contains(w);
-        if (!all)
-            continue;
-        auto* item = new QListWidgetItem(t.title, m_contents);
-        item->setData(Qt::UserRole, t.anchor);
+    // Topics holding the words whole come first, then those holding them inside other words.
+    for (const Match listed : {Match::Whole, Match::Part})
+        for (const Topic& t : m_topics) {
+            if (matchOf(t.text, wanted) != listed)
+                continue;
+            auto* item = new QListWidgetItem(t.title, m_contents);
+            item->setData(Qt::UserRole, t.anchor);
+        }
+    if (m_contents->count() == 0) {
+        auto* nothing = new QListWidgetItem(QStringLiteral("Nothing found"), m_contents);
+        nothing->setFlags(Qt::NoItemFlags);
     }
     m_contents->blockSignals(false);
-    if (!wanted.isEmpty())
-        m_browser->find(wanted.front());
+    if (wanted.isEmpty())
+        return;
+    // The first place of the first word in the text, whole before inside another word.
+    for (const QTextDocument::FindFlags flags :
+         {QTextDocument::FindFlags(QTextDocument::FindWholeWords), QTextDocument::FindFlags()}) {
+        m_browser->moveCursor(QTextCursor::Start);
+        if (m_browser->find(wanted.front(), flags))
+            return;
+    }
 }
 
 void HelpWindow::showTopic(const QString& anchor) {

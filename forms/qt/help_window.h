@@ -21,7 +21,8 @@ class HelpWindow : public QDialog {
         QString anchor, title, text;  // text: the topic's words, lower case
     };
     void readTopics(const QString& file);
-    // Lists the topics that hold every word of the search field.
+    // Lists the topics that hold every word of the search field, those holding them as whole
+    // words first; "Nothing found" when none does.
     void search(const QString& words);
     void showTopic(const QString& anchor);
 

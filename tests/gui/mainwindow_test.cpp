@@ -18,7 +18,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -799,12 +801,33 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&helped));
         QVariant topic;
         QStringList all, found;
+        bool nothing = false;
         whenModalOpens([&](QWidget* help) {
             topic = help->property("topic");
+            help->grab().save(QStringLiteral("help.png"));
             auto* contents = help->findChild<QListWidget*>("HelpContents");
-            for (int i = 0; i < contents->count(); ++i) all << contents->item(i)->text();
-            QTest::keyClicks(help->findChild<QLineEdit*>("HelpSearch"), "digest");
+            for (int i = 0; i < contents->count(); ++i) {
+                all << contents->item(i)->text();
+                // Each title shows whole in the contents, wrapped where it is long.
+                const QRect room = contents->visualItemRect(contents->item(i));
+                const QRect needed = contents->fontMetrics().boundingRect(
+                    QRect(0, 0, room.width(), 1000), Qt::TextWordWrap, all.last());
+                QVERIFY2(needed.height() <= room.height(), qPrintable(all.last()));
+            }
+            auto* search = help->findChild<QLineEdit*>("HelpSearch");
+            QTest::keyClicks(search, "digest");
             for (int i = 0; i < contents->count(); ++i) found << contents->item(i)->text();
+            // The text shows the word where it stands whole, not inside a longer word.
+            search->clear();
+            QTest::keyClicks(search, "tax");
+            const QTextCursor shown = help->findChild<QTextBrowser*>()->textCursor();
+            const QString block = shown.block().text();
+            const int end = shown.selectionEnd() - shown.block().position();
+            QCOMPARE(shown.selectedText().toLower(), QStringLiteral("tax"));
+            QVERIFY2(end >= block.size() || !block[end].isLetter(), qPrintable(block));
+            search->clear();
+            QTest::keyClicks(search, "zzqx");
+            nothing = contents->count() == 1 && contents->item(0)->text() == "Nothing found";
             help->close();
         });
         QTest::keyClick(&helped, Qt::Key_F1);
@@ -815,6 +838,7 @@ class MainWindowTest : public QObject {
               "The buttons of the main window"})
             QVERIFY2(all.contains(title), title);
         QCOMPARE(found, QStringList{"Sales administration"});
+        QVERIFY(nothing);
     }
 
     void closingOffersToSaveChangedSettings_data() {
