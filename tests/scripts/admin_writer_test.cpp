@@ -116,15 +116,21 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
     const fs::path checkDir =
         fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
     fs::create_directories(checkDir);
-    for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT}) {
+    for (const auto& [server, language] :
+         {std::pair{ServerKind::Unix, Language::English},
+          std::pair{ServerKind::WindowsNT, Language::English},
+          std::pair{ServerKind::Unix, Language::German},
+          std::pair{ServerKind::Unix, Language::Spanish}}) {
         Settings s;
         s.webServer = server;
+        s.language = language;
         s.shopName = "O'Brien \"Teas\" $1 @all \\";
         s.ordersFolder = "../orders $x";
         s.adminScriptAddress = "admin\".cgi?a=1&b=$2";
         s.enquiryEmail = "a\"b@c";
         const std::string text = scriptText(s, "sha256$1$s$00");
-        const fs::path file = checkDir / (server == ServerKind::Unix ? "unix.cgi" : "nt.cgi");
+        const fs::path file = checkDir / ((server == ServerKind::Unix ? "unix-" : "nt-") +
+                                          std::string(languageName(language)) + ".cgi");
         writeFile(file, text);
         const ProgramRun run =
             runProgram({perlProgram(), "-wc", file.string()}, {"PATH=/usr/bin:/bin"});
