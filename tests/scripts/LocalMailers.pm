@@ -10,9 +10,13 @@ use File::Basename qw(dirname);
 # The stand-in locator lies beside this module.
 my $locator = dirname(abs_path(__FILE__)) . "/local-whereis";
 
-INIT {
+# Puts the stand-in in place of the script's own find_whereis; a host that compiles the
+# script after this module's INIT (a fork server) calls it again.
+sub confine {
     no warnings 'redefine';
     *main::find_whereis = sub { $main::whereis = $locator; };
 }
+
+INIT { confine(); }
 
 1;
