@@ -244,7 +244,11 @@ our ($Owner_email, $Owner_name);
 # Main body of the script
 sub do_main {
 )PL");
-    perl::writeReadBody(w.out);
+    const std::string postOnly = perlText(w.texts.postOnly),
+                      badLength = perlText(w.texts.badLength),
+                      tooLarge = perlText(w.texts.tooLarge);
+    perl::writeReadBody(w.out,
+                        {.postOnly = postOnly, .badLength = badLength, .tooLarge = tooLarge});
     w.out.block(R"PL(
     &Get_fields;
     # Records in the document root could be fetched by anyone: they are neither shown nor

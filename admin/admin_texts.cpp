@@ -21,6 +21,13 @@ AdminTexts english() {
             "The directory for the records of orders, <b>%1</b>, does not exist. No "
             "order\nhas been recorded there yet, or the script was written for "
             "another directory.",
+        .postOnly =
+            "This address answers the forms of the sales administration page only. "
+            "Please use that page.",
+        .badLength = "The length of the request is not a number.",
+        .tooLarge =
+            "The request is larger than any form of this shop sends. None of it has "
+            "been read.",
         .ordersDirServed =
             "The folder of the order records lies inside the web server's document root, where "
             "the server would hand the records to anyone who asks for them. The orders are not "
@@ -79,6 +86,13 @@ AdminTexts german() {
             "Der Ordner für die Aufzeichnungen der Bestellungen, <b>%1</b>, ist "
             "nicht vorhanden. Dort wurde\nnoch keine Bestellung aufgezeichnet, oder "
             "das Skript wurde für einen anderen Ordner geschrieben.",
+        .postOnly =
+            "Diese Adresse beantwortet nur die Formulare der Verkaufsverwaltungsseite. "
+            "Bitte benutzen Sie diese Seite.",
+        .badLength = "Die Länge der Anfrage ist keine Zahl.",
+        .tooLarge =
+            "Die Anfrage ist größer, als ein Formular dieses Shops sie je sendet. Nichts "
+            "davon wurde gelesen.",
         .ordersDirServed =
             "Der Ordner der Bestellaufzeichnungen liegt im Dokumentenverzeichnis des Webservers, "
             "wo der Server die Aufzeichnungen jedem aushändigen würde, der danach fragt. Die "
@@ -150,6 +164,13 @@ AdminTexts spanish() {
             "La carpeta de los registros de pedidos, <b>%1</b>, no existe. Todavía "
             "no se ha registrado\nningún pedido en ella, o el script se escribió "
             "para otra carpeta.",
+        .postOnly =
+            "Esta dirección solo responde a los formularios de la página de "
+            "administración de ventas. Utilice esa página.",
+        .badLength = "La longitud de la solicitud no es un número.",
+        .tooLarge =
+            "La solicitud es más grande de lo que envía cualquier formulario de esta "
+            "tienda. No se ha leído nada de ella.",
         .ordersDirServed =
             "La carpeta de los registros de pedidos está dentro de la raíz de documentos del "
             "servidor web, donde el servidor entregaría los registros a quien los pidiera. Los "
@@ -211,6 +232,9 @@ AdminTexts inWindows1252(AdminTexts texts) {
                               &texts.noOrdersDirTitle,
                               &texts.noOrdersDir,
                               &texts.noOrdersDirAt,
+                              &texts.postOnly,
+                              &texts.badLength,
+                              &texts.tooLarge,
                               &texts.ordersDirServed,
                               &texts.unknownAction,
                               &texts.foreignOrigin,

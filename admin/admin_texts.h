@@ -13,6 +13,7 @@ struct AdminTexts {
     std::string title;  // of the pages that have no title of their own
     std::string requestRefused, nothingChanged;
     std::string noOrdersDirTitle, noOrdersDir, noOrdersDirAt;
+    std::string postOnly, badLength, tooLarge;
     std::string ordersDirServed, unknownAction, foreignOrigin;
     std::string noMessageSent, noAddress, mailNotTaken, cannotMail;
     std::string deleteFailedTitle, deleteFailed;

@@ -5,7 +5,7 @@
 
 namespace trolvane::perl {
 
-void writeReadBody(Emitter& out) {
+void writeReadBody(Emitter& out, const RequestRefusals& texts) {
     out.block(R"PL(
     # Forms post their fields; a request of another kind, a length that is not a
     # number or a body far beyond any form is answered with a page, before any of it
@@ -25,9 +25,9 @@ void writeReadBody(Emitter& out) {
     }
     $in = &reformat($in . "&");
 )PL",
-              {{"postOnly", kPostOnly},
-               {"badLength", kBadLength},
-               {"tooLarge", kTooLarge},
+              {{"postOnly", texts.postOnly},
+               {"badLength", texts.badLength},
+               {"tooLarge", texts.tooLarge},
                {"limit", std::to_string(kMaxRequestBody)}});
 }
 

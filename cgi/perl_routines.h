@@ -24,10 +24,17 @@ inline constexpr std::string_view kUnknownAction =
 inline constexpr std::string_view kUnknownAdminAction =
     "The request names no action of this shop's administration.";
 
+// What RequestRefused's page says about a request that is not read, as the body of a Perl
+// double-quoted string.
+struct RequestRefusals {
+    std::string_view postOnly = kPostOnly;
+    std::string_view badLength = kBadLength;
+    std::string_view tooLarge = kTooLarge;
+};
 // The opening lines of a script's do_main, not a routine of their own: read the request body
 // into $in, decoded by reformat, or answer with RequestRefused's page when the request is
 // not a POST or its length is not sound.
-void writeReadBody(Emitter& out);
+void writeReadBody(Emitter& out, const RequestRefusals& texts = {});
 // RequestRefused: the page, with its HTTP status, for a request a script does not carry out.
 void writeRequestRefused(Emitter& out);
 // reformat: decodes the request body ("+", "%" and two hex digits; "&" becomes "and").

@@ -310,15 +310,19 @@ TEST_F(AdminActions, NotificationMail) {
 TEST_F(AdminActions, OwnTextsInTheShopsLanguage) {
     struct Case {
         Language language;
-        std::string missing, signOut, refusedStatus;
+        std::string missing, signOut, refusedStatus, notPosted;
     };
     const Case cases[] = {
         {Language::English, "<h1>The orders directory is missing</h1>", "Sign out",
-         "A status may not hold a vertical bar (|) or a carriage return."},
+         "A status may not hold a vertical bar (|) or a carriage return.",
+         "This address answers the forms of the sales administration page only."},
         {Language::German, "<h1>Der Ordner der Bestellungen fehlt</h1>", "Abmelden",
-         "Ein Status darf keinen senkrechten Strich (|) und keinen Wagenrücklauf enthalten."},
+         "Ein Status darf keinen senkrechten Strich (|) und keinen Wagenrücklauf enthalten.",
+         "Diese Adresse beantwortet nur die Formulare der Verkaufsverwaltungsseite."},
         {Language::Spanish, "<h1>Falta la carpeta de los pedidos</h1>", "Cerrar la sesión",
-         "Un estado no puede contener una barra vertical (|) ni un retorno de carro."},
+         "Un estado no puede contener una barra vertical (|) ni un retorno de carro.",
+         "Esta dirección solo responde a los formularios de la página de administración de "
+         "ventas."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(languageName(c.language));
@@ -332,6 +336,8 @@ TEST_F(AdminActions, OwnTextsInTheShopsLanguage) {
                                          {"orderNo", "jane.doe1000000000"},
                                          {"order_status", "a|b"}});
         EXPECT_TRUE(contains(refused.body, utf8ToCp1252(c.refusedStatus))) << refused.body;
+        const CgiResponse got = post("", {"REQUEST_METHOD=GET"});
+        EXPECT_TRUE(contains(got.body, utf8ToCp1252(c.notPosted))) << got.body;
         fs::remove_all(ordersDir);
         const CgiResponse missing = act({{"sc_action", "ordr_status"}, {"orderNo", "x"}});
         EXPECT_TRUE(contains(missing.body, utf8ToCp1252(c.missing))) << missing.body;

@@ -1028,7 +1028,7 @@ sub do_main {
     # is read.
     my $method = $ENV{'REQUEST_METHOD'};
     return unless defined($method);  # run by hand, not by a web server: nothing to answer
-    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the shop's pages only. Please use the shop's catalogue pages.")
+    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the sales administration page only. Please use that page.")
         if $method ne "POST";
     my $length = $ENV{'CONTENT_LENGTH'};
     $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
