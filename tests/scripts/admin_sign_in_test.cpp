@@ -234,7 +234,8 @@ TEST_F(AdminSignIn, AtMostOnePasswordCheckASecond) {
 
 // Password checks wait for their turn with the guard's lock released: while wrong passwords
 // from many addresses (IPv4 and IPv6) sleep through their turns, the signed-in owner's
-// request is answered, and no process ever sleeps holding a lock. Run with the real clock.
+// change is answered, and no process ever sleeps holding a lock, the script's closing pause
+// included. Run with the real clock.
 TEST_F(AdminSignIn, PasswordChecksNeverStallTheSignedInOwner) {
     const fs::path watch = dir / "watch";
     fs::create_directories(watch);
@@ -267,12 +268,16 @@ TEST_F(AdminSignIn, PasswordChecksNeverStallTheSignedInOwner) {
     while (sleeping() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(sleeping(), 3) << "the password checks did not wait side by side";
-    const std::string body = formBody({{"sc_action", "pending_orders"}, {"session", token}});
+    // The owner changes an order, which takes the orders' lock as well.
+    const std::string body = formBody({{"sc_action", "update_database"},
+                                       {"orderNo", "jane1"},
+                                       {"order_status", "Shipped"},
+                                       {"session", token}});
     const CgiResponse owner = parseCgiOutput(runProgram(
         {perlProgram(), script.string()}, environmentWith(body, "127.0.0.1"), body, dir));
     const auto stillSleeping = sleeping();
     for (auto& t : threads) t.join();
-    EXPECT_TRUE(contains(owner.body, "jane1")) << owner.body;
+    EXPECT_TRUE(contains(owner.body, "Changed status report for")) << owner.body;
     EXPECT_GE(stillSleeping, 1) << "the owner's page came only after the password checks";
     for (const CgiResponse& r : guesses) EXPECT_TRUE(contains(r.body, kAuthorizationError));
     for (const auto& entry : fs::directory_iterator(watch))

@@ -1237,6 +1237,7 @@ sub do_main {
    if ($sc_action eq "stock_take_alter") { &Stock_take_alter; }
    if ($sc_action eq "pending_orders") { &Pending_orders; }
    if ($sc_action eq "sign_out") { &Sign_out; }
+    close($lock) if $lock;  # the script's closing pause holds no lock
 }
 
 $processTime = `/bin/date`; $processTime =~ s/\n//g ;
