@@ -1,6 +1,8 @@
 // The order actions of the administration script: showing one order or all of
 // them, changing an order's status (and telling the customer), archiving an order.
 #include "admin/admin_writer.h"
+#include "cgi/perl_quote.h"
+#include "core/encoding.h"
 
 namespace trolvane::admin {
 
@@ -14,6 +16,7 @@ sub Failed_Authorization {
 <Body bgColor=#FFFFC0>
 <Center><{{blink}}><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></{{blink}}></Center>
 <Hr>
+<A Href="{{signIn}}">{{backToSignIn}}</A>
 <Hr>
 </Body>
 </Html>
@@ -21,7 +24,9 @@ EOT
     exit;
 }
 
-)PL");
+)PL",
+                {{"signIn", perlString(htmlAttribute(w.options.signInAddress))},
+                 {"backToSignIn", perlText(w.texts.backToSignIn)}});
 }
 
 void writeReadOrder(const ScriptWriter& w) {
@@ -102,7 +107,7 @@ EOT
 void writeOrderStatus(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Order_status {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print <<"EOT";
@@ -112,6 +117,7 @@ sub Order_status {
 EOT
     print "<Hr>";
     &Fetch_DatabaseInfo;
+    &SignOutForm;
     print "</Body>\n</Html>\n";
 }
 
@@ -119,7 +125,8 @@ EOT
 }
 
 void writeFailExit2(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
 # The error page of status changes and archiving; $action names the step that failed.
 sub Fail_exit2 {
     my $orderNo_html = &HtmlEscape($orderNo);
@@ -150,16 +157,20 @@ EOT
     }
     if ($action eq "delete") {
         print <<"EOT";
-<Center><h1>Error in deleting</h1></Center>
-The order $orderNo_html has been added to the archive, but its file, $dbsfile_html, could not be deleted. Delete it before archiving the order again.<p>
+<Center><h1>{{deleteFailedTitle}}</h1></Center>
+{{deleteFailed}}<p>
 EOT
     }
-    print "<Hr>\n</Body>\n</Html>\n";
+    print "<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
     exit;
 }
 
 )PL",
-                {{"cgi", w.formAction}});
+        {{"cgi", w.formAction},
+         {"deleteFailedTitle", perlText(w.texts.deleteFailedTitle)},
+         {"deleteFailed", perlText(w.texts.deleteFailed, {"$orderNo_html", "$dbsfile_html"})}});
 }
 
 void writeChangeDatabaseInfo(const ScriptWriter& w) {
@@ -170,7 +181,7 @@ sub Change_DatabaseInfo {
     $dbsfile = "$ordersDir/$orderNo";
     $action = "read";
     (my $status = $order_status) =~ s/\r?\n/;/g;
-    &Refused("A status may not hold a vertical bar (|) or a carriage return.") if $status =~ /[|\r]/;
+    &Refused("{{statusRefused}}") if $status =~ /[|\r]/;
     &Fail_exit2 unless &IsOrderName($orderNo) && -f $dbsfile;
     &LockOrders;
     &Fail_exit2 unless defined(&ReadOrder($dbsfile));
@@ -191,31 +202,25 @@ EOT
     print "</Table>\n</Center>\n";
 }
 
-)PL");
+)PL",
+                {{"statusRefused", perlText(w.texts.statusRefused)}});
 }
 
 void writeNotifyCustomer(const ScriptWriter& w) {
     w.out.block(R"PL(
-# Mails the customer the order's new status and says on the page whether the mail
-# program took it. A line break in a header value would start a header line of its
-# own, so none is kept.
+# Mails the customer the order's new status, from the shop's address, which also
+# receives what bounces, and says on the page whether the mail program took it.
 sub Notify_Customer_of_Update {
     my ($customer, $address) = @records[1, 2];
     if ($address eq "") {
-        print "<H3>No message was sent to the customer: the order holds no address.</H3>\n";
+        print "<H3>{{noAddress}}</H3>\n";
         return;
     }
     &CheckAddress($address, "Customer");
-    my ($to, $name, $from, $number) = ($address, $Owner_name, $Owner_email, $orderNo);
-    foreach my $value ($to, $name, $from, $number) {
-        $value =~ s/[\r\n]//g;
-    }
     (my $status = $order_status) =~ s/\r\n?/\n/g;
-    $buffer = <<"EOT";
-To: $to
-From: "$name" <$from>
-Subject: Your order no. $number
-
+    &PutHeadersInMailFile($Owner_name, $Owner_email, "", "", $address, "Your order no. $orderNo");
+    $buffer .= &PlainTextBody;
+    $buffer .= <<"EOT";
 Dear $customer,
 
    Here is the current status of your recent order.
@@ -229,8 +234,10 @@ Dear $customer,
 
 EOT
     $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
+    local $envelopeSender = $Owner_email;
     $mailerror = &RunMailProgram($mail, $address);
-)PL");
+)PL",
+                {{"noAddress", perlText(w.texts.noAddress)}});
     // The shop preview's mail program is the only one a preview may use.
     if (!w.options.localRun.active())
         w.out.block(R"PL(
@@ -242,19 +249,20 @@ EOT
     w.out.block(R"PL(
     my $email_html = &HtmlEscape($address);
     if ($mailerror) {
-        print "<H3>No message was sent to $email_html: the mail program did not take it.</H3>\n";
+        print "<H3>{{mailNotTaken}}</H3>\n";
     } else {
         print "Notified <A Href=\"mailto:$email_html\">$email_html</A> of the updated status.<p>\n";
     }
 }
 
-)PL");
+)PL",
+                {{"mailNotTaken", perlText(w.texts.mailNotTaken, {"$email_html"})}});
 }
 
 void writeUpdateDatabase(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub Update_database {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Change_DatabaseInfo;
@@ -267,12 +275,14 @@ sub Update_database {
             // A script for Windows NT has no mail program.
             w.out.block(R"PL(
     if ($sendMail ne "") {
-        print "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n";
+        print "<H3>{{cannotMail}}</H3>\n";
     }
-)PL");
+)PL",
+                        {{"cannotMail", perlText(w.texts.cannotMail)}});
             break;
     }
     w.out.block(R"PL(
+    &SignOutForm;
 }
 
 )PL");
@@ -281,7 +291,7 @@ sub Update_database {
 void writeDisplayChangeStatusForm(const ScriptWriter& w) {
     w.out.block(R"PL(
 sub DisplayChangeStatusForm {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print "<Html{{lang}}>{{head}}\n<Body bgColor=#FFFFC0>\n";
@@ -306,9 +316,9 @@ Content: "<em>Here is the status of your recent order, order no.</em>". You may 
 <Input Type=Reset Value=Reset>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 )PL",
@@ -320,7 +330,7 @@ void writeDeleteOrderByVendor(const ScriptWriter& w) {
 # Archives an order: its record is appended to the archive file, then its file is
 # deleted; a failure at either step ends the request with the step's error page.
 sub Delete_order_by_vendor {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Fetch_DatabaseInfo;
@@ -354,9 +364,10 @@ examined in $archive_html
 <Td bgColor=#C0DCC0 Align=Center><Font Color=Black>$date_html</Font><Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font><Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
 </Table>
 </Center>
-<Hr></Body>
-</Html>
 EOT
+    print "<Hr>";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 )PL");
@@ -383,7 +394,7 @@ void writePendingOrders(const ScriptWriter& w) {
     w.out.block(R"PL(
 # Every order on file, in the order the directory gives its names.
 sub Pending_orders {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &NoOrdersDir unless opendir(ORDERS, $ordersDir);
@@ -400,7 +411,9 @@ EOT
         $orderNo = $name;
         &Fetch_DatabaseInfo;
     }
-    print "</Table>\n</Center>\n</Body>\n</Html>\n";
+    print "</Table>\n</Center>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 )PL");

@@ -46,22 +46,14 @@ std::optional<std::string> adminPasswordDigest(ServerKind server, std::string_vi
 // Windows NT check also accepts the iterated SHA-256 digest of scripts written before.
 void writePasswordCheck(Emitter& out, ServerKind server);
 
-// How long a session of the owner's lasts without a request, and how wrong passwords are
-// slowed down: kMaxWrongPasswords from one address within kWrongPasswordWindow seconds
-// refuse that address for kLockOutSeconds; across all addresses, at most one password
-// is checked a second.
+// How long a session of the owner's lasts without a request and at most, and how wrong
+// passwords are slowed down: kMaxWrongPasswords from one address (an IPv6 address by its
+// /64 network) within kWrongPasswordWindow seconds refuse that address for kLockOutSeconds;
+// across all addresses at most one password is checked a second.
 inline constexpr int kSessionIdleSeconds = 30 * 60;
+inline constexpr int kSessionLifetimeSeconds = 8 * 60 * 60;
 inline constexpr int kMaxWrongPasswords = 5;
 inline constexpr int kWrongPasswordWindow = 10 * 60;
 inline constexpr int kLockOutSeconds = 10 * 60;
-
-// CheckOwner and what it uses: the owner signs in with the password once and then
-// carries a random session token, $session, that the script's pages hold in place of
-// the password; the sessions, the time of the last password check and the wrong
-// passwords of each client address are kept in files of the orders directory, 0600,
-// changed under a lock of their own. The token comes from /dev/urandom; a Windows NT
-// script without it takes two GUIDs from Win32::GuidGen (random GUIDs, made by the
-// system's random source) through SHA-256.
-void writeOwnerGuard(Emitter& out, ServerKind server);
 
 }  // namespace trolvane

@@ -1,5 +1,7 @@
 #include "admin/admin_script.h"
 
+#include "admin/admin_guard.h"
+#include "admin/admin_job.h"
 #include "admin/admin_password.h"
 #include "admin/admin_writer.h"
 #include "cgi/perl_quote.h"
@@ -10,9 +12,46 @@
 
 namespace trolvane {
 
+namespace admin {
+
+std::string perlText(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string quoted;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find('\n', from);
+        quoted += perlString(text.substr(from, end - from));
+        if (end == std::string_view::npos)
+            break;
+        quoted += '\n';
+        from = end + 1;
+    }
+    int number = 1;
+    for (const std::string_view value : values) {
+        const std::string mark = "%" + std::to_string(number++);
+        if (const std::size_t at = quoted.find(mark); at != std::string::npos)
+            quoted.replace(at, mark.size(), value);
+    }
+    return quoted;
+}
+
+}  // namespace admin
+
 namespace {
 
+using admin::perlText;
 using admin::ScriptWriter;
+
+// The header of every page the script prints: its bytes are Windows-1252, no cache may
+// keep a page of the owner's orders, and no other site may show one in a frame.
+constexpr std::string_view kPageHeader =
+    "Cache-Control: no-store\\nX-Frame-Options: DENY\\nContent-Security-Policy: "
+    "frame-ancestors 'none'\\nContent-type: text/html; charset=windows-1252";
+
+// The address of the file `name` in the folder of the file `address` names.
+std::string addressBeside(std::string_view address, std::string_view name) {
+    const std::size_t slash = address.rfind('/');
+    return std::string(slash == std::string_view::npos ? "" : address.substr(0, slash + 1)) +
+           std::string(name);
+}
 
 void writeHead(const ScriptWriter& w) {
     if (w.options.server == ServerKind::Unix)
@@ -47,6 +86,7 @@ sub Get_fields {
 // What the actions share: showing values, the password, the names and files of the
 // orders directory, and the pages that end a request early.
 void writeCommonRoutines(const ScriptWriter& w) {
+    const AdminTexts& t = w.texts;
     perl::writeHtmlEscape(w.out);
     w.out.block(R"PL(
 # A status or a product list as a page shows it: each ";" (a line break of the
@@ -59,11 +99,26 @@ sub Shown {
 )PL");
     perl::writeBetweenEquals(w.out);
     writePasswordCheck(w.out, w.options.server);
-    writeOwnerGuard(w.out, w.options.server);
+    admin::writeOwnerGuard(w);
     perl::writeIsOrderName(w.out, w.options.collectedOrdersFile);
     perl::writeCreateOrdersDir(w.out);
     perl::writeOrdersDirRoutines(w.out);
     w.out.block(R"PL(
+# The header of every page: no cache keeps it and no other site shows it in a frame.
+sub PageHeader {
+    print "{{contentType}}\n\n";
+}
+
+# Whether a browser says the request comes from a page of another site: the site it names
+# in Origin must be the one the request was sent to.
+sub ForeignOrigin {
+    my $origin = $ENV{'HTTP_ORIGIN'};
+    return 0 unless defined($origin);
+    my $host = $ENV{'HTTP_HOST'};
+    return 1 unless defined($host) && $origin =~ /^https?:\/\/([^\/]+)$/i;
+    return lc($1) ne lc($host);
+}
+
 # Holds the lock of the orders directory until the request ends, so that requests
 # that change its files do so one after the other.
 sub LockOrders {
@@ -92,10 +147,10 @@ sub Refused {
     print <<"EOT";
 <Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
-<Center><h1>Request refused</h1></Center>
+<Center><h1>{{requestRefused}}</h1></Center>
 <Hr>
 $reason<p>
-Nothing has been changed.<p>
+{{nothingChanged}}<p>
 <Hr>
 </Body>
 </Html>
@@ -103,16 +158,17 @@ EOT
     exit;
 }
 
-# The page for a missing orders directory: nothing is read or written.
+# The page for a missing orders directory: nothing is read or written. Where the
+# directory should be is for the signed-in owner only.
 sub NoOrdersDir {
     my $dir_html = &HtmlEscape($ordersDir);
+    my $missing = $signedIn ? "{{noOrdersDirAt}}" : "{{noOrdersDir}}";
     print <<"EOT";
 <Html{{lang}}>{{head}}
 <Body bgColor=#FFFFC0>
-<Center><h1>The orders directory is missing</h1></Center>
+<Center><h1>{{noOrdersDirTitle}}</h1></Center>
 <Hr>
-The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
-has been recorded there yet, or the script was written for another directory.<p>
+$missing<p>
 <Hr>
 </Body>
 </Html>
@@ -144,33 +200,38 @@ EOT
     exit;
 }
 
-)PL");
+)PL",
+                {{"requestRefused", perlText(t.requestRefused)},
+                 {"nothingChanged", perlText(t.nothingChanged)},
+                 {"noOrdersDirTitle", perlText(t.noOrdersDirTitle)},
+                 {"noOrdersDir", perlText(t.noOrdersDir)},
+                 {"noOrdersDirAt", perlText(t.noOrdersDirAt, {"$dir_html"})}});
 }
 
-// The customer's notification: the mail hand-over and the search for another mail
-// program that the cart script uses, on a page that has begun.
+// The customer's notification: the mail's header lines, its hand-over and the search for
+// another mail program, as the cart script has them, on a page that has begun.
 void writeMailRoutines(const ScriptWriter& w) {
     perl::writeCheckAddress(w.out);
     w.out.block(R"PL(
 # Ends the page when CheckAddress refuses the customer's address.
 sub ErrorExit {
     my ($message) = @_;
-    print "<H3>No message was sent to the customer.</H3>\n$message\n</Body>\n</Html>\n";
+    print "<H3>{{noMessageSent}}</H3>\n$message\n</Body>\n</Html>\n";
     exit;
 }
 
-)PL");
+)PL",
+                {{"noMessageSent", perlText(w.texts.noMessageSent)}});
+    perl::writeMailParts(w.out, "$Owner_email");
+    perl::writePutHeadersInMailFile(w.out);
     perl::writeRunMailProgram(w.out);
     perl::writeMailerSearch(w.out, "");
 }
 
-// Records in the document root could be fetched by anyone: the owner is told, and the
-// script neither shows nor changes them.
-constexpr std::string_view kOrdersDirServed =
-    "The folder of the order records lies inside the web server's document root, where the "
-    "server would hand the records to anyone who asks for them. The orders are not recorded "
-    "there. Please write the CGI files again with an orders folder outside the document "
-    "root (the default is a folder beside it), and move any records to it.";
+// The actions that change the orders, the stock list or the sign-in, which a page of
+// another site must not be able to send.
+constexpr std::string_view kChangingActions =
+    R"("update_database", "delete_order_by_vendor", "stock_take_alter", "sign_out")";
 
 void writeDoMain(const ScriptWriter& w) {
     // Only a UNIX script's mails use the owner's name and address that its settings name.
@@ -183,12 +244,22 @@ our ($Owner_email, $Owner_name);
 # Main body of the script
 sub do_main {
 )PL");
-    perl::writeReadBody(w.out);
+    const std::string postOnly = perlText(w.texts.postOnly),
+                      badLength = perlText(w.texts.badLength),
+                      tooLarge = perlText(w.texts.tooLarge);
+    perl::writeReadBody(w.out, {.heading = perl::kEnglishRefusals.heading,
+                                .postOnly = postOnly,
+                                .badLength = badLength,
+                                .tooLarge = tooLarge});
     w.out.block(R"PL(
     &Get_fields;
+    # Records in the document root could be fetched by anyone: they are neither shown nor
+    # changed.
     &RequestRefused("", "{{served}}") if &Served($ordersDir);
     &RequestRefused("", "{{unknownAction}}")
-        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders");
+        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders", "sign_out");
+    &RequestRefused("403 Forbidden", "{{foreignOrigin}}")
+        if &ForeignOrigin && grep { $sc_action eq $_ } ({{changing}});
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
    if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
@@ -196,10 +267,15 @@ sub do_main {
    if ($sc_action eq "stock_take") { &Stock_take; }
    if ($sc_action eq "stock_take_alter") { &Stock_take_alter; }
    if ($sc_action eq "pending_orders") { &Pending_orders; }
+   if ($sc_action eq "sign_out") { &Sign_out; }
+    close($lock) if $lock;  # the script's closing pause holds no lock
 }
 
 )PL",
-                {{"served", kOrdersDirServed}, {"unknownAction", perl::kUnknownAdminAction}});
+                {{"served", perlText(w.texts.ordersDirServed)},
+                 {"unknownAction", perlText(w.texts.unknownAction)},
+                 {"foreignOrigin", perlText(w.texts.foreignOrigin)},
+                 {"changing", kChangingActions}});
 }
 
 // The digest holds only crypt's salt characters, "$" and hex digits; the single quotes
@@ -276,16 +352,22 @@ AdminScriptOptions adminScriptOptions(const Settings& s, std::string passwordDig
         .collectedOrdersFile = s.collectedOrdersFile,
         .style = s.pageStyle,
         .stylesheetAddress = stylesheetAddressFromScript(s.adminScriptAddress, s.refreshAddress),
+        .language = s.language,
+        .sessionBoundToAddress = s.adminSessionBoundToAddress,
+        .signInAddress = addressBeside(
+            stylesheetAddressFromScript(s.adminScriptAddress, s.refreshAddress), kAdminPageName),
     };
 }
 
 bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
-    const ScriptPageStyle style = scriptPageStyle(
-        options.style, Language::English, options.stylesheetAddress, "Sales administration");
-    Emitter emitter = scriptEmitter(out, "Content-type: text/html", style);
+    const AdminTexts& texts = adminTexts(options.language);
+    const ScriptPageStyle style =
+        scriptPageStyle(options.style, options.language, options.stylesheetAddress, texts.title);
+    Emitter emitter = scriptEmitter(out, kPageHeader, style);
     const ScriptWriter w{.out = emitter,
                          .options = options,
-                         .formAction = perlString(htmlAttribute(options.scriptAddress))};
+                         .formAction = perlString(htmlAttribute(options.scriptAddress)),
+                         .texts = texts};
     writeHead(w);
     perl::writeReformat(w.out);
     perl::writeRequestRefused(w.out);

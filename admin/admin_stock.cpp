@@ -30,11 +30,12 @@ sub StockStateShown {
 # A "|" or a line break in a catalogue number would split the list's lines.
 sub CheckCatalogNumber {
     my ($catNo) = @_;
-    &Refused("A catalog number may not hold a vertical bar (|) or a line break.")
+    &Refused("{{catalogNumberRefused}}")
         if $catNo =~ /[|\r\n]/;
 }
 
-)PL");
+)PL",
+                {{"catalogNumberRefused", perlText(w.texts.catalogNumberRefused)}});
 }
 
 void writeCreateSupplyTxt(const ScriptWriter& w) {
@@ -68,7 +69,7 @@ void writeStockTake(const ScriptWriter& w) {
     const std::string_view stock = current ? "<Span class=trolvane-hidden>Change To</Span>" : "";
     w.out.block(R"PL(
 sub Stock_take {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     print <<"EOT";
 <Html{{lang}}>{{head}}
@@ -135,9 +136,9 @@ EOT
 </Center>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 )PL",
@@ -157,7 +158,7 @@ sub Update_Old_Stock {
         my $catNo = &BetweenEquals($pquery[$k]);
         (my $state = &BetweenEquals($pquery[$k + 1])) =~ s/_/=/g;
         &CheckCatalogNumber($catNo);
-        &Refused("A stock state must be In Stock, Out of Stock, Shipment Waiting or Special Order Item.")
+        &Refused("{{stockStateRefused}}")
             unless &IsStockState($state);
         my $line = $name =~ /^catNo([1-9][0-9]*)$/ ? $1 : ($k + 1) / 2;
         $stockChanges{$line} = "$catNo|$state|\n";
@@ -166,7 +167,8 @@ sub Update_Old_Stock {
     }
 }
 
-)PL");
+)PL",
+                {{"stockStateRefused", perlText(w.texts.stockStateRefused)}});
 }
 
 void writeAddNewStock(const ScriptWriter& w) {
@@ -199,7 +201,7 @@ void writeStockTakeAlter(const ScriptWriter& w) {
 # whose form is older than another's update keeps that update's new lines. The page
 # says the list is updated only once the new list is in place.
 sub Stock_take_alter {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     @pquery = split(/&/, $in);
     $len = $#pquery - 7;
@@ -239,7 +241,9 @@ EOT
         my $file_html = &HtmlEscape($supplyFile);
         print "<{{blink}}>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
     }
-    print "</Center>\n<Hr>\n</Body>\n</Html>\n";
+    print "</Center>\n<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 )PL");

@@ -181,93 +181,6 @@ sub Make_Order {
                                    : ""}});
 }
 
-// What the mails' header lines and bodies are made of: one-line values, encoded
-// words, the date and the message identifier.
-void writeMailParts(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# A value the shopper typed into a one-line field, for a mail: a line break in it
-# becomes a space, and no other control character is kept.
-sub OneLine {
-    my ($text) = @_;
-    return "" unless defined($text);
-    $text =~ s/[\r\n]+/ /g;
-    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
-    return $text;
-}
-
-# A header's text as mail readers read it: a name always goes as encoded words,
-# whatever it holds, so that nothing in it is read as an address or as encoded
-# words of its own; any other text does when it holds letters beyond ASCII (the
-# script's texts are Windows-1252) or what looks like an encoded word. The text is
-# cut to the length of a form's box, so that its header stays one line that any
-# mail program takes.
-sub HeaderWords {
-    my ($text, $isName) = @_;
-    $text = substr($text, 0, 127);
-    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
-    require Encode;
-    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
-    $words =~ s/\r?\n[ \t]+/ /g;
-    return $words;
-}
-
-# The date of a mail as mail readers expect it, with English names whatever the
-# server's language.
-sub MailDate {
-    my @t = gmtime(time);
-    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
-    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
-    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
-        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
-}
-
-# An identifier of its own for every mail, in the domain of the shop's order address.
-sub MessageId {
-    my ($domain) = $allowedVendors[0] =~ /\@([A-Za-z0-9.-]+)$/;
-    $domain = "localhost" unless defined($domain);
-    $mailCount++;
-    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
-}
-
-# The header lines that say what a plain text body is, and the empty line that
-# ends the header.
-sub PlainTextBody {
-    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
-}
-
-)PL");
-}
-
-void writePutHeadersInMailFile(const ScriptWriter& w) {
-    w.out.block(R"PL(
-# Starts $buffer with the header lines of a mail, up to those that say what its
-# body is. A carriage return or line feed in a value would start a header line of
-# its own, so none is kept.
-sub PutHeadersInMailFile {
-    my ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) = @_;
-    foreach my $value ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) {
-        $value =~ s/[\r\n]//g;
-    }
-    $From_name = &HeaderWords($From_name, 1);
-    $subject = &HeaderWords($subject, 0);
-    if ($From_mail ne "") {
-        $buffer = $From_name ne "" ? "From: $From_name <$From_mail>\n" : "From: $From_mail <$From_mail>\n";
-    } else {
-        $buffer = $From_name ne "" ? "From: $From_name <{{noAddress}}>\n" : "From: {{noName}} <{{noAddress}}>\n";
-    }
-    $buffer .= "Reply-To: $Reply_email\n" if $Reply_email ne "";
-    $buffer .= "Errors-To: $Error_email\n" if $Error_email ne "";
-    $buffer .= "To: $To_mail\n";
-    $buffer .= "Subject: $subject\n";
-    $buffer .= "Date: " . &MailDate . "\n";
-    $buffer .= "Message-ID: " . &MessageId . "\n";
-    $buffer .= "MIME-Version: 1.0\n";
-}
-
-)PL",
-                {{"noName", kFixedEnglish.noName}, {"noAddress", kFixedEnglish.noAddress}});
-}
-
 // The hand-over of one mail in $buffer for the server the script is written for:
 // the UNIX mail program with the recipient, or one of the Windows NT programs.
 void writeMailTo(const ScriptWriter& w) {
@@ -1135,8 +1048,8 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailerSearch(w);
     writeFinishThisOrder(w);
     writeMakeOrder(w);
-    writeMailParts(w);
-    writePutHeadersInMailFile(w);
+    perl::writeMailParts(w.out, "$allowedVendors[0]");
+    perl::writePutHeadersInMailFile(w.out);
     writeMailTo(w);
     writeWriteOrderDetails(w);
     writeAcknowledgementAllowed(w);

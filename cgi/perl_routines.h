@@ -62,6 +62,12 @@ void writeRunMailProgram(Emitter& out);
 // try_othermailers prints before its message: the header and the page's first lines
 // when it may be the first output of the request, nothing when the page has begun.
 void writeMailerSearch(Emitter& out, std::string_view pageStart);
+// OneLine, HeaderWords, MailDate, MessageId and PlainTextBody: what the mails' header
+// lines and bodies are made of. `senderAddress` is the Perl expression of the address whose
+// domain the message identifiers take.
+void writeMailParts(Emitter& out, std::string_view senderAddress);
+// PutHeadersInMailFile: starts $buffer with a mail's header lines, names encoded.
+void writePutHeadersInMailFile(Emitter& out);
 // The archive of handled orders that the administration script keeps in the orders directory.
 inline constexpr std::string_view kOrdersArchiveFile = "orders.txt";
 

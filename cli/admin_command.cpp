@@ -20,6 +20,7 @@ struct AdminOptions {
     std::string passwordFile;
     std::optional<std::string> ordersDir, ordersGroup;
     std::string style;
+    std::string sessionBinding;  // "address", "none" or not given
 };
 
 // The first line of `text`, without its line end.
@@ -73,7 +74,13 @@ void runAdmin(Context& context, const AdminOptions& o) {
         s.enquiryEmail = fromTerminal(o.email);
     applyStyleFlag(s, o.style);
     // The cart script records the orders where this script reads them.
-    if (takeOrdersFolder(s, o.ordersDir, o.ordersGroup))
+    bool changed = takeOrdersFolder(s, o.ordersDir, o.ordersGroup);
+    if (!o.sessionBinding.empty()) {
+        const bool bound = o.sessionBinding == "address";
+        changed = changed || bound != s.adminSessionBoundToAddress;
+        s.adminSessionBoundToAddress = bound;
+    }
+    if (changed)
         context.saveSettings();
 
     const std::string password = ownerPassword(context, o);
@@ -127,6 +134,12 @@ void addAdminCommand(CLI::App& app, Context& context) {
     fromStdin->excludes(fromFile);
     addOrdersFolderOptions(*admin, o->ordersDir, o->ordersGroup);
     addStyleFlag(*admin, o->style);
+    admin
+        ->add_option("--session-binding", o->sessionBinding,
+                     "address: a sign-in holds only at the address (IPv6: the /64 network) it "
+                     "was made from (the default); none: for owners whose address changes. "
+                     "Kept for the next run")
+        ->check(CLI::IsMember({"address", "none"}));
     admin->callback([&context, o] {
         if (!o->passwordStdin && o->passwordFile.empty())
             throw Error("give the owner password with --password-stdin or --password-file", 2);

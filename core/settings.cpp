@@ -367,6 +367,8 @@ void readChoices(std::istream& in, Settings& s) {
             s.taxPerProduct = value == "1";
         if (name == "PricesIncludeTax")
             s.pricesIncludeTax = value == "1";
+        if (name == "AdminSessionUnbound")
+            s.adminSessionBoundToAddress = value != "1";
     }
     // The folder may be left empty by hand; the scripts then keep their orders beside the
     // document root all the same.
@@ -425,6 +427,8 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "TaxPerProduct=1\n";
     if (s.taxPerProduct && s.pricesIncludeTax)
         out << "PricesIncludeTax=1\n";
+    if (!s.adminSessionBoundToAddress)
+        out << "AdminSessionUnbound=1\n";
 }
 
 void readSettingsFile(Settings& s) {

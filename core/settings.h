@@ -142,6 +142,9 @@ struct Settings {
     // the cart taxes every item at its rate and shows one tax line per rate.
     bool taxPerProduct = false;
     bool pricesIncludeTax = false;  // with taxPerProduct: listed prices are gross
+    // The administration script holds a session only at the client address it began at; off
+    // for owners whose address changes while they work.
+    bool adminSessionBoundToAddress = true;
 
     // Paths.
     std::string startDirectory;

@@ -20,6 +20,7 @@ enum : int {
     kArchiveFile = 455,
     kOrdersFolder = 459,
     kOrdersGroup = 460,
+    kBindSession = 461,
 };
 
 constexpr const char* kServer = "Web Server";
@@ -77,6 +78,12 @@ const FormLayout& AdminForm::layout() const {
              .label = "Group that may read orders:",
              .hint = "Leave empty so that only the web server's user may read the orders",
              .group = kFiles},
+            {.id = kBindSession,
+             .kind = K::CheckBox,
+             .label = "Sign-in holds at one address only",
+             .hint = "A session of the owner's ends when a request comes from another address "
+                     "(for IPv6, another /64 network); clear it if your address changes while "
+                     "you work"},
             button(kHelp, "Help", "Help on creating sales admin files", Icon::Help),
             button(kSave, "Save", "Write out the sales administration files.", Icon::Save),
             button(kClose, "Close", "Close the dialog", Icon::Close),
@@ -98,6 +105,7 @@ void AdminForm::SetupWindow() {
     v.setText(kOrdersGroup, s.ordersGroup);
     v.setChecked(kUnix, s.webServer == ServerKind::Unix);
     v.setChecked(kNT, s.webServer == ServerKind::WindowsNT);
+    v.setChecked(kBindSession, s.adminSessionBoundToAddress);
 }
 
 void AdminForm::onHelp() {
@@ -141,6 +149,7 @@ void AdminForm::copyFieldsToSettings() {
         s.webServer = ServerKind::Unix;
     else if (v.checked(kNT))
         s.webServer = ServerKind::WindowsNT;
+    s.adminSessionBoundToAddress = v.checked(kBindSession);
 }
 
 void AdminForm::onSave() {

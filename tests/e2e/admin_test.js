@@ -2,7 +2,8 @@
 // The owner's side of a shop in headless Chromium: a cart script that records orders and
 // the administration page and script, all written by trolvane-cli and served by lighttpd.
 // A shopper orders; the owner lists the orders, changes the status (the shopper is mailed),
-// archives the order and edits the stock list.
+// archives the order and edits the stock list; a form of another site changes nothing, and
+// signing out ends the session.
 //
 //   node admin_test.js TROLVANE_CLI SOURCE_DIR WORK_DIR SCREENSHOT_DIR
 
@@ -80,12 +81,19 @@ test('an order placed by a shopper is listed, changed, archived; the stock list 
         await clickAndWait(page, page.getByRole('button', { name: 'Display' }).nth(1));
       };
 
-      // A wrong password shows nothing.
+      // A wrong password shows nothing, and leads back to the sign-in page.
       await page.goto(adminPage);
       await page.locator('input[name="owner_password"]').nth(1).fill('wrong');
-      await clickAndWait(page, page.getByRole('button', { name: 'Display' }).nth(1));
+      const [refusal] = await clickAndWait(page, page.getByRole('button', { name: 'Display' }).nth(1));
       assert.match(await bodyText(page), /Authorization error! - Incorrect Password - Try again!!/);
       assert.ok(!(await bodyText(page)).includes(orderNo));
+      const headers = await refusal.allHeaders();
+      assert.equal(headers['content-type'], 'text/html; charset=windows-1252');
+      assert.equal(headers['cache-control'], 'no-store');
+      assert.equal(headers['x-frame-options'], 'DENY');
+      assert.equal(headers['content-security-policy'], "frame-ancestors 'none'");
+      await clickAndWait(page, page.getByRole('link', { name: 'Back to the sign-in page' }));
+      assert.equal(page.url(), adminPage);
 
       // All orders: the shopper's, with its products.
       await listOrders();
@@ -108,7 +116,9 @@ test('an order placed by a shopper is listed, changed, archived; the stock list 
       assert.match(fs.readFileSync(path.join(ordersDir, orderNo), 'latin1'),
                    /\|Paid\.;Shipped today\.\|2 Blue mug;\n$/);
       const notice = mailsIn(shop.mails).at(-1);
-      assert.deepEqual(notice.args, ['-oi', shopper.email]);
+      assert.deepEqual(notice.args, ['-oi', '-f', 'enquiries@shop.example', shopper.email]);
+      assert.match(notice.text, /^MIME-Version: 1\.0$/m);
+      assert.match(notice.text, /^Content-Type: text\/plain; charset=windows-1252$/m);
       assert.match(notice.text, new RegExp(`^To: ${shopper.email}$`, 'm'));
       assert.match(notice.text, new RegExp(`^Subject: Your order no\\. ${orderNo}$`, 'm'));
       assert.match(notice.text, /Status = Paid\.\s+Shipped today\./);
@@ -142,6 +152,46 @@ test('an order placed by a shopper is listed, changed, archived; the stock list 
       await shot(page, 'stock');
       assert.equal(fs.readFileSync(path.join(ordersDir, 'supply.txt'), 'latin1'),
                    'A-100|<Font Color=Red><B>Out of Stock</B></Font>|\n');
+
+      // The same form posted from a page of another site (another host name for the same
+      // server) carries the session but is refused; the stock list stays.
+      const token = await page.locator('input[name="session"]').first().inputValue();
+      const postFrom = async (origin, fields) => {
+        await page.goto(`${origin}salesadm.html`);
+        await Promise.all([
+          page.waitForNavigation({ waitUntil: 'load' }),
+          page.evaluate(({ action, fields }) => {
+            const form = document.createElement('form');
+            form.method = 'post';
+            form.action = action;
+            for (const [name, value] of fields) {
+              const input = document.createElement('input');
+              input.type = 'hidden';
+              input.name = name;
+              input.value = value;
+              form.appendChild(input);
+            }
+            document.body.appendChild(form);
+            form.submit();
+          }, { action: `${base}salesadm.cgi`, fields }),
+        ]);
+        return bodyText(page);
+      };
+      const foreign = base.replace('127.0.0.1', 'localhost');
+      const alter = [['sc_action', 'stock_take_alter'], ['catNo1', 'A-100'],
+                     ['stock1', '<Font Color_Green><B>In Stock</B></Font>'],
+                     ...[1, 2, 3, 4, 5, 6].map((k) => [`catNo${k}`, '']), ['session', token]];
+      assert.match(await postFrom(foreign, alter), /This request came from a page of another site\./);
+      assert.equal(fs.readFileSync(path.join(ordersDir, 'supply.txt'), 'latin1'),
+                   'A-100|<Font Color=Red><B>Out of Stock</B></Font>|\n');
+
+      // Signing out ends the session: the token opens nothing any more.
+      await stockTake();
+      const current = await page.locator('input[name="session"]').first().inputValue();
+      await clickAndWait(page, page.getByRole('button', { name: 'Sign out' }));
+      assert.match(await bodyText(page), /You have signed out/);
+      assert.match(await postFrom(base, [['sc_action', 'pending_orders'], ['session', current]]),
+                   /Your session has ended/);
     });
   } finally {
     stopServer(shop.runDir);

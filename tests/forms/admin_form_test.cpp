@@ -28,6 +28,7 @@ enum : int {
     kArchiveFile = 455,
     kOrdersFolder = 459,
     kOrdersGroup = 460,
+    kBindSession = 461,
 };
 
 class AdminOptions : public trolvane::test::FormTest {
@@ -99,11 +100,36 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
     EXPECT_NE(script.find("\n$ordersGroup = \"shop\";\n"), std::string::npos);
     EXPECT_EQ(s.ordersFolder, "/srv/shop-orders");
     ASSERT_TRUE(writeSettingsFile(s));
-    EXPECT_NE(trolvane::test::readFile(dir / "trolvane-choices.ini").find("OrdersFolder=/srv/shop-orders\n"),
+    EXPECT_NE(trolvane::test::readFile(dir / "trolvane-choices.ini")
+                  .find("OrdersFolder=/srv/shop-orders\n"),
               std::string::npos);
     for (const char* file : {"trolvane.ini", "trolvane-choices.ini"})
         EXPECT_EQ(trolvane::test::readFile(dir / file).find("Tea-pot"), std::string::npos) << file;
     EXPECT_EQ(script.find("Tea-pot"), std::string::npos);
+}
+
+// Whether a sign-in holds at one address only is the owner's choice: kept beside the
+// settings and written into the script.
+TEST_F(AdminOptions, SessionBindingIsKeptAndWrittenIntoTheScript) {
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound);
+        views.answerFile((dir / "cgi" / "admin.cgi").string());
+        run([bound](HeadlessView& v) {
+            EXPECT_EQ(v.checked(kBindSession), !bound) << "as the last Save left it";
+            v.type(kPassword, "Tea-pot 42");
+            v.check(kBindSession, bound);
+            v.click(AdminForm::kSave);
+        });
+        EXPECT_EQ(s.adminSessionBoundToAddress, bound);
+        ASSERT_TRUE(writeSettingsFile(s));
+        EXPECT_EQ(trolvane::test::readFile(dir / "trolvane-choices.ini")
+                          .find("AdminSessionUnbound=1\n") != std::string::npos,
+                  !bound);
+        EXPECT_EQ(
+            trolvane::test::readFile(dir / "cgi" / "admin.cgi")
+                    .find("&SameText($known, $hash) && $boundTo eq $client") != std::string::npos,
+            bound);
+    }
 }
 
 // A password the script could not protect the orders with stops Save before anything is

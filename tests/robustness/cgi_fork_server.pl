@@ -35,6 +35,8 @@ $0 = $script;
 # The line directive keeps the script's own name and line numbers in perl's messages.
 my $main = eval "package main; sub {\n#line 1 \"$script\"\n$code\n}";
 die "$script: $@" unless $main;
+# The search for another mail program stays with the test's stand-ins (LocalMailers.pm).
+LocalMailers::confine() if defined &LocalMailers::confine;
 
 $| = 1;
 while (defined(my $run = <STDIN>)) {

@@ -457,7 +457,8 @@ my @targets = ({
 my $owner_password = "Tea time $marker 42";
 my $mailed = 'jane@example.org';
 # A session of the owner's that the orders directory always holds, as a sign-in would have
-# left it, so that requests carrying its token reach the actions; and one that has expired.
+# left it (the script binds no session to an address, as requests come from several), so
+# that requests carrying its token reach the actions; and one that has expired.
 my $live_session = "0123456789abcdef" x 2;
 my $stale_session = "fedcba9876543210" x 2;
 # The addresses requests come from: few, so that wrong passwords lock some of them out.
@@ -504,7 +505,7 @@ sub write_admin {
     write_file("$dir/program/password", "$owner_password\n");
     run_or_die($opt{cli}, "--settings", $ini, "admin", "-o", "$www/salesadm.cgi",
         "--page-dir", $www, "--server", $v->{server}, "--password-file", "$dir/program/password",
-        "--orders-dir", "../orders");
+        "--orders-dir", "../orders", "--session-binding", "none");
     my $seed = sub {
         my $changed = 0;
         if (!-d $orders) {
@@ -521,8 +522,9 @@ sub write_admin {
         my $listed = -e $sessions ? slurp($sessions) : "";
         my $live = Digest::SHA::sha256_hex($live_session);
         if (-d $orders && $listed !~ /^\Q$live\E\|/m) {
-            write_file($sessions, $listed . "$live|" . int(time()) . "\n"
-                . Digest::SHA::sha256_hex($stale_session) . "|1000\n");
+            my $now = int(time());
+            write_file($sessions, $listed . "$live|$now|$now|*\n"
+                . Digest::SHA::sha256_hex($stale_session) . "|1000|1000|*\n");
             chmod(0600, $sessions);
             $changed = 1;
         }
@@ -570,7 +572,7 @@ sub admin_request {
     $hostility = pick(0, 0.05, 0.2, 0.5, 0.9);
     my @fields = admin_fields(value(qw(ordr_status update_database update_database
         display_change_status delete_order_by_vendor stock_take stock_take_alter stock_take_alter
-        pending_orders)));
+        pending_orders sign_out)));
     push(@fields, pick(qw(orderNo order_status changeOrdStatusMsg zz)) => attack()) while chance($hostility / 2);
     my $request = posted(mutated(body_of(@fields)), chance($hostility) ? attack() : undef);
     $request->{remote_addr} = chance($hostility) ? attack() : pick(@client_addresses);
@@ -587,8 +589,8 @@ push(@targets, {
         my ($v, $program, @args) = @_;
         return $v->{server} eq "unix" && @args == 1 && $args[0] !~ /^-/ && $args[0] !~ /\s/;
     },
-    response_headers => qr/^(Content-type: text\/html|Status: (400|405|413) [A-Za-z ]+|Allow: POST)$/,
-    mail_headers => [qw(To From Subject)],
+    response_headers => qr/^(Cache-Control: no-store|X-Frame-Options: DENY|Content-Security-Policy: frame-ancestors 'none'|Content-type: text\/html; charset=windows-1252|Status: (400|403|405|413) [A-Za-z ]+|Allow: POST)$/,
+    mail_headers => [qw(From To Subject Date Message-ID MIME-Version Content-Type Content-Transfer-Encoding)],
 });
 
 # --- files ----------------------------------------------------------------------------------
@@ -644,7 +646,7 @@ sub snapshot {
 # server cannot see, a name used only once, perl -wc sees when the variant starts.
 sub start_script {
     my ($script) = @_;
-    my @perl = ($perl, "-w", "-I$source/tests/scripts", "-MFixedClock");
+    my @perl = ($perl, "-w", "-I$source/tests/scripts", "-MFixedClock", "-MLocalMailers");
     my $pid = open2(my $answers, my $requests, @perl, "$here/cgi_fork_server.pl", $script);
     return { pid => $pid, answers => $answers, requests => $requests };
 }
@@ -882,7 +884,7 @@ sub keep_failure {
         . "chdir(" . Dumper(dirname($script)) . ") or die \$!;\n"
         . "open(STDIN, '<', " . Dumper("$keep/body") . ") or die \$!;\n"
         . "exec(" . join(", ", map { Dumper($_) } ($perl, "-w", "-I$source/tests/scripts",
-            "-MFixedClock", $script)) . ");\n");
+            "-MFixedClock", "-MLocalMailers", $script)) . ");\n");
     return $keep;
 }
 

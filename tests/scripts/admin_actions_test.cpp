@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "admin_harness.h"
+#include "core/encoding.h"
 
 namespace trolvane::test {
 namespace {
@@ -13,8 +14,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kAuthorizationError =
     "<Html>\n<Body bgColor=#FFFFC0>\n<Center><Blink><Font Color=Red><h1>Authorization error! - "
-    "Incorrect Password - Try again!!</h1></Font></Blink></Center>\n<Hr>\n<Hr>\n</Body>\n"
-    "</Html>\n";
+    "Incorrect Password - Try again!!</h1></Font></Blink></Center>\n<Hr>\n<A "
+    "Href=\"salesadm.html\">Back to the sign-in page</A>\n<Hr>\n</Body>\n</Html>\n";
 const std::string kInStock = "<Font Color=Green><B>In Stock</B></Font>";
 const std::string kOutOfStock = "<Font Color=Red><B>Out of Stock</B></Font>";
 const std::string kDate = "TROLVANE_TEST_DATE=Thu Dec  3 10:11:12 UTC 2026";
@@ -63,6 +64,19 @@ std::string orderRows(const std::string& number, const std::string& email, const
            "</Font><tr>\n</Table>\n</Center>\n";
 }
 
+// The sign-out button at the foot of every page of a session.
+std::string signOutForm(const std::string& session) {
+    return "<Form Method=Post Action=\"salesadm.cgi\">\n"
+           "<INPUT TYPE=\"hidden\" NAME=\"sc_action\" VALUE=\"sign_out\">\n"
+           "<Input Type=Hidden Name=session Value=\"" +
+           session + "\">\n<Input Type=Submit Value=\"Sign out\">\n</Form>\n";
+}
+
+// The header lines of every page.
+const std::vector<std::string> kPageHeader = {"Cache-Control: no-store", "X-Frame-Options: DENY",
+                                              "Content-Security-Policy: frame-ancestors 'none'",
+                                              "Content-type: text/html; charset=windows-1252"};
+
 class AdminActions : public AdminScriptTest {
   protected:
     void SetUp() override {
@@ -76,14 +90,14 @@ TEST_F(AdminActions, ShowsOneOrder) {
     settings.ordersDir = "//Zqv";  // the double slash is reduced
     const CgiResponse r = act(
         {{"sc_action", "ordr_status"}, {"vendor", "vendor"}, {"orderNo", "jane.doe1000000000"}});
-    EXPECT_EQ(r.headers, std::vector<std::string>{"Content-type: text/html"}) << r.err;
+    EXPECT_EQ(r.headers, kPageHeader) << r.err;
     EXPECT_EQ(r.body,
               "<Html>\n<Body bgColor=#FFFFC0>\n"
               "<Center><h1>Order status report</h1></Center>\n<Hr>" +
                   orderRows("jane.doe1000000000", "jane.doe@example.org",
                             "Sun Sep  9 01:46:40 UTC 2001", "Order received. Clearance waiting.",
                             "2 Blue mug<br>1 Tea<br>", sessionIn(r.body)) +
-                  "</Body>\n</Html>\n");
+                  signOutForm(sessionIn(r.body)) + "</Body>\n</Html>\n");
 }
 
 // Shoppers' values in a record and the owner's own request are escaped wherever a page
@@ -99,7 +113,7 @@ TEST_F(AdminActions, EchoedValuesAreEscaped) {
                   orderRows("x1", "a&quot;b@example.org", "Sun Sep  9 01:46:40 UTC 2001",
                             "&lt;b&gt;late&lt;/b&gt;<br>soon",
                             "1 &lt;i&gt;Mug&lt;/i&gt;<br>2 Tea &amp; Cake<br>", sessionIn(r.body)) +
-                  "</Body>\n</Html>\n");
+                  signOutForm(sessionIn(r.body)) + "</Body>\n</Html>\n");
     const CgiResponse missing =
         act({{"sc_action", "ordr_status"}, {"orderNo", "<img src=x onerror=alert(1)>"}});
     EXPECT_TRUE(contains(missing.body, "[&lt;img src=x onerror=alert(1)&gt;] could not be traced"))
@@ -122,7 +136,8 @@ TEST_F(AdminActions, ListsAllOrders) {
         r.body.starts_with("<Html>\n<Body bgColor=#FFFFC0>\n<Center><h1>Order status "
                            "report</h1></Center>\n<Hr><Center>\n<Table Border Width=70%>\n"))
         << r.body;
-    EXPECT_TRUE(r.body.ends_with("</Table>\n</Center>\n</Body>\n</Html>\n"));
+    EXPECT_TRUE(r.body.ends_with("</Table>\n</Center>\n" + signOutForm(sessionIn(r.body)) +
+                                 "</Body>\n</Html>\n"));
     std::vector<std::string> listed;
     const std::regex order("Font Color=Yellow>Order: ([^ ]*) ");
     for (std::sregex_iterator it(r.body.begin(), r.body.end(), order), end; it != end; ++it)
@@ -131,15 +146,26 @@ TEST_F(AdminActions, ListsAllOrders) {
     EXPECT_EQ(listed, (std::vector<std::string>{"bob7", "jane.doe1000000000"}));
 }
 
+// Where the orders should be is not told to a request that has not signed in.
 TEST_F(AdminActions, MissingOrdersDirectoryIsReportedAndNotCreated) {
     fs::remove_all(ordersDir);
+    const std::string real = fs::weakly_canonical(ordersDir).string();
     for (const char* action : {"ordr_status", "pending_orders", "display_change_status",
                                "update_database", "delete_order_by_vendor"}) {
-        const CgiResponse r = act({{"sc_action", action}, {"orderNo", "jane.doe1000000000"}});
-        EXPECT_TRUE(contains(r.body, "<Center><h1>The orders directory is missing</h1></Center>"))
-            << action << r.body;
-        EXPECT_TRUE(contains(r.body, "<b>" + ordersDir.string() + "</b>")) << action;
-        EXPECT_FALSE(fs::exists(ordersDir)) << action;
+        for (const Fields& proof : {Fields{{"owner_password", password}}, Fields{}}) {
+            Fields fields = {{"sc_action", action}, {"orderNo", "jane.doe1000000000"}};
+            fields.insert(fields.end(), proof.begin(), proof.end());
+            const CgiResponse r = post(formBody(fields));
+            EXPECT_TRUE(
+                contains(r.body, "<Center><h1>The orders directory is missing</h1></Center>"))
+                << action << r.body;
+            EXPECT_TRUE(contains(r.body, "The directory for the records of orders does not exist."))
+                << action << r.body;
+            EXPECT_FALSE(contains(r.body, "trolvane-orders") || contains(r.body, real) ||
+                         contains(r.body, docRoot.string()))
+                << action << r.body;
+            EXPECT_FALSE(fs::exists(ordersDir)) << action;
+        }
     }
 }
 
@@ -159,9 +185,9 @@ TEST_F(AdminActions, ChangeStatusForm) {
                              "Number<br>\n"
                              "<b>Changed status (Max. 256 chars)</b><br>\n"))
         << r.body;
-    EXPECT_TRUE(
-        r.body.ends_with("<Input Type=Submit Value=Record>\n<Input Type=Reset "
-                         "Value=Reset>\n</Form>\n<Hr>\n</Body>\n</Html>\n"));
+    EXPECT_TRUE(r.body.ends_with(
+        "<Input Type=Submit Value=Record>\n<Input Type=Reset Value=Reset>\n</Form>\n<Hr>\n" +
+        signOutForm(sessionIn(r.body)) + "</Body>\n</Html>\n"));
 }
 
 // The status typed on two lines of the textarea (CR LF) is kept joined by ";" and shown
@@ -203,7 +229,8 @@ TEST_F(AdminActions, ChangesTheStatus) {
         EXPECT_EQ(mailCalls().size(), c.mails);
         const std::string notified =
             "Notified <A Href=\"mailto:jane.doe@example.org\">jane.doe@example.org</A> of the "
-            "updated status.<p>\n";
+            "updated status.<p>\n" +
+            signOutForm(sessionIn(r.body));
         EXPECT_EQ(r.body.ends_with(notified), c.mails == 1) << r.body;
     }
     // No temporary file stays behind.
@@ -211,29 +238,118 @@ TEST_F(AdminActions, ChangesTheStatus) {
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 }
 
+// The status mail read by a real mail parser (Python's email package): what it shows of
+// each header and the body, decoded.
+std::string asAMailReaderReadsIt(const std::string& message) {
+    static const std::string reader = R"PY(
+import sys, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+sender = m["From"].addresses[0]
+lines = [
+    "From: %s <%s>" % (sender.display_name, sender.addr_spec),
+    "To: %s" % m["To"],
+    "Subject: %s" % m["Subject"],
+    "MIME-Version: %s" % m["MIME-Version"],
+    "Type: %s; %s; %s" % (m.get_content_type(), m.get_content_charset(),
+                          m["Content-Transfer-Encoding"]),
+    "Dated: %s" % (m["Date"].datetime is not None),
+    "Defects: %d" % (len(m.defects) + sum(len(m[h].defects) for h in m.keys())),
+    "",
+    m.get_content(),
+]
+sys.stdout.buffer.write("\n".join(lines).encode("utf-8"))
+)PY";
+    const ProgramRun run =
+        runProgram({"/usr/bin/python3", "-c", reader}, {"LANG=C.UTF-8"}, message);
+    return run.status == 0 ? run.out : run.err;
+}
+
+// The customer's status mail is sent as the cart script sends its mails: a MIME message
+// whose body declares its charset, the shop's name beyond ASCII in an encoded word, a date
+// and an identifier of its own, and the shop's address as the envelope sender, with a "."
+// line no end of the message.
 TEST_F(AdminActions, NotificationMail) {
+    settings.language = Language::German;
+    settings.shopName = utf8ToCp1252("Teehaus Müller & Söhne");
+    settings.unixMailProgram = (binDir / "sendmail").string();
+    writeCaptureMailer(binDir / "sendmail", mailDir, false);
+    writeOrder("jane1", utf8ToCp1252("Jürgen Weiß"), "jane@example.org");
     const CgiResponse r = act({{"sc_action", "update_database"},
-                               {"orderNo", "jane.doe1000000000"},
-                               {"order_status", "Shipped\r\nby post"},
+                               {"orderNo", "jane1"},
+                               {"order_status", utf8ToCp1252("Verpackt\r\nam Montag verschickt")},
                                {"sendMail", "Yes"},
-                               {"changeOrdStatusMsg", "Thanks!"}});
+                               {"changeOrdStatusMsg", utf8ToCp1252("Grüße aus Köln")}});
     const auto calls = mailCalls();
     ASSERT_EQ(calls.size(), 1u) << r.raw << r.err;
-    EXPECT_EQ(calls[0].program, (binDir / "mailer").string());
-    EXPECT_EQ(calls[0].args, std::vector<std::string>{"jane.doe@example.org"});
-    const MailMessage m = parseMail(calls[0].message);
-    EXPECT_EQ(m.headers, (std::vector<std::pair<std::string, std::string>>{
-                             {"To", "jane.doe@example.org"},
-                             {"From", "\"Trolvane Teas\" <info@shop.example>"},
-                             {"Subject", "Your order no. jane.doe1000000000"}}));
-    EXPECT_EQ(m.body,
-              "Dear Jane Doe,\n\n"
+    EXPECT_EQ(calls[0].args,
+              (std::vector<std::string>{"-oi", "-f", "info@shop.example", "jane@example.org"}));
+    EXPECT_EQ(asAMailReaderReadsIt(calls[0].message),
+              "From: Teehaus Müller & Söhne <info@shop.example>\n"
+              "To: jane@example.org\n"
+              "Subject: Your order no. jane1\n"
+              "MIME-Version: 1.0\n"
+              "Type: text/plain; windows-1252; 8bit\n"
+              "Dated: True\n"
+              "Defects: 0\n"
+              "\n"
+              "Dear Jürgen Weiß,\n\n"
               "   Here is the current status of your recent order.\n"
-              "   No.: jane.doe1000000000\n\n"
+              "   No.: jane1\n\n"
               "   -----------------------------------------------\n\n"
-              "   Status = Shipped\nby post\n\n"
+              "   Status = Verpackt\nam Montag verschickt\n\n"
               "   -----------------------------------------------\n\n"
-              "Thanks!\n");
+              "Grüße aus Köln\n");
+    EXPECT_TRUE(std::regex_search(
+        calls[0].message, std::regex(R"(\nMessage-ID: <\d+\.\d+\.1\.\d{6}@shop\.example>\n)")))
+        << calls[0].message;
+    EXPECT_FALSE(contains(calls[0].message.substr(0, calls[0].message.find("\n\n")), "\xfc"))
+        << "no raw 8-bit byte in a header";
+}
+
+// The script's own texts come in the shop's language; the pages' fixed wording stays.
+TEST_F(AdminActions, OwnTextsInTheShopsLanguage) {
+    struct Case {
+        Language language;
+        std::string missing, signOut, refusedStatus, notPosted;
+    };
+    const Case cases[] = {
+        {Language::English, "<h1>The orders directory is missing</h1>", "Sign out",
+         "A status may not hold a vertical bar (|) or a carriage return.",
+         "This address answers the forms of the sales administration page only."},
+        {Language::German, "<h1>Der Ordner der Bestellungen fehlt</h1>", "Abmelden",
+         "Ein Status darf keinen senkrechten Strich (|) und keinen Wagenrücklauf enthalten.",
+         "Diese Adresse beantwortet nur die Formulare der Verkaufsverwaltungsseite."},
+        {Language::Spanish, "<h1>Falta la carpeta de los pedidos</h1>", "Cerrar la sesión",
+         "Un estado no puede contener una barra vertical (|) ni un retorno de carro.",
+         "Esta dirección solo responde a los formularios de la página de administración de "
+         "ventas."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(languageName(c.language));
+        settings.language = c.language;
+        const CgiResponse listed = act({{"sc_action", "pending_orders"}});
+        EXPECT_TRUE(contains(listed.body, "<h1>Order status report</h1>")) << listed.body;
+        EXPECT_TRUE(
+            contains(listed.body, "<Input Type=Submit Value=\"" + utf8ToCp1252(c.signOut) + "\">"))
+            << listed.body;
+        const CgiResponse refused = act({{"sc_action", "update_database"},
+                                         {"orderNo", "jane.doe1000000000"},
+                                         {"order_status", "a|b"}});
+        EXPECT_TRUE(contains(refused.body, utf8ToCp1252(c.refusedStatus))) << refused.body;
+        const CgiResponse got = post("", {"REQUEST_METHOD=GET"});
+        EXPECT_TRUE(contains(got.body, utf8ToCp1252(c.notPosted))) << got.body;
+        fs::remove_all(ordersDir);
+        const CgiResponse missing = act({{"sc_action", "ordr_status"}, {"orderNo", "x"}});
+        EXPECT_TRUE(contains(missing.body, utf8ToCp1252(c.missing))) << missing.body;
+        fs::create_directories(ordersDir);
+        writeOrder("jane.doe1000000000", "Jane Doe", "jane.doe@example.org");
+    }
+}
+
+// The harness runs no script that would hand its mail to a program of the machine's.
+TEST_F(AdminActions, HarnessRunsNoScriptWithTheMachinesMailProgram) {
+    settings.unixMailProgram = "/usr/sbin/sendmail";
+    EXPECT_THROW(act({{"sc_action", "pending_orders"}}), std::runtime_error);
 }
 
 // The outcome the page reports is the mail program's; the status change stays either way.
@@ -247,22 +363,23 @@ TEST_F(AdminActions, NotificationOutcomes) {
         bool fallbackWorks;
         std::string ending;
         std::size_t calls;
+        bool pageGoesOn;  // to the sign-out button
     };
     const Case cases[] = {
         {"the mail program fails, sendmail found", "jane.doe@example.org", true, true,
          "Mailer used is : " + (fallbackDir / "sendmail").string() +
              "<br>\nNotified <A Href=\"mailto:jane.doe@example.org\">jane.doe@example.org</A> "
              "of the updated status.<p>\n",
-         2},
+         2, true},
         {"no mail program works", "jane.doe@example.org", true, false,
          "Please ask your sysadmin for advice<br></b></Blink><H3>No message was sent to "
          "jane.doe@example.org: the mail program did not take it.</H3>\n",
-         4},
+         4, true},
         {"an address the mail program would take as an option", "-oQ/tmp/x@example.org", false,
          false,
          "<H3>No message was sent to the customer.</H3>\nInvalid Customer E_mail. No leading "
          "dash allowed\n</Body>\n</Html>\n",
-         0},
+         0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +395,9 @@ TEST_F(AdminActions, NotificationOutcomes) {
                                    {"order_status", "Shipped"},
                                    {"sendMail", "Yes"}},
                                   {"TROLVANE_TEST_MAILERS=" + fallbackDir.string()});
-        EXPECT_TRUE(r.body.ends_with(c.ending)) << r.body;
+        EXPECT_TRUE(
+            r.body.ends_with(c.ending + (c.pageGoesOn ? signOutForm(sessionIn(r.body)) : "")))
+            << r.body;
         EXPECT_EQ(mailCalls().size(), c.calls);
         EXPECT_TRUE(contains(readFile(ordersDir / "jane.doe1000000000"), "|Shipped|"));
     }
@@ -292,7 +411,8 @@ TEST_F(AdminActions, NtScriptSaysNoMessageWasSent) {
                                {"recordDate", "Yes"},
                                {"sendMail", "Yes"}});
     EXPECT_TRUE(r.body.ends_with(
-        "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n"))
+        "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n" +
+        signOutForm(sessionIn(r.body))))
         << r.body << r.err;
     EXPECT_EQ(readFile(ordersDir / "jane.doe1000000000"),
               "jane.doe1000000000|Jane Doe|jane.doe@example.org|Not available|Shipped|2 Blue "
@@ -325,7 +445,8 @@ TEST_F(AdminActions, ArchivesAnOrder) {
         "2001</Font><Td bgcolor=#FF0000 Align=Center><Font Color=White><b>Order received. "
         "Clearance waiting.</b></Font><Td bgColor=#C0DCC0><Font Color=Black>2 Blue mug<br>1 "
         "Tea<br></Font><tr>\n"
-        "</Table>\n</Center>\n<Hr></Body>\n</Html>\n"))
+        "</Table>\n</Center>\n<Hr>" +
+        signOutForm(sessionIn(r.body)) + "</Body>\n</Html>\n"))
         << r.body;
     const CgiResponse listed = act({{"sc_action", "pending_orders"}});
     EXPECT_FALSE(contains(listed.body, "jane.doe1000000000"));
@@ -472,7 +593,8 @@ TEST_F(AdminActions, StockUpdateByPosition) {
                   "<Td bgColor=#A6CAF0>C-300 <Td bgColor=#A6CAF0>" +
                   kInStock +
                   "<Tr>\n"
-                  "</Table>\n</Center>\n<Hr>\n</Body>\n</Html>\n");
+                  "</Table>\n</Center>\n<Hr>\n" +
+                  signOutForm(sessionIn(r.body)) + "</Body>\n</Html>\n");
 
     Fields cleared = {{"sc_action", "stock_take_alter"}, {"catNo1", ""},
                       {"stock1", posted(kOutOfStock)},   {"catNo2", "B-200"},
@@ -557,7 +679,9 @@ TEST_F(AdminActions, Refusals) {
         {"an action the script does not have",
          {{"sc_action", "buy_now"}, {"orderNo", "jane.doe1000000000"}},
          "no action of this shop's administration"},
-        {"no action", {{"orderNo", "jane.doe1000000000"}}, "no action of this shop's administration"},
+        {"no action",
+         {{"orderNo", "jane.doe1000000000"}},
+         "no action of this shop's administration"},
         {"no order number", {{"sc_action", "ordr_status"}, {"orderNo", ""}}, notTraced},
         {"a status with a vertical bar",
          {{"sc_action", "update_database"},

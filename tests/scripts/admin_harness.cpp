@@ -57,15 +57,20 @@ fs::path AdminScriptTest::writeScript() {
     std::ostringstream out;
     if (!writeAdminScript(out, adminScriptOptions(settings, digest)))
         throw std::runtime_error("writer failed");
-    writeFile(script, withEdits(out.str(), scriptEdits));
+    const std::string text = withEdits(out.str(), scriptEdits);
+    // A script that would hand its mail to a program of the machine's is never run.
+    static const std::regex mailLine("\n\\$mail = \"([^\"]*)\";\n");
+    if (std::smatch m;
+        std::regex_search(text, m, mailLine) && !m[1].str().starts_with(dir.string()))
+        throw std::runtime_error("the script's mail program is not the test's own: " + m[1].str());
+    writeFile(script, text);
     return script;
 }
 
 std::vector<std::string> AdminScriptTest::environment(const std::vector<std::string>& env) const {
     std::vector<std::string> all = {"PERL5OPT=-MFixedClock -MAdminFileFaults -MLocalMailers",
                                     "CONTENT_TYPE=application/x-www-form-urlencoded",
-                                    "REMOTE_ADDR=127.0.0.1",
-                                    "DOCUMENT_ROOT=" + docRoot.string()};
+                                    "REMOTE_ADDR=127.0.0.1", "DOCUMENT_ROOT=" + docRoot.string()};
     all.insert(all.end(), env.begin(), env.end());
     return cgiEnvironment(all);
 }

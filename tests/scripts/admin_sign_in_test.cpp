@@ -5,6 +5,8 @@
 #include <regex>
 #include <thread>
 
+#include "core/encoding.h"
+
 #include "admin_harness.h"
 
 namespace trolvane::test {
@@ -228,6 +230,204 @@ TEST_F(AdminSignIn, AtMostOnePasswordCheckASecond) {
     // Three checks in three different clock seconds: the first may come at the end of its
     // second, so more than one second passes, not necessarily two.
     EXPECT_GT(took, std::chrono::seconds(1));
+}
+
+// Password checks wait for their turn with the guard's lock released: while wrong passwords
+// from many addresses (IPv4 and IPv6) sleep through their turns, the signed-in owner's
+// change is answered, and no process ever sleeps holding a lock, the script's closing pause
+// included. Run with the real clock.
+TEST_F(AdminSignIn, PasswordChecksNeverStallTheSignedInOwner) {
+    const fs::path watch = dir / "watch";
+    fs::create_directories(watch);
+    const auto environmentWith = [&](const std::string& body, const std::string& client) {
+        return environment({"CONTENT_LENGTH=" + std::to_string(body.size()),
+                            "PERL5OPT=-MAdminFileFaults -MLocalMailers -MGuardWatch",
+                            "TROLVANE_WATCH_DIR=" + watch.string(), "REMOTE_ADDR=" + client});
+    };
+    // Signed in on the real clock, as the requests below run on it.
+    const std::string token = sessionIn(act({{"sc_action", "pending_orders"}}).body);
+    ASSERT_EQ(token.size(), 32u);
+    const std::vector<std::string> clients = {"192.0.2.1", "192.0.2.2",     "2001:db8:1::7",
+                                              "192.0.2.3", "2001:db8:2::7", "192.0.2.4"};
+    std::vector<CgiResponse> guesses(clients.size());
+    std::vector<std::thread> threads;
+    for (std::size_t n = 0; n < clients.size(); ++n)
+        threads.emplace_back([&, n] {
+            const std::string body =
+                formBody({{"sc_action", "pending_orders"}, {"owner_password", "guess"}});
+            guesses[n] = parseCgiOutput(runProgram({perlProgram(), script.string()},
+                                                   environmentWith(body, clients[n]), body, dir));
+        });
+    const auto sleeping = [&] {
+        return std::count_if(
+            fs::directory_iterator(watch), fs::directory_iterator(),
+            [](const auto& e) { return e.path().filename().string().starts_with("sleeping."); });
+    };
+    // Several checks wait at once: their turns were given out and the lock let go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sleeping() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(sleeping(), 3) << "the password checks did not wait side by side";
+    // The owner changes an order, which takes the orders' lock as well.
+    const std::string body = formBody({{"sc_action", "update_database"},
+                                       {"orderNo", "jane1"},
+                                       {"order_status", "Shipped"},
+                                       {"session", token}});
+    const CgiResponse owner = parseCgiOutput(runProgram(
+        {perlProgram(), script.string()}, environmentWith(body, "127.0.0.1"), body, dir));
+    const auto stillSleeping = sleeping();
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(contains(owner.body, "Changed status report for")) << owner.body;
+    EXPECT_GE(stillSleeping, 1) << "the owner's page came only after the password checks";
+    for (const CgiResponse& r : guesses) EXPECT_TRUE(contains(r.body, kAuthorizationError));
+    for (const auto& entry : fs::directory_iterator(watch))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("held."))
+            << "a process slept holding a lock";
+}
+
+// A session ends when the owner signs out, eight hours after it began however busy, and
+// when a request comes from another address than the one it began at (for IPv6 another
+// /64 network), unless the owner switched that binding off.
+TEST_F(AdminSignIn, SessionEndsOnSignOutAfterItsLifetimeAndAtAnotherAddress) {
+    const auto from = [](const std::string& address) { return "REMOTE_ADDR=" + address; };
+    const auto shows = [&](const std::string& token, std::vector<std::string> env) {
+        return withSession({{"sc_action", "pending_orders"}}, token, env).body;
+    };
+    struct Case {
+        std::string name;
+        bool bound;
+        std::string signedInAt, askedFrom;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"the same IPv4 address", true, "203.0.113.5", "203.0.113.5", true},
+        {"another IPv4 address", true, "203.0.113.5", "203.0.113.6", false},
+        {"the same IPv6 /64", true, "2001:db8:1:2::5", "2001:db8:1:2:ffff:0:0:9", true},
+        {"the same IPv6 address written short", true, "2001:0db8:0001:0002::5", "2001:db8:1:2::5",
+         true},
+        {"another IPv6 /64", true, "2001:db8:1:2::5", "2001:db8:1:3::5", false},
+        {"IPv4 and IPv6", true, "203.0.113.5", "::ffff:203.0.113.6", false},
+        {"another address, binding off", false, "203.0.113.5", "198.51.100.9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.adminSessionBoundToAddress = c.bound;
+        const std::string token =
+            sessionIn(act({{"sc_action", "pending_orders"}}, {kSignIn, from(c.signedInAt)}).body);
+        ASSERT_EQ(token.size(), 32u);
+        const std::string page = shows(token, {at(60), from(c.askedFrom)});
+        EXPECT_EQ(contains(page, "jane1"), c.answered) << page;
+        EXPECT_EQ(contains(page, kSessionEnded), !c.answered) << page;
+    }
+
+    settings.adminSessionBoundToAddress = true;
+    const std::string busy = signIn();
+    for (int minute = 25; minute < 8 * 60; minute += 25)
+        ASSERT_TRUE(contains(shows(busy, {at(minute * 60)}), "jane1")) << minute;
+    EXPECT_TRUE(contains(shows(busy, {at(8 * 3600 + 1)}), kSessionEnded));
+
+    const std::string token = signIn();
+    const CgiResponse out = withSession({{"sc_action", "sign_out"}}, token, {at(60)});
+    EXPECT_TRUE(contains(out.body, "<h1>You have signed out</h1>")) << out.body;
+    EXPECT_TRUE(contains(out.body, "<A Href=\"salesadm.html\">Back to the sign-in page</A>"));
+    EXPECT_TRUE(contains(shows(token, {at(61)}), kSessionEnded));
+    EXPECT_FALSE(
+        contains(readFile(ordersDir / ".salesadm-sessions"), "|1700000000|1700000000|127.0.0.1"))
+        << "the ended session stays on file";
+}
+
+// Every page the script prints is kept by no cache, shown in no other site's frame and
+// says the charset of its bytes.
+TEST_F(AdminSignIn, EveryPageSaysHowItMayBeKeptAndShown) {
+    const std::string token = signIn();
+    const std::vector<std::string> wanted = {"Cache-Control: no-store", "X-Frame-Options: DENY",
+                                             "Content-Security-Policy: frame-ancestors 'none'",
+                                             "Content-type: text/html; charset=windows-1252"};
+    struct Case {
+        std::string name;
+        CgiResponse response;
+    };
+    const Case cases[] = {
+        {"an order",
+         withSession({{"sc_action", "ordr_status"}, {"orderNo", "jane1"}}, token, {at(60)})},
+        {"the stock list", withSession({{"sc_action", "stock_take"}}, token, {at(60)})},
+        {"a wrong password", act({{"sc_action", "pending_orders"}, {"owner_password", "x"}})},
+        {"an ended session",
+         withSession({{"sc_action", "pending_orders"}}, "0" + token.substr(1), {at(60)})},
+        {"a refused status",
+         withSession(
+             {{"sc_action", "update_database"}, {"orderNo", "jane1"}, {"order_status", "a|b"}},
+             token, {at(60)})},
+        {"an unknown action", withSession({{"sc_action", "nothing"}}, token, {at(60)})},
+        {"a request that is no POST", post("", {"REQUEST_METHOD=GET"})},
+        {"signing out", withSession({{"sc_action", "sign_out"}}, token, {at(60)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& header : wanted)
+            EXPECT_NE(std::find(c.response.headers.begin(), c.response.headers.end(), header),
+                      c.response.headers.end())
+                << header << "\n"
+                << c.response.raw;
+    }
+}
+
+// A browser that says the form came from another site is refused for every action that
+// changes something; a form of the script's own site, or a request without Origin, is not.
+TEST_F(AdminSignIn, ChangesFromAnotherSiteAreRefused) {
+    const std::string token = signIn();
+    const std::string host = "HTTP_HOST=shop.example:8080";
+    struct Case {
+        std::string name, origin;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another site", "HTTP_ORIGIN=https://attacker.example", true},
+        {"another port", "HTTP_ORIGIN=http://shop.example:8081", true},
+        {"a page without an origin", "HTTP_ORIGIN=null", true},
+        {"the same host as a prefix", "HTTP_ORIGIN=http://shop.example:8080.attacker.example",
+         true},
+        {"the script's own site", "HTTP_ORIGIN=http://SHOP.example:8080", false},
+        {"no Origin at all", "HTTP_ORIGIN_NOT_SENT=1", false},
+    };
+    const Fields changes[] = {
+        {{"sc_action", "update_database"}, {"orderNo", "jane1"}, {"order_status", "Stolen"}},
+        {{"sc_action", "delete_order_by_vendor"}, {"orderNo", "jane1"}},
+        {{"sc_action", "stock_take_alter"},
+         {"catNo1", "A-100"},
+         {"stock1", "<Font Color_Red><B>Out of Stock</B></Font>"},
+         {"catNo1", ""},
+         {"catNo2", ""},
+         {"catNo3", ""},
+         {"catNo4", ""},
+         {"catNo5", ""},
+         {"catNo6", ""}},
+        {{"sc_action", "sign_out"}},
+    };
+    for (const Case& c : cases) {
+        for (const Fields& change : changes) {
+            SCOPED_TRACE(c.name + ": " + change[0].second);
+            writeOrder("jane1", "Jane Doe", "jane@example.org");
+            writeFile(ordersDir / "supply.txt",
+                      "A-100|<Font Color=Green><B>In Stock</B></Font>|\n");
+            const std::string live = c.refused ? token : signIn();
+            const auto before = tree();
+            const CgiResponse r = withSession(change, live, {host, c.origin, at(60)});
+            EXPECT_EQ(r.headers.at(0) == "Status: 403 Forbidden", c.refused) << r.raw;
+            EXPECT_EQ(contains(r.body, "This request came from a page of another site."),
+                      c.refused);
+            if (change[0].second == "sign_out")
+                EXPECT_EQ(
+                    contains(withSession({{"sc_action", "pending_orders"}}, live, {at(61)}).body,
+                             "jane1"),
+                    c.refused);
+            else
+                EXPECT_EQ(tree() == before, c.refused);
+        }
+    }
+    EXPECT_TRUE(
+        contains(withSession({{"sc_action", "pending_orders"}}, token, {at(62)}).body, "jane1"))
+        << "a refused sign-out ends no session";
 }
 
 }  // namespace

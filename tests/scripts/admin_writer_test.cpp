@@ -9,6 +9,7 @@
 #include "admin/admin_password.h"
 #include "admin/admin_script.h"
 #include "admin_harness.h"
+#include "tests/support/cli_runner.h"
 
 namespace trolvane::test {
 namespace {
@@ -116,15 +117,20 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
     const fs::path checkDir =
         fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
     fs::create_directories(checkDir);
-    for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT}) {
+    for (const auto& [server, language] : {std::pair{ServerKind::Unix, Language::English},
+                                           std::pair{ServerKind::WindowsNT, Language::English},
+                                           std::pair{ServerKind::Unix, Language::German},
+                                           std::pair{ServerKind::Unix, Language::Spanish}}) {
         Settings s;
         s.webServer = server;
+        s.language = language;
         s.shopName = "O'Brien \"Teas\" $1 @all \\";
         s.ordersFolder = "../orders $x";
         s.adminScriptAddress = "admin\".cgi?a=1&b=$2";
         s.enquiryEmail = "a\"b@c";
         const std::string text = scriptText(s, "sha256$1$s$00");
-        const fs::path file = checkDir / (server == ServerKind::Unix ? "unix.cgi" : "nt.cgi");
+        const fs::path file = checkDir / ((server == ServerKind::Unix ? "unix-" : "nt-") +
+                                          std::string(languageName(language)) + ".cgi");
         writeFile(file, text);
         const ProgramRun run =
             runProgram({perlProgram(), "-wc", file.string()}, {"PATH=/usr/bin:/bin"});
@@ -154,10 +160,12 @@ TEST(AdminScriptText, BothVariantsMatchTheirGoldens) {
         s.webServer = server;
         s.shopName = "Trolvane Teas";
         s.enquiryEmail = "info@shop.example";
-        const std::string name = server == ServerKind::Unix ? "salesadm-unix.cgi" : "salesadm-nt.cgi";
+        const std::string name =
+            server == ServerKind::Unix ? "salesadm-unix.cgi" : "salesadm-nt.cgi";
         SCOPED_TRACE(name);
         expectGolden(fs::path("tests/scripts/expected/scripts") / name,
-                     scriptText(s, server == ServerKind::Unix ? "$6$salt$digest" : "pbkdf2-sha256$1$salt$00"));
+                     scriptText(s, server == ServerKind::Unix ? "$6$salt$digest"
+                                                              : "pbkdf2-sha256$1$salt$00"));
     }
 }
 
@@ -277,4 +285,42 @@ TEST_F(AdminJob, WritesThePageThenTheScriptWithADigestAndNeverThePassword) {
 }
 
 }  // namespace
+// trolvane-cli admin --session-binding keeps the owner's choice for the next run and writes
+// it into the script; without the flag the kept choice holds.
+TEST_F(AdminJob, SessionBindingFromTheCommandLineIsKept) {
+    const fs::path ini = writeSettingsFile(dir, settings);
+    writeFile(dir / "password", "open sesame\n");
+    const std::string script = (dir / "salesadm.cgi").string();
+    const std::string bindingTest = "&SameText($known, $hash) && $boundTo eq $client";
+    struct Step {
+        std::vector<std::string> flag;
+        bool bound;
+    };
+    const Step steps[] = {{{}, true},
+                          {{"--session-binding", "none"}, false},
+                          {{}, false},
+                          {{"--session-binding", "address"}, true}};
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {"admin",
+                                         "-o",
+                                         script,
+                                         "--page-dir",
+                                         dir.string(),
+                                         "--password-file",
+                                         (dir / "password").string()};
+        args.insert(args.end(), step.flag.begin(), step.flag.end());
+        const CliRun run = runCliOn(ini, args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(contains(readFile(script), bindingTest), step.bound);
+        const fs::path choices = choicesFile(ini);
+        EXPECT_EQ(fs::exists(choices) && contains(readFile(choices), "AdminSessionUnbound=1\n"),
+                  !step.bound);
+    }
+    EXPECT_NE(runCliOn(ini, {"admin", "-o", script, "--password-file", (dir / "password").string(),
+                             "--session-binding", "off"})
+                  .code,
+              0)
+        << "an unknown binding is refused";
+}
+
 }  // namespace trolvane::test

@@ -17,7 +17,7 @@ sub RequestRefused {
     print "Status: $status\n" if $status ne "";
     print "Allow: POST\n" if $status =~ /^405/;
     print <<"EOT";
-Content-type: text/html
+Cache-Control: no-store\nX-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\nContent-type: text/html; charset=windows-1252
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -116,11 +116,11 @@ sub PasswordMatches {
     return &SameText(unpack("H*", $value), $digest);
 }
 
-# The owner's sign-in. The sessions (SHA-256 of each token and the time it was last
-# used) and the password checks (the time of the last one, then for each client
-# address the time until which it is refused and the times of its recent wrong
-# passwords) are kept in files of the orders directory that only the script's user
-# may read, changed under a lock of their own.
+# The owner's sign-in. The sessions (SHA-256 of each token, the time it was last used,
+# the time it began and the client it began at) and the password checks (the last turn
+# given out, then for each client the time until which it is refused and the times of
+# its recent wrong passwords) are kept in files of the orders directory that only the
+# script's user may read, changed under a lock of their own.
 sub GuardLock {
     require Fcntl;
     my $mask = umask(077);
@@ -149,31 +149,55 @@ sub WriteGuardLines {
     return close($out) && $done;
 }
 
-# The sessions that have not been idle for longer than the limit.
+# The client a request comes from: an IPv4 address as it is, an IPv6 address by its /64
+# network, which one subscriber commonly has whole.
+sub ClientNetwork {
+    my $address = $ENV{'REMOTE_ADDR'};
+    return "unknown" unless defined($address);
+    return $1 if $address =~ /^(?:::ffff:)?([0-9]{1,3}(?:\.[0-9]{1,3}){3})$/i;
+    return "unknown" unless $address =~ /^[0-9A-Fa-f:.]{2,45}$/ && eval { require Socket; 1 };
+    my $bytes = Socket::inet_pton(Socket::AF_INET6(), $address);
+    return defined($bytes) && length($bytes) == 16 ? unpack("H16", $bytes) . "::/64" : "unknown";
+}
+
+# The sessions that have been neither idle for longer than the limit nor open for longer
+# than a working day; a line of another form ends its session.
 sub LiveSessions {
     my ($now) = @_;
     return grep {
-        my ($hash, $used) = split(/\|/, $_, -1);
-        defined($used) && $used =~ /^\d{1,12}$/ && $used + 1800 >= $now
+        my ($hash, $used, $began, $client) = split(/\|/, $_, -1);
+        defined($client) && $used =~ /^\d{1,12}$/ && $began =~ /^\d{1,12}$/
+            && $used + 1800 >= $now && $began + 28800 >= $now
     } &GuardLines(".salesadm-sessions");
 }
 
 # Whether $session is the token of a live session; its idle time starts again.
+# A session holds only at the client address it began at.
 sub SessionInUse {
     my ($now) = @_;
     return 0 unless $session =~ /^[0-9a-f]{32}$/ && eval { require Digest::SHA; 1 };
     my $hash = Digest::SHA::sha256_hex($session);
+    my $client = &ClientNetwork;
     my $found = 0;
     my @kept = ();
     foreach my $line (&LiveSessions($now)) {
-        my ($known, $used) = split(/\|/, $line, -1);
-        if (&SameText($known, $hash)) {
+        my ($known, $used, $began, $boundTo) = split(/\|/, $line, -1);
+        if (&SameText($known, $hash) && $boundTo eq $client) {
             $found = 1;
             $used = $now;
         }
-        push(@kept, "$known|$used");
+        push(@kept, "$known|$used|$began|$boundTo");
     }
     return $found && &WriteGuardLines(".salesadm-sessions", @kept);
+}
+
+# Ends the session of $session, if it is live.
+sub EndSession {
+    my ($now) = @_;
+    return unless $session =~ /^[0-9a-f]{32}$/ && eval { require Digest::SHA; 1 };
+    my $hash = Digest::SHA::sha256_hex($session);
+    &WriteGuardLines(".salesadm-sessions",
+        grep { !&SameText((split(/\|/, $_, -1))[0], $hash) } &LiveSessions($now));
 }
 
 # 16 random bytes as 32 hex digits; empty when no random source can be read.
@@ -192,13 +216,14 @@ sub RandomToken {
     return length($bytes) == 16 ? unpack("H*", $bytes) : "";
 }
 
-# Starts a session and returns its token; empty when none could be started.
+# Starts a session at the client's address and returns its token; empty when none could
+# be started.
 sub StartSession {
     my ($now) = @_;
     my $token = &RandomToken;
     return "" unless $token ne "" && eval { require Digest::SHA; 1 };
-    my @sessions = (&LiveSessions($now), Digest::SHA::sha256_hex($token) . "|$now");
-    return &WriteGuardLines(".salesadm-sessions", @sessions) ? $token : "";
+    my $line = Digest::SHA::sha256_hex($token) . "|$now|$now|" . &ClientNetwork;
+    return &WriteGuardLines(".salesadm-sessions", &LiveSessions($now), $line) ? $token : "";
 }
 
 sub SessionEnded {
@@ -207,7 +232,7 @@ sub SessionEnded {
 <Body bgColor=#FFFFC0>
 <Center><Font Color=Red><h1>Your session has ended</h1></Font></Center>
 <Hr>
-This page was left unused for more than 30 minutes, or it did not come from this script.
+This page was left unused for more than 30 minutes, its session began more than 8 hours ago or at another address, or it did not come from this script.
 Please give the password again on the administration page.<p>
 <Hr>
 </Body>
@@ -231,11 +256,31 @@ EOT
     exit;
 }
 
+# The times of the wrong passwords of one client and until when it is refused, from the
+# records of the password checks; the others' records, which still count, go to @others.
+sub PasswordRecords {
+    my ($client, $now, $records, $others) = @_;
+    my ($until, @wrong) = (0);
+    foreach my $record (@$records) {
+        my ($address, $refusedUntil, $times) = split(/\|/, $record, -1);
+        next unless defined($times) && $refusedUntil =~ /^\d{1,12}$/;
+        my @recent = grep { /^\d{1,12}$/ && $_ + 600 > $now } split(/ /, $times);
+        if ($address eq $client) {
+            ($until, @wrong) = ($refusedUntil, @recent);
+        } elsif ($refusedUntil > $now || @recent) {
+            push(@$others, "$address|$refusedUntil|@recent");
+        }
+    }
+    return ($until, @wrong);
+}
+
 # Lets the request go on only when it comes from the owner: with the token of a live
 # session, or with the owner's password, which starts a session whose token the pages
-# then carry in place of the password. Wrong passwords are slowed down: an address that
+# then carry in place of the password. Wrong passwords are slowed down: a client that
 # gave 5 of them within 600 seconds is refused for 600 seconds, and
-# across all addresses at most one password is checked a second. When the orders
+# across all clients at most one password is checked a second. A password is counted
+# as wrong and given its turn under the lock, and checked once its turn has come with
+# the lock released; a right one then clears its client's record. When the orders
 # directory is missing it is made first if `$mayCreate`, as the stock list needs it.
 sub CheckOwner {
     my ($mayCreate) = @_;
@@ -247,51 +292,76 @@ sub CheckOwner {
         my $live = &SessionInUse($now);
         close(GUARD);
         &SessionEnded unless $live;
+        $signedIn = 1;
         return;
     }
     if ($owner_password eq "") {
         close(GUARD);
         &Failed_Authorization;
     }
-    my $client = $ENV{'REMOTE_ADDR'};
-    $client = "unknown" unless defined($client) && $client =~ /^[0-9A-Fa-f.:]{1,45}$/;
+    my $client = &ClientNetwork;
     my ($checked, @records) = &GuardLines(".salesadm-passwords");
     $checked = 0 unless defined($checked) && $checked =~ /^\d{1,12}$/;
-    my ($until, @wrong, @others) = (0);
-    foreach my $record (@records) {
-        my ($address, $refusedUntil, $times) = split(/\|/, $record, -1);
-        next unless defined($times) && $refusedUntil =~ /^\d{1,12}$/;
-        my @recent = grep { /^\d{1,12}$/ && $_ + 600 > $now } split(/ /, $times);
-        if ($address eq $client) {
-            ($until, @wrong) = ($refusedUntil, @recent);
-        } elsif ($refusedUntil > $now || @recent) {
-            push(@others, "$address|$refusedUntil|@recent");
-        }
-    }
+    my @others = ();
+    my ($until, @wrong) = &PasswordRecords($client, $now, \@records, \@others);
     if ($until > $now) {
         close(GUARD);
         &LockedOut;
     }
-    if ($now <= $checked) {
-        sleep(1);
-        $now = time;
-    }
-    my $matches = &PasswordMatches($owner_password);
-    if ($matches) {
-        ($until, @wrong) = (0);
-        $session = &StartSession($now);
-    } else {
-        push(@wrong, $now);
-        ($until, @wrong) = ($now + 600) if @wrong >= 5;
-    }
-    push(@others, "$client|$until|@wrong") if $until > $now || @wrong;
-    my $recorded = &WriteGuardLines(".salesadm-passwords", $now, @others);
+    my $turn = $checked < $now ? $now : $checked + 1;
+    push(@wrong, $now);
+    ($until, @wrong) = ($now + 600) if @wrong >= 5;
+    my $recorded = &WriteGuardLines(".salesadm-passwords", $turn, @others, "$client|$until|@wrong");
     close(GUARD);
     &Refused("The sign-in records cannot be kept: the script may not write in the orders directory.")
         unless $recorded;
-    &Failed_Authorization unless $matches;
+    sleep($turn - $now) if $turn > $now;
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &Refused("The sign-in records cannot be kept: the orders directory is missing or the script may not write in it.")
+        unless &GuardLock;
+    ($checked, @records) = &GuardLines(".salesadm-passwords");
+    @others = ();
+    &PasswordRecords($client, $now, \@records, \@others);
+    $recorded = &WriteGuardLines(".salesadm-passwords", $checked, @others);
+    $session = &StartSession(time);
+    close(GUARD);
+    &Refused("The sign-in records cannot be kept: the script may not write in the orders directory.")
+        unless $recorded;
     &Refused("No session could be started: the script found no source of random numbers.")
         if $session eq "";
+    $signedIn = 1;
+}
+
+# The button that ends the owner's session, at the foot of the pages that carry it.
+sub SignOutForm {
+    my $session_html = &HtmlEscape($session);
+    print <<"EOT";
+<Form Method=Post Action="salesadm.cgi">
+<INPUT TYPE="hidden" NAME="sc_action" VALUE="sign_out">
+<Input Type=Hidden Name=session Value="$session_html">
+<Input Type=Submit Value="Sign out">
+</Form>
+EOT
+}
+
+# Ends the owner's session: its token opens no page any more.
+sub Sign_out {
+    &PageHeader;
+    if (-d $ordersDir && &GuardLock) {
+        &EndSession(time);
+        close(GUARD);
+    }
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>You have signed out</h1></Center>
+<Hr>
+The session has ended: the pages it showed change nothing any more.<p>
+<A Href="salesadm.html">Back to the sign-in page</A>
+<Hr>
+</Body>
+</Html>
+EOT
 }
 
 # Whether a name, from a request or from the orders directory, can be an order's
@@ -382,6 +452,21 @@ sub OpenPrivate {
     return $file;
 }
 
+# The header of every page: no cache keeps it and no other site shows it in a frame.
+sub PageHeader {
+    print "Cache-Control: no-store\nX-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\nContent-type: text/html; charset=windows-1252\n\n";
+}
+
+# Whether a browser says the request comes from a page of another site: the site it names
+# in Origin must be the one the request was sent to.
+sub ForeignOrigin {
+    my $origin = $ENV{'HTTP_ORIGIN'};
+    return 0 unless defined($origin);
+    my $host = $ENV{'HTTP_HOST'};
+    return 1 unless defined($host) && $origin =~ /^https?:\/\/([^\/]+)$/i;
+    return lc($1) ne lc($host);
+}
+
 # Holds the lock of the orders directory until the request ends, so that requests
 # that change its files do so one after the other.
 sub LockOrders {
@@ -421,16 +506,19 @@ EOT
     exit;
 }
 
-# The page for a missing orders directory: nothing is read or written.
+# The page for a missing orders directory: nothing is read or written. Where the
+# directory should be is for the signed-in owner only.
 sub NoOrdersDir {
     my $dir_html = &HtmlEscape($ordersDir);
+    my $missing = $signedIn ? "The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
+has been recorded there yet, or the script was written for another directory." : "The directory for the records of orders does not exist. No order
+has been recorded there yet, or the script was written for another directory.";
     print <<"EOT";
 <Html>
 <Body bgColor=#FFFFC0>
 <Center><h1>The orders directory is missing</h1></Center>
 <Hr>
-The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
-has been recorded there yet, or the script was written for another directory.<p>
+$missing<p>
 <Hr>
 </Body>
 </Html>
@@ -468,6 +556,7 @@ sub Failed_Authorization {
 <Body bgColor=#FFFFC0>
 <Center><Blink><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></Blink></Center>
 <Hr>
+<A Href="salesadm.html">Back to the sign-in page</A>
 <Hr>
 </Body>
 </Html>
@@ -535,7 +624,7 @@ EOT
 }
 
 sub Order_status {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print <<"EOT";
@@ -545,6 +634,7 @@ sub Order_status {
 EOT
     print "<Hr>";
     &Fetch_DatabaseInfo;
+    &SignOutForm;
     print "</Body>\n</Html>\n";
 }
 
@@ -582,7 +672,9 @@ EOT
 The order $orderNo_html has been added to the archive, but its file, $dbsfile_html, could not be deleted. Delete it before archiving the order again.<p>
 EOT
     }
-    print "<Hr>\n</Body>\n</Html>\n";
+    print "<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
     exit;
 }
 
@@ -614,17 +706,18 @@ EOT
 }
 
 sub Update_database {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Change_DatabaseInfo;
     if ($sendMail ne "") {
         print "<H3>No message was sent to the customer: this script cannot send mail.</H3>\n";
     }
+    &SignOutForm;
 }
 
 sub DisplayChangeStatusForm {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print "<Html>\n<Body bgColor=#FFFFC0>\n";
@@ -649,15 +742,15 @@ Content: "<em>Here is the status of your recent order, order no.</em>". You may 
 <Input Type=Reset Value=Reset>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Archives an order: its record is appended to the archive file, then its file is
 # deleted; a failure at either step ends the request with the step's error page.
 sub Delete_order_by_vendor {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Fetch_DatabaseInfo;
@@ -691,9 +784,10 @@ examined in $archive_html
 <Td bgColor=#C0DCC0 Align=Center><Font Color=Black>$date_html</Font><Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font><Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
 </Table>
 </Center>
-<Hr></Body>
-</Html>
 EOT
+    print "<Hr>";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Whether a state is one of the four a stock item can have, as the list holds them.
@@ -741,7 +835,7 @@ EOT
 }
 
 sub Stock_take {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     print <<"EOT";
 <Html>
@@ -808,9 +902,9 @@ EOT
 </Center>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # The listed items of the stock form: indexes 1 to $len of @pquery, in pairs of
@@ -856,7 +950,7 @@ sub Add_New_Stock {
 # whose form is older than another's update keeps that update's new lines. The page
 # says the list is updated only once the new list is in place.
 sub Stock_take_alter {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     @pquery = split(/&/, $in);
     $len = $#pquery - 7;
@@ -896,12 +990,14 @@ EOT
         my $file_html = &HtmlEscape($supplyFile);
         print "<Blink>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
     }
-    print "</Center>\n<Hr>\n</Body>\n</Html>\n";
+    print "</Center>\n<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Every order on file, in the order the directory gives its names.
 sub Pending_orders {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &NoOrdersDir unless opendir(ORDERS, $ordersDir);
@@ -918,7 +1014,9 @@ EOT
         $orderNo = $name;
         &Fetch_DatabaseInfo;
     }
-    print "</Table>\n</Center>\n</Body>\n</Html>\n";
+    print "</Table>\n</Center>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 our ($Owner_email, $Owner_name);
@@ -930,7 +1028,7 @@ sub do_main {
     # is read.
     my $method = $ENV{'REQUEST_METHOD'};
     return unless defined($method);  # run by hand, not by a web server: nothing to answer
-    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the shop's pages only. Please use the shop's catalogue pages.")
+    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the sales administration page only. Please use that page.")
         if $method ne "POST";
     my $length = $ENV{'CONTENT_LENGTH'};
     $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
@@ -943,9 +1041,13 @@ sub do_main {
     }
     $in = &reformat($in . "&");
     &Get_fields;
+    # Records in the document root could be fetched by anyone: they are neither shown nor
+    # changed.
     &RequestRefused("", "The folder of the order records lies inside the web server's document root, where the server would hand the records to anyone who asks for them. The orders are not recorded there. Please write the CGI files again with an orders folder outside the document root (the default is a folder beside it), and move any records to it.") if &Served($ordersDir);
     &RequestRefused("", "The request names no action of this shop's administration.")
-        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders");
+        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders", "sign_out");
+    &RequestRefused("403 Forbidden", "This request came from a page of another site. Only the pages of this script may change the orders and the stock list.")
+        if &ForeignOrigin && grep { $sc_action eq $_ } ("update_database", "delete_order_by_vendor", "stock_take_alter", "sign_out");
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
    if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
@@ -953,6 +1055,8 @@ sub do_main {
    if ($sc_action eq "stock_take") { &Stock_take; }
    if ($sc_action eq "stock_take_alter") { &Stock_take_alter; }
    if ($sc_action eq "pending_orders") { &Pending_orders; }
+   if ($sc_action eq "sign_out") { &Sign_out; }
+    close($lock) if $lock;  # the script's closing pause holds no lock
 }
 
 $processTime = "Not available";

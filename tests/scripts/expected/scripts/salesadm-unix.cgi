@@ -18,7 +18,7 @@ sub RequestRefused {
     print "Status: $status\n" if $status ne "";
     print "Allow: POST\n" if $status =~ /^405/;
     print <<"EOT";
-Content-type: text/html
+Cache-Control: no-store\nX-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\nContent-type: text/html; charset=windows-1252
 
 <Html>
 <Body bgColor=#FFFFFF>
@@ -97,11 +97,11 @@ sub PasswordMatches {
     return defined($digest) && $digest ne "" && &SameText($digest, $recorded_password);
 }
 
-# The owner's sign-in. The sessions (SHA-256 of each token and the time it was last
-# used) and the password checks (the time of the last one, then for each client
-# address the time until which it is refused and the times of its recent wrong
-# passwords) are kept in files of the orders directory that only the script's user
-# may read, changed under a lock of their own.
+# The owner's sign-in. The sessions (SHA-256 of each token, the time it was last used,
+# the time it began and the client it began at) and the password checks (the last turn
+# given out, then for each client the time until which it is refused and the times of
+# its recent wrong passwords) are kept in files of the orders directory that only the
+# script's user may read, changed under a lock of their own.
 sub GuardLock {
     require Fcntl;
     my $mask = umask(077);
@@ -130,31 +130,55 @@ sub WriteGuardLines {
     return close($out) && $done;
 }
 
-# The sessions that have not been idle for longer than the limit.
+# The client a request comes from: an IPv4 address as it is, an IPv6 address by its /64
+# network, which one subscriber commonly has whole.
+sub ClientNetwork {
+    my $address = $ENV{'REMOTE_ADDR'};
+    return "unknown" unless defined($address);
+    return $1 if $address =~ /^(?:::ffff:)?([0-9]{1,3}(?:\.[0-9]{1,3}){3})$/i;
+    return "unknown" unless $address =~ /^[0-9A-Fa-f:.]{2,45}$/ && eval { require Socket; 1 };
+    my $bytes = Socket::inet_pton(Socket::AF_INET6(), $address);
+    return defined($bytes) && length($bytes) == 16 ? unpack("H16", $bytes) . "::/64" : "unknown";
+}
+
+# The sessions that have been neither idle for longer than the limit nor open for longer
+# than a working day; a line of another form ends its session.
 sub LiveSessions {
     my ($now) = @_;
     return grep {
-        my ($hash, $used) = split(/\|/, $_, -1);
-        defined($used) && $used =~ /^\d{1,12}$/ && $used + 1800 >= $now
+        my ($hash, $used, $began, $client) = split(/\|/, $_, -1);
+        defined($client) && $used =~ /^\d{1,12}$/ && $began =~ /^\d{1,12}$/
+            && $used + 1800 >= $now && $began + 28800 >= $now
     } &GuardLines(".salesadm-sessions");
 }
 
 # Whether $session is the token of a live session; its idle time starts again.
+# A session holds only at the client address it began at.
 sub SessionInUse {
     my ($now) = @_;
     return 0 unless $session =~ /^[0-9a-f]{32}$/ && eval { require Digest::SHA; 1 };
     my $hash = Digest::SHA::sha256_hex($session);
+    my $client = &ClientNetwork;
     my $found = 0;
     my @kept = ();
     foreach my $line (&LiveSessions($now)) {
-        my ($known, $used) = split(/\|/, $line, -1);
-        if (&SameText($known, $hash)) {
+        my ($known, $used, $began, $boundTo) = split(/\|/, $line, -1);
+        if (&SameText($known, $hash) && $boundTo eq $client) {
             $found = 1;
             $used = $now;
         }
-        push(@kept, "$known|$used");
+        push(@kept, "$known|$used|$began|$boundTo");
     }
     return $found && &WriteGuardLines(".salesadm-sessions", @kept);
+}
+
+# Ends the session of $session, if it is live.
+sub EndSession {
+    my ($now) = @_;
+    return unless $session =~ /^[0-9a-f]{32}$/ && eval { require Digest::SHA; 1 };
+    my $hash = Digest::SHA::sha256_hex($session);
+    &WriteGuardLines(".salesadm-sessions",
+        grep { !&SameText((split(/\|/, $_, -1))[0], $hash) } &LiveSessions($now));
 }
 
 # 16 random bytes as 32 hex digits; empty when no random source can be read.
@@ -168,13 +192,14 @@ sub RandomToken {
     return length($bytes) == 16 ? unpack("H*", $bytes) : "";
 }
 
-# Starts a session and returns its token; empty when none could be started.
+# Starts a session at the client's address and returns its token; empty when none could
+# be started.
 sub StartSession {
     my ($now) = @_;
     my $token = &RandomToken;
     return "" unless $token ne "" && eval { require Digest::SHA; 1 };
-    my @sessions = (&LiveSessions($now), Digest::SHA::sha256_hex($token) . "|$now");
-    return &WriteGuardLines(".salesadm-sessions", @sessions) ? $token : "";
+    my $line = Digest::SHA::sha256_hex($token) . "|$now|$now|" . &ClientNetwork;
+    return &WriteGuardLines(".salesadm-sessions", &LiveSessions($now), $line) ? $token : "";
 }
 
 sub SessionEnded {
@@ -183,7 +208,7 @@ sub SessionEnded {
 <Body bgColor=#FFFFC0>
 <Center><Font Color=Red><h1>Your session has ended</h1></Font></Center>
 <Hr>
-This page was left unused for more than 30 minutes, or it did not come from this script.
+This page was left unused for more than 30 minutes, its session began more than 8 hours ago or at another address, or it did not come from this script.
 Please give the password again on the administration page.<p>
 <Hr>
 </Body>
@@ -207,11 +232,31 @@ EOT
     exit;
 }
 
+# The times of the wrong passwords of one client and until when it is refused, from the
+# records of the password checks; the others' records, which still count, go to @others.
+sub PasswordRecords {
+    my ($client, $now, $records, $others) = @_;
+    my ($until, @wrong) = (0);
+    foreach my $record (@$records) {
+        my ($address, $refusedUntil, $times) = split(/\|/, $record, -1);
+        next unless defined($times) && $refusedUntil =~ /^\d{1,12}$/;
+        my @recent = grep { /^\d{1,12}$/ && $_ + 600 > $now } split(/ /, $times);
+        if ($address eq $client) {
+            ($until, @wrong) = ($refusedUntil, @recent);
+        } elsif ($refusedUntil > $now || @recent) {
+            push(@$others, "$address|$refusedUntil|@recent");
+        }
+    }
+    return ($until, @wrong);
+}
+
 # Lets the request go on only when it comes from the owner: with the token of a live
 # session, or with the owner's password, which starts a session whose token the pages
-# then carry in place of the password. Wrong passwords are slowed down: an address that
+# then carry in place of the password. Wrong passwords are slowed down: a client that
 # gave 5 of them within 600 seconds is refused for 600 seconds, and
-# across all addresses at most one password is checked a second. When the orders
+# across all clients at most one password is checked a second. A password is counted
+# as wrong and given its turn under the lock, and checked once its turn has come with
+# the lock released; a right one then clears its client's record. When the orders
 # directory is missing it is made first if `$mayCreate`, as the stock list needs it.
 sub CheckOwner {
     my ($mayCreate) = @_;
@@ -223,51 +268,76 @@ sub CheckOwner {
         my $live = &SessionInUse($now);
         close(GUARD);
         &SessionEnded unless $live;
+        $signedIn = 1;
         return;
     }
     if ($owner_password eq "") {
         close(GUARD);
         &Failed_Authorization;
     }
-    my $client = $ENV{'REMOTE_ADDR'};
-    $client = "unknown" unless defined($client) && $client =~ /^[0-9A-Fa-f.:]{1,45}$/;
+    my $client = &ClientNetwork;
     my ($checked, @records) = &GuardLines(".salesadm-passwords");
     $checked = 0 unless defined($checked) && $checked =~ /^\d{1,12}$/;
-    my ($until, @wrong, @others) = (0);
-    foreach my $record (@records) {
-        my ($address, $refusedUntil, $times) = split(/\|/, $record, -1);
-        next unless defined($times) && $refusedUntil =~ /^\d{1,12}$/;
-        my @recent = grep { /^\d{1,12}$/ && $_ + 600 > $now } split(/ /, $times);
-        if ($address eq $client) {
-            ($until, @wrong) = ($refusedUntil, @recent);
-        } elsif ($refusedUntil > $now || @recent) {
-            push(@others, "$address|$refusedUntil|@recent");
-        }
-    }
+    my @others = ();
+    my ($until, @wrong) = &PasswordRecords($client, $now, \@records, \@others);
     if ($until > $now) {
         close(GUARD);
         &LockedOut;
     }
-    if ($now <= $checked) {
-        sleep(1);
-        $now = time;
-    }
-    my $matches = &PasswordMatches($owner_password);
-    if ($matches) {
-        ($until, @wrong) = (0);
-        $session = &StartSession($now);
-    } else {
-        push(@wrong, $now);
-        ($until, @wrong) = ($now + 600) if @wrong >= 5;
-    }
-    push(@others, "$client|$until|@wrong") if $until > $now || @wrong;
-    my $recorded = &WriteGuardLines(".salesadm-passwords", $now, @others);
+    my $turn = $checked < $now ? $now : $checked + 1;
+    push(@wrong, $now);
+    ($until, @wrong) = ($now + 600) if @wrong >= 5;
+    my $recorded = &WriteGuardLines(".salesadm-passwords", $turn, @others, "$client|$until|@wrong");
     close(GUARD);
     &Refused("The sign-in records cannot be kept: the script may not write in the orders directory.")
         unless $recorded;
-    &Failed_Authorization unless $matches;
+    sleep($turn - $now) if $turn > $now;
+    &Failed_Authorization unless &PasswordMatches($owner_password);
+    &Refused("The sign-in records cannot be kept: the orders directory is missing or the script may not write in it.")
+        unless &GuardLock;
+    ($checked, @records) = &GuardLines(".salesadm-passwords");
+    @others = ();
+    &PasswordRecords($client, $now, \@records, \@others);
+    $recorded = &WriteGuardLines(".salesadm-passwords", $checked, @others);
+    $session = &StartSession(time);
+    close(GUARD);
+    &Refused("The sign-in records cannot be kept: the script may not write in the orders directory.")
+        unless $recorded;
     &Refused("No session could be started: the script found no source of random numbers.")
         if $session eq "";
+    $signedIn = 1;
+}
+
+# The button that ends the owner's session, at the foot of the pages that carry it.
+sub SignOutForm {
+    my $session_html = &HtmlEscape($session);
+    print <<"EOT";
+<Form Method=Post Action="salesadm.cgi">
+<INPUT TYPE="hidden" NAME="sc_action" VALUE="sign_out">
+<Input Type=Hidden Name=session Value="$session_html">
+<Input Type=Submit Value="Sign out">
+</Form>
+EOT
+}
+
+# Ends the owner's session: its token opens no page any more.
+sub Sign_out {
+    &PageHeader;
+    if (-d $ordersDir && &GuardLock) {
+        &EndSession(time);
+        close(GUARD);
+    }
+    print <<"EOT";
+<Html>
+<Body bgColor=#FFFFC0>
+<Center><h1>You have signed out</h1></Center>
+<Hr>
+The session has ended: the pages it showed change nothing any more.<p>
+<A Href="salesadm.html">Back to the sign-in page</A>
+<Hr>
+</Body>
+</Html>
+EOT
 }
 
 # Whether a name, from a request or from the orders directory, can be an order's
@@ -358,6 +428,21 @@ sub OpenPrivate {
     return $file;
 }
 
+# The header of every page: no cache keeps it and no other site shows it in a frame.
+sub PageHeader {
+    print "Cache-Control: no-store\nX-Frame-Options: DENY\nContent-Security-Policy: frame-ancestors 'none'\nContent-type: text/html; charset=windows-1252\n\n";
+}
+
+# Whether a browser says the request comes from a page of another site: the site it names
+# in Origin must be the one the request was sent to.
+sub ForeignOrigin {
+    my $origin = $ENV{'HTTP_ORIGIN'};
+    return 0 unless defined($origin);
+    my $host = $ENV{'HTTP_HOST'};
+    return 1 unless defined($host) && $origin =~ /^https?:\/\/([^\/]+)$/i;
+    return lc($1) ne lc($host);
+}
+
 # Holds the lock of the orders directory until the request ends, so that requests
 # that change its files do so one after the other.
 sub LockOrders {
@@ -397,16 +482,19 @@ EOT
     exit;
 }
 
-# The page for a missing orders directory: nothing is read or written.
+# The page for a missing orders directory: nothing is read or written. Where the
+# directory should be is for the signed-in owner only.
 sub NoOrdersDir {
     my $dir_html = &HtmlEscape($ordersDir);
+    my $missing = $signedIn ? "The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
+has been recorded there yet, or the script was written for another directory." : "The directory for the records of orders does not exist. No order
+has been recorded there yet, or the script was written for another directory.";
     print <<"EOT";
 <Html>
 <Body bgColor=#FFFFC0>
 <Center><h1>The orders directory is missing</h1></Center>
 <Hr>
-The directory for the records of orders, <b>$dir_html</b>, does not exist. No order
-has been recorded there yet, or the script was written for another directory.<p>
+$missing<p>
 <Hr>
 </Body>
 </Html>
@@ -453,6 +541,79 @@ sub ErrorExit {
     my ($message) = @_;
     print "<H3>No message was sent to the customer.</H3>\n$message\n</Body>\n</Html>\n";
     exit;
+}
+
+# A value the shopper typed into a one-line field, for a mail: a line break in it
+# becomes a space, and no other control character is kept.
+sub OneLine {
+    my ($text) = @_;
+    return "" unless defined($text);
+    $text =~ s/[\r\n]+/ /g;
+    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
+    return $text;
+}
+
+# A header's text as mail readers read it: letters beyond ASCII (the script's
+# texts are Windows-1252) go as encoded words, and so does a name holding a
+# character that would make it part of an address or a list of them. The text is
+# cut to the length of a form's box, so that its header stays one line that any
+# mail program takes.
+sub HeaderWords {
+    my ($text, $isName) = @_;
+    $text = substr($text, 0, 127);
+    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    require Encode;
+    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
+    $words =~ s/\r?\n[ \t]+/ /g;
+    return $words;
+}
+
+# The date of a mail as mail readers expect it, with English names whatever the
+# server's language.
+sub MailDate {
+    my @t = gmtime(time);
+    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
+    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
+    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
+        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
+}
+
+# An identifier of its own for every mail, in the domain of the shop's order address.
+sub MessageId {
+    my ($domain) = $Owner_email =~ /\@([A-Za-z0-9.-]+)$/;
+    $domain = "localhost" unless defined($domain);
+    $mailCount++;
+    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
+}
+
+# The header lines that say what a plain text body is, and the empty line that
+# ends the header.
+sub PlainTextBody {
+    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
+}
+
+# Starts $buffer with the header lines of a mail, up to those that say what its
+# body is. A carriage return or line feed in a value would start a header line of
+# its own, so none is kept.
+sub PutHeadersInMailFile {
+    my ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) = @_;
+    foreach my $value ($From_name, $From_mail, $Reply_email, $Error_email, $To_mail, $subject) {
+        $value =~ s/[\r\n]//g;
+    }
+    $From_name = &HeaderWords($From_name, 1);
+    $subject = &HeaderWords($subject, 0);
+    if ($From_mail ne "") {
+        $buffer = $From_name ne "" ? "From: $From_name <$From_mail>\n" : "From: $From_mail <$From_mail>\n";
+    } else {
+        $buffer = $From_name ne "" ? "From: $From_name <No_Address>\n" : "From: No Name <No_Address>\n";
+    }
+    $buffer .= "Reply-To: $Reply_email\n" if $Reply_email ne "";
+    $buffer .= "Errors-To: $Error_email\n" if $Error_email ne "";
+    $buffer .= "To: $To_mail\n";
+    $buffer .= "Subject: $subject\n";
+    $buffer .= "Date: " . &MailDate . "\n";
+    $buffer .= "Message-ID: " . &MessageId . "\n";
+    $buffer .= "MIME-Version: 1.0\n";
 }
 
 # Starts a program directly, never through a command interpreter, with each
@@ -540,6 +701,7 @@ sub Failed_Authorization {
 <Body bgColor=#FFFFC0>
 <Center><Blink><Font Color=Red><h1>Authorization error! - Incorrect Password - Try again!!</h1></Font></Blink></Center>
 <Hr>
+<A Href="salesadm.html">Back to the sign-in page</A>
 <Hr>
 </Body>
 </Html>
@@ -607,7 +769,7 @@ EOT
 }
 
 sub Order_status {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print <<"EOT";
@@ -617,6 +779,7 @@ sub Order_status {
 EOT
     print "<Hr>";
     &Fetch_DatabaseInfo;
+    &SignOutForm;
     print "</Body>\n</Html>\n";
 }
 
@@ -654,7 +817,9 @@ EOT
 The order $orderNo_html has been added to the archive, but its file, $dbsfile_html, could not be deleted. Delete it before archiving the order again.<p>
 EOT
     }
-    print "<Hr>\n</Body>\n</Html>\n";
+    print "<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
     exit;
 }
 
@@ -685,9 +850,8 @@ EOT
     print "</Table>\n</Center>\n";
 }
 
-# Mails the customer the order's new status and says on the page whether the mail
-# program took it. A line break in a header value would start a header line of its
-# own, so none is kept.
+# Mails the customer the order's new status, from the shop's address, which also
+# receives what bounces, and says on the page whether the mail program took it.
 sub Notify_Customer_of_Update {
     my ($customer, $address) = @records[1, 2];
     if ($address eq "") {
@@ -695,16 +859,10 @@ sub Notify_Customer_of_Update {
         return;
     }
     &CheckAddress($address, "Customer");
-    my ($to, $name, $from, $number) = ($address, $Owner_name, $Owner_email, $orderNo);
-    foreach my $value ($to, $name, $from, $number) {
-        $value =~ s/[\r\n]//g;
-    }
     (my $status = $order_status) =~ s/\r\n?/\n/g;
-    $buffer = <<"EOT";
-To: $to
-From: "$name" <$from>
-Subject: Your order no. $number
-
+    &PutHeadersInMailFile($Owner_name, $Owner_email, "", "", $address, "Your order no. $orderNo");
+    $buffer .= &PlainTextBody;
+    $buffer .= <<"EOT";
 Dear $customer,
 
    Here is the current status of your recent order.
@@ -718,6 +876,7 @@ Dear $customer,
 
 EOT
     $buffer .= "$changeOrdStatusMsg\n" if $changeOrdStatusMsg ne "";
+    local $envelopeSender = $Owner_email;
     $mailerror = &RunMailProgram($mail, $address);
     if ($mailerror) {
         $mailreceiver = $address;
@@ -732,15 +891,16 @@ EOT
 }
 
 sub Update_database {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Change_DatabaseInfo;
     &Notify_Customer_of_Update if $sendMail ne "";
+    &SignOutForm;
 }
 
 sub DisplayChangeStatusForm {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     print "<Html>\n<Body bgColor=#FFFFC0>\n";
@@ -765,15 +925,15 @@ Content: "<em>Here is the status of your recent order, order no.</em>". You may 
 <Input Type=Reset Value=Reset>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Archives an order: its record is appended to the archive file, then its file is
 # deleted; a failure at either step ends the request with the step's error page.
 sub Delete_order_by_vendor {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &Fetch_DatabaseInfo;
@@ -807,9 +967,10 @@ examined in $archive_html
 <Td bgColor=#C0DCC0 Align=Center><Font Color=Black>$date_html</Font><Td bgcolor=#FF0000 Align=Center><Font Color=White><b>$status_html</b></Font><Td bgColor=#C0DCC0><Font Color=Black>$products_html</Font><tr>
 </Table>
 </Center>
-<Hr></Body>
-</Html>
 EOT
+    print "<Hr>";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Whether a state is one of the four a stock item can have, as the list holds them.
@@ -857,7 +1018,7 @@ EOT
 }
 
 sub Stock_take {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     print <<"EOT";
 <Html>
@@ -924,9 +1085,9 @@ EOT
 </Center>
 </Form>
 <Hr>
-</Body>
-</Html>
 EOT
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # The listed items of the stock form: indexes 1 to $len of @pquery, in pairs of
@@ -972,7 +1133,7 @@ sub Add_New_Stock {
 # whose form is older than another's update keeps that update's new lines. The page
 # says the list is updated only once the new list is in place.
 sub Stock_take_alter {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &CheckOwner(1);
     @pquery = split(/&/, $in);
     $len = $#pquery - 7;
@@ -1012,12 +1173,14 @@ EOT
         my $file_html = &HtmlEscape($supplyFile);
         print "<Blink>Error in writing the file. Possible file protection violation. '$file_html' keeps its old contents. <p>\n";
     }
-    print "</Center>\n<Hr>\n</Body>\n</Html>\n";
+    print "</Center>\n<Hr>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Every order on file, in the order the directory gives its names.
 sub Pending_orders {
-    print "Content-type: text/html\n\n";
+    &PageHeader;
     &NoOrdersDir unless -d $ordersDir;
     &CheckOwner;
     &NoOrdersDir unless opendir(ORDERS, $ordersDir);
@@ -1034,7 +1197,9 @@ EOT
         $orderNo = $name;
         &Fetch_DatabaseInfo;
     }
-    print "</Table>\n</Center>\n</Body>\n</Html>\n";
+    print "</Table>\n</Center>\n";
+    &SignOutForm;
+    print "</Body>\n</Html>\n";
 }
 
 # Main body of the script
@@ -1044,7 +1209,7 @@ sub do_main {
     # is read.
     my $method = $ENV{'REQUEST_METHOD'};
     return unless defined($method);  # run by hand, not by a web server: nothing to answer
-    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the shop's pages only. Please use the shop's catalogue pages.")
+    &RequestRefused("405 Method Not Allowed", "This address answers the forms of the sales administration page only. Please use that page.")
         if $method ne "POST";
     my $length = $ENV{'CONTENT_LENGTH'};
     $length = 0 unless defined($length) && $length ne "" && $length !~ /^-\d+$/;
@@ -1057,9 +1222,13 @@ sub do_main {
     }
     $in = &reformat($in . "&");
     &Get_fields;
+    # Records in the document root could be fetched by anyone: they are neither shown nor
+    # changed.
     &RequestRefused("", "The folder of the order records lies inside the web server's document root, where the server would hand the records to anyone who asks for them. The orders are not recorded there. Please write the CGI files again with an orders folder outside the document root (the default is a folder beside it), and move any records to it.") if &Served($ordersDir);
     &RequestRefused("", "The request names no action of this shop's administration.")
-        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders");
+        unless grep { $sc_action eq $_ } ("ordr_status", "update_database", "display_change_status", "delete_order_by_vendor", "stock_take", "stock_take_alter", "pending_orders", "sign_out");
+    &RequestRefused("403 Forbidden", "This request came from a page of another site. Only the pages of this script may change the orders and the stock list.")
+        if &ForeignOrigin && grep { $sc_action eq $_ } ("update_database", "delete_order_by_vendor", "stock_take_alter", "sign_out");
    if ($sc_action eq "ordr_status") { &Order_status; }
    if ($sc_action eq "update_database") { &Update_database; }
    if ($sc_action eq "display_change_status") { &DisplayChangeStatusForm; }
@@ -1067,6 +1236,8 @@ sub do_main {
    if ($sc_action eq "stock_take") { &Stock_take; }
    if ($sc_action eq "stock_take_alter") { &Stock_take_alter; }
    if ($sc_action eq "pending_orders") { &Pending_orders; }
+   if ($sc_action eq "sign_out") { &Sign_out; }
+    close($lock) if $lock;  # the script's closing pause holds no lock
 }
 
 $processTime = `/bin/date`; $processTime =~ s/\n//g ;
