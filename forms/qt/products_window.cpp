@@ -39,8 +39,12 @@ class ValueCommand : public QUndoCommand {
   public:
     ValueCommand(ProductsModel& model, int row, ProductField field, std::string before,
                  std::string after, const QString& what)
-        : QUndoCommand(what), m_model(model), m_row(row), m_field(field),
-          m_before(std::move(before)), m_after(std::move(after)) {}
+        : QUndoCommand(what),
+          m_model(model),
+          m_row(row),
+          m_field(field),
+          m_before(std::move(before)),
+          m_after(std::move(after)) {}
     void undo() override { m_model.putValue(m_row, m_field, m_before); }
     void redo() override { m_model.putValue(m_row, m_field, m_after); }
 
@@ -150,8 +154,8 @@ bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int
 
 void ProductsModel::setValue(int row, ProductField field, const std::string& value,
                              const QString& what) {
-    m_undo.push(new ValueCommand(*this, row, field,
-                                 m_rows[static_cast<std::size_t>(row)][field], value, what));
+    m_undo.push(new ValueCommand(*this, row, field, m_rows[static_cast<std::size_t>(row)][field],
+                                 value, what));
 }
 
 void ProductsModel::putValue(int row, ProductField field, const std::string& value) {
@@ -210,7 +214,8 @@ void ProductsModel::sort(int column, Qt::SortOrder order) {
     if (order == Qt::AscendingOrder)
         std::ranges::stable_sort(rows, less);
     else
-        std::ranges::stable_sort(rows, [&](const Product& a, const Product& b) { return less(b, a); });
+        std::ranges::stable_sort(rows,
+                                 [&](const Product& a, const Product& b) { return less(b, a); });
     if (rows != m_rows)
         replaceRows(std::move(rows), QStringLiteral("Sort the products"));
 }
@@ -285,6 +290,7 @@ void ImportDialog::reread(bool recognise) {
                     fromQt(m_mapping->horizontalHeaderItem(c)->text()),
                     productFields()[static_cast<std::size_t>(box->currentIndex() - 1)].field);
         }
+    m_options = options;
     m_result = importProducts(m_text, options);
 
     if (recognise) {
@@ -334,8 +340,13 @@ void ImportDialog::reread(bool recognise) {
         }
     }
     m_refused->setText(note);
-    m_import->setEnabled(!m_result.noHeader && !m_result.malformedAt &&
-                         !m_result.products.empty());
+    m_import->setEnabled(!m_result.noHeader && !m_result.malformedAt && !m_result.products.empty());
+}
+
+ImportResult ImportDialog::resultWithMarkup() const {
+    ImportOptions options = m_options;
+    options.allowMarkup = true;
+    return importProducts(m_text, options);
 }
 
 // ---- the window -----------------------------------------------------------------------------
@@ -479,6 +490,18 @@ namespace {
 const QString kFileFilter =
     QStringLiteral("Spreadsheets (*.csv *.txt);;Product Details Files (*.inp*);;All Files (*)");
 
+// The rows an import refused for their markup, one line each: row, product, column and what
+// was found.
+QString markupRows(const ImportResult& result) {
+    QStringList lines;
+    for (const RefusedRow& row : result.refused)
+        if (row.fault == RowFault::ActiveContent)
+            lines << QStringLiteral("Row %1 (%2), column \"%3\": %4")
+                         .arg(row.row)
+                         .arg(toQt(row.name), toQt(row.column), toQt(std::string(row.found)));
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool isDetailsFile(const QString& file) {
     return QFileInfo(file).suffix().startsWith(QStringLiteral("inp"), Qt::CaseInsensitive);
 }
@@ -503,6 +526,17 @@ void ProductsWindow::importFile() {
         if (!m_asking.runImport(dialog))
             return;
         imported = dialog.result().products;
+        if (const QString rows = markupRows(dialog.result());
+            !rows.isEmpty() &&
+            m_asking.message(
+                QStringLiteral("These rows hold markup that would run in the shopper's browser "
+                               "on the shop's pages, and were left out:\n%1\n\nImport them "
+                               "with their markup? Say Yes only when you trust whoever wrote "
+                               "the file.")
+                    .arg(rows),
+                QStringLiteral("Markup in the spreadsheet"),
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            imported = dialog.resultWithMarkup().products;
     }
     m_model->replaceRows(mergeProducts(m_model->rows(), std::move(imported)),
                          QStringLiteral("Import products"));
@@ -512,8 +546,9 @@ void ProductsWindow::exportFile() {
     const QString file = m_asking.chooseFile(true, kFileFilter);
     if (file.isEmpty())
         return;
-    const std::string text = isDetailsFile(file) ? catalogue::detailsFromTable(m_model->rows())
-                                                 : productsText(m_model->rows());
+    const std::string text = isDetailsFile(file)
+                                 ? catalogue::detailsFromTable(m_model->rows())
+                                 : productsText(m_model->rows(), FormulaCells::Guarded);
     if (writeFileAtomically(file.toStdString(), [&](std::ostream& out) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             return static_cast<bool>(out);

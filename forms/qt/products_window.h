@@ -78,6 +78,8 @@ class ImportDialog : public QDialog {
   public:
     ImportDialog(std::string text, QWidget* parent = nullptr);
     const ImportResult& result() const { return m_result; }
+    // The import as chosen, taking the cells that hold markup which runs in the browser.
+    ImportResult resultWithMarkup() const;
 
     // Its controls, for the tests.
     QComboBox* delimiterBox() { return m_delimiter; }
@@ -91,6 +93,7 @@ class ImportDialog : public QDialog {
     void reread(bool recognise);
 
     std::string m_text;
+    ImportOptions m_options;
     ImportResult m_result;
     QComboBox* m_delimiter;
     QCheckBox* m_decimalComma;

@@ -1,6 +1,7 @@
 // The Products window on the offscreen platform: the table kept across openings, closing with
 // unsaved changes asks, Browse fills the picture, a missing picture is marked, edits undo and
-// redo, prices are checked, and a spreadsheet is imported through the mapping dialog.
+// redo, prices are checked, and a spreadsheet is imported through the mapping dialog, markup
+// that would run on the pages only when the owner says so.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -189,6 +190,31 @@ class ProductsWindowTest : public QObject {
         QCOMPARE(rows[3][ProductField::Name], std::string("Eraser"));
         w.model().undoStack().undo();
         QCOMPARE(w.model().rowCount(), 3);
+    }
+
+    // A row holding markup that would run on the pages is left out unless the owner says Yes.
+    void importAsksBeforeTakingMarkupThatRuns() {
+        put(m_shop / "supplier.csv",
+            "SKU,Name,Regular price\nE5,Eraser,1\nF6,<img src=x onerror=alert(1)>,2\n");
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            ProductsWindow w(table());
+            w.asking().chooseFile = [&](bool, const QString&) {
+                return QString::fromStdString((m_shop / "supplier.csv").string());
+            };
+            w.asking().runImport = [](ImportDialog&) { return true; };
+            QStringList texts;
+            w.asking().message = [&](const QString& text, const QString&,
+                                     QMessageBox::StandardButtons) {
+                texts << text;
+                return answer;
+            };
+            w.importFile();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].contains(QStringLiteral("Row 3 (<img src=x onerror=alert(1)>), "
+                                                      "column \"Name\": on...=")),
+                     qPrintable(texts[0]));
+            QCOMPARE(w.model().rowCount(), answer == QMessageBox::Yes ? 5 : 4);
+        }
     }
 };
 
