@@ -334,6 +334,8 @@ std::size_t significantDecimals(std::string_view number) {
 
 std::optional<std::size_t> shopRateDecimals(const Settings& s) {
     std::optional<std::size_t> most;
+    if (!s.chargeTax)
+        return most;
     for (const std::string& rate : pairListEntries(s.taxList).charges)
         if (isPlainDecimal(rate))
             most = std::max(most.value_or(0), significantDecimals(rate));

@@ -170,7 +170,7 @@ std::optional<std::string_view> activeContent(std::string_view cell);
 // The decimals of a plain decimal, trailing zeros not counted ("7.50" has one).
 std::size_t significantDecimals(std::string_view number);
 // The most decimals among the shop's tax rates: what a product's own rate may have. Nothing
-// when the shop has no rates to go by.
+// when the shop charges no tax or has no rates to go by.
 std::optional<std::size_t> shopRateDecimals(const Settings& s);
 
 struct ImportColumn {

@@ -23,6 +23,7 @@
 #include "core/atomic_file.h"
 #include "core/encoding.h"
 #include "core/settings.h"
+#include "core/shop.h"
 #include "forms/qt/qt_text.h"
 
 namespace trolvane {
@@ -144,6 +145,15 @@ bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int
                              .arg(toQt(std::string(fieldHeader(field))), value.toString()));
             return false;
         }
+        if (field == ProductField::TaxRate && m_rateDecimals &&
+            significantDecimals(text) > *m_rateDecimals) {
+            emit refused(QStringLiteral("The tax rate \"%1\" has more decimals than the shop's "
+                                        "tax rates, which have at most %2. Please type it with "
+                                        "at most %2 decimals.")
+                             .arg(value.toString())
+                             .arg(*m_rateDecimals));
+            return false;
+        }
     }
     if (text == m_rows[static_cast<std::size_t>(index.row())][field])
         return true;
@@ -229,8 +239,9 @@ constexpr std::pair<const char*, char> kDelimiters[] = {
 
 }  // namespace
 
-ImportDialog::ImportDialog(std::string text, QWidget* parent)
-    : QDialog(parent), m_text(std::move(text)) {
+ImportDialog::ImportDialog(std::string text, QWidget* parent,
+                           std::optional<std::size_t> rateDecimals)
+    : QDialog(parent), m_text(std::move(text)), m_rateDecimals(rateDecimals) {
     setWindowTitle(QStringLiteral("Import products"));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
@@ -278,7 +289,7 @@ ImportDialog::ImportDialog(std::string text, QWidget* parent)
 }
 
 void ImportDialog::reread(bool recognise) {
-    ImportOptions options;
+    ImportOptions options{.rateDecimals = m_rateDecimals};
     options.delimiter = kDelimiters[std::max(0, m_delimiter->currentIndex())].second;
     options.decimalComma = m_decimalComma->isChecked();
     options.recognise = recognise;
@@ -358,6 +369,7 @@ ProductsWindow::ProductsWindow(fs::path tableFile, QWidget* parent)
     std::error_code ec;
     fs::path folder = fs::absolute(m_tableFile, ec).parent_path();
     m_model = new ProductsModel(std::move(table.products), folder, this);
+    m_model->setRateDecimals(shopRateDecimals(readShopSettings(folder)));
 
     m_asking.chooseFile = [this](bool save, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
@@ -522,7 +534,7 @@ void ProductsWindow::importFile() {
     if (isDetailsFile(file)) {
         imported = catalogue::productsFromDetails(fileTextToCp1252(*text));
     } else {
-        ImportDialog dialog(*text, this);
+        ImportDialog dialog(*text, this, m_model->rateDecimals());
         if (!m_asking.runImport(dialog))
             return;
         imported = dialog.result().products;

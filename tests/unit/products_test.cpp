@@ -299,6 +299,7 @@ TEST(ProductsImport, TaxColumnAndRateDecimalsOfTheShop) {
         "Odd,1,20.0000001\n"
         "Half,1,7.5\n";
     Settings s;
+    s.chargeTax = true;
     s.taxList = "Standard|19|Reduced|7|\n";
     const ImportResult r = importProducts(sheet, {.rateDecimals = shopRateDecimals(s)});
     ASSERT_EQ(r.products.size(), 2u);
@@ -314,6 +315,7 @@ TEST(ProductsImport, TaxColumnAndRateDecimalsOfTheShop) {
     EXPECT_EQ(importProducts(sheet, {.rateDecimals = shopRateDecimals(s)}).refused.size(), 1u);
     s.taxList = "\n";
     EXPECT_EQ(shopRateDecimals(s), std::nullopt);
+    EXPECT_EQ(shopRateDecimals(Settings{}), std::nullopt) << "no tax charged";
 }
 
 // Each imported row replaces the first row of its catalogue number; the rows without one and
