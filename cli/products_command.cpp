@@ -99,8 +99,8 @@ void runImport(Context& context, const ProductsOptions& o) {
                 << toTerminal(pathText(table)) << "\n";
 }
 
-std::vector<Product> shopTable(Context& context) {
-    context.loadSettings();
+// The table beside the settings already loaded: a page command's flags stay applied to them.
+std::vector<Product> shopTable(const Context& context) {
     const fs::path table = productsFile(context.settings.iniFile);
     ProductsFileRead read = readProductsFile(table);
     if (!read.opened)
@@ -112,6 +112,7 @@ std::vector<Product> shopTable(Context& context) {
 }
 
 void runExport(Context& context, const ProductsOptions& o) {
+    context.loadSettings();
     const std::vector<Product> products = shopTable(context);
     const std::string text =
         o.details ? cat::detailsFromTable(products)
@@ -126,6 +127,7 @@ void runExport(Context& context, const ProductsOptions& o) {
 }
 
 void runList(Context& context) {
+    context.loadSettings();
     for (const Product& p : shopTable(context))
         context.out << toTerminal(p[ProductField::CatalogNumber]) << '\t'
                     << toTerminal(p[ProductField::Price]) << '\t'

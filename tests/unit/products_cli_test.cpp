@@ -259,6 +259,8 @@ TEST_F(ProductsCommand, CatalogueFromTableCarriesEachProductsRate) {
         EXPECT_TRUE(contains(cat, "12,Mug,M-1,19\""));
         if (std::string(format) == "table")
             EXPECT_TRUE(contains(cat, "'4.90', 'Coffee', 'C-1', '7')"));
+        else  // the flag holds with --from-table too
+            EXPECT_TRUE(contains(cat, "\"12,Mug,M-1,19\",")) << cat;
         const std::string prices = readFile(dir / "catalog-prices.txt");
         EXPECT_TRUE(contains(prices, "C-1|Coffee|4.90|7|")) << prices;
         EXPECT_TRUE(contains(prices, "M-1|Mug|12|19|")) << prices;
