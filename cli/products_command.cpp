@@ -56,9 +56,11 @@ void runImport(Context& context, const ProductsOptions& o) {
     if (!text)
         throw Error("cannot read " + o.file);
     ImportResult import;
-    if (o.details)
+    if (o.details) {
         import.products = cat::productsFromDetails(fileTextToCp1252(*text));
-    else
+        if (!o.allowMarkup)
+            import.refused = refuseRowsWithMarkup(import.products);
+    } else
         import = importProducts(*text, importOptions(o, context.settings));
 
     for (const ImportColumn& column : import.columns)

@@ -564,4 +564,25 @@ ImportResult importProducts(std::string_view text, const ImportOptions& options)
     return result;
 }
 
+std::vector<RefusedRow> refuseRowsWithMarkup(std::vector<Product>& products) {
+    std::vector<RefusedRow> refused;
+    std::vector<Product> kept;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        Product& p = products[i];
+        const auto field = std::ranges::find_if(productFields(), [&](const ProductFieldInfo& f) {
+            return activeContent(p[f.field]).has_value();
+        });
+        if (field == productFields().end()) {
+            kept.push_back(std::move(p));
+            continue;
+        }
+        const std::string& name =
+            p[ProductField::Name].empty() ? p[ProductField::CatalogNumber] : p[ProductField::Name];
+        refused.push_back({i + 1, RowFault::ActiveContent, name, std::string(field->header),
+                           *activeContent(p[field->field])});
+    }
+    products = std::move(kept);
+    return refused;
+}
+
 }  // namespace trolvane

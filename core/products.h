@@ -189,6 +189,11 @@ struct ImportResult {
 // The whole import, done on the text without touching any table: what the preview shows.
 ImportResult importProducts(std::string_view text, const ImportOptions& options = {});
 
+// The products of a file read whole (a product details file) refused as importProducts refuses
+// rows with active content: taken out of `products`, each numbered by its place (from 1), its
+// column named by the field's header.
+std::vector<RefusedRow> refuseRowsWithMarkup(std::vector<Product>& products);
+
 // The table after an import: each imported row replaces the row of the same catalogue number
 // (when it has one) in its place; the others are added at the end, in their order.
 std::vector<Product> mergeProducts(std::vector<Product> table, std::vector<Product> imported);

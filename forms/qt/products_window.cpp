@@ -533,25 +533,33 @@ void ProductsWindow::importFile() {
     std::vector<Product> imported;
     if (isDetailsFile(file)) {
         imported = catalogue::productsFromDetails(fileTextToCp1252(*text));
+        std::vector<Product> checked = imported;
+        ImportResult withoutMarkup;
+        withoutMarkup.refused = refuseRowsWithMarkup(checked);
+        if (!askToTakeMarkup(withoutMarkup))
+            imported = std::move(checked);
     } else {
         ImportDialog dialog(*text, this, m_model->rateDecimals());
         if (!m_asking.runImport(dialog))
             return;
         imported = dialog.result().products;
-        if (const QString rows = markupRows(dialog.result());
-            !rows.isEmpty() &&
-            m_asking.message(
-                QStringLiteral("These rows hold markup that would run in the shopper's browser "
-                               "on the shop's pages, and were left out:\n%1\n\nImport them "
-                               "with their markup? Say Yes only when you trust whoever wrote "
-                               "the file.")
-                    .arg(rows),
-                QStringLiteral("Markup in the spreadsheet"),
-                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        if (askToTakeMarkup(dialog.result()))
             imported = dialog.resultWithMarkup().products;
     }
     m_model->replaceRows(mergeProducts(m_model->rows(), std::move(imported)),
                          QStringLiteral("Import products"));
+}
+
+bool ProductsWindow::askToTakeMarkup(const ImportResult& result) {
+    const QString rows = markupRows(result);
+    return !rows.isEmpty() &&
+           m_asking.message(
+               QStringLiteral("These rows hold markup that would run in the shopper's browser "
+                              "on the shop's pages, and were left out:\n%1\n\nImport them with "
+                              "their markup? Say Yes only when you trust whoever wrote the file.")
+                   .arg(rows),
+               QStringLiteral("Markup in the imported file"),
+               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ProductsWindow::exportFile() {

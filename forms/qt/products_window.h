@@ -151,6 +151,9 @@ class ProductsWindow : public QDialog {
   private:
     // True when the window may close: nothing unsaved, or the owner chose to save or discard.
     bool mayClose();
+    // Names the rows an import refused for markup that runs and asks whether to take them;
+    // true for Yes. Nothing is asked when there are none.
+    bool askToTakeMarkup(const ImportResult& result);
     int currentRow() const;
 
     std::filesystem::path m_tableFile;

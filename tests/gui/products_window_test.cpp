@@ -233,10 +233,16 @@ class ProductsWindowTest : public QObject {
     void importAsksBeforeTakingMarkupThatRuns() {
         put(m_shop / "supplier.csv",
             "SKU,Name,Regular price\nE5,Eraser,1\nF6,<img src=x onerror=alert(1)>,2\n");
-        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        put(m_shop / "supplier.inp",
+            ">PRICE:1\n>NAME:Eraser\n>CATNO:E5\n}\n"
+            ">PRICE:2\n>NAME:<img src=x onerror=alert(1)>\n>CATNO:F6\n}\n");
+        for (const auto& [file, answer] : {std::pair{"supplier.csv", QMessageBox::No},
+                                           std::pair{"supplier.csv", QMessageBox::Yes},
+                                           std::pair{"supplier.inp", QMessageBox::No},
+                                           std::pair{"supplier.inp", QMessageBox::Yes}}) {
             ProductsWindow w(table());
             w.asking().chooseFile = [&](bool, const QString&) {
-                return QString::fromStdString((m_shop / "supplier.csv").string());
+                return QString::fromStdString((m_shop / file).string());
             };
             w.asking().runImport = [](ImportDialog&) { return true; };
             QStringList texts;
@@ -247,8 +253,9 @@ class ProductsWindowTest : public QObject {
             };
             w.importFile();
             QCOMPARE(texts.size(), 1);
-            QVERIFY2(texts[0].contains(QStringLiteral("Row 3 (<img src=x onerror=alert(1)>), "
-                                                      "column \"Name\": on...=")),
+            QVERIFY2(texts[0].contains(QStringLiteral("(<img src=x onerror=alert(1)>), column "
+                                                      "\"")) &&
+                         texts[0].contains(QStringLiteral("\": on...=")),
                      qPrintable(texts[0]));
             QCOMPARE(w.model().rowCount(), answer == QMessageBox::Yes ? 5 : 4);
         }

@@ -214,6 +214,18 @@ TEST_F(ProductsCommand, MarkupThatRunsIsRefusedByRowColumnAndProductUnlessAllowe
 
     ASSERT_EQ(cli({"products", "import", "--allow-markup", path("supplier.csv")}).code, 0);
     EXPECT_EQ(cli({"products", "list"}).out, "A\t4\tMug\nB\t1\tPen\n");
+
+    // A product details file is another's text too.
+    writeFile(dir / "other.inp",
+              ">PRICE:2\n>NAME:Ink\n>CATNO:C\n}\n"
+              ">PRICE:3\n>NAME:Pad\n>CATNO:D\n>PRDTTL:<script>x()</script>\n}\n");
+    const CliRun details = cli({"products", "import", "--details", path("other.inp")});
+    EXPECT_NE(details.code, 0);
+    EXPECT_TRUE(contains(details.err, "row 2 (Pad), column \"title\" (<script) refused"))
+        << details.err;
+    ASSERT_EQ(cli({"products", "import", "--details", "--allow-markup", path("other.inp")}).code,
+              0);
+    EXPECT_EQ(cli({"products", "list"}).out, "A\t4\tMug\nB\t1\tPen\nC\t2\tInk\nD\t3\tPad\n");
 }
 
 TEST_F(ProductsCommand, TaxColumnTakesRatesOfAtMostTheShopsDecimals) {
