@@ -1,7 +1,9 @@
 // Importing a large spreadsheet into the product table and writing the table back, against
 // reading and writing the same bytes with libcsv alone: time and peak memory, each run in a
-// child process of its own so that its peak is its own. Run: build/bench/products_table_bench
-// [ROWS]; it prints both at ROWS and at half of them, to show how memory grows.
+// child process of its own so that its peak is its own; and the import taken into a table that
+// already holds half of its products, as the Import of the Products window and the command
+// line do. Run: build/bench/products_table_bench [ROWS]; it prints each at ROWS, at half of
+// them and at 300,000 rows, to show how time and memory grow.
 #include <csv.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -74,6 +76,18 @@ std::size_t table(const std::string& text) {
     return productsText(imported.products).size();
 }
 
+// The import merged into a table holding every other of its products, then products.csv's
+// text: half the rows replace a row of their catalogue number, half are added.
+std::size_t intoTable(const std::string& text) {
+    ImportResult imported = importProducts(text);
+    std::vector<Product> earlier;
+    for (std::size_t i = 0; i < imported.products.size(); i += 2)
+        earlier.push_back(imported.products[i]);
+    const std::vector<Product> merged =
+        mergeProducts(std::move(earlier), std::move(imported.products));
+    return productsText(merged).size();
+}
+
 struct Measure {
     double seconds;
     long peakKilobytes;
@@ -118,11 +132,15 @@ Measure measure(int rows, const std::function<std::size_t(const std::string&)>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr int kLargeImport = 300000;
     const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
     std::printf("%8s  %-14s %10s %12s\n", "rows", "run", "seconds", "peak KiB");
-    for (const int n : {rows / 2, rows}) {
+    for (const int n : {rows / 2, rows, kLargeImport}) {
+        if (n == kLargeImport && rows >= kLargeImport)
+            break;
         const Measure library = measure(n, libraryAlone);
         const Measure products = measure(n, table);
+        const Measure merged = measure(n, intoTable);
         std::printf("%8d  %-14s %10.3f %12ld\n", n, "libcsv alone", library.seconds,
                     library.peakKilobytes);
         std::printf("%8d  %-14s %10.3f %12ld\n", n, "product table", products.seconds,
@@ -130,6 +148,8 @@ int main(int argc, char** argv) {
         std::printf("%8d  %-14s %10.2f %12.2f\n", n, "ratio", products.seconds / library.seconds,
                     static_cast<double>(products.peakKilobytes) /
                         static_cast<double>(library.peakKilobytes));
+        std::printf("%8d  %-14s %10.3f %12ld\n", n, "into the table", merged.seconds,
+                    merged.peakKilobytes);
     }
     return 0;
 }

@@ -74,7 +74,7 @@ JavaScript is NOT enabled</em>, then you must add each item to the cart individu
 </BODY>
 </HTML>
 )~",
-        {{"html", htmlTag(o.style)},
+        {{"html", htmlTag(o.style, o.language)},
          {"body",
           current ? "<BODY>"
                   : R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#ff0000" VLINK="#008000">)"},
@@ -128,19 +128,28 @@ ExistingPage readExistingPage(const fs::path& file) {
 namespace {
 
 // The running total when every item carries its rate, as the cart script computes it: the
-// goods of one rate (all of this page's items have the first rate) and the tax on them are
-// each rounded to the cent once, half away from zero as the script's Monify does, and the
-// total is the sum of the rounded amounts. With prices that include the tax, nothing is
-// added for it.
+// goods of each rate are added up unrounded, then they and the tax on them are each rounded
+// to the cent once, half away from zero as the script's Monify does, and the total is the sum
+// of the rounded amounts. With prices that include the tax, nothing is added for it.
 void writePerProductTotal(Emitter& e, bool pricesIncludeTax) {
     e.block(R"~(
-   var tax = parseFloat (itemTaxRate);
-   if (!(tax > 0)) { tax = 0; }
-   var cents = Cents(sub) + Cents(delivery);
+   var goods = new Object ();
+   for (i = 0; i < totalItemsInArray; i++)
+   {
+      if (!theProducts[i]) { continue; }
+      var rate = parseFloat (theRate[i]);
+      if (!(rate > 0)) { rate = 0; }
+      goods[rate] = (goods[rate] ? goods[rate] : 0) + theQty[i]*thePrice[i];
+   }
+   var cents = Cents(delivery);
+   for (var rate in goods)
+   {
+      cents += Cents(goods[rate]);
 )~");
     if (!pricesIncludeTax)
-        e.line("   cents += Cents(sub * tax / 100);");
+        e.line("      cents += Cents(goods[rate] * rate / 100);");
     e.block(R"~(
+   }
    if (sub > 0) { form.subTotal.value    = Monify(cents / 100); }
    else { form.subTotal.value    = "0.00"; }
 )~");
@@ -165,8 +174,8 @@ function Cents(value)
 // The page's script. Its Monify pads the cents to three digits before placing the point,
 // so that amounts under one unit keep their leading zero: without it 0.05 came out as
 // ".5", and a five-cent product went to the cart at fifty cents.
-void writeJavaScriptBlock(Emitter& e, const OnePageOptions& o) {
-    writeStyleHead(e, o.style);
+void writeJavaScriptBlock(Emitter& e, const OnePageOptions& o, std::string_view charset) {
+    writeStyleHead(e, o.style, charset);
     e.block(R"~(
 <!-- ZQV Code - Begin; DO NOT ALTER -->
 
@@ -187,7 +196,11 @@ theCatNo      = new Array ();
     if (o.chargeTax)
         e.verbatim(chargeArray("taxCharges", o.taxRates));
     if (o.taxPerProduct)
-        e.line(R"(itemTaxRate   = "{{rate}}";)", {{"rate", o.taxRates[0]}});
+        e.block(R"~(
+theRate       = new Array ();
+itemTaxRate   = "{{rate}}";
+)~",
+                {{"rate", o.taxRates[0]}});
     e.block(R"~(
 
 totalItemsInArray = 0;
@@ -202,9 +215,12 @@ function Monify(value)
 )~");
     if (o.taxPerProduct)
         writeCents(e);
+    // With tax per product the functions pass each product's rate on, and a product whose
+    // field passes none (a list saved before) takes the page's first rate.
+    const std::string_view rateParameter = o.taxPerProduct ? ", rate" : "";
     e.block(R"~(
 
-function InsertInArray (i, qty, price, name, catNo)
+function InsertInArray (i, qty, price, name, catNo{{rate}})
 {
    if (qty > 0)
    {
@@ -212,12 +228,18 @@ function InsertInArray (i, qty, price, name, catNo)
       thePrice[i]     = price;
       theName[i]      = name;
       theCatNo[i]     = catNo;
-)~");
-    e.line(
-        o.taxPerProduct
-            ? R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i]+","+itemTaxRate;)"
-            : R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];)",
-        {{"email", o.orderEmail}});
+)~",
+            {{"rate", rateParameter}});
+    if (o.taxPerProduct)
+        e.block(R"~(
+      theRate[i]      = rate;
+      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i]+","+theRate[i];
+)~",
+                {{"email", o.orderEmail}});
+    else
+        e.line(
+            R"(      theProducts[i]  = "|{{email}},"+theQty[i]+","+thePrice[i]+","+theName[i]+","+theCatNo[i];)",
+            {{"email", o.orderEmail}});
     e.block(R"~(      theDisplay[i]   = theName[i]+" - "+theQty[i]+" x "+thePrice[i]+"\r\n";
    }
    else
@@ -227,18 +249,20 @@ function InsertInArray (i, qty, price, name, catNo)
    }
 }
 
-function CheckTheProduct (qty, price, name, catNo)
+function CheckTheProduct (qty, price, name, catNo{{rate}})
 {
 )~",
-            {{"email", o.orderEmail}});
+            {{"email", o.orderEmail}, {"rate", rateParameter}});
     e.line(o.unroundedPrices ? "   price = \"\" + price;" : "   price = Monify (price);");
+    if (o.taxPerProduct)
+        e.line(R"(   if (rate == null || rate === "") { rate = itemTaxRate; })");
     e.block(R"~(   var i = 0;
    while (i < totalItemsInArray)
    {
       // Two items with the same or no catalog number are allowed, if they have different names
       if (theCatNo[i] == catNo && theName[i] == name)
       {
-         InsertInArray (i, qty, price, name, catNo);
+         InsertInArray (i, qty, price, name, catNo{{rate}});
          return;
       }
       i++;
@@ -247,7 +271,7 @@ function CheckTheProduct (qty, price, name, catNo)
    // If adding a new item, its qty must be more than 0
    if (qty > 0)
    {
-      InsertInArray (i, qty, price, name, catNo);
+      InsertInArray (i, qty, price, name, catNo{{rate}});
       totalItemsInArray++;
    }
 }
@@ -279,7 +303,7 @@ function PrepareProductsList (form)
    // Calculate the tax + delivery charge; If tax rate is negative ignore it
    // Do not add the tax or delivery if the sub total is 0
 )~",
-            {{"email", o.orderEmail}});
+            {{"email", o.orderEmail}, {"rate", rateParameter}});
     if (o.showDelivery)
         e.block(R"~(
    var delivery = parseFloat (deliveryCharges[form.delivery.selectedIndex]);
@@ -323,10 +347,10 @@ function PostTheCharge (name)
    }
 }
 
-function D_M_Table(form, form_element, price, name, catNo)
+function D_M_Table(form, form_element, price, name, catNo{{rate}})
 {
    var qty = Math.abs(form_element.value);
-   CheckTheProduct (qty, price, name, catNo);
+   CheckTheProduct (qty, price, name, catNo{{rate}});
    PrepareProductsList (form);
 }
 
@@ -340,7 +364,8 @@ function ClearAndReset (form)
 
 <!-- ZQV Code - End; DO NOT ALTER -->
 <!-- ZQV JavaScript functions - End; DO NOT ALTER -->
-)~");
+)~",
+            {{"rate", rateParameter}});
 }
 
 void writeFormDeclaration(Emitter& e, const OnePageOptions& o) {
@@ -611,6 +636,8 @@ bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const O
                            std::string_view productList) {
     Emitter e(out);
     const std::vector<std::string_view> lines = fileLines(pageText);
+    // The page keeps the bytes it came in: an earlier page of the owner's may be UTF-8.
+    const std::string_view charset = pageIsUtf8(pageText) ? "utf-8" : kPageCharset;
     bool listPlaced = false;
     std::size_t next = 0;
     // Passes over a block's old contents, its End marker included.
@@ -621,7 +648,7 @@ bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const O
     while (next < lines.size()) {
         const std::string_view line = trimTrailing(lines[next++]);
         if (o.style == PageStyle::Current && isBareHtmlTag(line)) {
-            e.verbatim(htmlTag(o.style));
+            e.verbatim(htmlTag(o.style, o.language));
             continue;
         }
         if (line == marker::kDisplayTableBegin) {
@@ -636,7 +663,7 @@ bool writeOnePageCatalogue(std::ostream& out, std::string_view pageText, const O
         e.verbatim(line);
         if (line == marker::kJavaScriptBegin) {
             passBlock(marker::kJavaScriptEnd);
-            writeJavaScriptBlock(e, o);
+            writeJavaScriptBlock(e, o, charset);
         } else if (line == marker::kFormDeclarationBegin) {
             passBlock(marker::kFormDeclarationEnd);
             writeFormDeclaration(e, o);
@@ -652,7 +679,7 @@ namespace {
 
 // The order-status page of the current style: the same form, its fields labelled.
 void writeCurrentOrderStatusPage(Emitter& e, const OnePageOptions& o) {
-    e.line(htmlTag(o.style));
+    e.line(htmlTag(o.style, o.language));
     e.block(R"~(
 <Head>
 <Title>Check your order status</Title>
@@ -706,7 +733,7 @@ void writeOrderStatusPage(std::ostream& out, const OnePageOptions& o) {
 <INPUT TYPE=hidden NAME=sc_action VALUE=ordr_status>
 <Input Type=text Name=orderNo Value=""> Order number<br>
 <Input Type=text Name=User_email Value=""> Your E_mail address in the original order<br>
-<Input Type=Submit Value=Display Order Status>
+<Input Type=Submit Value="Display Order Status">
 </Form>
 
 <Hr>

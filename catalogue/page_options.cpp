@@ -7,7 +7,8 @@ ListingOptions listingOptions(const Settings& s) {
             .inTable = s.listInTable,
             .showCatalogNumbers = !s.hideCatalogueNumbers,
             .currency = s.currencySymbol,
-            .style = s.pageStyle};
+            .style = s.pageStyle,
+            .taxPerProduct = taxesPerProduct(s)};
 }
 
 OnePageOptions onePageOptions(const Settings& s) {
@@ -30,7 +31,8 @@ OnePageOptions onePageOptions(const Settings& s) {
             .deliveryCharges = delivery.charges,
             .style = s.pageStyle,
             .taxPerProduct = taxesPerProduct(s),
-            .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax};
+            .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax,
+            .language = s.language};
 }
 
 ProductPageOptions productPageOptions(const Settings& s) {
@@ -43,7 +45,8 @@ ProductPageOptions productPageOptions(const Settings& s) {
             .linkBar = s.bottomLinkBar,
             .keepPriceList = s.checkPrices,
             .style = s.pageStyle,
-            .taxPerProduct = taxesPerProduct(s)};
+            .taxPerProduct = taxesPerProduct(s),
+            .language = s.language};
 }
 
 }  // namespace trolvane::catalogue

@@ -16,6 +16,8 @@ struct ListingOptions {
     bool showCatalogNumbers = true;
     std::string currency = "$";
     PageStyle style = PageStyle::Classic;
+    // Each product's value and quantity field pass on its own tax rate (ProductRow::rate).
+    bool taxPerProduct = false;
 };
 ListingOptions listingOptions(const Settings& s);
 
@@ -36,10 +38,11 @@ struct OnePageOptions {
     // listed instead of rounding them to cents.
     bool unroundedPrices = false;
     PageStyle style = PageStyle::Classic;
-    // Each item carries its rate (the first of the list: the page's products have none of
-    // their own) and no rate is offered to choose; the running total taxes per rate.
+    // Each item carries its product's rate (the first of the list for a product that passes
+    // none) and no rate is offered to choose; the running total taxes the goods of each rate.
     bool taxPerProduct = false;
-    bool pricesIncludeTax = false;  // the prices hold the tax, which is not added again
+    bool pricesIncludeTax = false;          // the prices hold the tax, which is not added again
+    Language language = Language::English;  // the shop's: the current style's `lang`
 };
 OnePageOptions onePageOptions(const Settings& s);
 
@@ -62,8 +65,9 @@ struct ProductPageOptions {
     std::vector<std::string> linkBar = {};  // the bottom link bar's lines of HTML
     bool keepPriceList = false;  // the cart script checks prices: list what the pages offer
     PageStyle style = PageStyle::Classic;
-    bool allowSubCent = false;  // the owner said a price under a cent is meant
-    bool taxPerProduct = false;  // the cart item carries the product's tax rate
+    bool allowSubCent = false;              // the owner said a price under a cent is meant
+    bool taxPerProduct = false;             // the cart item carries the product's tax rate
+    Language language = Language::English;  // the shop's: the current style's `lang`
 };
 ProductPageOptions productPageOptions(const Settings& s);
 

@@ -7,10 +7,21 @@
 
 namespace trolvane::catalogue {
 
+std::string htmlTag(PageStyle style, Language language) {
+    if (style != PageStyle::Current)
+        return "<HTML>";
+    return R"(<HTML lang=")" + std::string(languageCode(language)) + R"(">)";
+}
+
 bool isBareHtmlTag(std::string_view line) {
     constexpr std::string_view tag = "<html>";
-    return std::ranges::equal(
-        line, tag, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    if (std::ranges::equal(line, tag, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        }))
+        return true;
+    return std::ranges::any_of(kLanguages, [&](const LanguageName& l) {
+        return line == htmlTag(PageStyle::Current, l.language);
+    });
 }
 
 namespace {
@@ -46,7 +57,7 @@ Tag openingTag(const std::string& lower, std::string_view name) {
 
 }  // namespace
 
-std::string withPhoneHead(std::string_view page, PageStyle style) {
+std::string withPhoneHead(std::string_view page, PageStyle style, Language language) {
     std::string out(page);
     if (style != PageStyle::Current)
         return out;
@@ -55,7 +66,7 @@ std::string withPhoneHead(std::string_view page, PageStyle style) {
     const Tag html = openingTag(lower, "html");
     if (html.begin != std::string::npos &&
         lower.substr(html.begin, html.end - html.begin).find("lang=") == std::string::npos) {
-        out.insert(html.begin + 5, R"( lang="en")");
+        out.insert(html.begin + 5, R"( lang=")" + std::string(languageCode(language)) + '"');
         lower = lowered(out);
     }
     if (lower.find("name=\"viewport\"") != std::string::npos ||
@@ -74,14 +85,15 @@ std::string withPhoneHead(std::string_view page, PageStyle style) {
     return out;
 }
 
-void writeStyleHead(Emitter& e, PageStyle style) {
+void writeStyleHead(Emitter& e, PageStyle style, std::string_view charset) {
     if (style != PageStyle::Current)
         return;
     e.block(R"~(
+<META charset="{{charset}}">
 <META name="viewport" content="width=device-width, initial-scale=1">
 <LINK rel="stylesheet" href="{{stylesheet}}">
 )~",
-            {{"stylesheet", kShopStylesheetFile}});
+            {{"charset", charset}, {"stylesheet", kShopStylesheetFile}});
 }
 
 StylesheetWrite writeShopStylesheet(const std::filesystem::path& folder, PageStyle style) {

@@ -244,13 +244,18 @@ struct FormProducts {
         }
     }
 
-    // A one-page catalogue's product value: "price,name,number".
+    // A one-page catalogue's product value: "price,name,number", and with tax per product
+    // its own rate after them, which it is then listed with (without one, the page sends the
+    // form's).
     void addProductValue(std::string_view value) {
         const std::vector<std::string_view> fields = split(value, ',');
-        if (fields.size() == 3)
+        if (fields.size() == 3 || fields.size() == 4)
             products.push_back({.catalogNumber = std::string(fields[2]),
                                 .name = std::string(fields[1]),
-                                .price = std::string(fields[0])});
+                                .price = std::string(fields[0]),
+                                .taxRates = fields.size() == 4 && !fields[3].empty()
+                                                ? chargeWord(fields[3])
+                                                : ""});
     }
 
     // A product whose values hold a bar or a line break (written as a character reference)

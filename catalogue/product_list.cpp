@@ -11,7 +11,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeListScript(Emitter& e, const std::vector<ProductRow>& rows, const std::string& base) {
+// A product's value as its hidden field and list entry hold it: "price,name,number", with tax
+// per product its rate after them.
+std::string productValue(const ProductRow& row, const ListingOptions& options) {
+    std::string value = row.price + "," + row.name + "," + row.catalogNumber;
+    return options.taxPerProduct ? value + "," + row.rate : value;
+}
+
+// The rate as the last argument of the quantity field's call, with tax per product.
+std::string rateArgument(const ProductRow& row, const ListingOptions& options) {
+    return options.taxPerProduct ? ", '" + row.rate + "'" : "";
+}
+
+void writeListScript(Emitter& e, const std::vector<ProductRow>& rows, const ListingOptions& options,
+                     const std::string& base) {
     e.block(R"~(
 <SCRIPT LANGUAGE="JavaScript">
 <!--
@@ -25,9 +38,9 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
         if (row.empty())
             continue;
         e.block(R"~(
-       "{{price}},{{name}},{{catNo}}",
+       "{{value}}",
 )~",
-                {{"price", row.price}, {"name", row.name}, {"catNo", row.catalogNumber}});
+                {{"value", productValue(row, options)}});
     }
     e.block(R"~(
        ""
@@ -48,9 +61,23 @@ function D_S_List{{D}}(form, form_productItem, form_productItemQty)
    n = productName.indexOf (",");
    var name = productName.substring (m,n);
 
+)~");
+    if (options.taxPerProduct)
+        e.block(R"~(
+   //Get the catNo and the tax rate
+   productName = productName.substring (n+1,len);
+   n = productName.indexOf (",");
+   var catNo = productName.substring (0,n);
+   var rate = productName.substring (n+1,productName.length);
+   CheckTheProduct (qty, price, name, catNo, rate);
+)~");
+    else
+        e.block(R"~(
    //Get the catNo
    var catNo = productName.substring (n+1,len);
    CheckTheProduct (qty, price, name, catNo);
+)~");
+    e.block(R"~(
    PrepareProductsList (form);
 }
 //-->
@@ -67,7 +94,7 @@ void writeCurrentFragment(Emitter& e, const std::vector<ProductRow>& rows,
     const ListingFormat format = options.format;
     const std::string base = std::to_string(rowBase);
     if (format == Dropdown || format == SimpleList) {
-        writeListScript(e, rows, base);
+        writeListScript(e, rows, options, base);
         const std::string list = (format == Dropdown ? "DDL" : "DSL") + base;
         const std::string quantity = (format == Dropdown ? "DDQ" : "DSQ") + base;
         const std::initializer_list<Placeholder> names = {
@@ -85,13 +112,12 @@ void writeCurrentFragment(Emitter& e, const std::vector<ProductRow>& rows,
         for (const ProductRow& row : rows) {
             if (row.empty())
                 continue;
+            const std::string value = productValue(row, options);
             const std::initializer_list<Placeholder> fields = {
-                {"price", row.price},
+                {"value", value},
                 {"name", row.name},
-                {"catNo", row.catalogNumber},
                 {"selected", format == SimpleList && first ? " SELECTED" : ""}};
-            e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\"{{selected}}>{{name}}\n",
-                    fields);
+            e.block("       <OPTION VALUE=\"{{value}}\"{{selected}}>{{name}}\n", fields);
             first = false;
         }
         e.block(R"~(
@@ -129,21 +155,27 @@ void writeCurrentFragment(Emitter& e, const std::vector<ProductRow>& rows,
         const std::string quantityField = std::to_string(n + 1);
         const std::string detailsField = std::to_string(n + 2);
         n += 2;
-        const std::initializer_list<Placeholder> fields = {
-            {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
-            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", options.currency}};
+        const std::string value = productValue(row, options), rate = rateArgument(row, options);
+        const std::initializer_list<Placeholder> fields = {{"qty", quantityField},
+                                                           {"details", detailsField},
+                                                           {"price", row.price},
+                                                           {"name", row.name},
+                                                           {"catNo", row.catalogNumber},
+                                                           {"currency", options.currency},
+                                                           {"value", value},
+                                                           {"rate", rate}};
         if (table) {
             e.block(R"~(
 <TR>
    <TD data-label="Product">{{name}}
-   <TD data-label="Quantity"><LABEL for="T{{qty}}" class="trolvane-hidden">Quantity of {{name}}</LABEL><INPUT TYPE=text id="T{{qty}}" NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 inputmode="numeric" onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   <TD data-label="Quantity"><LABEL for="T{{qty}}" class="trolvane-hidden">Quantity of {{name}}</LABEL><INPUT TYPE=text id="T{{qty}}" NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 inputmode="numeric" onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}'{{rate}})">
    <TD data-label="Price">{{currency}}{{price}}
 )~",
                     fields);
             if (showCatNo)
                 e.block("   <TD data-label=\"Cat. No.\">{{catNo}}\n", fields);
             e.block(R"~(
-      <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+      <Input Type=Hidden Name=T{{details}} Value="{{value}}">
 </TR>
 
 )~",
@@ -152,8 +184,8 @@ void writeCurrentFragment(Emitter& e, const std::vector<ProductRow>& rows,
             e.block(R"~(
 <P><LABEL for="T{{qty}}">{{name}} {{currency}}{{price}}</LABEL>
    <INPUT TYPE=text id="T{{qty}}" NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 inputmode="numeric"
-      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
-   <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}'{{rate}})">
+   <Input Type=Hidden Name=T{{details}} Value="{{value}}">
 
 )~",
                     fields);
@@ -184,7 +216,7 @@ void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& 
     long long n = rowBase;
 
     if (isList)
-        writeListScript(e, rows, base);
+        writeListScript(e, rows, options, base);
 
     if (format != ItemsInTable && inTable)
         e.block(R"~(
@@ -226,22 +258,28 @@ void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& 
             continue;
         const std::string quantityField = std::to_string(n + 1);
         const std::string detailsField = std::to_string(n + 2);
-        const std::initializer_list<Placeholder> fields = {
-            {"qty", quantityField}, {"details", detailsField},    {"price", row.price},
-            {"name", row.name},     {"catNo", row.catalogNumber}, {"currency", options.currency}};
+        const std::string value = productValue(row, options), rate = rateArgument(row, options);
+        const std::initializer_list<Placeholder> fields = {{"qty", quantityField},
+                                                           {"details", detailsField},
+                                                           {"price", row.price},
+                                                           {"name", row.name},
+                                                           {"catNo", row.catalogNumber},
+                                                           {"currency", options.currency},
+                                                           {"value", value},
+                                                           {"rate", rate}};
         switch (format) {
             case ItemsInTable:
                 n += 2;
                 e.block(R"~(
    <TD bgColor=#C0DCC0>{{name}}
-   <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+   <TD bgColor=#C0DCC0 Align=Center><INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10 onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}'{{rate}})">
    <TD bgColor=#C0DCC0 Align=Right>{{currency}}{{price}}
 )~",
                         fields);
                 if (showCatNo)
                     e.block("   <TD bgColor=#C0DCC0 Align=Right>{{catNo}}\n", fields);
                 e.block(R"~(
-      <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+      <Input Type=Hidden Name=T{{details}} Value="{{value}}">
 <TR>
 
 )~",
@@ -251,9 +289,9 @@ void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& 
                 n += 2;
                 e.block(R"~(
    <INPUT TYPE=text NAME=T{{qty}} VALUE=0 SIZE=5 MAXLENGTH=10
-      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}')">
+      onChange="D_M_Table(this.form, this.form.T{{qty}}, '{{price}}', '{{name}}', '{{catNo}}'{{rate}})">
    {{name}} {{currency}}{{price}}<BR>
-   <Input Type=Hidden Name=T{{details}} Value="{{price}},{{name}},{{catNo}}">
+   <Input Type=Hidden Name=T{{details}} Value="{{value}}">
 
 )~",
                         fields);
@@ -261,12 +299,9 @@ void writeProductListFragment(std::ostream& out, const std::vector<ProductRow>& 
             case Dropdown:
             case SimpleList:
                 if (format == SimpleList && i == 0)
-                    e.block(
-                        "       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\" SELECTED>{{name}}\n",
-                        fields);
+                    e.block("       <OPTION VALUE=\"{{value}}\" SELECTED>{{name}}\n", fields);
                 else
-                    e.block("       <OPTION VALUE=\"{{price}},{{name}},{{catNo}}\">{{name}}\n",
-                            fields);
+                    e.block("       <OPTION VALUE=\"{{value}}\">{{name}}\n", fields);
                 break;
         }
     }

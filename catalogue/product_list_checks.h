@@ -26,6 +26,9 @@ struct ProductRow {
     std::string catalogNumber;
     std::string price;  // kept as text, never parsed
     std::string name;
+    // With tax per product, the product's own rate (a plain decimal) that its cart item
+    // carries; not a cell of the list.
+    std::string rate = {};
 
     bool empty() const { return catalogNumber.empty() && price.empty() && name.empty(); }
     bool operator==(const ProductRow&) const = default;

@@ -28,7 +28,8 @@ struct ProductListSave {
 // names are numbered from `now` or, when lists already in `pageText` (the page the list
 // goes into) use that number or later ones, from the first number after them, so that no
 // two lists of a page share a name. A price under a cent is written only with `allowSubCent`
-// (the owner said so), unrounded.
+// (the owner said so), unrounded. With tax per product each product passes on its rate from
+// the shop's product table (the general rate when the table has none for it).
 ProductListSave saveProductList(const Settings& s, const ProductColumns& columns,
                                 bool mismatchAccepted, std::string_view pageText,
                                 const std::filesystem::path& folder, long long now,

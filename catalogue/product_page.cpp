@@ -105,7 +105,7 @@ void writeProductBody(Emitter& e, const ProductValues& p, std::string_view curre
                                                        {"description", p.description}};
     e.line("   <TABLE BORDER=0>");
     e.line("   <TD>");
-    if (all || !p.image.empty())
+    if (!p.image.empty())
         e.line(R"(   <IMG SRC="{{image}}" ALT="{{alt}}"><BR>)", values);
     e.line(R"(   <FONT SIZE=4><FONT COLOR="#BEBEBE">{{currency}}</FONT>{{price}}</FONT>)", values);
     if (all)
@@ -151,7 +151,7 @@ void writeSingleProductPage(std::ostream& out, const ProductValues& p,
     const std::string titleImage = attributeText(h.titleImage), alt = attributeText(h.titleString);
     const std::initializer_list<Placeholder> heading = {
         {"titleString", h.titleString}, {"titleImage", titleImage}, {"alt", alt}};
-    e.line(htmlTag(o.style));
+    e.line(htmlTag(o.style, o.language));
     e.line("<HEAD>");
     e.line("<TITLE>{{titleString}}</TITLE>", heading);
     writeStyleHead(e, o.style);

@@ -16,12 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The title area of a page in the built-in layout, with its rule below.
-void writeTitleArea(Emitter& e, const ProductHeading& h, PageStyle style) {
+// The title area of a page in the built-in layout, with its rule below; without a title image
+// no picture is shown.
+void writeTitleArea(Emitter& e, const ProductHeading& h, PageStyle style, Language language) {
     const std::string image = attributeText(h.titleImage), alt = attributeText(h.titleString);
-    e.line(htmlTag(style));
+    const std::initializer_list<Placeholder> values = {
+        {"title", h.titleString}, {"image", image}, {"alt", alt}};
+    e.line(htmlTag(style, language));
     e.line("<HEAD>");
-    e.line("<TITLE>{{title}}</TITLE>", {{"title", h.titleString}});
+    e.line("<TITLE>{{title}}</TITLE>", values);
     writeStyleHead(e, style);
     e.line("</HEAD>");
     e.line(style == PageStyle::Current ? "<BODY>" : R"(<BODY bgcolor="#FFFFFF">)");
@@ -30,7 +33,10 @@ void writeTitleArea(Emitter& e, const ProductHeading& h, PageStyle style) {
    <CENTER>
    <TABLE BORDER=0>
    <TD>
-   <IMG SRC="{{image}}" ALT="{{alt}}"><BR>
+)~");
+    if (!h.titleImage.empty())
+        e.line(R"(   <IMG SRC="{{image}}" ALT="{{alt}}"><BR>)", values);
+    e.block(R"~(
    <P>
    <TR>
    <TD ALIGN=Center>
@@ -41,7 +47,16 @@ void writeTitleArea(Emitter& e, const ProductHeading& h, PageStyle style) {
 
    <HR>
 )~",
-            {{"title", h.titleString}, {"image", image}, {"alt", alt}});
+            values);
+}
+
+// A product's page is headed by the heading's title, else by the product's title, else by its
+// name: a page never goes out with an empty title.
+ProductHeading productPageHeading(const ProductValues& p) {
+    ProductHeading heading = p.heading;
+    if (heading.titleString.empty())
+        heading.titleString = p.title.empty() ? p.name : p.title;
+    return heading;
 }
 
 // The product with its cart buttons, centred: the part both layouts share.
@@ -140,7 +155,7 @@ std::optional<OwnTemplate> readOwnTemplate(const fs::path& file) {
 void writeProductPageInBuiltInLayout(std::ostream& page, const ProductValues& p,
                                      const ProductPageOptions& o) {
     Emitter e(page);
-    writeTitleArea(e, p.heading, o.style);
+    writeTitleArea(e, productPageHeading(p), o.style, o.language);
     writeProductPart(e, p, o);
     e.line("   <HR>");
     writeLinkBar(e, o.linkBar);
@@ -178,7 +193,7 @@ void ProductIndex::writeHead(std::ostream& index, const ProductHeading& heading)
     if (m_template) {
         writeText(e, m_template->head);
     } else {
-        writeTitleArea(e, heading, m_options.style);
+        writeTitleArea(e, heading, m_options.style, m_options.language);
         e.line("");
     }
     e.line("   <CENTER>");

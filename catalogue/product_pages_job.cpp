@@ -375,7 +375,8 @@ PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks
         return result;
     // The pages of the current style fit a phone, the owner's template's among them.
     if (checked.ownTemplate)
-        checked.ownTemplate->head = withPhoneHead(checked.ownTemplate->head, s.pageStyle);
+        checked.ownTemplate->head =
+            withPhoneHead(checked.ownTemplate->head, s.pageStyle, s.language);
 
     PendingRun run(r.folder, r.baseName, r.index);
     fs::path first;

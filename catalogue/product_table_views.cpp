@@ -127,7 +127,9 @@ ProductFields fieldsFromProduct(const Product& p) {
             .name = oneLine(p[ProductField::Name]),
             .catalogNumber = oneLine(p[ProductField::CatalogNumber]),
             .titleImage = {},
-            .titleString = {},
+            // The page's heading: the product's title, else its name.
+            .titleString = oneLine(p[ProductField::Title].empty() ? p[ProductField::Name]
+                                                                  : p[ProductField::Title]),
             .image = oneLine(p[ProductField::Picture]),
             .title = oneLine(p[ProductField::Title]),
             .subtitle = oneLine(p[ProductField::Subtitle]),

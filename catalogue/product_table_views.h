@@ -33,7 +33,8 @@ std::string detailsFromTable(const std::vector<Product>& products);
 // DELIVERY of "0" (the general one) is an empty cell.
 std::vector<Product> productsFromDetails(std::string_view text);
 
-// The Catalogs form's fields for a row of the table.
+// The Catalogs form's fields for a row of the table; its title string (the page's heading) is
+// the product's title, else its name.
 ProductFields fieldsFromProduct(const Product& p);
 // The row whose catalogue number is `catalogNumber`.
 std::optional<Product> productNumbered(const std::vector<Product>& products,

@@ -61,8 +61,9 @@ void addExampleShopCommand(CLI::App& app, Context& context);
 void addPublishCommands(CLI::App& app, Context& context);
 void addProductsCommand(CLI::App& app, Context& context);
 
-// The rows of the shop's product table (products.csv beside the settings file), for the page
-// commands' --from-table; an error when it cannot be read or holds no products.
+// The rows of the shop's product table (products.csv beside the settings file, which the
+// command has loaded), for the page commands' --from-table; an error when it cannot be read or
+// holds no products.
 std::vector<Product> readShopTable(Context& context);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -50,7 +50,8 @@ std::string fieldsRecord(Context& context, const ProductOptions& o) {
                         " in the product table");
         cat::ProductFields fromRow = cat::fieldsFromProduct(*row);
         fromRow.titleImage = f.titleImage;
-        fromRow.titleString = f.titleString;
+        if (!f.titleString.empty())
+            fromRow.titleString = f.titleString;
         f = std::move(fromRow);
     }
     if (o.noCatalogNumber && f.catalogNumber.empty())

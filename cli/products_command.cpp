@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -21,10 +22,12 @@ struct ProductsOptions {
     std::string delimiter = ",";
     bool details = false;
     bool skipRefused = false;
+    bool allowMarkup = false;
+    bool raw = false;
 };
 
-ImportOptions importOptions(const ProductsOptions& o) {
-    ImportOptions options;
+ImportOptions importOptions(const ProductsOptions& o, const Settings& settings) {
+    ImportOptions options{.rateDecimals = shopRateDecimals(settings)};
     if (o.delimiter == "tab")
         options.delimiter = '\t';
     else if (o.delimiter.size() == 1)
@@ -32,6 +35,7 @@ ImportOptions importOptions(const ProductsOptions& o) {
     else
         throw Error("--delimiter is one character, or tab", 2);
     options.decimalComma = o.decimalComma;
+    options.allowMarkup = o.allowMarkup;
     for (const std::string& pair : o.mapping) {
         const auto eq = pair.rfind('=');
         const auto field = eq == std::string::npos ? std::nullopt
@@ -52,18 +56,28 @@ void runImport(Context& context, const ProductsOptions& o) {
     if (!text)
         throw Error("cannot read " + o.file);
     ImportResult import;
-    if (o.details)
+    if (o.details) {
         import.products = cat::productsFromDetails(fileTextToCp1252(*text));
-    else
-        import = importProducts(*text, importOptions(o));
+        if (!o.allowMarkup)
+            import.refused = refuseRowsWithMarkup(import.products);
+    } else
+        import = importProducts(*text, importOptions(o, context.settings));
 
     for (const ImportColumn& column : import.columns)
         context.out << "column \"" << toTerminal(column.header) << "\": "
                     << (column.field ? std::string(fieldHeader(*column.field)) : "left out")
                     << "\n";
-    for (const RefusedRow& row : import.refused)
-        context.err << "trolvane-cli: row " << row.row << " (" << toTerminal(row.name)
-                    << ") refused: " << rowFaultText(row.fault) << "\n";
+    for (const RefusedRow& row : import.refused) {
+        context.err << "trolvane-cli: row " << row.row << " (" << toTerminal(row.name) << ")";
+        if (row.fault == RowFault::ActiveContent)
+            context.err << ", column \"" << toTerminal(row.column) << "\" (" << row.found << ")";
+        context.err << " refused: " << rowFaultText(row.fault) << "\n";
+    }
+    if (std::ranges::any_of(import.refused, [](const RefusedRow& row) {
+            return row.fault == RowFault::ActiveContent;
+        }))
+        context.err << "trolvane-cli: give --allow-markup to take markup that runs in the "
+                       "browser onto the shop's pages\n";
     switch (importIntoTable(table, import, o.skipRefused)) {
         case TableImport::Done:
             break;
@@ -87,8 +101,8 @@ void runImport(Context& context, const ProductsOptions& o) {
                 << toTerminal(pathText(table)) << "\n";
 }
 
-std::vector<Product> shopTable(Context& context) {
-    context.loadSettings();
+// The table beside the settings already loaded: a page command's flags stay applied to them.
+std::vector<Product> shopTable(const Context& context) {
     const fs::path table = productsFile(context.settings.iniFile);
     ProductsFileRead read = readProductsFile(table);
     if (!read.opened)
@@ -100,8 +114,11 @@ std::vector<Product> shopTable(Context& context) {
 }
 
 void runExport(Context& context, const ProductsOptions& o) {
+    context.loadSettings();
     const std::vector<Product> products = shopTable(context);
-    const std::string text = o.details ? cat::detailsFromTable(products) : productsText(products);
+    const std::string text =
+        o.details ? cat::detailsFromTable(products)
+                  : productsText(products, o.raw ? FormulaCells::Raw : FormulaCells::Guarded);
     const FileWrite written = writeFileAtomically(o.file, [&](std::ostream& out) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return static_cast<bool>(out);
@@ -112,6 +129,7 @@ void runExport(Context& context, const ProductsOptions& o) {
 }
 
 void runList(Context& context) {
+    context.loadSettings();
     for (const Product& p : shopTable(context))
         context.out << toTerminal(p[ProductField::CatalogNumber]) << '\t'
                     << toTerminal(p[ProductField::Price]) << '\t'
@@ -152,6 +170,10 @@ void addProductsCommand(CLI::App& app, Context& context) {
                      "FILE is a product details file (>KEY:value blocks), not a spreadsheet");
     import->add_flag("--skip-refused", o->skipRefused,
                      "Import the other rows when some are refused");
+    import->add_flag("--allow-markup", o->allowMarkup,
+                     "Take cells holding markup that runs in the browser (script, iframe, "
+                     "object or embed tags, event attributes, javascript: addresses) instead "
+                     "of refusing their rows");
     import->callback([&context, o] { runImport(context, *o); });
 
     auto* exportCommand =
@@ -159,6 +181,10 @@ void addProductsCommand(CLI::App& app, Context& context) {
     exportCommand->add_option("FILE", o->file, "CSV file to write")->required();
     exportCommand->add_flag("--details", o->details,
                             "Write a product details file (>KEY:value blocks) instead");
+    exportCommand->add_flag("--raw", o->raw,
+                            "Write cells beginning with =, +, -, @, tab or CR as they are, "
+                            "without the leading quote that keeps a spreadsheet from running "
+                            "them as formulas");
     exportCommand->callback([&context, o] { runExport(context, *o); });
 
     auto* list = command->add_subcommand(

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 
 #include "core/encoding.h"
 #include "core/settings.h"
@@ -34,18 +35,24 @@ struct ExportHeader {
     ProductField field;
 };
 constexpr ExportHeader kExportHeaders[] = {
-    {"SKU", ProductField::CatalogNumber},     {"Variant SKU", ProductField::CatalogNumber},
-    {"Name", ProductField::Name},             {"Title", ProductField::Name},
-    {"Regular price", ProductField::Price},   {"Variant Price", ProductField::Price},
-    {"Images", ProductField::Picture},        {"Image Src", ProductField::Picture},
+    {"SKU", ProductField::CatalogNumber},   {"Variant SKU", ProductField::CatalogNumber},
+    {"Name", ProductField::Name},           {"Title", ProductField::Name},
+    {"Regular price", ProductField::Price}, {"Variant Price", ProductField::Price},
+    {"Images", ProductField::Picture},      {"Image Src", ProductField::Picture},
+    {"Tax", ProductField::TaxRate},
 };
 
 constexpr std::pair<std::string_view, ProductField> kShortNames[] = {
-    {"catno", ProductField::CatalogNumber}, {"name", ProductField::Name},
-    {"price", ProductField::Price},         {"tax", ProductField::TaxRate},
-    {"delivery", ProductField::Delivery},   {"picture", ProductField::Picture},
-    {"title", ProductField::Title},         {"subtitle", ProductField::Subtitle},
-    {"description", ProductField::Description}, {"stock", ProductField::Stock},
+    {"catno", ProductField::CatalogNumber},
+    {"name", ProductField::Name},
+    {"price", ProductField::Price},
+    {"tax", ProductField::TaxRate},
+    {"delivery", ProductField::Delivery},
+    {"picture", ProductField::Picture},
+    {"title", ProductField::Title},
+    {"subtitle", ProductField::Subtitle},
+    {"description", ProductField::Description},
+    {"stock", ProductField::Stock},
 };
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -133,8 +140,7 @@ CsvRecords readCsv(std::string_view text, char delimiter) {
     const std::size_t parsed =
         csv_parse(parser.get(), text.data(), text.size(), takeField, takeRecord, &collector);
     const bool complete =
-        parsed == text.size() &&
-        csv_fini(parser.get(), takeField, takeRecord, &collector) == 0;
+        parsed == text.size() && csv_fini(parser.get(), takeField, takeRecord, &collector) == 0;
     if (!complete) {
         if (csv_error(parser.get()) == CSV_ENOMEM)
             throw std::bad_alloc();
@@ -184,13 +190,35 @@ ProductsRead readProductsText(std::string_view text) {
     return read;
 }
 
-std::string productsText(const std::vector<Product>& products) {
+namespace {
+
+// The first characters by which a spreadsheet takes a cell for a formula, and the guard's own.
+bool needsGuard(std::string_view value) {
+    return !value.empty() &&
+           std::string_view("=+-@\t\r'").find(value.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string guardedCell(std::string_view value) {
+    return needsGuard(value) ? "'" + std::string(value) : std::string(value);
+}
+
+std::string_view unguardedCell(std::string_view cell) {
+    if (cell.starts_with('\'') && needsGuard(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
+}
+
+std::string productsText(const std::vector<Product>& products, FormulaCells cells) {
     std::vector<std::string> fields;
     for (const auto& info : kFields) fields.emplace_back(info.header);
     std::string text = csvRecord(fields);
     for (const Product& p : products) {
         fields.clear();
-        for (const std::string& value : p.values) fields.push_back(cp1252ToUtf8(value));
+        for (const std::string& value : p.values)
+            fields.push_back(
+                cp1252ToUtf8(cells == FormulaCells::Guarded ? guardedCell(value) : value));
         text += csvRecord(fields);
     }
     return text;
@@ -231,16 +259,22 @@ std::optional<ProductField> recognisedField(std::string_view header) {
 }
 
 std::vector<Product> mergeProducts(std::vector<Product> table, std::vector<Product> imported) {
+    // The first row of each catalogue number, as a search from the top finds it.
+    std::unordered_map<std::string, std::size_t> rowOf;
+    rowOf.reserve(table.size() + imported.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (!table[i][ProductField::CatalogNumber].empty())
+            rowOf.try_emplace(table[i][ProductField::CatalogNumber], i);
     for (Product& p : imported) {
         const std::string& number = p[ProductField::CatalogNumber];
-        const auto same = number.empty() ? table.end()
-                                         : std::ranges::find_if(table, [&](const Product& row) {
-                                               return row[ProductField::CatalogNumber] == number;
-                                           });
-        if (same != table.end())
-            *same = std::move(p);
-        else
-            table.push_back(std::move(p));
+        if (!number.empty()) {
+            const auto [at, added] = rowOf.try_emplace(number, table.size());
+            if (!added) {
+                table[at->second] = std::move(p);
+                continue;
+            }
+        }
+        table.push_back(std::move(p));
     }
     return table;
 }
@@ -279,10 +313,135 @@ std::string_view rowFaultText(RowFault fault) {
             return "the price is not a number";
         case RowFault::TaxRateNotPlain:
             return "the tax rate is not a number";
+        case RowFault::TaxRateTooPrecise:
+            return "the tax rate has more decimals than the shop's tax rates";
         case RowFault::DeliveryNotPlain:
             return "the delivery charge is not a number";
+        case RowFault::ActiveContent:
+            return "it holds markup that would run on the shop's pages";
     }
     return {};
+}
+
+std::size_t significantDecimals(std::string_view number) {
+    const std::size_t point = number.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    std::string_view decimals = number.substr(point + 1);
+    while (decimals.ends_with('0')) decimals.remove_suffix(1);
+    return decimals.size();
+}
+
+std::optional<std::size_t> shopRateDecimals(const Settings& s) {
+    std::optional<std::size_t> most;
+    if (!s.chargeTax)
+        return most;
+    for (const std::string& rate : pairListEntries(s.taxList).charges)
+        if (isPlainDecimal(rate))
+            most = std::max(most.value_or(0), significantDecimals(rate));
+    return most;
+}
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A tag's text as a browser reads an address in it: character references decoded (numeric
+// ones, with or without their ";", and the named ones that spell a scheme's parts), then
+// blanks and control characters dropped.
+std::string addressText(std::string_view tag) {
+    std::string decoded;
+    for (std::size_t i = 0; i < tag.size();) {
+        if (tag[i] == '&' && i + 1 < tag.size() && tag[i + 1] == '#') {
+            std::size_t j = i + 2;
+            const bool hex = j < tag.size() && tag[j] == 'x';
+            if (hex)
+                ++j;
+            unsigned long code = 0;
+            const std::size_t digitsFrom = j;
+            while (j < tag.size() && (hex ? std::isxdigit(static_cast<unsigned char>(tag[j]))
+                                          : std::isdigit(static_cast<unsigned char>(tag[j])))) {
+                const unsigned long digit = std::isdigit(static_cast<unsigned char>(tag[j]))
+                                                ? tag[j] - '0'
+                                                : tag[j] - 'a' + 10;
+                code = std::min(code * (hex ? 16 : 10) + digit, 0x10FFFFul);
+                ++j;
+            }
+            if (j > digitsFrom) {
+                decoded +=
+                    code < 128 ? static_cast<char>(std::tolower(static_cast<int>(code))) : '?';
+                i = j < tag.size() && tag[j] == ';' ? j + 1 : j;
+                continue;
+            }
+        }
+        bool named = false;
+        for (const auto& [name, character] : {std::pair<std::string_view, char>{"&colon;", ':'},
+                                              {"&tab;", ' '},
+                                              {"&newline;", ' '}}) {
+            if (tag.substr(i).starts_with(name)) {
+                decoded += character;
+                i += name.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named)
+            decoded += tag[i++];
+    }
+    std::erase_if(decoded, [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+    return decoded;
+}
+
+bool isLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// An attribute "on" and letters, then "=" (blanks allowed before it), starting after a blank,
+// a slash or a quote: where a browser begins an attribute's name.
+bool hasEventAttribute(std::string_view tag) {
+    for (std::size_t at = tag.find("on"); at != std::string_view::npos;
+         at = tag.find("on", at + 1)) {
+        const char before = at == 0 ? '<' : tag[at - 1];
+        if (!(std::isspace(static_cast<unsigned char>(before)) || before == '/' || before == '"' ||
+              before == '\''))
+            continue;
+        std::size_t end = at + 2;
+        while (end < tag.size() && isLetter(tag[end])) ++end;
+        if (end == at + 2)
+            continue;
+        while (end < tag.size() && std::isspace(static_cast<unsigned char>(tag[end]))) ++end;
+        if (end < tag.size() && tag[end] == '=')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string_view> activeContent(std::string_view cell) {
+    const std::string lower = lowered(cell);
+    for (std::string_view tag : {"<script", "<iframe", "<object", "<embed"})
+        if (lower.find(tag) != std::string::npos)
+            return tag;
+    if (addressText(lower).starts_with("javascript:"))
+        return "javascript:";
+    // Each tag: from a "<" before a letter to the next ">", or to the end of the cell.
+    for (std::size_t open = lower.find('<'); open != std::string::npos;
+         open = lower.find('<', open + 1)) {
+        if (open + 1 >= lower.size() || !isLetter(lower[open + 1]))
+            continue;
+        const std::string_view tag =
+            std::string_view(lower).substr(open, lower.find('>', open) - open);
+        if (hasEventAttribute(tag))
+            return "on...=";
+        if (addressText(tag).find("javascript:") != std::string::npos)
+            return "javascript:";
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -298,17 +457,31 @@ std::string plainNumber(std::string_view text, bool decimalComma) {
     return number;
 }
 
-std::optional<RowFault> rowFault(const Product& p) {
+std::optional<RowFault> rowFault(const Product& p, const ImportOptions& options) {
     if (p[ProductField::Name].empty())
         return RowFault::NameMissing;
     if (p[ProductField::Price].empty())
         return RowFault::PriceMissing;
     if (!isPlainDecimal(p[ProductField::Price]))
         return RowFault::PriceNotPlain;
-    if (!p[ProductField::TaxRate].empty() && !isPlainDecimal(p[ProductField::TaxRate]))
+    const std::string& rate = p[ProductField::TaxRate];
+    if (!rate.empty() && !isPlainDecimal(rate))
         return RowFault::TaxRateNotPlain;
+    if (!rate.empty() && options.rateDecimals && significantDecimals(rate) > *options.rateDecimals)
+        return RowFault::TaxRateTooPrecise;
     if (!p[ProductField::Delivery].empty() && !isPlainDecimal(p[ProductField::Delivery]))
         return RowFault::DeliveryNotPlain;
+    return std::nullopt;
+}
+
+// The first value of an imported row holding active content, as it will stand in the table:
+// its column's header and what was found.
+std::optional<std::pair<std::string, std::string_view>> markupCell(const Product& p,
+                                                                   const ImportResult& result) {
+    for (const ImportColumn& column : result.columns)
+        if (column.field)
+            if (const auto found = activeContent(p[*column.field]))
+                return std::pair{column.header, *found};
     return std::nullopt;
 }
 
@@ -355,7 +528,7 @@ ImportResult importProducts(std::string_view text, const ImportOptions& options)
             const auto field = result.columns[c].field;
             if (!field)
                 continue;
-            std::string value = withLineFeeds(record[c]);
+            std::string value = withLineFeeds(std::string(unguardedCell(record[c])));
             switch (*field) {
                 case ProductField::Price:
                 case ProductField::TaxRate:
@@ -375,15 +548,41 @@ ImportResult importProducts(std::string_view text, const ImportOptions& options)
         }
         if (p.empty())
             continue;
-        if (const auto fault = rowFault(p)) {
-            const std::string& name = p[ProductField::Name];
+        const std::string& name =
+            p[ProductField::Name].empty() ? p[ProductField::CatalogNumber] : p[ProductField::Name];
+        if (const auto fault = rowFault(p, options)) {
+            result.refused.push_back({r + 1, *fault, name});
+            continue;
+        }
+        if (const auto markup = options.allowMarkup ? std::nullopt : markupCell(p, result)) {
             result.refused.push_back(
-                {r + 1, *fault, name.empty() ? p[ProductField::CatalogNumber] : name});
+                {r + 1, RowFault::ActiveContent, name, markup->first, markup->second});
             continue;
         }
         result.products.push_back(std::move(p));
     }
     return result;
+}
+
+std::vector<RefusedRow> refuseRowsWithMarkup(std::vector<Product>& products) {
+    std::vector<RefusedRow> refused;
+    std::vector<Product> kept;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        Product& p = products[i];
+        const auto field = std::ranges::find_if(productFields(), [&](const ProductFieldInfo& f) {
+            return activeContent(p[f.field]).has_value();
+        });
+        if (field == productFields().end()) {
+            kept.push_back(std::move(p));
+            continue;
+        }
+        const std::string& name =
+            p[ProductField::Name].empty() ? p[ProductField::CatalogNumber] : p[ProductField::Name];
+        refused.push_back({i + 1, RowFault::ActiveContent, name, std::string(field->header),
+                           *activeContent(p[field->field])});
+    }
+    products = std::move(kept);
+    return refused;
 }
 
 }  // namespace trolvane

@@ -20,6 +20,8 @@
 
 namespace trolvane {
 
+struct Settings;
+
 inline constexpr const char* kProductsFile = "products.csv";
 
 enum class ProductField {
@@ -86,8 +88,21 @@ struct ProductsRead {
     std::optional<std::size_t> malformedAt;  // as CsvRecords: the rows before it are read
 };
 ProductsRead readProductsText(std::string_view text);
+// Whether a table written for others to open keeps a spreadsheet from taking a cell for a
+// formula: a cell beginning with "=", "+", "-", "@", a tab or a CR gets a leading "'", and so
+// does one beginning with "'" itself, so that taking the "'" off again on import gives every
+// value back as it was.
+enum class FormulaCells {
+    Guarded,
+    Raw,
+};
+std::string guardedCell(std::string_view value);
+// The value of a cell written guarded: one leading "'" taken off where guarding put it.
+std::string_view unguardedCell(std::string_view cell);
+
 // The text of products.csv for `products`: the header row, then a row per product, UTF-8.
-std::string productsText(const std::vector<Product>& products);
+std::string productsText(const std::vector<Product>& products,
+                         FormulaCells cells = FormulaCells::Raw);
 
 // Reading and writing the file. A missing file reads as an empty table; `opened` is false
 // only when a file is there and cannot be read.
@@ -103,8 +118,8 @@ FileWrite writeProductsFile(const std::filesystem::path& file,
 // The field a spreadsheet's column header names: the table's own headers, and the columns of
 // common shop exports (catalogue number from "SKU" or "Variant SKU", name from "Name" or
 // "Title", price from "Regular price" or "Variant Price", picture from "Images" or "Image
-// Src"). The table's own headers are matched with their case first, so its "title" column
-// stays the product title while an export's "Title" is the name.
+// Src", tax rate from "Tax"). The table's own headers are matched with their case first, so its
+// "title" column stays the product title while an export's "Title" is the name.
 std::optional<ProductField> recognisedField(std::string_view header);
 
 struct ImportOptions {
@@ -117,15 +132,21 @@ struct ImportOptions {
     std::vector<std::pair<std::string, ProductField>> mapping = {};
     // Columns not mapped by hand are mapped by their headers; off, they are left out.
     bool recognise = true;
+    // Cells with active content are taken as they are instead of refusing their row.
+    bool allowMarkup = false;
+    // The most decimals a tax rate may have: those of the shop's rates. Nothing: any.
+    std::optional<std::size_t> rateDecimals = std::nullopt;
 };
 
 // Why a row is not imported.
 enum class RowFault {
     NameMissing,
     PriceMissing,
-    PriceNotPlain,     // not digits with at most one decimal point
-    TaxRateNotPlain,   // given, and not plain
-    DeliveryNotPlain,  // given, and not plain
+    PriceNotPlain,      // not digits with at most one decimal point
+    TaxRateNotPlain,    // given, and not plain
+    TaxRateTooPrecise,  // more decimals than the shop's rates have
+    DeliveryNotPlain,   // given, and not plain
+    ActiveContent,      // a cell holds markup that would run in the shopper's browser
 };
 std::string_view rowFaultText(RowFault fault);
 
@@ -133,7 +154,24 @@ struct RefusedRow {
     std::size_t row;  // the record's number in the file, the header row being 1
     RowFault fault;
     std::string name;  // the row's name or, without one, its catalogue number
+    // For ActiveContent: the column's header and what was found in it ("<script", ...).
+    std::string column = {};
+    std::string_view found = {};
 };
+
+// What in a cell would run in a browser when the cell is put into a page as HTML: an opening
+// "<script", "<iframe", "<object" or "<embed" tag, an event attribute ("on" and letters, then
+// "=") inside a tag, a "javascript:" address inside a tag or as the whole value (blanks,
+// control characters and character references inside it as a browser reads them). Nothing
+// when there is none. Text between tags is not looked at: "Learn javascript: the basics" is
+// a title, not an address.
+std::optional<std::string_view> activeContent(std::string_view cell);
+
+// The decimals of a plain decimal, trailing zeros not counted ("7.50" has one).
+std::size_t significantDecimals(std::string_view number);
+// The most decimals among the shop's tax rates: what a product's own rate may have. Nothing
+// when the shop charges no tax or has no rates to go by.
+std::optional<std::size_t> shopRateDecimals(const Settings& s);
 
 struct ImportColumn {
     std::string header;
@@ -150,6 +188,11 @@ struct ImportResult {
 };
 // The whole import, done on the text without touching any table: what the preview shows.
 ImportResult importProducts(std::string_view text, const ImportOptions& options = {});
+
+// The products of a file read whole (a product details file) refused as importProducts refuses
+// rows with active content: taken out of `products`, each numbered by its place (from 1), its
+// column named by the field's header.
+std::vector<RefusedRow> refuseRowsWithMarkup(std::vector<Product>& products);
 
 // The table after an import: each imported row replaces the row of the same catalogue number
 // (when it has one) in its place; the others are added at the end, in their order.

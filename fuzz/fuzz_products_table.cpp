@@ -1,6 +1,7 @@
 // products.csv and spreadsheets as the product table reads them: whatever a table read
 // holds, writing it and reading it back gives the same rows; an import never takes a row
-// without a name or with a price that is not plain.
+// without a name or with a price that is not plain, nor one holding markup that runs; every
+// cell comes back from its guarded form as it was.
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,9 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char delimiter : {',', ';'}) {
         const ImportResult imported =
             importProducts(text, {.delimiter = delimiter, .decimalComma = delimiter == ';'});
-        for (const Product& p : imported.products)
+        for (const Product& p : imported.products) {
             if (p[ProductField::Name].empty() || !isPlainDecimal(p[ProductField::Price]))
                 std::abort();
+            for (const std::string& value : p.values)
+                if (activeContent(value))
+                    std::abort();
+        }
     }
+    if (unguardedCell(guardedCell(text)) != text)
+        std::abort();
     return 0;
 }

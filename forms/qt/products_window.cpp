@@ -23,6 +23,7 @@
 #include "core/atomic_file.h"
 #include "core/encoding.h"
 #include "core/settings.h"
+#include "core/shop.h"
 #include "forms/qt/qt_text.h"
 
 namespace trolvane {
@@ -39,8 +40,12 @@ class ValueCommand : public QUndoCommand {
   public:
     ValueCommand(ProductsModel& model, int row, ProductField field, std::string before,
                  std::string after, const QString& what)
-        : QUndoCommand(what), m_model(model), m_row(row), m_field(field),
-          m_before(std::move(before)), m_after(std::move(after)) {}
+        : QUndoCommand(what),
+          m_model(model),
+          m_row(row),
+          m_field(field),
+          m_before(std::move(before)),
+          m_after(std::move(after)) {}
     void undo() override { m_model.putValue(m_row, m_field, m_before); }
     void redo() override { m_model.putValue(m_row, m_field, m_after); }
 
@@ -140,6 +145,15 @@ bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int
                              .arg(toQt(std::string(fieldHeader(field))), value.toString()));
             return false;
         }
+        if (field == ProductField::TaxRate && m_rateDecimals &&
+            significantDecimals(text) > *m_rateDecimals) {
+            emit refused(QStringLiteral("The tax rate \"%1\" has more decimals than the shop's "
+                                        "tax rates, which have at most %2. Please type it with "
+                                        "at most %2 decimals.")
+                             .arg(value.toString())
+                             .arg(*m_rateDecimals));
+            return false;
+        }
     }
     if (text == m_rows[static_cast<std::size_t>(index.row())][field])
         return true;
@@ -150,8 +164,8 @@ bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int
 
 void ProductsModel::setValue(int row, ProductField field, const std::string& value,
                              const QString& what) {
-    m_undo.push(new ValueCommand(*this, row, field,
-                                 m_rows[static_cast<std::size_t>(row)][field], value, what));
+    m_undo.push(new ValueCommand(*this, row, field, m_rows[static_cast<std::size_t>(row)][field],
+                                 value, what));
 }
 
 void ProductsModel::putValue(int row, ProductField field, const std::string& value) {
@@ -210,7 +224,8 @@ void ProductsModel::sort(int column, Qt::SortOrder order) {
     if (order == Qt::AscendingOrder)
         std::ranges::stable_sort(rows, less);
     else
-        std::ranges::stable_sort(rows, [&](const Product& a, const Product& b) { return less(b, a); });
+        std::ranges::stable_sort(rows,
+                                 [&](const Product& a, const Product& b) { return less(b, a); });
     if (rows != m_rows)
         replaceRows(std::move(rows), QStringLiteral("Sort the products"));
 }
@@ -224,8 +239,9 @@ constexpr std::pair<const char*, char> kDelimiters[] = {
 
 }  // namespace
 
-ImportDialog::ImportDialog(std::string text, QWidget* parent)
-    : QDialog(parent), m_text(std::move(text)) {
+ImportDialog::ImportDialog(std::string text, QWidget* parent,
+                           std::optional<std::size_t> rateDecimals)
+    : QDialog(parent), m_text(std::move(text)), m_rateDecimals(rateDecimals) {
     setWindowTitle(QStringLiteral("Import products"));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
@@ -273,7 +289,7 @@ ImportDialog::ImportDialog(std::string text, QWidget* parent)
 }
 
 void ImportDialog::reread(bool recognise) {
-    ImportOptions options;
+    ImportOptions options{.rateDecimals = m_rateDecimals};
     options.delimiter = kDelimiters[std::max(0, m_delimiter->currentIndex())].second;
     options.decimalComma = m_decimalComma->isChecked();
     options.recognise = recognise;
@@ -285,6 +301,7 @@ void ImportDialog::reread(bool recognise) {
                     fromQt(m_mapping->horizontalHeaderItem(c)->text()),
                     productFields()[static_cast<std::size_t>(box->currentIndex() - 1)].field);
         }
+    m_options = options;
     m_result = importProducts(m_text, options);
 
     if (recognise) {
@@ -334,8 +351,13 @@ void ImportDialog::reread(bool recognise) {
         }
     }
     m_refused->setText(note);
-    m_import->setEnabled(!m_result.noHeader && !m_result.malformedAt &&
-                         !m_result.products.empty());
+    m_import->setEnabled(!m_result.noHeader && !m_result.malformedAt && !m_result.products.empty());
+}
+
+ImportResult ImportDialog::resultWithMarkup() const {
+    ImportOptions options = m_options;
+    options.allowMarkup = true;
+    return importProducts(m_text, options);
 }
 
 // ---- the window -----------------------------------------------------------------------------
@@ -347,6 +369,7 @@ ProductsWindow::ProductsWindow(fs::path tableFile, QWidget* parent)
     std::error_code ec;
     fs::path folder = fs::absolute(m_tableFile, ec).parent_path();
     m_model = new ProductsModel(std::move(table.products), folder, this);
+    m_model->setRateDecimals(shopRateDecimals(readShopSettings(folder)));
 
     m_asking.chooseFile = [this](bool save, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
@@ -479,6 +502,18 @@ namespace {
 const QString kFileFilter =
     QStringLiteral("Spreadsheets (*.csv *.txt);;Product Details Files (*.inp*);;All Files (*)");
 
+// The rows an import refused for their markup, one line each: row, product, column and what
+// was found.
+QString markupRows(const ImportResult& result) {
+    QStringList lines;
+    for (const RefusedRow& row : result.refused)
+        if (row.fault == RowFault::ActiveContent)
+            lines << QStringLiteral("Row %1 (%2), column \"%3\": %4")
+                         .arg(row.row)
+                         .arg(toQt(row.name), toQt(row.column), toQt(std::string(row.found)));
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool isDetailsFile(const QString& file) {
     return QFileInfo(file).suffix().startsWith(QStringLiteral("inp"), Qt::CaseInsensitive);
 }
@@ -498,22 +533,42 @@ void ProductsWindow::importFile() {
     std::vector<Product> imported;
     if (isDetailsFile(file)) {
         imported = catalogue::productsFromDetails(fileTextToCp1252(*text));
+        std::vector<Product> checked = imported;
+        ImportResult withoutMarkup;
+        withoutMarkup.refused = refuseRowsWithMarkup(checked);
+        if (!askToTakeMarkup(withoutMarkup))
+            imported = std::move(checked);
     } else {
-        ImportDialog dialog(*text, this);
+        ImportDialog dialog(*text, this, m_model->rateDecimals());
         if (!m_asking.runImport(dialog))
             return;
         imported = dialog.result().products;
+        if (askToTakeMarkup(dialog.result()))
+            imported = dialog.resultWithMarkup().products;
     }
     m_model->replaceRows(mergeProducts(m_model->rows(), std::move(imported)),
                          QStringLiteral("Import products"));
+}
+
+bool ProductsWindow::askToTakeMarkup(const ImportResult& result) {
+    const QString rows = markupRows(result);
+    return !rows.isEmpty() &&
+           m_asking.message(
+               QStringLiteral("These rows hold markup that would run in the shopper's browser "
+                              "on the shop's pages, and were left out:\n%1\n\nImport them with "
+                              "their markup? Say Yes only when you trust whoever wrote the file.")
+                   .arg(rows),
+               QStringLiteral("Markup in the imported file"),
+               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ProductsWindow::exportFile() {
     const QString file = m_asking.chooseFile(true, kFileFilter);
     if (file.isEmpty())
         return;
-    const std::string text = isDetailsFile(file) ? catalogue::detailsFromTable(m_model->rows())
-                                                 : productsText(m_model->rows());
+    const std::string text = isDetailsFile(file)
+                                 ? catalogue::detailsFromTable(m_model->rows())
+                                 : productsText(m_model->rows(), FormulaCells::Guarded);
     if (writeFileAtomically(file.toStdString(), [&](std::ostream& out) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             return static_cast<bool>(out);

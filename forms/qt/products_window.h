@@ -27,7 +27,8 @@ class QTableWidget;
 namespace trolvane {
 
 // The rows of the table as a Qt model. Every change goes through the undo stack; prices,
-// rates and charges are refused unless plain decimals.
+// rates and charges are refused unless plain decimals, and a tax rate with more decimals than
+// the shop's rates.
 class ProductsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -41,6 +42,9 @@ class ProductsModel : public QAbstractTableModel {
     // checked).
     bool pictureMissing(int row) const;
     const std::filesystem::path& shopFolder() const { return m_shopFolder; }
+    // The most decimals a tax rate may have (shopRateDecimals); nothing: any.
+    void setRateDecimals(std::optional<std::size_t> decimals) { m_rateDecimals = decimals; }
+    std::optional<std::size_t> rateDecimals() const { return m_rateDecimals; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,6 +72,7 @@ class ProductsModel : public QAbstractTableModel {
   private:
     std::vector<Product> m_rows;
     std::filesystem::path m_shopFolder;
+    std::optional<std::size_t> m_rateDecimals;
     QUndoStack m_undo;
 };
 
@@ -76,8 +81,12 @@ class ProductsModel : public QAbstractTableModel {
 class ImportDialog : public QDialog {
     Q_OBJECT
   public:
-    ImportDialog(std::string text, QWidget* parent = nullptr);
+    // `rateDecimals`: as ImportOptions::rateDecimals.
+    ImportDialog(std::string text, QWidget* parent = nullptr,
+                 std::optional<std::size_t> rateDecimals = std::nullopt);
     const ImportResult& result() const { return m_result; }
+    // The import as chosen, taking the cells that hold markup which runs in the browser.
+    ImportResult resultWithMarkup() const;
 
     // Its controls, for the tests.
     QComboBox* delimiterBox() { return m_delimiter; }
@@ -91,6 +100,8 @@ class ImportDialog : public QDialog {
     void reread(bool recognise);
 
     std::string m_text;
+    std::optional<std::size_t> m_rateDecimals;
+    ImportOptions m_options;
     ImportResult m_result;
     QComboBox* m_delimiter;
     QCheckBox* m_decimalComma;
@@ -140,6 +151,9 @@ class ProductsWindow : public QDialog {
   private:
     // True when the window may close: nothing unsaved, or the owner chose to save or discard.
     bool mayClose();
+    // Names the rows an import refused for markup that runs and asks whether to take them;
+    // true for Yes. Nothing is asked when there are none.
+    bool askToTakeMarkup(const ImportResult& result);
     int currentRow() const;
 
     std::filesystem::path m_tableFile;

@@ -1,8 +1,9 @@
 'use strict';
 // A shop taxing each product at its own rate, with prices that include the tax, in headless
 // Chromium: products at 19 % from a one-page catalogue and one at 7 % from its product page,
-// through the cart page and the order form to the order mails, in English and German. Every
-// total is the hand-computed one.
+// through the cart page and the order form to the order mails, in English and German; and,
+// prices without tax, a one-page catalogue from the product table with a 19 % and a 7 %
+// product. Every total is the hand-computed one.
 //
 //   node tax_per_product_test.js TROLVANE_CLI SOURCE_DIR WORK_DIR SCREENSHOT_DIR
 
@@ -113,3 +114,44 @@ for (const l of languages) {
     }
   });
 }
+
+// The one-page catalogue from the product table, prices without tax: a 19 % and a 7 % product,
+// each taxed at its own rate in the page's running total and in the cart, and each listed at
+// its rate in the price list the cart script checks.
+// 2 x 12.50 = 25.00 at 19 % -> 4.75; 3 x 4.90 = 14.70 at 7 % -> 1.029 -> 1.03; delivery 4.90:
+// 25.00 + 4.75 + 14.70 + 1.03 + 4.90 = 50.38.
+test('one-page catalogue from the table: each product taxed at its own rate', { timeout: 120000 }, async () => {
+  const shop = layShop('tax-table');
+  try {
+    shop.cli('settings', 'set', ...settings, `UnixMailProgram=${shop.mailer}`);
+    shop.cli('cart', '-o', path.join(shop.www, 'shop.cgi'), '--server', 'unix', '--tax-per-product',
+             '--check-prices');
+    fs.writeFileSync(path.join(shop.dir, 'sheet.csv'),
+                     'SKU,Name,Regular price,Tax\r\nM-1,Blue mug,12.50,19\r\nC-1,Coffee,4.90,7\r\n');
+    assert.match(shop.cli('products', 'import', 'sheet.csv'), /column "Tax": tax rate/);
+    shop.cli('catalogue', '--from-table', '-o', path.join(shop.www, 'catalogue.html'));
+    const prices = fs.readFileSync(path.join(shop.www, 'catalog-prices.txt'), 'utf8');
+    assert.match(prices, /^M-1\|Blue mug\|12\.50\|19\|/m, prices);
+    assert.match(prices, /^C-1\|Coffee\|4\.90\|7\|/m, prices);
+    const base = serve(shop);
+
+    await withBrowser('tax-table', {}, async (page) => {
+      await page.goto(`${base}catalogue.html`);
+      assert.equal(await page.locator('select[name="taxRate"]').count(), 0, 'no rate to choose');
+      await typeQuantity(page, 'Blue mug', 2);
+      await typeQuantity(page, 'Coffee', 3);
+      assert.equal(await page.inputValue('input[name="total"]'), '39.70');
+      assert.equal(await page.inputValue('input[name="subTotal"]'), '50.38');
+      await page.screenshot({ path: path.join(screenshotDir, 'tax-table-catalogue.png'), fullPage: true });
+      await submit(page, 'Add to shopping cart');
+      const cart = await bodyText(page);
+      assert.doesNotMatch(cart, /not in our catalogue/, cart);
+      assert.match(cart, /Sales Tax \(7%\) on net \$ 14\.70 \$ ?1\.03/, cart);
+      assert.match(cart, /Sales Tax \(19%\) on net \$ 25\.00 \$ ?4\.75/, cart);
+      assert.match(cart, /Total payable \$ ?50\.38/, cart);
+      await page.screenshot({ path: path.join(screenshotDir, 'tax-table-cart.png'), fullPage: true });
+    });
+  } finally {
+    stopServer(shop.runDir);
+  }
+});

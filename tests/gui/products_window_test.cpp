@@ -1,6 +1,7 @@
 // The Products window on the offscreen platform: the table kept across openings, closing with
 // unsaved changes asks, Browse fills the picture, a missing picture is marked, edits undo and
-// redo, prices are checked, and a spreadsheet is imported through the mapping dialog.
+// redo, prices are checked, and a spreadsheet is imported through the mapping dialog, markup
+// that would run on the pages only when the owner says so.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "core/products.h"
+#include "core/settings.h"
 #include "forms/qt/products_window.h"
 
 using namespace trolvane;
@@ -189,6 +191,74 @@ class ProductsWindowTest : public QObject {
         QCOMPARE(rows[3][ProductField::Name], std::string("Eraser"));
         w.model().undoStack().undo();
         QCOMPARE(w.model().rowCount(), 3);
+    }
+
+    // A tax rate takes at most the decimals of the shop's rates, typed or imported.
+    void taxRateTakesTheDecimalsOfTheShopsRates() {
+        Settings shop;
+        shop.chargeTax = true;
+        shop.taxList = "Standard|19|Reduced|7.5|\n";
+        std::ofstream ini(m_shop / "trolvane.ini", std::ios::binary);
+        writeSettings(ini, shop);
+        ini.close();
+        ProductsWindow w(table());
+        ProductsModel& m = w.model();
+        QString why;
+        w.asking().message = [&](const QString& text, const QString&,
+                                 QMessageBox::StandardButtons) {
+            why = text;
+            return QMessageBox::Ok;
+        };
+        const int rate = static_cast<int>(ProductField::TaxRate);
+        QVERIFY(!m.setData(m.index(0, rate), QStringLiteral("20.0000001"), Qt::EditRole));
+        QVERIFY2(why.contains(QStringLiteral("at most 1")), qPrintable(why));
+        QVERIFY(m.setData(m.index(0, rate), QStringLiteral("7.50"), Qt::EditRole));
+
+        put(m_shop / "sheet.csv", "Name,Regular price,Tax\nTea,3,7.25\nMug,9,19\n");
+        w.asking().chooseFile = [&](bool, const QString&) {
+            return QString::fromStdString((m_shop / "sheet.csv").string());
+        };
+        QString note;
+        w.asking().runImport = [&](ImportDialog& d) {
+            note = d.refusedLabel()->text();
+            return true;
+        };
+        w.importFile();
+        QVERIFY2(note.contains(QStringLiteral("Row 2 (Tea): the tax rate has more decimals")),
+                 qPrintable(note));
+        QCOMPARE(m.rowCount(), 4);
+    }
+
+    // A row holding markup that would run on the pages is left out unless the owner says Yes.
+    void importAsksBeforeTakingMarkupThatRuns() {
+        put(m_shop / "supplier.csv",
+            "SKU,Name,Regular price\nE5,Eraser,1\nF6,<img src=x onerror=alert(1)>,2\n");
+        put(m_shop / "supplier.inp",
+            ">PRICE:1\n>NAME:Eraser\n>CATNO:E5\n}\n"
+            ">PRICE:2\n>NAME:<img src=x onerror=alert(1)>\n>CATNO:F6\n}\n");
+        for (const auto& [file, answer] : {std::pair{"supplier.csv", QMessageBox::No},
+                                           std::pair{"supplier.csv", QMessageBox::Yes},
+                                           std::pair{"supplier.inp", QMessageBox::No},
+                                           std::pair{"supplier.inp", QMessageBox::Yes}}) {
+            ProductsWindow w(table());
+            w.asking().chooseFile = [&](bool, const QString&) {
+                return QString::fromStdString((m_shop / file).string());
+            };
+            w.asking().runImport = [](ImportDialog&) { return true; };
+            QStringList texts;
+            w.asking().message = [&](const QString& text, const QString&,
+                                     QMessageBox::StandardButtons) {
+                texts << text;
+                return answer;
+            };
+            w.importFile();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].contains(QStringLiteral("(<img src=x onerror=alert(1)>), column "
+                                                      "\"")) &&
+                         texts[0].contains(QStringLiteral("\": on...=")),
+                     qPrintable(texts[0]));
+            QCOMPARE(w.model().rowCount(), answer == QMessageBox::Yes ? 5 : 4);
+        }
     }
 };
 

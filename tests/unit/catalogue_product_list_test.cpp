@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "catalogue/product_list_job.h"
+#include "core/products.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane;
@@ -313,3 +315,38 @@ TEST(ProductFileReading, StopsBeforeARecordThatOverflowsAColumn) {
 }
 
 }  // namespace
+
+// With tax per product, Save gives each typed row the rate the product table holds for its
+// catalogue number and name (as the list shows the name); any other row takes the first rate.
+TEST(ProductListSave, EachRowTakesItsRateFromTheProductTable) {
+    TempDir dir;
+    Settings s;
+    s.iniFile = dir / "trolvane.ini";
+    s.orderEmail = "o@x";
+    s.chargeTax = true;
+    s.taxPerProduct = true;
+    s.taxList = "Standard|19|Reduced|7|\n";
+    std::vector<Product> table(3);
+    table[0][ProductField::CatalogNumber] = "C-1";
+    table[0][ProductField::Name] = "Coffee, ground";
+    table[0][ProductField::TaxRate] = "7";
+    table[1][ProductField::CatalogNumber] = "T-1";
+    table[1][ProductField::Name] = "Tea";
+    table[2][ProductField::CatalogNumber] = "X-1";
+    table[2][ProductField::Name] = "Odd";
+    table[2][ProductField::TaxRate] = "7');alert(1);//";  // written by hand, no number
+    ASSERT_EQ(writeProductsFile(productsFile(s.iniFile), table), FileWrite::Written);
+
+    const ProductColumns typed{"C-1\nT-1\nX-1\nC-1\n", "4.90\n3\n1\n5\n",
+                               "Coffee, ground\nTea\nOdd\nOther\n"};
+    const ProductListSave save = saveProductList(s, typed, false, "", dir, 100);
+    ASSERT_TRUE(save.written);
+    const std::string list = trolvane::test::readFile(dir / kProductListFile);
+    for (const char* value :
+         {"4.90,Coffee  ground,C-1,7\"", "3,Tea,T-1,19\"", "1,Odd,X-1,19\"", "5,Other,C-1,19\""})
+        EXPECT_NE(list.find(value), std::string::npos) << value << "\n" << list;
+
+    s.taxPerProduct = false;
+    ASSERT_TRUE(saveProductList(s, typed, false, "", dir, 100).written);
+    EXPECT_EQ(trolvane::test::readFile(dir / kProductListFile).find(",C-1,7"), std::string::npos);
+}

@@ -57,10 +57,11 @@ std::string written(Write write) {
 }
 
 // A one-page catalogue holding two lists: items in a table and a dropdown list.
-std::string onePage(const Settings& s) {
-    const std::vector<ProductRow> table = {{"A-100", "12.50", "Blue mug"},
-                                           {"B-200", "3.99", "Green tea"}};
-    const std::vector<ProductRow> dropdown = {{"C-300", "0.35", "Tea bag"}};
+// `rates`: the products' own rates, with tax per product; none for a list saved without them.
+std::string onePage(const Settings& s, std::vector<std::string> rates = {"", "", ""}) {
+    const std::vector<ProductRow> table = {{"A-100", "12.50", "Blue mug", rates[0]},
+                                           {"B-200", "3.99", "Green tea", rates[1]}};
+    const std::vector<ProductRow> dropdown = {{"C-300", "0.35", "Tea bag", rates[2]}};
     ListingOptions options = listingOptions(s);
     options.format = ListingFormat::ItemsInTable;
     std::string lists =
@@ -117,7 +118,7 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
           {"B-200", "Green tea", "3.99", "8 -1", "5 10"},
           {"C-300", "Tea bag", "0.35", "8 -1", "5 10"}}},
         // Each item carries its rate, which is the one listed for it; the one-page catalogue
-        // offers no choice of rate, and its items take the first.
+        // offers no choice of rate, and its items take their own, or without one the first.
         {"multiple pages, each product's own rate",
          written([&](std::ostream& out) {
              writeProductPageInBuiltInLayout(out, product("3", "Sticker", "S-1", "20", "7.25"),
@@ -130,6 +131,11 @@ TEST(PriceList, EachPageWriterOffersItsProductsWithWhatItSendsWithThem) {
          {{"A-100", "Blue mug", "12.50", "8", "5 10"},
           {"B-200", "Green tea", "3.99", "8", "5 10"},
           {"C-300", "Tea bag", "0.35", "8", "5 10"}}},
+        {"one-page catalogue, each product's own rate",
+         onePage(perProduct, {"19", "7", "7.5"}),
+         {{"A-100", "Blue mug", "12.50", "19", "5 10"},
+          {"B-200", "Green tea", "3.99", "7", "5 10"},
+          {"C-300", "Tea bag", "0.35", "7.5", "5 10"}}},
         {"one-page catalogue without tax and delivery",
          onePage(untaxed),
          {{"A-100", "Blue mug", "12.50", "0", "0"},

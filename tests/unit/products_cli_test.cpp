@@ -173,3 +173,126 @@ TEST(ProductTableViews, ProductListColumnsKeepTheOtherFieldsOfTheirRows) {
     EXPECT_EQ(edited[0][ProductField::Picture], "pen.jpg");
     EXPECT_EQ(edited[1][ProductField::Name], "Pad");
 }
+
+// An export keeps a spreadsheet from running a cell as a formula; --raw writes the cells as
+// they are; importing the guarded export gives the same table.
+TEST_F(ProductsCommand, ExportGuardsFormulaCellsUnlessRaw) {
+    std::vector<Product> products(1);
+    products[0][ProductField::Name] = "Mug";
+    products[0][ProductField::Price] = "4";
+    products[0][ProductField::Description] = "=HYPERLINK(\"http://evil.example\",\"Click\")";
+    products[0][ProductField::Subtitle] = "'single-quoted'";
+    ASSERT_EQ(writeProductsFile(dir / "products.csv", products), FileWrite::Written);
+
+    ASSERT_EQ(cli({"products", "export", path("guarded.csv")}).code, 0);
+    ASSERT_EQ(cli({"products", "export", "--raw", path("raw.csv")}).code, 0);
+    EXPECT_TRUE(contains(readFile(dir / "guarded.csv"), ",\"'=HYPERLINK("))
+        << readFile(dir / "guarded.csv");
+    EXPECT_TRUE(contains(readFile(dir / "guarded.csv"), ",''single-quoted',"));
+    EXPECT_EQ(readFile(dir / "raw.csv"), readFile(dir / "products.csv"));
+
+    TempDir other("other");
+    fs::copy_file(dir / "trolvane.ini", other / "trolvane.ini");
+    ASSERT_EQ(runCli({"--settings", (other / "trolvane.ini").string(), "products", "import",
+                      path("guarded.csv")})
+                  .code,
+              0);
+    EXPECT_EQ(readProductsFile(other / "products.csv").products, products);
+}
+
+TEST_F(ProductsCommand, MarkupThatRunsIsRefusedByRowColumnAndProductUnlessAllowed) {
+    writeFile(dir / "supplier.csv",
+              "SKU,Name,Regular price,description\n"
+              "A,Mug,4,\"<b>Big</b> mug\"\n"
+              "B,Pen,1,\"<img src=x onerror=alert(document.cookie)>\"\n");
+    const CliRun refused = cli({"products", "import", path("supplier.csv")});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(contains(refused.err, "row 3 (Pen), column \"description\" (on...=) refused"))
+        << refused.err;
+    EXPECT_TRUE(contains(refused.err, "--allow-markup"));
+    EXPECT_FALSE(fs::exists(dir / "products.csv"));
+
+    ASSERT_EQ(cli({"products", "import", "--allow-markup", path("supplier.csv")}).code, 0);
+    EXPECT_EQ(cli({"products", "list"}).out, "A\t4\tMug\nB\t1\tPen\n");
+
+    // A product details file is another's text too.
+    writeFile(dir / "other.inp",
+              ">PRICE:2\n>NAME:Ink\n>CATNO:C\n}\n"
+              ">PRICE:3\n>NAME:Pad\n>CATNO:D\n>PRDTTL:<script>x()</script>\n}\n");
+    const CliRun details = cli({"products", "import", "--details", path("other.inp")});
+    EXPECT_NE(details.code, 0);
+    EXPECT_TRUE(contains(details.err, "row 2 (Pad), column \"title\" (<script) refused"))
+        << details.err;
+    ASSERT_EQ(cli({"products", "import", "--details", "--allow-markup", path("other.inp")}).code,
+              0);
+    EXPECT_EQ(cli({"products", "list"}).out, "A\t4\tMug\nB\t1\tPen\nC\t2\tInk\nD\t3\tPad\n");
+}
+
+TEST_F(ProductsCommand, TaxColumnTakesRatesOfAtMostTheShopsDecimals) {
+    Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.chargeTax = true;
+    s.taxList = "Standard|19|Reduced|7|\n";
+    writeSettingsFile(dir, s);
+    writeFile(dir / "sheet.csv", "Name,Regular price,Tax\nTea,4.90,7\nMug,12,20.0000001\n");
+    const CliRun refused = cli({"products", "import", path("sheet.csv")});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(contains(refused.out, "column \"Tax\": tax rate")) << refused.out;
+    EXPECT_TRUE(contains(refused.err,
+                         "row 3 (Mug) refused: the tax rate has more decimals than "
+                         "the shop's tax rates"))
+        << refused.err;
+    ASSERT_EQ(cli({"products", "import", "--skip-refused", path("sheet.csv")}).code, 0);
+    const auto table = readProductsFile(dir / "products.csv").products;
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0][ProductField::TaxRate], "7");
+}
+
+// With tax per product, the one-page catalogue from the table gives each product its own rate:
+// in its field's call, in the value its form posts, and in the price list beside the page.
+TEST_F(ProductsCommand, CatalogueFromTableCarriesEachProductsRate) {
+    Settings s;
+    s.orderEmail = "orders@acme.test";
+    s.chargeTax = true;
+    s.taxPerProduct = true;
+    s.checkPrices = true;
+    s.taxList = "Standard|19|Reduced|7|\n";
+    writeSettingsFile(dir, s);
+    writeFile(dir / "a.csv", "SKU,Name,Regular price,Tax\nC-1,Coffee,4.90,7\nM-1,Mug,12,\n");
+    ASSERT_EQ(cli({"products", "import", path("a.csv")}).code, 0);
+
+    for (const char* format : {"table", "dropdown"}) {
+        SCOPED_TRACE(format);
+        const CliRun run =
+            cli({"catalogue", "--from-table", "--format", format, "-o", path("cat.html")});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::string cat = readFile(dir / "cat.html");
+        EXPECT_TRUE(contains(cat, "4.90,Coffee,C-1,7\"")) << cat;
+        EXPECT_TRUE(contains(cat, "12,Mug,M-1,19\""));
+        if (std::string(format) == "table")
+            EXPECT_TRUE(contains(cat, "'4.90', 'Coffee', 'C-1', '7')"));
+        else  // the flag holds with --from-table too
+            EXPECT_TRUE(contains(cat, "\"12,Mug,M-1,19\",")) << cat;
+        const std::string prices = readFile(dir / "catalog-prices.txt");
+        EXPECT_TRUE(contains(prices, "C-1|Coffee|4.90|7|")) << prices;
+        EXPECT_TRUE(contains(prices, "M-1|Mug|12|19|")) << prices;
+    }
+}
+
+// A product page from the table without a title is headed by the product's name, and a
+// product without a picture gets no picture tag.
+TEST_F(ProductsCommand, PagesFromTableWithoutTitleOrPicture) {
+    writeFile(dir / "a.csv", "SKU,Name,Regular price\nT-1,Green tea,3\n");
+    ASSERT_EQ(cli({"products", "import", path("a.csv")}).code, 0);
+    fs::create_directory(dir / "p");
+    ASSERT_EQ(cli({"pages", "--from-table", "-b", "shop", "-d", path("p"), "--allow-missing"}).code,
+              0);
+    ASSERT_EQ(cli({"product", "--from-table", "-o", path("tea.html")}).code, 0);
+    for (const fs::path& file : {dir / "p" / "shop_0.html", dir / "tea.html"}) {
+        SCOPED_TRACE(file.string());
+        const std::string page = readFile(file);
+        EXPECT_TRUE(contains(page, "<TITLE>Green tea</TITLE>")) << page;
+        EXPECT_TRUE(contains(page, "<H1>Green tea</H1>"));
+        EXPECT_FALSE(contains(page, "<IMG")) << page;
+    }
+}

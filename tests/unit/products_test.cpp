@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "core/settings.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane;
@@ -130,18 +133,43 @@ TEST(ProductsImport, DelimiterDecimalCommaAndHeaderVariants) {
         std::string catno, name, price, picture;
     };
     const std::vector<Case> cases = {
-        {"variant export", "Handle,Title,Variant SKU,Variant Price,Image Src\nh,Mug,V-1,9.00,m.jpg\n",
-         {}, "V-1", "Mug", "9.00", "m.jpg"},
+        {"variant export",
+         "Handle,Title,Variant SKU,Variant Price,Image Src\nh,Mug,V-1,9.00,m.jpg\n",
+         {},
+         "V-1",
+         "Mug",
+         "9.00",
+         "m.jpg"},
         {"semicolon, decimal comma",
          "SKU;Name;Regular price\nA;\"Tea; green\";1.234,50\n",
-         {.delimiter = ';', .decimalComma = true}, "A", "Tea; green", "1234.50", ""},
-        {"own headers, any case", "NAME,Price,Catalogue Number\nPen,2,P1\n", {}, "P1", "Pen", "2", ""},
-        {"hand mapping over recognition", "Code,Label,Cost,Name\nc1,Lamp,30,ignored\n",
+         {.delimiter = ';', .decimalComma = true},
+         "A",
+         "Tea; green",
+         "1234.50",
+         ""},
+        {"own headers, any case",
+         "NAME,Price,Catalogue Number\nPen,2,P1\n",
+         {},
+         "P1",
+         "Pen",
+         "2",
+         ""},
+        {"hand mapping over recognition",
+         "Code,Label,Cost,Name\nc1,Lamp,30,ignored\n",
          {.mapping = {{"code", ProductField::CatalogNumber},
                       {"Label", ProductField::Name},
                       {"COST", ProductField::Price}}},
-         "c1", "Lamp", "30", ""},
-        {"UTF-8 with BOM", "\xEF\xBB\xBFName,Regular price\nCaf\xC3\xA9,3\n", {}, "", "Caf\xE9", "3", ""},
+         "c1",
+         "Lamp",
+         "30",
+         ""},
+        {"UTF-8 with BOM",
+         "\xEF\xBB\xBFName,Regular price\nCaf\xC3\xA9,3\n",
+         {},
+         "",
+         "Caf\xE9",
+         "3",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,4 +209,127 @@ TEST(ProductsImport, ExportedTableImportsUnchanged) {
     const ImportResult r = importProducts(productsText(products));
     EXPECT_TRUE(r.refused.empty());
     EXPECT_EQ(r.products, products);
+}
+
+// A cell a spreadsheet would take for a formula is exported with a leading "'"; import takes
+// it off, so every value comes back, one that itself begins with "'" included.
+TEST(ProductsExport, FormulaCellsGuardedAndRoundTrip) {
+    struct Case {
+        std::string value, written;
+    };
+    const std::vector<Case> cases = {
+        {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"\"http://x\"\")"},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"-2+3", "'-2+3"},
+        {"+1", "'+1"},
+        {"\tTab", "'\tTab"},
+        {"'quoted'", "''quoted'"},
+        {"'=kept", "''=kept"},
+        {"Mug = cup", "Mug = cup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<Product> products = {product("A", "Mug", "1")};
+        products[0][ProductField::Description] = c.value;
+        if (!c.value.starts_with('\t'))  // import trims the other fields' blanks
+            products[0][ProductField::Title] = c.value;
+        const std::string text = productsText(products, FormulaCells::Guarded);
+        EXPECT_TRUE(contains(text, c.written)) << text;
+        const ImportResult back = importProducts(text);
+        ASSERT_EQ(back.products.size(), 1u);
+        EXPECT_EQ(back.products[0], products[0]);
+        // The shop's own file and a raw export keep the value as it is.
+        EXPECT_EQ(readProductsText(productsText(products)).products, products);
+    }
+}
+
+TEST(ProductsImport, ActiveContentRefusedByRowColumnAndProduct) {
+    struct Case {
+        std::string cell;
+        std::optional<std::string_view> found;
+    };
+    const std::vector<Case> cases = {
+        {"<script>alert(1)</script>", "<script"},
+        {"Mug <SCRIPT src=//x>", "<script"},
+        {"<iframe src=x>", "<iframe"},
+        {"<object data=x>", "<object"},
+        {"<embed src=x>", "<embed"},
+        {"<img src=x onerror=alert(1)>", "on...="},
+        {"<svg/onload =alert(1)>", "on...="},
+        {"<a href=\"x\"\tONMOUSEOVER=\"y\">", "on...="},
+        {"<a href=\"javascript:alert(1)\">x</a>", "javascript:"},
+        {"<a href=\"java\tscript:x\">", "javascript:"},
+        {"<a href=\"&#106;avascript&#x3A;x\">", "javascript:"},
+        {" JavaScript:alert(1)", "javascript:"},
+        // Text, and markup that runs nothing, stay the owner's to keep.
+        {"Learn javascript: the basics", std::nullopt},
+        {"<b>Bold</b> mug, <i>only</i> on sale", std::nullopt},
+        {"Prices on=request", std::nullopt},
+        {"<a href=\"mugs.html\" title=\"on offer\">Mugs</a>", std::nullopt},
+        {"3 < 4 and 5 > 4; onion=sweet", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(activeContent(c.cell), c.found);
+    }
+
+    const std::string sheet =
+        "SKU,Name,Regular price,Description\n"
+        "A,Mug,1,\"<img src=x onerror=alert(1)>\"\n"
+        "B,Pen,2,A pen\n";
+    const ImportResult refused = importProducts(sheet);
+    ASSERT_EQ(refused.refused.size(), 1u);
+    EXPECT_EQ(refused.refused[0].row, 2u);
+    EXPECT_EQ(refused.refused[0].fault, RowFault::ActiveContent);
+    EXPECT_EQ(refused.refused[0].name, "Mug");
+    EXPECT_EQ(refused.refused[0].column, "Description");
+    ASSERT_EQ(refused.products.size(), 1u);
+
+    const ImportResult allowed = importProducts(sheet, {.allowMarkup = true});
+    EXPECT_TRUE(allowed.refused.empty());
+    ASSERT_EQ(allowed.products.size(), 2u);
+    EXPECT_EQ(allowed.products[0][ProductField::Description], "<img src=x onerror=alert(1)>");
+}
+
+TEST(ProductsImport, TaxColumnAndRateDecimalsOfTheShop) {
+    const std::string sheet =
+        "Name,Regular price,Tax\n"
+        "Tea,4.90,7\n"
+        "Mug,12,19.00\n"
+        "Odd,1,20.0000001\n"
+        "Half,1,7.5\n";
+    Settings s;
+    s.chargeTax = true;
+    s.taxList = "Standard|19|Reduced|7|\n";
+    const ImportResult r = importProducts(sheet, {.rateDecimals = shopRateDecimals(s)});
+    ASSERT_EQ(r.products.size(), 2u);
+    EXPECT_EQ(r.products[0][ProductField::TaxRate], "7");
+    EXPECT_EQ(r.products[1][ProductField::TaxRate], "19.00");
+    ASSERT_EQ(r.refused.size(), 2u);
+    EXPECT_EQ(r.refused[0].name, "Odd");
+    EXPECT_EQ(r.refused[0].fault, RowFault::TaxRateTooPrecise);
+    EXPECT_EQ(r.refused[1].name, "Half");
+
+    s.taxList = "Standard|20|Reduced|5.5|\n";
+    EXPECT_EQ(shopRateDecimals(s), 1u);
+    EXPECT_EQ(importProducts(sheet, {.rateDecimals = shopRateDecimals(s)}).refused.size(), 1u);
+    s.taxList = "\n";
+    EXPECT_EQ(shopRateDecimals(s), std::nullopt);
+    EXPECT_EQ(shopRateDecimals(Settings{}), std::nullopt) << "no tax charged";
+}
+
+// Each imported row replaces the first row of its catalogue number; the rows without one and
+// those new to the table are added in their order, a number repeated in the import replacing
+// the row it added.
+TEST(ProductsImport, MergeReplacesByCatalogueNumberAndAddsTheRest) {
+    const std::vector<Product> table = {product("A", "Pen", "1"), product("", "Loose", "2"),
+                                        product("B", "Ink", "3"), product("A", "Pen again", "4")};
+    const std::vector<Product> merged =
+        mergeProducts(table, {product("B", "Blue ink", "3.5"), product("", "Loose", "9"),
+                              product("C", "Pad", "5"), product("A", "Red pen", "1.2"),
+                              product("C", "Big pad", "6")});
+    const std::vector<Product> expected = {
+        product("A", "Red pen", "1.2"), product("", "Loose", "2"), product("B", "Blue ink", "3.5"),
+        product("A", "Pen again", "4"), product("", "Loose", "9"), product("C", "Big pad", "6")};
+    EXPECT_EQ(merged, expected);
 }
