@@ -82,8 +82,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     // The folder's files with the digests of the bytes as sent.
     std::vector<LocalFile> local;
     std::map<std::string, std::string> bytesOf;
-    for (const ShopFile& file : listShopFiles(request.folder, request.ordersFolder)) {
-        std::optional<std::string> bytes = readWholeFile(request.folder / file.path);
+    for (const ShopFile& file :
+         listShopFiles(request.folder, request.ordersFolder, &result.leftOut)) {
+        std::optional<std::string> bytes = readShopFile(request.folder, file.path);
         if (!bytes)
             continue;
         std::string sent = bytesToSend(std::move(*bytes), file.role);
@@ -251,9 +252,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
                 done.problem = remote.remove(action.file.path);
             } else {
                 // A file changed since the plan was made is sent as it is now.
-                const std::string bytes =
-                    bytesToSend(readWholeFile(request.folder / action.file.path).value_or(""),
-                                action.file.role);
+                const std::string bytes = bytesToSend(
+                    readShopFile(request.folder, action.file.path).value_or(""), action.file.role);
                 const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
                 done.problem = remote.send(action.file.path, bytes, mode,
                                            action.kind == ActionKind::Replace, cancel);
@@ -399,6 +399,10 @@ std::string problemText(const PublishResult& r, const PublishRequest& request) {
         case RemoteProblem::DiskFull:
             return "The server's disk is full: make room there, or ask the hosting company "
                    "for more space." +
+                   partly;
+        case RemoteProblem::BadName:
+            return "A file or folder name holds a control character, which is never sent to a "
+                   "server: rename it." +
                    partly;
         case RemoteProblem::Cancelled:
             return "Publishing was cancelled." + partly;

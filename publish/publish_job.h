@@ -48,6 +48,7 @@ struct PublishResult {
     std::string hostKey;       // the fingerprint of a changed or refused key
     bool unencrypted = false;  // plain FTP
     std::vector<ShopFault> faults;
+    std::vector<LeftOut> leftOut;  // files of the folder never sent: links out, control names
     Plan plan;
     std::size_t done = 0;  // actions carried out
     // Unfinished uploads of an earlier publish, under their temporary names, removed from the

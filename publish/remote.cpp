@@ -152,7 +152,8 @@ std::optional<Target> parseTarget(const std::string& address) {
         t.path = percentDecode(part(CURLUPART_PATH).value_or("/"));
         while (t.path.size() > 1 && t.path.ends_with('/')) t.path.pop_back();
         if (known && !t.host.empty() && !part(CURLUPART_PASSWORD) && !part(CURLUPART_QUERY) &&
-            t.path.find("/../") == std::string::npos && !t.path.ends_with("/.."))
+            t.path.find("/../") == std::string::npos && !t.path.ends_with("/..") &&
+            !holdsControlCharacter(t.path) && !holdsControlCharacter(t.user))
             target = t;
     }
     curl_url_cleanup(url);
@@ -336,8 +337,17 @@ RemoteProblem Remote::problemOf(int code) {
     }
 }
 
+RemoteProblem Remote::refuseControlCharacters(const std::string& relative) {
+    if (!holdsControlCharacter(relative))
+        return RemoteProblem::None;
+    m_detail = "a name with a control character";
+    return RemoteProblem::BadName;
+}
+
 RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files) {
     for (const std::string& folder : folders) {
+        if (const RemoteProblem p = refuseControlCharacters(folder); p != RemoteProblem::None)
+            return p;
         std::string text;
         prepare(url(folder, true));
         if (m_target.scheme != Scheme::Sftp)
@@ -393,7 +403,9 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
                 if (at != std::string::npos)
                     size = std::strtoull(facts.c_str() + at + 5, nullptr, 10);
             }
-            if (!name.empty())
+            // A name the server sends that no command may carry is not listed: it can be
+            // neither replaced nor removed.
+            if (!name.empty() && !holdsControlCharacter(name))
                 files[prefix + name] = size;
         }
     }
@@ -411,6 +423,8 @@ RemoteProblem Remote::runQuote(const std::vector<std::string>& commands) {
 
 RemoteProblem Remote::send(const std::string& path, const std::string& bytes, int mode,
                            bool replace, const std::atomic<bool>* cancel) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
     const std::string part = partName(path);
     char octal[8];
     std::snprintf(octal, sizeof octal, "%o", mode);
@@ -469,6 +483,8 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
 }
 
 RemoteProblem Remote::remove(const std::string& path) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
     return runQuote({(m_target.scheme == Scheme::Sftp ? "rm " : "DELE ") + quotePath(path)});
 }
 

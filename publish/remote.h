@@ -29,7 +29,8 @@ struct Target {
 };
 
 // sftp://user@host[:port]/path, ftps://… or ftp://…; nothing when the address is not one.
-// A password in the address is refused (it belongs in the keyring).
+// A password in the address is refused (it belongs in the keyring), and so is a control
+// character in the user or the folder.
 std::optional<Target> parseTarget(const std::string& address);
 
 struct Login {
@@ -52,6 +53,7 @@ enum class RemoteProblem {
     NoTls,           // the FTP server offers no TLS, or its certificate is not trusted
     NotWritable,     // the folder cannot be written (or the file not renamed or deleted)
     DiskFull,
+    BadName,  // a name with a control character, which is never put into a command
     Cancelled,
     Failed,  // anything else; `detail` says what
 };
@@ -88,6 +90,8 @@ class Remote {
     std::string quotePath(const std::string& relative) const;
     RemoteProblem problemOf(int curlCode);
     RemoteProblem runQuote(const std::vector<std::string>& commands);
+    // BadName (and says why) when `relative` holds a control character.
+    RemoteProblem refuseControlCharacters(const std::string& relative);
 
     Target m_target;
     Login m_login;
