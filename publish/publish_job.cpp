@@ -57,6 +57,23 @@ std::string actionWord(ActionKind kind) {
     return "";
 }
 
+std::vector<std::string> plainFtpTargets(const PublishRequest& request) {
+    std::vector<std::string> plain;
+    for (const std::string* address : {&request.pagesTo, &request.scriptsTo}) {
+        const std::optional<Target> t = parseTarget(*address);
+        if (t && t->scheme == Scheme::Ftp &&
+            std::find(plain.begin(), plain.end(), t->address()) == plain.end())
+            plain.push_back(t->address());
+    }
+    return plain;
+}
+
+bool scriptsNeedOwnPassword(const PublishRequest& request) {
+    const std::optional<Target> pages = parseTarget(request.pagesTo);
+    const std::optional<Target> scripts = parseTarget(request.scriptsTo);
+    return pages && scripts && !sameAccount(*pages, *scripts);
+}
+
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress) {
     PublishResult result;
     std::error_code ec;
@@ -105,9 +122,12 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
 
     Remote pages(*pagesTarget, request.login);
     const bool oneTarget = pagesTarget->address() == scriptsTarget->address();
+    Login scriptsLogin = request.login;
+    if (!sameAccount(*pagesTarget, *scriptsTarget))
+        scriptsLogin.password = request.scriptsPassword;
     std::unique_ptr<Remote> ownScripts;
     if (!oneTarget)
-        ownScripts = std::make_unique<Remote>(*scriptsTarget, request.login);
+        ownScripts = std::make_unique<Remote>(*scriptsTarget, scriptsLogin);
     Remote& scripts = oneTarget ? pages : *ownScripts;
 
     auto failed = [&](Remote& remote, RemoteProblem problem) {
@@ -177,8 +197,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     const std::vector<Action>& actions = result.plan.actions;
     std::atomic<bool> ownCancel = false;
     const std::atomic<bool>* cancel = progress.cancel ? progress.cancel : &ownCancel;
-    Login quiet = request.login;
-    quiet.trustNewHost = nullptr;
+    Login quiet = request.login, quietScripts = scriptsLogin;
+    quiet.trustNewHost = quietScripts.trustNewHost = nullptr;
     struct Connection {
         Remote* pages;
         Remote* scripts;
@@ -192,7 +212,7 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         Remote* p = extra.back().get();
         Remote* s = p;
         if (!oneTarget) {
-            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quiet));
+            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quietScripts));
             s = extra.back().get();
         }
         connections.push_back({p, s});

@@ -25,8 +25,18 @@ struct PublishRequest {
     bool force = false;                  // more than kMostDeletes deletes
     bool ignoreFaults = false;           // publish although the shop check found faults
     std::filesystem::path ordersFolder;  // never sent, when inside the folder
-    Login login;
+    Login login;  // for the pages' server, and the scripts' one when it is the same account
+    // The password for the scripts' server when it is another account (accountOf): the
+    // pages' password is never sent there.
+    std::string scriptsPassword;
 };
+
+// The addresses of `request` that are plain FTP (password and files unencrypted), each once.
+std::vector<std::string> plainFtpTargets(const PublishRequest& request);
+
+// True when the scripts go to another account than the pages, and so need a password of
+// their own.
+bool scriptsNeedOwnPassword(const PublishRequest& request);
 
 inline constexpr std::size_t kMostDeletes = 50;
 // Connections to a server used at once while sending.

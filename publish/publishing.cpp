@@ -5,7 +5,8 @@ namespace trolvane::publish {
 const Publishing& linkedPublishing() {
     static const Publishing table{
         .parseTarget = parseTarget,
-        .accountOf = [](const Target& target) { return target.address(); },
+        .accountOf = accountOf,
+        .plainFtpTargets = plainFtpTargets,
         .run = runPublish,
         .problemText = problemText,
         .faultText = faultText,

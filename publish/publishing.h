@@ -17,8 +17,9 @@ namespace trolvane::publish {
 
 struct Publishing {
     std::optional<Target> (*parseTarget)(const std::string& address);
-    // The address a target's password is kept under.
+    // The account ("user@host") a target's password is kept under.
     std::string (*accountOf)(const Target& target);
+    std::vector<std::string> (*plainFtpTargets)(const PublishRequest& request);
     PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
     std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
     std::string (*faultText)(const ShopFault& fault);

@@ -28,6 +28,11 @@ struct Target {
     std::string address() const;
 };
 
+// The keyring's account of a target's password: its login and host ("user@host"). Two
+// targets share a password only when they share the account.
+std::string accountOf(const Target& target);
+bool sameAccount(const Target& a, const Target& b);
+
 // sftp://user@host[:port]/path, ftps://… or ftp://…; nothing when the address is not one.
 // A password in the address is refused (it belongs in the keyring), and so is a control
 // character in the user or the folder.
@@ -98,6 +103,7 @@ class Remote {
     std::unique_ptr<Handle> m_handle;
     std::set<std::string> m_folders;  // FTP: folders known to be on the server
     std::string m_identity;           // the key file in use
+    std::string m_knownHosts;         // the known hosts file in use
     std::string m_detail;
     std::string m_hostKey;
     bool m_hostKeyChanged = false;
