@@ -29,8 +29,13 @@ void checkLive(Context& context, const std::string& folder, const std::string& a
                        .shopAddress = address,
                        .ordersFolder = context.settings.ordersFolder,
                        .collectedOrdersFile = context.settings.collectedOrdersFile});
-    for (const LiveFault& f : faults) context.err << lineToTerminal(liveFaultText(f)) << '\n';
-    if (!faults.empty())
+    bool failed = false;
+    for (const LiveFault& f : faults) {
+        context.err << (isWarning(f.kind) ? "Warning: " : "") << lineToTerminal(liveFaultText(f))
+                    << '\n';
+        failed = failed || !isWarning(f.kind);
+    }
+    if (failed)
         throw Error("the shop at " + address + " does not work as it should");
     context.out << "The shop at " << address << " answers as it should.\n";
 }

@@ -9,15 +9,23 @@
 namespace trolvane::publish {
 
 enum class LiveFaultKind {
-    PageNotServed,   // a page does not answer 200
-    ScriptNotFound,  // the form's address answers 404
-    ScriptRefused,   // 403: no execute bit, or the folder may not run scripts
-    ScriptFailed,    // 500: mode, line ends or the Perl path
-    ScriptNotRun,    // the script's text is served instead of run
-    NotTheCartPage,  // an answer that is not the cart page
-    OrdersServed,    // the collected orders can be fetched
-    NoAnswer,        // the web server does not answer at all
+    PageNotServed,      // a page does not answer 200
+    ScriptNotFound,     // the form's address answers 404
+    ScriptRefused,      // 403: no execute bit, or the folder may not run scripts
+    ScriptFailed,       // 500: mode, line ends or the Perl path
+    ScriptNotRun,       // the script's text is served instead of run
+    NotTheCartPage,     // an answer that is not the cart page
+    OrdersServed,       // the collected orders (or their folder) can be fetched
+    NoAnswer,           // the web server does not answer at all
+    PricesUnreadable,   // the script says it cannot read its price list
+    OrdersNotWritable,  // the script says its orders folder is missing or not writable
+    // Warnings: the shop works, but not as well as it should.
+    NotOwnHost,  // a form posts to another host or by another protocol: not requested
+    NoCharset,   // a page with non-ASCII bytes served without a charset
 };
+
+// True for the kinds that warn and do not fail the check.
+bool isWarning(LiveFaultKind kind);
 
 struct LiveFault {
     LiveFaultKind kind = LiveFaultKind::PageNotServed;
