@@ -23,12 +23,15 @@ struct PublishOptions {
 };
 
 // Checks the shop at `address` as shoppers meet it; throws when it found faults.
-void checkLive(Context& context, const std::string& folder, const std::string& address) {
+// With `probes`, a script that does not run is probed for the cause.
+void checkLive(Context& context, const std::string& folder, const std::string& address,
+               ProbePlacer* probes = nullptr) {
     const std::vector<LiveFault> faults =
         checkLiveShop({.folder = folder,
                        .shopAddress = address,
                        .ordersFolder = context.settings.ordersFolder,
-                       .collectedOrdersFile = context.settings.collectedOrdersFile});
+                       .collectedOrdersFile = context.settings.collectedOrdersFile,
+                       .probes = probes});
     bool failed = false;
     for (const LiveFault& f : faults) {
         context.err << (isWarning(f.kind) ? "Warning: " : "") << lineToTerminal(liveFaultText(f))
@@ -159,7 +162,7 @@ void publish(Context& context, const PublishOptions& o) {
                     << " files gone from the folder stay on the server (--delete removes them)";
     context.out << ".\n";
     if (!o.shopUrl.empty() && !o.dryRun)
-        checkLive(context, o.folder, o.shopUrl);
+        checkLive(context, o.folder, o.shopUrl, scriptsProbes(request).get());
 }
 
 }  // namespace

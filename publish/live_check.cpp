@@ -121,6 +121,73 @@ bool isScriptAddress(const std::string& address) {
     return path.ends_with(".cgi") || path.ends_with(".pl");
 }
 
+// The Perl programs a server is likely to have, and the probe named for each.
+constexpr std::pair<const char*, const char*> kPerls[] = {
+    {"/usr/bin/perl", "trolvane-probe-usr-bin.cgi"},
+    {"/usr/local/bin/perl", "trolvane-probe-usr-local-bin.cgi"},
+};
+constexpr const char* kProbeSaid = "trolvane probe ran";
+
+std::string probeScript(const std::string& perl, const char* lineEnd) {
+    return "#!" + perl + lineEnd + "print \"Content-type: text/plain\\n\\n" + kProbeSaid +
+           "\\n\";" + lineEnd;
+}
+
+// Whether a probe runs beside `script`: put there, requested and removed.
+bool probeRuns(ProbePlacer& probes, const std::string& script, const std::string& name,
+               const std::string& bytes, int mode, bool* shownAsText = nullptr) {
+    if (!probes.put(name, bytes, mode))
+        return false;
+    const Answer answer = request(resolve(script, name));
+    probes.remove(name);
+    if (shownAsText && isPerlSource(answer.body))
+        *shownAsText = true;
+    return answer.status == 200 && answer.body.starts_with(kProbeSaid);
+}
+
+// The one cause of a script that does not run, told by probes beside it; nothing when they
+// do not tell.
+std::optional<LiveFaultKind> causeOf(ProbePlacer& probes, const std::string& script,
+                                     const std::string& scriptPerl) {
+    const char* working = nullptr;
+    bool ownRuns = false;
+    for (const auto& [perl, name] : kPerls)
+        if (probeRuns(probes, script, name, probeScript(perl, "\n"), 0755)) {
+            working = working ? working : perl;
+            ownRuns = ownRuns || scriptPerl == perl;
+        }
+    if (!working)
+        return LiveFaultKind::NoCgiHere;
+    if (!ownRuns)
+        return LiveFaultKind::PerlNotThere;
+    // Both faults break a server that runs scripts by their first line: the server's copy
+    // tells which one the script has.
+    const char* name = "trolvane-probe.cgi";
+    const bool crLfRuns = probeRuns(probes, script, name, probeScript(working, "\r\n"), 0755);
+    const bool plainRuns = probeRuns(probes, script, name, probeScript(working, "\n"), 0644);
+    const std::string served =
+        probes.fetch(script.substr(script.find_last_of('/') + 1)).value_or("");
+    const bool servedCrLf =
+        served.find("\r\n") != std::string::npos && served.find("\r\n") < served.find('\n') + 1;
+    if (!crLfRuns && (servedCrLf || plainRuns))
+        return LiveFaultKind::ScriptCrLf;
+    if (!plainRuns)
+        return LiveFaultKind::NoExecuteBit;
+    return std::nullopt;
+}
+
+// The Perl a script of the folder names in its first line.
+std::string perlOf(const std::filesystem::path& folder, const std::string& script) {
+    const std::string name = script.substr(script.find_last_of('/') + 1);
+    for (const ShopFile& file : listShopFiles(folder))
+        if (file.role == FileRole::Script &&
+            file.path.substr(file.path.find_last_of('/') + 1) == name) {
+            const std::string line = firstLine(readShopFile(folder, file.path).value_or(""));
+            return line.starts_with("#!") ? line.substr(2, line.find(' ') - 2) : "";
+        }
+    return {};
+}
+
 }  // namespace
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
@@ -173,6 +240,9 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
             kind = LiveFaultKind::ScriptRefused;
         else if (answer.status >= 500)
             kind = LiveFaultKind::ScriptFailed;
+        if ((kind == LiveFaultKind::ScriptRefused || kind == LiveFaultKind::ScriptFailed) &&
+            r.probes)
+            kind = causeOf(*r.probes, script, perlOf(r.folder, script)).value_or(kind);
         faults.push_back({kind, script, answer.status});
     }
 
@@ -203,6 +273,23 @@ bool isWarning(LiveFaultKind kind) {
 std::string liveFaultText(const LiveFault& f) {
     const std::string status = std::to_string(f.status);
     switch (f.kind) {
+        case LiveFaultKind::NoCgiHere:
+            return f.address + " answers " + status +
+                   ": no script runs in its folder; ask the hosting company which folder runs "
+                   "CGI scripts (often cgi-bin) and publish the scripts there.";
+        case LiveFaultKind::ScriptCrLf:
+            return f.address + " answers " + status +
+                   ": the script on the server has CR LF line ends, which this server cannot "
+                   "run; publish it again with Trolvane (which sends LF line ends).";
+        case LiveFaultKind::NoExecuteBit:
+            return f.address + " answers " + status +
+                   ": the script on the server lacks its execute bit; give it mode 0755 (publish "
+                   "it again with Trolvane).";
+        case LiveFaultKind::PerlNotThere:
+            return f.address + " answers " + status +
+                   ": the Perl named in the script's first line is not on the server; give the "
+                   "server's Perl path (often /usr/bin/perl) in the cart script's settings and "
+                   "write it again.";
         case LiveFaultKind::PricesUnreadable:
             return f.address +
                    " cannot read its price list, so it refuses every order: publish "

@@ -74,6 +74,40 @@ bool scriptsNeedOwnPassword(const PublishRequest& request) {
     return pages && scripts && !sameAccount(*pages, *scripts);
 }
 
+namespace {
+
+class RemoteProbes : public ProbePlacer {
+  public:
+    RemoteProbes(const Target& target, const Login& login) : m_remote(target, login) {}
+    bool put(const std::string& name, const std::string& bytes, int mode) override {
+        return m_remote.send(name, bytes, mode, true, nullptr) == RemoteProblem::None;
+    }
+    void remove(const std::string& name) override { m_remote.remove(name); }
+    std::optional<std::string> fetch(const std::string& name) override {
+        std::string bytes;
+        if (m_remote.fetch(name, bytes) != RemoteProblem::None)
+            return std::nullopt;
+        return bytes;
+    }
+
+  private:
+    Remote m_remote;
+};
+
+}  // namespace
+
+std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request) {
+    const std::optional<Target> target =
+        parseTarget(request.scriptsTo.empty() ? request.pagesTo : request.scriptsTo);
+    if (!target)
+        return nullptr;
+    Login login = request.login;
+    login.trustNewHost = nullptr;  // known since the publish
+    if (scriptsNeedOwnPassword(request))
+        login.password = request.scriptsPassword;
+    return std::make_unique<RemoteProbes>(*target, login);
+}
+
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress) {
     PublishResult result;
     std::error_code ec;

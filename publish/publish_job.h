@@ -7,9 +7,11 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "publish/live_check.h"
 #include "publish/publish_plan.h"
 #include "publish/remote.h"
 #include "publish/shop_check.h"
@@ -71,6 +73,9 @@ struct PublishProgress {
     std::function<void(std::size_t number, std::size_t count, const Action& action)> onAction;
     const std::atomic<bool>* cancel = nullptr;  // looked at between files and while sending
 };
+
+// The live check's probes, sent to and removed from the scripts' folder of `request`.
+std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request);
 
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress = {});
 

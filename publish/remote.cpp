@@ -553,3 +553,17 @@ RemoteProblem Remote::remove(const std::string& path) {
 }
 
 }  // namespace trolvane::publish
+
+namespace trolvane::publish {
+
+RemoteProblem Remote::fetch(const std::string& path, std::string& bytes) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
+    prepare(url(path, false));
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendText);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &bytes);
+    m_detail.clear();
+    return problemOf(curl_easy_perform(m_handle->curl));
+}
+
+}  // namespace trolvane::publish

@@ -78,6 +78,8 @@ class Remote {
     RemoteProblem send(const std::string& path, const std::string& bytes, int mode, bool replace,
                        const std::atomic<bool>* cancel);
     RemoteProblem remove(const std::string& path);
+    // The bytes of the file at `path` (relative) as the server holds them.
+    RemoteProblem fetch(const std::string& path, std::string& bytes);
 
     // What the server or libcurl said about the last problem.
     const std::string& detail() const { return m_detail; }

@@ -205,5 +205,58 @@ TEST_F(LiveCheck, AnOrdersFolderUnderTheDocumentRootIsAskedFor) {
                                       {LiveFaultKind::OrdersServed, at() + "/orders/"}}));
 }
 
+// Probes put straight into the served scripts' folder, as publishing puts them on a server.
+class FolderProbes : public ProbePlacer {
+  public:
+    explicit FolderProbes(fs::path folder) : m_folder(std::move(folder)) {}
+    bool put(const std::string& name, const std::string& bytes, int mode) override {
+        writeFile(m_folder / name, bytes);
+        fs::permissions(m_folder / name, fs::perms(mode));
+        return true;
+    }
+    void remove(const std::string& name) override { fs::remove(m_folder / name); }
+    std::optional<std::string> fetch(const std::string& name) override {
+        return readFile(m_folder / name);
+    }
+
+  private:
+    fs::path m_folder;
+};
+
+TEST_F(LiveCheck, ProbesBesideAScriptThatDoesNotRunNameItsCause) {
+    const std::string script = readFile(m_local / "shop.cgi");
+    std::string crLf;
+    for (char c : script) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string elsewhere = script;
+    elsewhere.replace(0, elsewhere.find('\n'), "#!/usr/local/bin/perl");
+    struct Row {
+        std::string served;
+        int mode;
+        LiveFaultKind cause;
+        const char* says;
+    };
+    const Row rows[] = {
+        {crLf, 0755, LiveFaultKind::ScriptCrLf, "CR LF line ends"},
+        {script, 0644, LiveFaultKind::NoExecuteBit, "lacks its execute bit"},
+        {elsewhere, 0755, LiveFaultKind::PerlNotThere, "Perl named in the script's first line"},
+    };
+    FolderProbes probes(m_root / "shop");
+    for (const Row& row : rows) {
+        writeFile(m_root / "shop/shop.cgi", row.served);
+        fs::permissions(m_root / "shop/shop.cgi", fs::perms(row.mode));
+        writeFile(m_local / "shop.cgi", row.served);
+        const std::vector<LiveFault> faults = checkLiveShop({.folder = m_local,
+                                                             .shopAddress = at() + "/shop/",
+                                                             .ordersFolder = "../trolvane-orders",
+                                                             .collectedOrdersFile = "forminp.txt",
+                                                             .probes = &probes});
+        ASSERT_EQ(faults.size(), 1u) << row.says;
+        EXPECT_EQ(faults[0].kind, row.cause) << liveFaultText(faults[0]);
+        EXPECT_TRUE(contains(liveFaultText(faults[0]), row.says)) << liveFaultText(faults[0]);
+    }
+    for (const auto& entry : fs::directory_iterator(m_root / "shop"))
+        EXPECT_FALSE(contains(entry.path().filename().string(), "probe")) << entry.path();
+}
+
 }  // namespace
 }  // namespace trolvane::test
