@@ -213,11 +213,13 @@ void PublishForm::run(bool dryRun) {
     status("Published: " + std::to_string(result.done) + " changes sent, " +
            std::to_string(result.plan.unchanged) + " files unchanged.");
     if (!view().text(kShopAddress).empty()) {
+        const std::unique_ptr<ProbePlacer> probes = m_publishing.scriptsProbes(request);
         const std::vector<LiveFault> faults =
             m_publishing.checkLiveShop({.folder = request.folder,
                                         .shopAddress = view().text(kShopAddress),
                                         .ordersFolder = settings().ordersFolder,
-                                        .collectedOrdersFile = settings().collectedOrdersFile});
+                                        .collectedOrdersFile = settings().collectedOrdersFile,
+                                        .probes = probes.get()});
         std::string text;
         for (const LiveFault& f : faults) text += m_publishing.liveFaultText(f) + "\n";
         if (!text.empty())

@@ -12,6 +12,7 @@ const Publishing& linkedPublishing() {
         .faultText = faultText,
         .actionWord = actionWord,
         .checkLiveShop = checkLiveShop,
+        .scriptsProbes = scriptsProbes,
         .liveFaultText = liveFaultText,
         .rememberedPlaces = rememberedPlaces,
         .rememberPlaces = rememberPlaces,

@@ -4,6 +4,7 @@
 // into them (linkedPublishing).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Publishing {
     std::string (*faultText)(const ShopFault& fault);
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
+    std::unique_ptr<ProbePlacer> (*scriptsProbes)(const PublishRequest& request);
     std::string (*liveFaultText)(const LiveFault& fault);
     std::optional<PublishPlaces> (*rememberedPlaces)(const std::filesystem::path& shopFolder);
     bool (*rememberPlaces)(const std::filesystem::path& shopFolder, const PublishPlaces& places);
