@@ -203,6 +203,11 @@ void PublishForm::run(bool dryRun) {
     std::string said;
     for (const Action& a : result.plan.actions)
         said += m_publishing.actionWord(a.kind) + " " + a.file.path + "\n";
+    for (const LeftOut& left : result.leftOut)
+        said += "leave out " + left.path +
+                (left.reason == LeftOutReason::LinkLeavesFolder
+                     ? ": a link leading out of the shop's folder\n"
+                     : ": its name holds a control character\n");
     if (dryRun) {
         status(std::to_string(result.plan.actions.size()) + " changes to send; " +
                std::to_string(result.plan.unchanged) + " files unchanged.");

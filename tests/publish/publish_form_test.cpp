@@ -107,6 +107,16 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
     EXPECT_FALSE(fs::exists(dir / "root/www/about.htm"));
 
+    // The changes name a link out of the folder, which is never sent.
+    writeFile(dir / "id_rsa", "PRIVATE KEY");
+    fs::create_symlink(dir / "id_rsa", m_shop / "logo.png");
+    views.answerMessage(IDYES);  // unencrypted
+    views.answerMessage(IDYES);  // despite the shop check
+    publishWith({{PublishForm::kPagesTo, pagesTo}}, PublishForm::kDryRun);
+    EXPECT_EQ(views.messages().back().text,
+              "leave out logo.png: a link leading out of the shop's folder\n");
+    fs::remove(m_shop / "logo.png");
+
     // Declined, the unencrypted publish does not start.
     writeFile(m_shop / "index.html", "changed");
     views.answerMessage(IDNO);
