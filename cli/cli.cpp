@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,24 @@ std::string fromTerminal(const std::string& text) {
 }
 std::string toTerminal(const std::string& bytes) {
     return cp1252ToUtf8(bytes);
+}
+
+std::string lineToTerminal(const std::string& bytes) {
+    // Those below 0x20, DEL, and the bytes Windows-1252 leaves undefined, which would become
+    // C1 controls (DCS, OSC among them).
+    constexpr std::string_view undefined = "\x81\x8D\x8F\x90\x9D";
+    std::string shown;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || undefined.find(c) != std::string_view::npos) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return toTerminal(shown);
 }
 
 void addOrdersFolderOptions(CLI::App& command, std::optional<std::string>& folder,

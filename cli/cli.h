@@ -39,6 +39,9 @@ struct Error : std::runtime_error {
 // Text from the command line (UTF-8) as the program's bytes, and back.
 std::string fromTerminal(const std::string& text);
 std::string toTerminal(const std::string& bytes);
+// One line for the terminal holding names from outside (files, addresses): control bytes,
+// an escape among them, are shown as \xNN instead of reaching the terminal.
+std::string lineToTerminal(const std::string& bytes);
 
 // --orders-dir and --orders-group, which the cart and admin commands share: the one orders
 // folder both scripts read, and the group that may read the orders too.

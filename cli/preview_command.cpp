@@ -41,7 +41,7 @@ void listInbox(Context& context, const PreviewOptions& o) {
         return;
     }
     for (std::size_t n = 0; n < mails.size(); ++n)
-        context.out << toTerminal(inboxLine(n + 1, mails[n])) << '\n';
+        context.out << lineToTerminal(inboxLine(n + 1, mails[n])) << '\n';
 }
 
 // False when the desktop's opener could not start or found no browser.
@@ -71,7 +71,7 @@ void serve(Context& context, const PreviewOptions& o) {
         throw Error(problemText(session.problem, o.folder, o.port));
     }
     for (const std::string& script : session.shop.skipped)
-        context.out << "Not previewed: " << toTerminal(script)
+        context.out << "Not previewed: " << lineToTerminal(script)
                     << " (a script the settings do not write, whose mail could not be kept "
                        "local)\n";
     // The folder named as the owner can use it from anywhere: the shop's own with --shop.

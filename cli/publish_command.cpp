@@ -23,14 +23,22 @@ struct PublishOptions {
 };
 
 // Checks the shop at `address` as shoppers meet it; throws when it found faults.
-void checkLive(Context& context, const std::string& folder, const std::string& address) {
+// With `probes`, a script that does not run is probed for the cause.
+void checkLive(Context& context, const std::string& folder, const std::string& address,
+               ProbePlacer* probes = nullptr) {
     const std::vector<LiveFault> faults =
         checkLiveShop({.folder = folder,
                        .shopAddress = address,
                        .ordersFolder = context.settings.ordersFolder,
-                       .collectedOrdersFile = context.settings.collectedOrdersFile});
-    for (const LiveFault& f : faults) context.err << toTerminal(liveFaultText(f)) << '\n';
-    if (!faults.empty())
+                       .collectedOrdersFile = context.settings.collectedOrdersFile,
+                       .probes = probes});
+    bool failed = false;
+    for (const LiveFault& f : faults) {
+        context.err << (isWarning(f.kind) ? "Warning: " : "") << lineToTerminal(liveFaultText(f))
+                    << '\n';
+        failed = failed || !isWarning(f.kind);
+    }
+    if (failed)
         throw Error("the shop at " + address + " does not work as it should");
     context.out << "The shop at " << address << " answers as it should.\n";
 }
@@ -61,7 +69,7 @@ std::string fitted(const std::string& line, std::size_t width) {
 
 // Prints the shop check's faults; true when there were none.
 bool reportFaults(Context& context, const std::vector<ShopFault>& faults) {
-    for (const ShopFault& f : faults) context.err << toTerminal(faultText(f)) << '\n';
+    for (const ShopFault& f : faults) context.err << lineToTerminal(faultText(f)) << '\n';
     return faults.empty();
 }
 
@@ -79,8 +87,16 @@ void publish(Context& context, const PublishOptions& o) {
     request.login.identity = o.identity;
     request.login.knownHosts = o.knownHosts;
     request.login.caFile = o.caFile;
-    if (o.passwordStdin)
+    if (o.passwordStdin) {
+        // One password per login and host: a second server or login takes the next line,
+        // and never the first server's password.
         std::getline(context.in, request.login.password);
+        if (scriptsNeedOwnPassword(request) && !std::getline(context.in, request.scriptsPassword))
+            throw Error(
+                "--scripts-to names another server or login than --pages-to: give its "
+                "password on the second line of the input (an empty line for none)",
+                2);
+    }
     request.login.trustNewHost = [&context, &o](const std::string& host,
                                                 const std::string& fingerprint) {
         if (!o.trustHost.empty())
@@ -93,9 +109,10 @@ void publish(Context& context, const PublishOptions& o) {
         std::getline(context.in, answer);
         return answer == "y" || answer == "Y" || answer == "yes";
     };
-    if (const auto t = parseTarget(o.pagesTo); t && t->scheme == Scheme::Ftp)
-        context.err << "Warning: FTP sends the password and the files unencrypted; use "
-                       "sftp:// or ftps:// where the server offers it.\n";
+    for (const std::string& plain : plainFtpTargets(request))
+        context.err << "Warning: FTP sends the password and the files unencrypted to "
+                    << lineToTerminal(plain)
+                    << "; use sftp:// or ftps:// where the server offers it.\n";
 
     const std::string prefix = o.dryRun ? "would " : "";
     // On a terminal one line shows the file under way, written over; elsewhere (a log, a
@@ -108,8 +125,8 @@ void publish(Context& context, const PublishOptions& o) {
                           if (o.dryRun)
                               return;
                           const std::string line =
-                              actionWord(action.kind) + ' ' + toTerminal(action.file.path) + " (" +
-                              std::to_string(number) + '/' + std::to_string(count) + ")";
+                              actionWord(action.kind) + ' ' + lineToTerminal(action.file.path) +
+                              " (" + std::to_string(number) + '/' + std::to_string(count) + ")";
                           if (!terminalWidth) {
                               context.out << line << '\n' << std::flush;
                               return;
@@ -123,15 +140,20 @@ void publish(Context& context, const PublishOptions& o) {
         context.out << "\r\x1b[K" << std::flush;
     for (const std::string& part : result.swept)
         context.out << (o.dryRun ? "would remove" : "removed") << " the unfinished upload "
-                    << toTerminal(part) << '\n';
+                    << lineToTerminal(part) << '\n';
+    for (const LeftOut& left : result.leftOut)
+        context.err << (o.dryRun ? "would leave out " : "left out ") << lineToTerminal(left.path)
+                    << (left.reason == LeftOutReason::LinkLeavesFolder
+                            ? ": a link leading out of the shop's folder\n"
+                            : ": its name holds a control character\n");
     if (result.problem == PublishProblem::ShopFaults)
         reportFaults(context, result.faults);
     if (result.problem != PublishProblem::None)
         throw Error(problemText(result, request));
     if (o.dryRun)
         for (const Action& action : result.plan.actions)
-            context.out << prefix << actionWord(action.kind) << ' ' << toTerminal(action.file.path)
-                        << '\n';
+            context.out << prefix << actionWord(action.kind) << ' '
+                        << lineToTerminal(action.file.path) << '\n';
     context.out << (o.dryRun ? "Would send " : "Sent ") << result.plan.actions.size()
                 << (result.plan.actions.size() == 1 ? " change" : " changes") << "; "
                 << result.plan.unchanged << " files unchanged";
@@ -140,7 +162,7 @@ void publish(Context& context, const PublishOptions& o) {
                     << " files gone from the folder stay on the server (--delete removes them)";
     context.out << ".\n";
     if (!o.shopUrl.empty() && !o.dryRun)
-        checkLive(context, o.folder, o.shopUrl);
+        checkLive(context, o.folder, o.shopUrl, scriptsProbes(request).get());
 }
 
 }  // namespace
@@ -188,7 +210,9 @@ void addPublishCommands(CLI::App& app, Context& context) {
                     "Trust a new server whose key has this fingerprint (SHA256:…) without asking");
     cmd->add_option("--ca-file", o->caFile, "Certificates to trust for FTPS");
     cmd->add_flag("--password-stdin", o->passwordStdin,
-                  "Read the password (or the key's passphrase) from the first line of input");
+                  "Read the password (or the key's passphrase) from the first line of input; "
+                  "when --scripts-to names another server or login, its password from the "
+                  "second");
     cmd->callback([&context, o] { publish(context, *o); });
 }
 

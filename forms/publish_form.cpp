@@ -55,6 +55,9 @@ const FormLayout& PublishForm::layout() const {
              "Where shoppers find the pages (https://…), to check the shop once published"},
             {kPassword, K::Password, "Password:", 120,
              "The password, or the key's passphrase; empty to use the one kept or the SSH agent"},
+            {kScriptsPassword, K::Password, "Scripts' password:", 120,
+             "The password for the scripts' folder when it is on another server or under "
+             "another login; the pages' password is never sent there"},
             {kKeepPassword, K::CheckBox, "Keep the password in the system keyring", 0},
             {kDelete, K::CheckBox, "Delete on the server the files gone from the folder", 0},
             {kStatus, K::Label, ""},
@@ -94,6 +97,19 @@ void PublishForm::status(const std::string& text) {
     view().setText(kStatus, text);
 }
 
+std::string PublishForm::passwordFor(const Target& target, const std::string& address, int box) {
+    if (const std::string typed = view().text(box); !typed.empty())
+        return typed;
+    // Kept under the whole address by earlier versions: the same server and login.
+    return m_secrets.read(m_publishing.accountOf(target))
+        .value_or(m_secrets.read(address).value_or(""));
+}
+
+void PublishForm::keepPassword(const Target& target, int box) {
+    if (view().checked(kKeepPassword) && !view().text(box).empty())
+        m_secrets.write(m_publishing.accountOf(target), view().text(box));
+}
+
 void PublishForm::run(bool dryRun) {
     offerRememberedPlaces();  // for a folder typed since the window opened
     PublishRequest request;
@@ -103,10 +119,11 @@ void PublishForm::run(bool dryRun) {
     request.dryRun = dryRun;
     request.ordersFolder = settings().ordersFolder;
     const std::optional<Target> target = m_publishing.parseTarget(request.pagesTo);
-    const std::string account = target ? m_publishing.accountOf(*target) : request.pagesTo;
-    request.login.password = view().text(kPassword);
-    if (request.login.password.empty())
-        request.login.password = m_secrets.read(account).value_or("");
+    const std::optional<Target> scriptsTarget = m_publishing.parseTarget(request.scriptsTo);
+    if (target)
+        request.login.password = passwordFor(*target, request.pagesTo, kPassword);
+    if (scriptsTarget)
+        request.scriptsPassword = passwordFor(*scriptsTarget, request.scriptsTo, kScriptsPassword);
     request.login.trustNewHost = [this](const std::string& host, const std::string& fingerprint) {
         return messageBox("The server " + host + " is not known yet. Its key's fingerprint is\n" +
                               fingerprint +
@@ -114,11 +131,12 @@ void PublishForm::run(bool dryRun) {
                               "this server and publish?",
                           kCaption, MB_YESNO_INFO) == IDYES;
     };
-    if (target && target->scheme == Scheme::Ftp &&
-        messageBox("FTP sends the password and the files unencrypted. Publish anyway?\n(Use "
-                   "sftp:// or ftps:// where the server offers it.)",
-                   kCaption, MB_YESNO_STOP) != IDYES)
-        return;
+    for (const std::string& plain : m_publishing.plainFtpTargets(request))
+        if (messageBox("FTP sends the password and the files unencrypted to " + plain +
+                           ". Publish anyway?\n(Use sftp:// or ftps:// where the server offers "
+                           "it.)",
+                       kCaption, MB_YESNO_STOP) != IDYES)
+            return;
 
     std::atomic<bool> cancel = false;
     PublishProgress progress{.onAction =
@@ -174,8 +192,10 @@ void PublishForm::run(bool dryRun) {
         messageBox(text, kCaption, MB_OK_STOP);
         return;
     }
-    if (view().checked(kKeepPassword) && !view().text(kPassword).empty())
-        m_secrets.write(account, view().text(kPassword));
+    if (target)
+        keepPassword(*target, kPassword);
+    if (scriptsTarget)
+        keepPassword(*scriptsTarget, kScriptsPassword);
     m_publishing.rememberPlaces(request.folder, {.pagesTo = request.pagesTo,
                                                  .scriptsTo = request.scriptsTo,
                                                  .shopAddress = view().text(kShopAddress)});
@@ -183,6 +203,11 @@ void PublishForm::run(bool dryRun) {
     std::string said;
     for (const Action& a : result.plan.actions)
         said += m_publishing.actionWord(a.kind) + " " + a.file.path + "\n";
+    for (const LeftOut& left : result.leftOut)
+        said += "leave out " + left.path +
+                (left.reason == LeftOutReason::LinkLeavesFolder
+                     ? ": a link leading out of the shop's folder\n"
+                     : ": its name holds a control character\n");
     if (dryRun) {
         status(std::to_string(result.plan.actions.size()) + " changes to send; " +
                std::to_string(result.plan.unchanged) + " files unchanged.");
@@ -193,11 +218,13 @@ void PublishForm::run(bool dryRun) {
     status("Published: " + std::to_string(result.done) + " changes sent, " +
            std::to_string(result.plan.unchanged) + " files unchanged.");
     if (!view().text(kShopAddress).empty()) {
+        const std::unique_ptr<ProbePlacer> probes = m_publishing.scriptsProbes(request);
         const std::vector<LiveFault> faults =
             m_publishing.checkLiveShop({.folder = request.folder,
                                         .shopAddress = view().text(kShopAddress),
                                         .ordersFolder = settings().ordersFolder,
-                                        .collectedOrdersFile = settings().collectedOrdersFile});
+                                        .collectedOrdersFile = settings().collectedOrdersFile,
+                                        .probes = probes.get()});
         std::string text;
         for (const LiveFault& f : faults) text += m_publishing.liveFaultText(f) + "\n";
         if (!text.empty())

@@ -21,6 +21,7 @@ class PublishForm : public PVDialog {
         kPassword = 305,
         kKeepPassword = 306,
         kDelete = 307,
+        kScriptsPassword = 308,
         kStatus = 902,
     };
 
@@ -36,6 +37,10 @@ class PublishForm : public PVDialog {
     // The addresses last used for the folder in the box, unless the person typed others.
     void offerRememberedPlaces();
     void status(const std::string& text);
+    // The password for `target` (typed as `address`): typed in `box`, else the one kept for
+    // its account.
+    std::string passwordFor(const publish::Target& target, const std::string& address, int box);
+    void keepPassword(const publish::Target& target, int box);
 
     const publish::Publishing& m_publishing;
     publish::SecretStore& m_secrets;

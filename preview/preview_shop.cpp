@@ -15,6 +15,7 @@
 #include "core/atomic_file.h"
 #include "core/emitter.h"
 #include "core/text_lines.h"
+#include "publish/shop_files.h"
 
 namespace trolvane::preview {
 
@@ -44,16 +45,6 @@ bool writeAll(const fs::path& file, std::string_view text) {
                out.write(text.data(), static_cast<std::streamsize>(text.size()));
                return true;
            }) == FileWrite::Written;
-}
-
-// True when `file` (a link followed) is inside `folder`.
-bool inside(const fs::path& file, const fs::path& folder) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(file, ec);
-    if (ec)
-        return false;
-    const auto [end, _] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
-    return end == folder.end();
 }
 
 // The mail program the copied scripts run: stores what it reads in the inbox, one file per
@@ -213,24 +204,16 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl,
     shop.place = previewPlace(folder);
     const PreviewPlace& place = shop.place;
 
+    // What Publish would send, and nothing else: not the settings, the product table, notes
+    // or a version control folder, nor a link out of the folder.
     std::vector<fs::path> files;
     std::vector<std::string> cgiFiles;
-    for (auto it = fs::recursive_directory_iterator(
-             folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_symlink() && !inside(it->path(), folder)) {
-            if (it->is_directory())
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (!it->is_regular_file())
-            continue;
-        const fs::path relative = it->path().lexically_relative(folder);
-        files.push_back(relative);
-        if (hasExtension(relative, {".htm", ".html"}))
-            shop.pages.push_back(relative.generic_string());
-        else if (hasExtension(relative, {".cgi"}))
-            cgiFiles.push_back(relative.generic_string());
+    for (const publish::ShopFile& file : publish::listShopFiles(folder, settings.ordersFolder)) {
+        files.push_back(file.path);
+        if (file.role == publish::FileRole::Page)
+            shop.pages.push_back(file.path);
+        else if (file.role == publish::FileRole::Script)
+            cgiFiles.push_back(file.path);
     }
     if (shop.pages.empty()) {
         shop.problem = ShopProblem::NoPages;
@@ -256,7 +239,7 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl,
 
     std::map<std::string, std::string> scriptTexts;
     for (const std::string& relative : cgiFiles) {
-        const std::optional<std::string> copy = readWholeFile(folder / relative);
+        const std::optional<std::string> copy = publish::readShopFile(folder, relative);
         if (!copy) {
             shop.problem = ShopProblem::NotCopied;
             return shop;
@@ -282,7 +265,8 @@ PreparedShop prepareShop(const fs::path& shopFolder, const fs::path& perl,
                 continue;
             text = script->second;
         } else {
-            std::optional<std::string> read = readWholeFile(folder / relative);
+            std::optional<std::string> read =
+                publish::readShopFile(folder, relative.generic_string());
             if (!read) {
                 shop.problem = ShopProblem::NotCopied;
                 return shop;

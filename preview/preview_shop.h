@@ -40,8 +40,8 @@ struct PreparedShop {
     std::vector<std::string> skipped;  // .cgi files the settings do not write: not served
 };
 
-// Copies the shop's regular files (links that stay inside the folder are followed; others
-// are left out) into a fresh site folder and adapts the copies. Of the .cgi files, the cart
+// Copies the files Publish would send (links that stay inside the folder are followed;
+// others are left out) into a fresh site folder and adapts the copies. Of the .cgi files, the cart
 // script and the administration script that `settings` name (by file name) are written
 // again from the settings for the preview (the administration script with the owner's
 // password digest from the shop's copy); any other is left out, as its mail could not be

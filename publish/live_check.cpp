@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "core/atomic_file.h"
@@ -18,6 +20,7 @@ namespace {
 struct Answer {
     long status = 0;  // 0: no answer
     std::string body;
+    std::string contentType;
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
@@ -31,15 +34,73 @@ Answer request(const std::string& address, const char* post = nullptr) {
     Answer answer;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
+    // A page names any address it likes: only the web's own protocols are spoken.
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer.body);
     if (post)
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, post);
-    if (curl_easy_perform(curl.get()) == CURLE_OK)
+    if (curl_easy_perform(curl.get()) == CURLE_OK) {
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+        char* type = nullptr;
+        curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type);
+        answer.contentType = type ? type : "";
+    }
     return answer;
+}
+
+// "scheme://host:port" of an address, lower case; empty when it is not one.
+std::string origin(const std::string& address) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+        return {};
+    std::string text;
+    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        char* value = nullptr;
+        curl_url_get(url.get(), part, &value, CURLU_DEFAULT_PORT);
+        text += std::string(value ? value : "") + "|";
+        curl_free(value);
+    }
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isWebAddress(const std::string& address) {
+    return origin(address).starts_with("http|") || origin(address).starts_with("https|");
+}
+
+std::string firstLine(const std::string& body) {
+    return body.substr(0, body.find_first_of("\r\n"));
+}
+
+// A script's source served as text: its first line names perl.
+bool isPerlSource(const std::string& body) {
+    const std::string line = firstLine(body);
+    return line.starts_with("#!") && line.find("perl") != std::string::npos;
+}
+
+bool holdsNonAscii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// What the script says of itself when asked whether it is ready; nothing from an older
+// script, which does not know the question.
+std::optional<LiveFaultKind> readiness(const std::string& script) {
+    const Answer answer = request(script + "?sc_action=ready");
+    std::string said = answer.body;
+    while (said.ends_with('\n') || said.ends_with('\r')) said.pop_back();
+    if (answer.status != 200)
+        return std::nullopt;
+    if (said == "not ready: prices")
+        return LiveFaultKind::PricesUnreadable;
+    if (said == "not ready: orders")
+        return LiveFaultKind::OrdersNotWritable;
+    return std::nullopt;
 }
 
 // `relative` resolved against `base`, as a browser resolves a link.
@@ -60,6 +121,73 @@ bool isScriptAddress(const std::string& address) {
     return path.ends_with(".cgi") || path.ends_with(".pl");
 }
 
+// The Perl programs a server is likely to have, and the probe named for each.
+constexpr std::pair<const char*, const char*> kPerls[] = {
+    {"/usr/bin/perl", "trolvane-probe-usr-bin.cgi"},
+    {"/usr/local/bin/perl", "trolvane-probe-usr-local-bin.cgi"},
+};
+constexpr const char* kProbeSaid = "trolvane probe ran";
+
+std::string probeScript(const std::string& perl, const char* lineEnd) {
+    return "#!" + perl + lineEnd + "print \"Content-type: text/plain\\n\\n" + kProbeSaid +
+           "\\n\";" + lineEnd;
+}
+
+// Whether a probe runs beside `script`: put there, requested and removed.
+bool probeRuns(ProbePlacer& probes, const std::string& script, const std::string& name,
+               const std::string& bytes, int mode, bool* shownAsText = nullptr) {
+    if (!probes.put(name, bytes, mode))
+        return false;
+    const Answer answer = request(resolve(script, name));
+    probes.remove(name);
+    if (shownAsText && isPerlSource(answer.body))
+        *shownAsText = true;
+    return answer.status == 200 && answer.body.starts_with(kProbeSaid);
+}
+
+// The one cause of a script that does not run, told by probes beside it; nothing when they
+// do not tell.
+std::optional<LiveFaultKind> causeOf(ProbePlacer& probes, const std::string& script,
+                                     const std::string& scriptPerl) {
+    const char* working = nullptr;
+    bool ownRuns = false;
+    for (const auto& [perl, name] : kPerls)
+        if (probeRuns(probes, script, name, probeScript(perl, "\n"), 0755)) {
+            working = working ? working : perl;
+            ownRuns = ownRuns || scriptPerl == perl;
+        }
+    if (!working)
+        return LiveFaultKind::NoCgiHere;
+    if (!ownRuns)
+        return LiveFaultKind::PerlNotThere;
+    // Both faults break a server that runs scripts by their first line: the server's copy
+    // tells which one the script has.
+    const char* name = "trolvane-probe.cgi";
+    const bool crLfRuns = probeRuns(probes, script, name, probeScript(working, "\r\n"), 0755);
+    const bool plainRuns = probeRuns(probes, script, name, probeScript(working, "\n"), 0644);
+    const std::string served =
+        probes.fetch(script.substr(script.find_last_of('/') + 1)).value_or("");
+    const bool servedCrLf =
+        served.find("\r\n") != std::string::npos && served.find("\r\n") < served.find('\n') + 1;
+    if (!crLfRuns && (servedCrLf || plainRuns))
+        return LiveFaultKind::ScriptCrLf;
+    if (!plainRuns)
+        return LiveFaultKind::NoExecuteBit;
+    return std::nullopt;
+}
+
+// The Perl a script of the folder names in its first line.
+std::string perlOf(const std::filesystem::path& folder, const std::string& script) {
+    const std::string name = script.substr(script.find_last_of('/') + 1);
+    for (const ShopFile& file : listShopFiles(folder))
+        if (file.role == FileRole::Script &&
+            file.path.substr(file.path.find_last_of('/') + 1) == name) {
+            const std::string line = firstLine(readShopFile(folder, file.path).value_or(""));
+            return line.starts_with("#!") ? line.substr(2, line.find(' ') - 2) : "";
+        }
+    return {};
+}
+
 }  // namespace
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
@@ -68,6 +196,7 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
     if (!base.ends_with('/'))
         base += '/';
 
+    const std::string ownOrigin = origin(base);
     std::set<std::string> scripts;
     for (const ShopFile& file : listShopFiles(r.folder)) {
         if (file.role != FileRole::Page)
@@ -78,27 +207,42 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
             faults.push_back({LiveFaultKind::NoAnswer, address, 0});
             return faults;
         }
+        const std::optional<std::string> page = readShopFile(r.folder, file.path);
         if (answer.status != 200)
             faults.push_back({LiveFaultKind::PageNotServed, address, answer.status});
-        const std::optional<std::string> page = readWholeFile(r.folder / file.path);
+        else if (holdsNonAscii(page.value_or("")) &&
+                 answer.contentType.find("charset=") == std::string::npos)
+            faults.push_back({LiveFaultKind::NoCharset, address, answer.status});
         for (const PageLink& link : pageLinks(page.value_or("")))
             if (link.kind == PageLink::Kind::FormAction && isScriptAddress(link.target))
                 scripts.insert(resolve(address, link.target));
     }
 
     for (const std::string& script : scripts) {
+        if (origin(script) != ownOrigin || !isWebAddress(script)) {
+            faults.push_back({LiveFaultKind::NotOwnHost, script, 0});
+            continue;
+        }
         const Answer answer = request(script, "sc_action=disp_sc");
         LiveFaultKind kind = LiveFaultKind::NotTheCartPage;
-        if (answer.status == 200 && answer.body.starts_with("#!"))
-            kind = LiveFaultKind::ScriptNotRun;
-        else if (answer.status == 200 && answer.body.find("sc_action") != std::string::npos)
+        if (answer.status == 200 && answer.body.find("sc_action") != std::string::npos &&
+            !isPerlSource(answer.body)) {
+            if (const std::optional<LiveFaultKind> notReady = readiness(script))
+                faults.push_back({*notReady, script, 200});
             continue;
+        }
+        // A server that takes no POST for a file it does not run answers the GET with it.
+        if (isPerlSource(answer.body) || isPerlSource(request(script).body))
+            kind = LiveFaultKind::ScriptNotRun;
         else if (answer.status == 404)
             kind = LiveFaultKind::ScriptNotFound;
         else if (answer.status == 403)
             kind = LiveFaultKind::ScriptRefused;
         else if (answer.status >= 500)
             kind = LiveFaultKind::ScriptFailed;
+        if ((kind == LiveFaultKind::ScriptRefused || kind == LiveFaultKind::ScriptFailed) &&
+            r.probes)
+            kind = causeOf(*r.probes, script, perlOf(r.folder, script)).value_or(kind);
         faults.push_back({kind, script, answer.status});
     }
 
@@ -107,20 +251,63 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
     const bool absolute = folder.starts_with('/') || folder.starts_with('\\') ||
                           (folder.size() > 1 && folder[1] == ':');
     while (folder.starts_with("../")) folder.erase(0, 3);
-    if (!absolute && !folder.empty() && !r.collectedOrdersFile.empty()) {
-        const std::string file = folder + "/" + r.collectedOrdersFile;
-        for (const std::string& address :
-             std::set<std::string>{resolve(base, "/" + file), resolve(base, file)}) {
-            if (request(address).status == 200)
-                faults.push_back({LiveFaultKind::OrdersServed, address, 200});
-        }
+    if (!absolute && !folder.empty()) {
+        // The folder itself (a listing of it) and the file of collected orders in it.
+        std::vector<std::string> paths{folder + "/"};
+        if (!r.collectedOrdersFile.empty())
+            paths.push_back(folder + "/" + r.collectedOrdersFile);
+        for (const std::string& path : paths)
+            for (const std::string& address :
+                 std::set<std::string>{resolve(base, "/" + path), resolve(base, path)}) {
+                if (request(address).status == 200)
+                    faults.push_back({LiveFaultKind::OrdersServed, address, 200});
+            }
     }
     return faults;
+}
+
+bool isWarning(LiveFaultKind kind) {
+    return kind == LiveFaultKind::NotOwnHost || kind == LiveFaultKind::NoCharset;
 }
 
 std::string liveFaultText(const LiveFault& f) {
     const std::string status = std::to_string(f.status);
     switch (f.kind) {
+        case LiveFaultKind::NoCgiHere:
+            return f.address + " answers " + status +
+                   ": no script runs in its folder; ask the hosting company which folder runs "
+                   "CGI scripts (often cgi-bin) and publish the scripts there.";
+        case LiveFaultKind::ScriptCrLf:
+            return f.address + " answers " + status +
+                   ": the script on the server has CR LF line ends, which this server cannot "
+                   "run; publish it again with Trolvane (which sends LF line ends).";
+        case LiveFaultKind::NoExecuteBit:
+            return f.address + " answers " + status +
+                   ": the script on the server lacks its execute bit; give it mode 0755 (publish "
+                   "it again with Trolvane).";
+        case LiveFaultKind::PerlNotThere:
+            return f.address + " answers " + status +
+                   ": the Perl named in the script's first line is not on the server; give the "
+                   "server's Perl path (often /usr/bin/perl) in the cart script's settings and "
+                   "write it again.";
+        case LiveFaultKind::PricesUnreadable:
+            return f.address +
+                   " cannot read its price list, so it refuses every order: publish "
+                   "catalog-prices.txt beside the script, readable by the web server.";
+        case LiveFaultKind::OrdersNotWritable:
+            return f.address +
+                   " cannot record orders: its orders folder is missing or the web server may "
+                   "not write to it; make the folder (outside the document root) and give it to "
+                   "the web server's user.";
+        case LiveFaultKind::NotOwnHost:
+            return f.address +
+                   ": a form posts to another host than the shop's, or not over http(s); it was "
+                   "not requested.";
+        case LiveFaultKind::NoCharset:
+            return f.address +
+                   " holds characters beyond ASCII, but the server names no charset for it: a "
+                   "browser may show them wrongly; have the server send one (or declare it in "
+                   "the page).";
         case LiveFaultKind::NoAnswer:
             return f.address + ": the web server does not answer; check the shop's address.";
         case LiveFaultKind::PageNotServed:

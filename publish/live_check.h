@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,22 @@ enum class LiveFaultKind {
     ScriptFailed,    // 500: mode, line ends or the Perl path
     ScriptNotRun,    // the script's text is served instead of run
     NotTheCartPage,  // an answer that is not the cart page
-    OrdersServed,    // the collected orders can be fetched
+    OrdersServed,    // the collected orders (or their folder) can be fetched
     NoAnswer,        // the web server does not answer at all
+    // Why a script does not run, as probe scripts beside it showed:
+    NoCgiHere,          // no script runs in its folder
+    ScriptCrLf,         // the server runs scripts by their first line, which CR LF breaks
+    NoExecuteBit,       // the server needs the execute bit the script lacks
+    PerlNotThere,       // the Perl of the script's first line is not on the server
+    PricesUnreadable,   // the script says it cannot read its price list
+    OrdersNotWritable,  // the script says its orders folder is missing or not writable
+    // Warnings: the shop works, but not as well as it should.
+    NotOwnHost,  // a form posts to another host or by another protocol: not requested
+    NoCharset,   // a page with non-ASCII bytes served without a charset
 };
+
+// True for the kinds that warn and do not fail the check.
+bool isWarning(LiveFaultKind kind);
 
 struct LiveFault {
     LiveFaultKind kind = LiveFaultKind::PageNotServed;
@@ -25,11 +39,24 @@ struct LiveFault {
     long status = 0;
 };
 
+// Puts small files beside the scripts on the server, and takes them away again: the live
+// check's probes, over the publishing connection.
+class ProbePlacer {
+  public:
+    virtual ~ProbePlacer() = default;
+    // `name` in the scripts' folder.
+    virtual bool put(const std::string& name, const std::string& bytes, int mode) = 0;
+    virtual void remove(const std::string& name) = 0;
+    // The bytes of `name` in the scripts' folder as the server holds them.
+    virtual std::optional<std::string> fetch(const std::string& name) = 0;
+};
+
 struct LiveCheckRequest {
     std::filesystem::path folder;     // the shop's folder: its pages and their forms
     std::string shopAddress;          // where the folder is served: http(s)://host/path/
     std::string ordersFolder;         // the settings' orders folder
     std::string collectedOrdersFile;  // the settings' file of collected orders
+    ProbePlacer* probes = nullptr;    // none: a script that does not run is not probed
 };
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& request);

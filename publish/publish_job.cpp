@@ -57,6 +57,57 @@ std::string actionWord(ActionKind kind) {
     return "";
 }
 
+std::vector<std::string> plainFtpTargets(const PublishRequest& request) {
+    std::vector<std::string> plain;
+    for (const std::string* address : {&request.pagesTo, &request.scriptsTo}) {
+        const std::optional<Target> t = parseTarget(*address);
+        if (t && t->scheme == Scheme::Ftp &&
+            std::find(plain.begin(), plain.end(), t->address()) == plain.end())
+            plain.push_back(t->address());
+    }
+    return plain;
+}
+
+bool scriptsNeedOwnPassword(const PublishRequest& request) {
+    const std::optional<Target> pages = parseTarget(request.pagesTo);
+    const std::optional<Target> scripts = parseTarget(request.scriptsTo);
+    return pages && scripts && !sameAccount(*pages, *scripts);
+}
+
+namespace {
+
+class RemoteProbes : public ProbePlacer {
+  public:
+    RemoteProbes(const Target& target, const Login& login) : m_remote(target, login) {}
+    bool put(const std::string& name, const std::string& bytes, int mode) override {
+        return m_remote.send(name, bytes, mode, true, nullptr) == RemoteProblem::None;
+    }
+    void remove(const std::string& name) override { m_remote.remove(name); }
+    std::optional<std::string> fetch(const std::string& name) override {
+        std::string bytes;
+        if (m_remote.fetch(name, bytes) != RemoteProblem::None)
+            return std::nullopt;
+        return bytes;
+    }
+
+  private:
+    Remote m_remote;
+};
+
+}  // namespace
+
+std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request) {
+    const std::optional<Target> target =
+        parseTarget(request.scriptsTo.empty() ? request.pagesTo : request.scriptsTo);
+    if (!target)
+        return nullptr;
+    Login login = request.login;
+    login.trustNewHost = nullptr;  // known since the publish
+    if (scriptsNeedOwnPassword(request))
+        login.password = request.scriptsPassword;
+    return std::make_unique<RemoteProbes>(*target, login);
+}
+
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress) {
     PublishResult result;
     std::error_code ec;
@@ -82,8 +133,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     // The folder's files with the digests of the bytes as sent.
     std::vector<LocalFile> local;
     std::map<std::string, std::string> bytesOf;
-    for (const ShopFile& file : listShopFiles(request.folder, request.ordersFolder)) {
-        std::optional<std::string> bytes = readWholeFile(request.folder / file.path);
+    for (const ShopFile& file :
+         listShopFiles(request.folder, request.ordersFolder, &result.leftOut)) {
+        std::optional<std::string> bytes = readShopFile(request.folder, file.path);
         if (!bytes)
             continue;
         std::string sent = bytesToSend(std::move(*bytes), file.role);
@@ -104,9 +156,12 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
 
     Remote pages(*pagesTarget, request.login);
     const bool oneTarget = pagesTarget->address() == scriptsTarget->address();
+    Login scriptsLogin = request.login;
+    if (!sameAccount(*pagesTarget, *scriptsTarget))
+        scriptsLogin.password = request.scriptsPassword;
     std::unique_ptr<Remote> ownScripts;
     if (!oneTarget)
-        ownScripts = std::make_unique<Remote>(*scriptsTarget, request.login);
+        ownScripts = std::make_unique<Remote>(*scriptsTarget, scriptsLogin);
     Remote& scripts = oneTarget ? pages : *ownScripts;
 
     auto failed = [&](Remote& remote, RemoteProblem problem) {
@@ -176,8 +231,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     const std::vector<Action>& actions = result.plan.actions;
     std::atomic<bool> ownCancel = false;
     const std::atomic<bool>* cancel = progress.cancel ? progress.cancel : &ownCancel;
-    Login quiet = request.login;
-    quiet.trustNewHost = nullptr;
+    Login quiet = request.login, quietScripts = scriptsLogin;
+    quiet.trustNewHost = quietScripts.trustNewHost = nullptr;
     struct Connection {
         Remote* pages;
         Remote* scripts;
@@ -191,7 +246,7 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         Remote* p = extra.back().get();
         Remote* s = p;
         if (!oneTarget) {
-            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quiet));
+            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quietScripts));
             s = extra.back().get();
         }
         connections.push_back({p, s});
@@ -251,9 +306,8 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
                 done.problem = remote.remove(action.file.path);
             } else {
                 // A file changed since the plan was made is sent as it is now.
-                const std::string bytes =
-                    bytesToSend(readWholeFile(request.folder / action.file.path).value_or(""),
-                                action.file.role);
+                const std::string bytes = bytesToSend(
+                    readShopFile(request.folder, action.file.path).value_or(""), action.file.role);
                 const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
                 done.problem = remote.send(action.file.path, bytes, mode,
                                            action.kind == ActionKind::Replace, cancel);
@@ -399,6 +453,10 @@ std::string problemText(const PublishResult& r, const PublishRequest& request) {
         case RemoteProblem::DiskFull:
             return "The server's disk is full: make room there, or ask the hosting company "
                    "for more space." +
+                   partly;
+        case RemoteProblem::BadName:
+            return "A file or folder name holds a control character, which is never sent to a "
+                   "server: rename it." +
                    partly;
         case RemoteProblem::Cancelled:
             return "Publishing was cancelled." + partly;

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "publish/live_check.h"
 #include "publish/publish_plan.h"
 #include "publish/remote.h"
 #include "publish/shop_check.h"
@@ -25,8 +27,18 @@ struct PublishRequest {
     bool force = false;                  // more than kMostDeletes deletes
     bool ignoreFaults = false;           // publish although the shop check found faults
     std::filesystem::path ordersFolder;  // never sent, when inside the folder
-    Login login;
+    Login login;  // for the pages' server, and the scripts' one when it is the same account
+    // The password for the scripts' server when it is another account (accountOf): the
+    // pages' password is never sent there.
+    std::string scriptsPassword;
 };
+
+// The addresses of `request` that are plain FTP (password and files unencrypted), each once.
+std::vector<std::string> plainFtpTargets(const PublishRequest& request);
+
+// True when the scripts go to another account than the pages, and so need a password of
+// their own.
+bool scriptsNeedOwnPassword(const PublishRequest& request);
 
 inline constexpr std::size_t kMostDeletes = 50;
 // Connections to a server used at once while sending.
@@ -48,6 +60,7 @@ struct PublishResult {
     std::string hostKey;       // the fingerprint of a changed or refused key
     bool unencrypted = false;  // plain FTP
     std::vector<ShopFault> faults;
+    std::vector<LeftOut> leftOut;  // files of the folder never sent: links out, control names
     Plan plan;
     std::size_t done = 0;  // actions carried out
     // Unfinished uploads of an earlier publish, under their temporary names, removed from the
@@ -60,6 +73,9 @@ struct PublishProgress {
     std::function<void(std::size_t number, std::size_t count, const Action& action)> onAction;
     const std::atomic<bool>* cancel = nullptr;  // looked at between files and while sending
 };
+
+// The live check's probes, sent to and removed from the scripts' folder of `request`.
+std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request);
 
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress = {});
 

@@ -5,12 +5,14 @@ namespace trolvane::publish {
 const Publishing& linkedPublishing() {
     static const Publishing table{
         .parseTarget = parseTarget,
-        .accountOf = [](const Target& target) { return target.address(); },
+        .accountOf = accountOf,
+        .plainFtpTargets = plainFtpTargets,
         .run = runPublish,
         .problemText = problemText,
         .faultText = faultText,
         .actionWord = actionWord,
         .checkLiveShop = checkLiveShop,
+        .scriptsProbes = scriptsProbes,
         .liveFaultText = liveFaultText,
         .rememberedPlaces = rememberedPlaces,
         .rememberPlaces = rememberPlaces,

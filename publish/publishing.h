@@ -4,6 +4,7 @@
 // into them (linkedPublishing).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,15 @@ namespace trolvane::publish {
 
 struct Publishing {
     std::optional<Target> (*parseTarget)(const std::string& address);
-    // The address a target's password is kept under.
+    // The account ("user@host") a target's password is kept under.
     std::string (*accountOf)(const Target& target);
+    std::vector<std::string> (*plainFtpTargets)(const PublishRequest& request);
     PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
     std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
     std::string (*faultText)(const ShopFault& fault);
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
+    std::unique_ptr<ProbePlacer> (*scriptsProbes)(const PublishRequest& request);
     std::string (*liveFaultText)(const LiveFault& fault);
     std::optional<PublishPlaces> (*rememberedPlaces)(const std::filesystem::path& shopFolder);
     bool (*rememberPlaces)(const std::filesystem::path& shopFolder, const PublishPlaces& places);

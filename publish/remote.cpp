@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -59,26 +61,66 @@ std::string base64(const unsigned char* data, std::size_t size) {
     return text;
 }
 
-// "SHA256:…" of a key blob, as ssh-keygen -l shows it.
+// The key's blob, as the server sent it.
+std::string keyBlob(const curl_khkey* key) {
+    if (key->len > 0)
+        return std::string(key->key, key->len);
+    const std::string text(key->key);
+    std::string raw(text.size(), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    raw.resize(n < 0 ? 0
+                     : static_cast<std::size_t>(n) - std::count(text.end() - 2, text.end(), '='));
+    return raw;
+}
+
+// "SHA256:…" of a key, as ssh-keygen -l shows it.
 std::string fingerprint(const curl_khkey* key) {
-    std::string raw;
-    if (key->len > 0) {
-        raw.assign(key->key, key->len);
-    } else {
-        const std::string text(key->key);
-        raw.resize(text.size());
-        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-        raw.resize(
-            n < 0 ? 0 : static_cast<std::size_t>(n) - std::count(text.end() - 2, text.end(), '='));
-    }
+    const std::string raw = keyBlob(key);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(raw.data(), raw.size(), digest, &length, EVP_sha256(), nullptr);
     std::string text = base64(digest, length);
     while (text.ends_with('=')) text.pop_back();
     return "SHA256:" + text;
+}
+
+// The known hosts line of a key as OpenSSH writes it: "[host]:port" for a port other than
+// 22, and the key's type, which opens its blob as an SSH string.
+std::string knownHostsLine(const std::string& host, int port, const curl_khkey* key) {
+    const std::string blob = keyBlob(key);
+    if (blob.size() < 4)
+        return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
+    const std::size_t typeLength =
+        (std::size_t{b[0]} << 24) | (std::size_t{b[1]} << 16) | (std::size_t{b[2]} << 8) | b[3];
+    if (typeLength == 0 || typeLength > blob.size() - 4)
+        return {};
+    const std::string name = port && port != 22 ? "[" + host + "]:" + std::to_string(port) : host;
+    return name + " " + blob.substr(4, typeLength) + " " + base64(b, blob.size()) + "\n";
+}
+
+// TROLVANE_DEBUG_CURL's trace, with the password of a login and an Authorization header
+// left out.
+int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void*) {
+    static const char* const marks[] = {"* ", "< ", "> "};
+    if (type > CURLINFO_HEADER_OUT)
+        return 0;  // the files' bytes
+    std::string text(data, size);
+    for (const std::string_view secret : {"PASS ", "Authorization: ", "Proxy-Authorization: "}) {
+        const std::size_t at = text.find(secret);
+        if (at == 0 || (at != std::string::npos && text[at - 1] == '\n')) {
+            const std::size_t from = at + secret.size();
+            const std::size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+            text.replace(from, end - from, "(hidden)");
+        }
+    }
+    std::fputs(marks[type], stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (!text.ends_with('\n'))
+        std::fputc('\n', stderr);
+    return 0;
 }
 
 std::string homeFile(const char* relative) {
@@ -123,6 +165,17 @@ std::string Target::address() const {
     return text + path;
 }
 
+std::string accountOf(const Target& target) {
+    std::string host = target.host;
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return target.user + "@" + host;
+}
+
+bool sameAccount(const Target& a, const Target& b) {
+    return accountOf(a) == accountOf(b);
+}
+
 std::optional<Target> parseTarget(const std::string& address) {
     CURLU* url = curl_url();
     std::optional<Target> target;
@@ -152,7 +205,8 @@ std::optional<Target> parseTarget(const std::string& address) {
         t.path = percentDecode(part(CURLUPART_PATH).value_or("/"));
         while (t.path.size() > 1 && t.path.ends_with('/')) t.path.pop_back();
         if (known && !t.host.empty() && !part(CURLUPART_PASSWORD) && !part(CURLUPART_QUERY) &&
-            t.path.find("/../") == std::string::npos && !t.path.ends_with("/.."))
+            t.path.find("/../") == std::string::npos && !t.path.ends_with("/..") &&
+            !holdsControlCharacter(t.path) && !holdsControlCharacter(t.user))
             target = t;
     }
     curl_url_cleanup(url);
@@ -233,8 +287,10 @@ void Remote::prepare(const std::string& address) {
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    if (std::getenv("TROLVANE_DEBUG_CURL"))
+    if (std::getenv("TROLVANE_DEBUG_CURL")) {
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugTrace);
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
     // libcurl waits for the SSH server's answers to the closing of a file and to the commands
     // after it only up to the time left of the transfer: with no time limit it does not wait
@@ -261,11 +317,11 @@ void Remote::prepare(const std::string& address) {
             curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, m_identity.c_str());
             curl_easy_setopt(c, CURLOPT_SSH_PUBLIC_KEYFILE, "");  // derived from the private key
         }
-        const std::string known =
+        m_knownHosts =
             m_login.knownHosts.empty() ? homeFile(".ssh/known_hosts") : m_login.knownHosts;
         std::error_code ec;
-        fs::create_directories(fs::path(known).parent_path(), ec);
-        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, known.c_str());
+        fs::create_directories(fs::path(m_knownHosts).parent_path(), ec);
+        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.c_str());
         curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, keyCheck);
         curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, this);
     } else {
@@ -293,8 +349,17 @@ int Remote::keyAnswer(const curl_khkey* found, int match) {
         m_hostKeyChanged = true;
         return CURLKHSTAT_REJECT;
     }
-    if (m_login.trustNewHost && m_login.trustNewHost(m_target.host, m_hostKey))
-        return CURLKHSTAT_FINE_ADD_TO_FILE;
+    if (m_login.trustNewHost && m_login.trustNewHost(m_target.host, m_hostKey)) {
+        // Recorded here rather than by libcurl, which leaves the port out of the line.
+        const std::string line = knownHostsLine(m_target.host, m_target.port, found);
+        if (line.empty())
+            return CURLKHSTAT_FINE_ADD_TO_FILE;
+        if (std::FILE* file = std::fopen(m_knownHosts.c_str(), "a")) {
+            std::fputs(line.c_str(), file);
+            std::fclose(file);
+        }
+        return CURLKHSTAT_FINE;
+    }
     m_hostKeyRefused = true;
     return CURLKHSTAT_REJECT;
 }
@@ -336,8 +401,17 @@ RemoteProblem Remote::problemOf(int code) {
     }
 }
 
+RemoteProblem Remote::refuseControlCharacters(const std::string& relative) {
+    if (!holdsControlCharacter(relative))
+        return RemoteProblem::None;
+    m_detail = "a name with a control character";
+    return RemoteProblem::BadName;
+}
+
 RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files) {
     for (const std::string& folder : folders) {
+        if (const RemoteProblem p = refuseControlCharacters(folder); p != RemoteProblem::None)
+            return p;
         std::string text;
         prepare(url(folder, true));
         if (m_target.scheme != Scheme::Sftp)
@@ -393,7 +467,9 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
                 if (at != std::string::npos)
                     size = std::strtoull(facts.c_str() + at + 5, nullptr, 10);
             }
-            if (!name.empty())
+            // A name the server sends that no command may carry is not listed: it can be
+            // neither replaced nor removed.
+            if (!name.empty() && !holdsControlCharacter(name))
                 files[prefix + name] = size;
         }
     }
@@ -411,6 +487,8 @@ RemoteProblem Remote::runQuote(const std::vector<std::string>& commands) {
 
 RemoteProblem Remote::send(const std::string& path, const std::string& bytes, int mode,
                            bool replace, const std::atomic<bool>* cancel) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
     const std::string part = partName(path);
     char octal[8];
     std::snprintf(octal, sizeof octal, "%o", mode);
@@ -469,7 +547,23 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
 }
 
 RemoteProblem Remote::remove(const std::string& path) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
     return runQuote({(m_target.scheme == Scheme::Sftp ? "rm " : "DELE ") + quotePath(path)});
+}
+
+}  // namespace trolvane::publish
+
+namespace trolvane::publish {
+
+RemoteProblem Remote::fetch(const std::string& path, std::string& bytes) {
+    if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
+        return p;
+    prepare(url(path, false));
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendText);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &bytes);
+    m_detail.clear();
+    return problemOf(curl_easy_perform(m_handle->curl));
 }
 
 }  // namespace trolvane::publish

@@ -28,8 +28,14 @@ struct Target {
     std::string address() const;
 };
 
+// The keyring's account of a target's password: its login and host ("user@host"). Two
+// targets share a password only when they share the account.
+std::string accountOf(const Target& target);
+bool sameAccount(const Target& a, const Target& b);
+
 // sftp://user@host[:port]/path, ftps://… or ftp://…; nothing when the address is not one.
-// A password in the address is refused (it belongs in the keyring).
+// A password in the address is refused (it belongs in the keyring), and so is a control
+// character in the user or the folder.
 std::optional<Target> parseTarget(const std::string& address);
 
 struct Login {
@@ -52,6 +58,7 @@ enum class RemoteProblem {
     NoTls,           // the FTP server offers no TLS, or its certificate is not trusted
     NotWritable,     // the folder cannot be written (or the file not renamed or deleted)
     DiskFull,
+    BadName,  // a name with a control character, which is never put into a command
     Cancelled,
     Failed,  // anything else; `detail` says what
 };
@@ -71,6 +78,8 @@ class Remote {
     RemoteProblem send(const std::string& path, const std::string& bytes, int mode, bool replace,
                        const std::atomic<bool>* cancel);
     RemoteProblem remove(const std::string& path);
+    // The bytes of the file at `path` (relative) as the server holds them.
+    RemoteProblem fetch(const std::string& path, std::string& bytes);
 
     // What the server or libcurl said about the last problem.
     const std::string& detail() const { return m_detail; }
@@ -88,12 +97,15 @@ class Remote {
     std::string quotePath(const std::string& relative) const;
     RemoteProblem problemOf(int curlCode);
     RemoteProblem runQuote(const std::vector<std::string>& commands);
+    // BadName (and says why) when `relative` holds a control character.
+    RemoteProblem refuseControlCharacters(const std::string& relative);
 
     Target m_target;
     Login m_login;
     std::unique_ptr<Handle> m_handle;
     std::set<std::string> m_folders;  // FTP: folders known to be on the server
     std::string m_identity;           // the key file in use
+    std::string m_knownHosts;         // the known hosts file in use
     std::string m_detail;
     std::string m_hostKey;
     bool m_hostKeyChanged = false;

@@ -71,7 +71,13 @@ bool writtenByProgram(std::string_view script) {
 
 std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scriptsFolder) {
     std::vector<ShopFault> faults;
-    const std::vector<ShopFile> files = listShopFiles(folder);
+    std::vector<LeftOut> leftOut;
+    const std::vector<ShopFile> files = listShopFiles(folder, {}, &leftOut);
+    for (const LeftOut& l : leftOut)
+        faults.push_back({l.reason == LeftOutReason::LinkLeavesFolder
+                              ? ShopFaultKind::LinkLeavesFolder
+                              : ShopFaultKind::ControlInName,
+                          l.path, 0, lastPart(l.path)});
     std::set<std::string> present;
     for (const ShopFile& f : files) present.insert(f.path);
 
@@ -79,7 +85,7 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
     auto scriptText = [&](const std::string& name) -> std::optional<std::string> {
         for (const ShopFile& f : files)
             if (f.role == FileRole::Script && lastPart(f.path) == name)
-                return readWholeFile(folder / f.path);
+                return readShopFile(folder, f.path);
         if (!scriptsFolder.empty())
             return readWholeFile(scriptsFolder / name);
         return std::nullopt;
@@ -88,7 +94,7 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
     for (const ShopFile& file : files) {
         if (file.role != FileRole::Script && file.role != FileRole::Page)
             continue;
-        const std::optional<std::string> text = readWholeFile(folder / file.path);
+        const std::optional<std::string> text = readShopFile(folder, file.path);
         if (!text)
             continue;
         if (file.role == FileRole::Script) {
@@ -124,7 +130,7 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
                                          ? fs::path(target.substr(1))
                                          : (pageFolder / target).lexically_normal();
             std::error_code ec;
-            if (!fs::is_regular_file(folder / picture, ec))
+            if (!fs::is_regular_file(folder / picture, ec) || !staysInsideFolder(folder, picture))
                 faults.push_back({ShopFaultKind::PictureMissing, file.path, link.line, target});
         }
     }
@@ -134,6 +140,14 @@ std::vector<ShopFault> checkShop(const fs::path& folder, const fs::path& scripts
 std::string faultText(const ShopFault& f) {
     const std::string where = f.file + " line " + std::to_string(f.line) + ": ";
     switch (f.kind) {
+        case ShopFaultKind::LinkLeavesFolder:
+            return f.file +
+                   ": a link leading out of the shop's folder, which is never published; copy "
+                   "what the shop needs into the folder";
+        case ShopFaultKind::ControlInName:
+            return f.file +
+                   ": the name holds a control character, so it is never published; "
+                   "rename it";
         case ShopFaultKind::ScriptMissing:
             return where + "the form posts to " + f.name +
                    ", which is not in the folder: write the cart script under that name, or the "

@@ -15,12 +15,14 @@ enum class ShopFaultKind {
     PictureMissing,    // a page shows a picture that is not in the folder
     PriceListMissing,  // a script checks prices and catalog-prices.txt is not beside it
     ScriptCrLf,        // a script has CR LF line ends
+    LinkLeavesFolder,  // a link to a file outside the folder: never sent
+    ControlInName,     // a control character in a file's or folder's name: never sent
 };
 
 struct ShopFault {
     ShopFaultKind kind = ShopFaultKind::ScriptMissing;
     std::string file;  // the page or script, relative to the folder, "/"-separated
-    int line = 0;      // 1-based
+    int line = 0;      // 1-based; 0 for a fault of the file itself
     std::string name;  // the script or picture named
 };
 

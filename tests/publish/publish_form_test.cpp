@@ -97,7 +97,7 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
 
     publishWith({{PublishForm::kPagesTo, pagesTo}, {PublishForm::kPassword, "secret"}});
     EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
-    EXPECT_EQ(m_store.kept[pagesTo], "secret");
+    EXPECT_EQ(m_store.kept, (std::map<std::string, std::string>{{"owner@127.0.0.1", "secret"}}));
 
     // Next time the kept password serves; a page gone is deleted once the person agrees.
     fs::remove(m_shop / "about.htm");
@@ -107,11 +107,53 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
     EXPECT_FALSE(fs::exists(dir / "root/www/about.htm"));
 
+    // The changes name a link out of the folder, which is never sent.
+    writeFile(dir / "id_rsa", "PRIVATE KEY");
+    fs::create_symlink(dir / "id_rsa", m_shop / "logo.png");
+    views.answerMessage(IDYES);  // unencrypted
+    views.answerMessage(IDYES);  // despite the shop check
+    publishWith({{PublishForm::kPagesTo, pagesTo}}, PublishForm::kDryRun);
+    EXPECT_EQ(views.messages().back().text,
+              "leave out logo.png: a link leading out of the shop's folder\n");
+    fs::remove(m_shop / "logo.png");
+
     // Declined, the unencrypted publish does not start.
     writeFile(m_shop / "index.html", "changed");
     views.answerMessage(IDNO);
     publishWith({{PublishForm::kPagesTo, pagesTo}});
     EXPECT_NE(readFile(dir / "root/www/index.html"), "changed");
+}
+
+TEST_F(PublishFormTest, AsksForEachPlainFtpServerAndKeepsAPasswordPerLoginAndHost) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const std::string pagesTo = server.address("ftp", "/www");
+    // The same server under another name: to the program another host.
+    std::string scriptsTo = server.address("ftp", "/cgi-bin");
+    scriptsTo.replace(scriptsTo.find("127.0.0.1"), 9, "localhost");
+    const std::map<int, std::string> boxes{{PublishForm::kPagesTo, pagesTo},
+                                           {PublishForm::kScriptsTo, scriptsTo},
+                                           {PublishForm::kPassword, "secret"}};
+
+    views.answerMessage(IDYES);
+    views.answerMessage(IDNO);
+    publishWith(boxes);
+    ASSERT_EQ(views.messages().size(), 2u);
+    EXPECT_TRUE(contains(views.messages()[0].text, "unencrypted to " + pagesTo));
+    EXPECT_TRUE(contains(views.messages()[1].text, "unencrypted to " + scriptsTo));
+    EXPECT_FALSE(fs::exists(dir / "root/www"));
+
+    // The pages' password is not sent to the scripts' host.
+    publishWith(boxes);
+    EXPECT_TRUE(contains(m_status, "refused the login")) << m_status;
+    EXPECT_FALSE(fs::exists(dir / "root/cgi-bin/shop.cgi"));
+
+    std::map<int, std::string> both = boxes;
+    both[PublishForm::kScriptsPassword] = "secret";
+    publishWith(both);
+    EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+    EXPECT_EQ(m_store.kept, (std::map<std::string, std::string>{{"owner@127.0.0.1", "secret"},
+                                                                {"owner@localhost", "secret"}}));
 }
 
 TEST_F(PublishFormTest, OffersTheAddressesLastUsedForTheFolderButNeverKeepsThePassword) {
@@ -173,7 +215,8 @@ TEST_F(PublishFormTest, LogsInOverSftpWithThePasswordFromTheKeyring) {
     publishWith({{PublishForm::kPagesTo, pagesTo}});  // the new server's key trusted
     EXPECT_TRUE(contains(m_status, "refused the login")) << m_status;
 
-    m_store.kept[pagesTo] = user.password();
+    // Kept by its login and host, which the earlier kept address gives way to.
+    m_store.kept[user.name() + "@127.0.0.1"] = user.password();
     publishWith({{PublishForm::kPagesTo, pagesTo}});
     EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
     EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));

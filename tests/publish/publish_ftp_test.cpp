@@ -1,6 +1,8 @@
 // Publishing over FTP with explicit TLS to a Python FTP server of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "publish/publish_job.h"
 #include "tests/publish/servers.h"
 #include "tests/support/test_support.h"
@@ -92,6 +94,85 @@ TEST(PublishFtp, AServerTakingFewerConnectionsIsServedOverThoseItTakes) {
     EXPECT_EQ(result.done, 16u);
     EXPECT_EQ(readFile(root / "www/page11.html"), "<p>11");
     EXPECT_EQ(unfinishedUploads(root), std::vector<fs::path>{});
+}
+
+// A file name carrying FTP commands: the clean-up of its upload once sent "DELE victim.html".
+TEST(PublishFtp, NoNameWithAControlCharacterReachesACommand) {
+    const TempDir shop("shop"), root("root"), work("work");
+    keepPublishDataIn(work / "data");
+    writeShop(shop);
+    const std::string attack = "x\r\nDELE victim.html\r\nX.html";
+    writeFile(shop / attack, "attack");
+    writeFile(root / "victim.html", "the owner's page");
+    FtpServer server(work / "ftpd", root, false);
+    PublishRequest request;
+    request.folder = shop.path();
+    request.pagesTo = server.address("ftp", "");
+    request.login.password = "secret";
+    request.ignoreFaults = true;
+
+    const PublishResult result = runPublish(request);
+    ASSERT_EQ(result.problem, PublishProblem::None) << problemText(result, request);
+    EXPECT_EQ(result.leftOut, (std::vector<LeftOut>{{attack, LeftOutReason::ControlCharacter}}));
+    EXPECT_EQ(readFile(root / "victim.html"), "the owner's page");
+    EXPECT_EQ(readFile(root / "index.html"), readFile(shop / "index.html"));
+
+    // The remote layer refuses such a name whoever hands it one.
+    Remote remote(*parseTarget(request.pagesTo), request.login);
+    const std::atomic<bool> cancel = false;
+    EXPECT_EQ(remote.send(attack, "x", 0644, false, &cancel), RemoteProblem::BadName);
+    EXPECT_EQ(remote.remove(attack), RemoteProblem::BadName);
+    EXPECT_EQ(remote.remove("a\nb/" + partName("c")), RemoteProblem::BadName);
+    EXPECT_EQ(readFile(root / "victim.html"), "the owner's page");
+    EXPECT_FALSE(parseTarget(server.address("ftp", "/www%0D%0ADELE%20victim.html")));
+}
+
+// The command line, its input and its error output, run by the shell.
+struct ShellRun {
+    int code;
+    std::string err;
+};
+
+ShellRun runShell(const fs::path& work, const std::string& input, const std::string& env,
+                  const std::vector<std::string>& args) {
+    std::string command = "printf '" + input + "' | " + env + " '" + TROLVANE_CLI + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >/dev/null 2>'" + (work / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return {WEXITSTATUS(status), readFile(work / "err")};
+}
+
+TEST(PublishFtp, TheCommandWarnsForEachPlainTargetAndSendsAPasswordOnlyToItsOwnServer) {
+    const TempDir shop("shop"), root("root"), work("work");
+    keepPublishDataIn(work / "data");
+    writeShop(shop);
+    FtpServer server(work / "ftpd", root, false);
+    const std::string pagesTo = server.address("ftp", "/www");
+    std::string scriptsTo = server.address("ftp", "/cgi-bin");
+    scriptsTo.replace(scriptsTo.find("127.0.0.1"), 9, "localhost");  // to the program another host
+    const std::vector<std::string> args = {"--settings",      (work / "none.ini").string(),
+                                           "publish",         shop.path().string(),
+                                           "--pages-to",      pagesTo,
+                                           "--scripts-to",    scriptsTo,
+                                           "--password-stdin"};
+
+    const ShellRun oneLine = runShell(work, "secret\\n", "", args);
+    EXPECT_EQ(oneLine.code, 2);
+    EXPECT_TRUE(contains(oneLine.err, "give its password on the second line")) << oneLine.err;
+    EXPECT_FALSE(fs::exists(root / "www"));
+
+    const ShellRun wrong = runShell(work, "secret\\n\\n", "", args);
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_TRUE(contains(wrong.err, "unencrypted to " + pagesTo + ";")) << wrong.err;
+    EXPECT_TRUE(contains(wrong.err, "unencrypted to " + scriptsTo + ";")) << wrong.err;
+    EXPECT_TRUE(contains(wrong.err, "refused the login")) << wrong.err;
+    EXPECT_FALSE(fs::exists(root / "cgi-bin/shop.cgi"));
+
+    const ShellRun traced = runShell(work, "secret\\nsecret\\n", "TROLVANE_DEBUG_CURL=1", args);
+    EXPECT_EQ(traced.code, 0) << traced.err;
+    EXPECT_TRUE(contains(traced.err, "> PASS (hidden)")) << traced.err;
+    EXPECT_FALSE(contains(traced.err, "PASS secret"));
+    EXPECT_EQ(readFile(root / "cgi-bin/shop.cgi"), kCartScript);
 }
 
 }  // namespace

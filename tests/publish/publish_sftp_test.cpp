@@ -138,12 +138,24 @@ TEST_F(PublishSftp, ANewHostKeyIsAskedAboutAndAChangedOneRefuses) {
     EXPECT_EQ(refused.remote, RemoteProblem::HostKeyRefused);
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
 
-    // Trusted once, it is recorded and not asked again.
+    // Trusted once, it is recorded as OpenSSH records a port of its own, and not asked again.
     ASSERT_EQ(runPublish(request()).problem, PublishProblem::None);
+    const std::string hostKey = readFile(m_server.hostKey().string() + ".pub");
+    EXPECT_EQ(readFile(m_dir / "known_hosts"), "[127.0.0.1]:" + std::to_string(m_server.port()) +
+                                                   " " + hostKey.substr(0, hostKey.rfind(' ')) +
+                                                   "\n");
     asked.clear();
     writeFile(m_shop / "about.htm", "again");
     EXPECT_EQ(runPublish(r).problem, PublishProblem::None);
     EXPECT_EQ(asked, "");
+
+    // A key recorded without its port, as earlier versions did, is still known.
+    writeFile(m_dir / "known_hosts", "127.0.0.1 " + hostKey.substr(0, hostKey.rfind(' ')) + "\n");
+    writeFile(m_shop / "about.htm", "again, later");
+    EXPECT_EQ(runPublish(r).problem, PublishProblem::None);
+    EXPECT_EQ(asked, "");
+    writeFile(m_shop / "about.htm", "again");
+    ASSERT_EQ(runPublish(r).problem, PublishProblem::None);
 
     // Another key recorded for the server: publishing stops, whatever the answer would be.
     const fs::path other = m_dir / "other";
@@ -284,6 +296,31 @@ TEST_F(PublishSftp, TheCommandListsADryRunAndStopsOnShopFaults) {
               "would send pics/mug.gif\nwould send shop.cgi\nwould send about.htm\n"
               "would send index.html\nWould send 4 changes; 0 files unchanged.\n");
     EXPECT_FALSE(fs::exists(m_www / "index.html"));
+}
+
+TEST_F(PublishSftp, TheDryRunNamesEachFileLeftOutWithItsControlBytesEscaped) {
+    writeFile(m_shop / "shop.cgi", kCartScript);
+    writeFile(m_dir / "id_rsa", "PRIVATE KEY");
+    fs::create_symlink(m_dir / "id_rsa", m_shop / "logo.png");
+    writeFile(m_shop / "\x1b]0;owned\x07x.html", "<p>x</p>\n");
+    const CliRun dry =
+        runCli({"--settings", (m_dir / "none.ini").string(), "publish", m_shop.path().string(),
+                "--pages-to", m_server.address(m_www), "--identity", m_server.clientKey().string(),
+                "--known-hosts", (m_dir / "known_hosts").string(), "--trust-host",
+                m_server.hostFingerprint(), "--dry-run", "--ignore-faults"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.err,
+              "would leave out \\x1B]0;owned\\x07x.html: its name holds a control character\n"
+              "would leave out logo.png: a link leading out of the shop's folder\n");
+    EXPECT_FALSE(contains(dry.out, "logo.png")) << dry.out;
+
+    const CliRun check =
+        runCli({"--settings", (m_dir / "none.ini").string(), "check", m_shop.path().string()});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_TRUE(contains(check.err, "\\x1B]0;owned\\x07x.html: the name holds a control"))
+        << check.err;
+    EXPECT_TRUE(contains(check.err, "logo.png: a link leading out")) << check.err;
+    EXPECT_FALSE(contains(check.err, "\x1b")) << check.err;
 }
 
 }  // namespace

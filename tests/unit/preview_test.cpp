@@ -154,7 +154,7 @@ class Preview : public testing::Test {
     std::map<std::string, std::string> shopFiles() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(shop.path()))
-            if (!entry.is_symlink())
+            if (!entry.is_symlink() && !entry.is_directory())
                 files[entry.path().filename().string()] = readFile(entry.path());
         return files;
     }
@@ -207,6 +207,13 @@ TEST_F(Preview, AFolderWithoutPagesOrScriptSaysWhatIsMissing) {
 }
 
 TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
+    fs::create_symlink("/etc/passwd", shop / "logo.png");
+    writeFile(shop / "mug.gif", "GIF89a");
+    fs::create_symlink("mug.gif", shop / "same.gif");
+    writeFile(shop / "trolvane.ini", "[Settings]\n");
+    writeFile(shop / "products.csv", "catno,name\r\n");
+    fs::create_directories(shop / ".git");
+    writeFile(shop / ".git/config", "[core]\n");
     const auto before = shopFiles();
     const PreviewSession session = startPreview(shop.path(), 0, settings);
     ASSERT_EQ(session.problem, PreviewProblem::None);
@@ -219,10 +226,16 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
     };
     const Case cases[] = {
         {"/shop.html", 200, "<FORM METHOD=POST ACTION=/shop.cgi>\n"},
-        {"/notes.txt", 200, "notes\n"},
+        {"/same.gif", 200, "GIF89a"},
         {"/shop.cgi", 405, ""},  // it runs, and answers a GET that it takes only POST
         {"/other.cgi", 404, ""},
-        {"/tool.pl", 200, "print \"Content-type: text/plain\\n\\nran\\n\";\n"},
+        // Only what publishing would send is served.
+        {"/notes.txt", 404, ""},
+        {"/tool.pl", 404, ""},
+        {"/trolvane.ini", 404, ""},
+        {"/products.csv", 404, ""},
+        {"/.git/config", 404, ""},
+        {"/logo.png", 404, ""},
         {"/../../../../etc/passwd", 404, ""},
         {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", 404, ""},
         {"/..%2f..%2f..%2fetc/passwd", 404, ""},
