@@ -553,15 +553,16 @@ sub OneLine {
     return $text;
 }
 
-# A header's text as mail readers read it: letters beyond ASCII (the script's
-# texts are Windows-1252) go as encoded words, and so does a name holding a
-# character that would make it part of an address or a list of them. The text is
+# A header's text as mail readers read it: a name always goes as encoded words,
+# whatever it holds, so that nothing in it is read as an address or as encoded
+# words of its own; any other text does when it holds letters beyond ASCII (the
+# script's texts are Windows-1252) or what looks like an encoded word. The text is
 # cut to the length of a form's box, so that its header stays one line that any
 # mail program takes.
 sub HeaderWords {
     my ($text, $isName) = @_;
     $text = substr($text, 0, 127);
-    return $text unless $text =~ /[^\x20-\x7E]/ || ($isName && $text =~ /["(),:;<>\@\[\\\]]/);
+    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
     require Encode;
     my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
     $words =~ s/\r?\n[ \t]+/ /g;
