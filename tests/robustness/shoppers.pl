@@ -14,6 +14,7 @@
 #   shoppers.pl TROLVANE_CLI CGI_SERVER [SHOPPERS]
 use strict;
 use warnings;
+use Encode;
 use FindBin;
 use HTTP::Tiny;
 use POSIX qw(_exit);
@@ -141,12 +142,18 @@ for my $n (1 .. $shoppers) {
 
 # Two mails per order: the vendor's, with the shopper's items, and the customer's, with
 # the total; each complete.
+# The sender as a mail reader shows it: the script sends every name as encoded words.
+sub sender {
+    my ($text) = @_;
+    my ($from) = $text =~ /^From: (.*)$/m;
+    return defined($from) ? Encode::decode("MIME-Header", $from) : "";
+}
 my %mails;
 for my $call (glob("$mails/*.call")) {
     (my $msg = $call) =~ s/\.call$/.msg/;
     my $to = (split(/\n/, slurp($call)))[-1];  # the recipient comes last
     my $text = slurp($msg);
-    my ($n) = $text =~ /^From: Shopper (\d+) </m;
+    my ($n) = sender($text) =~ /^Shopper (\d+) </;
     ($n) = $to =~ /^shopper(\d+)\@/ unless $n;
     push(@{$mails{$n // "unknown"}}, { to => $to, text => $text });
 }
@@ -159,7 +166,7 @@ for my $n (1 .. $shoppers) {
     my $subtotal = 3 * $mug->{price} + $tea->{price};
     my $payable = sprintf("%.2f", $subtotal * 1.1 + 4.5);
     my $complete = @got == 2 && $to_vendor && $to_customer
-        && $to_vendor->{text} =~ /^From: Shopper $n <shopper$n\@example\.org>\n/
+        && sender($to_vendor->{text}) eq "Shopper $n <shopper$n\@example.org>"
         && $to_vendor->{text} =~ /\n3   \$$mug->{price}   \$[\d.]+   A-$n   Shopper $n mug\n/
         && $to_vendor->{text} =~ /\n1   \$$tea->{price}   \$[\d.]+   B-$n   Shopper $n tea\n/
         && $to_vendor->{text} !~ /Shopper (?!$n )\d+ (mug|tea)/
