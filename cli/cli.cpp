@@ -16,6 +16,13 @@ void Context::loadSettings() {
     readSettingsFile(settings);
 }
 
+void Context::loadSettingsOf(const std::string& folder) {
+    std::error_code ec;
+    if (settingsFile.empty() && isShopFolder(folder))
+        settingsFile = shopSettingsFile(std::filesystem::absolute(folder, ec)).string();
+    loadSettings();
+}
+
 void Context::saveSettings() {
     if (!writeSettingsFile(settings))
         throw Error("cannot write the settings file " + toTerminal(settings.iniFile));

@@ -25,6 +25,9 @@ struct Context {
 
     // Reads the settings file into `settings` (defaults when there is none).
     void loadSettings();
+    // The same for a command given the shop's folder: unless --settings or --shop named the
+    // settings file, that folder's own trolvane.ini, as if --shop had named the folder.
+    void loadSettingsOf(const std::string& folder);
     // Writes `settings` back to the file they came from.
     void saveSettings();
 };

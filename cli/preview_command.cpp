@@ -64,7 +64,7 @@ void serve(Context& context, const PreviewOptions& o) {
     // Blocked before the server's threads start, so that they never take the signals.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    context.loadSettings();
+    context.loadSettingsOf(o.folder);
     const PreviewSession session = startPreview(o.folder, o.port, context.settings);
     if (session.problem != PreviewProblem::None) {
         pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "cgi/cart_script_job.h"
 #include "cli/cli.h"
 #include "publish/live_check.h"
 #include "publish/publish_job.h"
@@ -74,7 +75,7 @@ bool reportFaults(Context& context, const std::vector<ShopFault>& faults) {
 }
 
 void publish(Context& context, const PublishOptions& o) {
-    context.loadSettings();
+    context.loadSettingsOf(o.folder);
     PublishRequest request{.folder = o.folder,
                            .pagesTo = o.pagesTo,
                            .scriptsTo = o.scriptsTo,
@@ -175,13 +176,17 @@ void addPublishCommands(CLI::App& app, Context& context) {
     check->add_option("--live", *live,
                       "Also check the published shop at this address (http(s)://host/path/)");
     check->callback([&context, folder, live] {
+        context.loadSettingsOf(*folder);
+        if (const std::string method = cardDetailsMailedInClear(context.settings); !method.empty())
+            context.err << "warning: the payment method \"" << method
+                        << "\" mails the shoppers' card numbers to you in clear; write the cart "
+                           "script with --encrypt-to your OpenPGP public key, or offer no card "
+                           "payment by mail\n";
         if (!reportFaults(context, checkShop(*folder)))
             throw Error("the shop has faults; mend them before publishing");
         context.out << "The shop in " << *folder << " is ready to publish.\n";
-        if (!live->empty()) {
-            context.loadSettings();
+        if (!live->empty())
             checkLive(context, *folder, *live);
-        }
     });
 
     auto* cmd = app.add_subcommand(

@@ -140,4 +140,29 @@ TEST(ShopOption, TheShopFolderHoldsTheSettingsAndTheFilesWritten) {
               std::string::npos);
 }
 
+// A command given the shop's folder works on that shop's settings, not on those of the
+// folder it is run from.
+TEST(ShopOption, AFolderGivenToACommandIsThatShop) {
+    const trolvane::test::TempDir root;
+    trolvane::Settings cardsByMail;
+    cardsByMail.paymentList = "Credit card via E_mail|\n";
+    trolvane::Settings noCards;
+    noCards.paymentList = "Cheque|\n";
+    fs::create_directories(root / "shop");
+    fs::create_directories(root / "elsewhere");
+    const fs::path before = fs::current_path();
+    for (const bool shopMailsCards : {true, false}) {
+        trolvane::test::writeSettingsFile(root / "shop", shopMailsCards ? cardsByMail : noCards);
+        trolvane::test::writeSettingsFile(root / "elsewhere",
+                                          shopMailsCards ? noCards : cardsByMail);
+        fs::current_path(root / "elsewhere");
+        const CliRun checked = run({"check", "../shop"});
+        fs::current_path(before);
+        EXPECT_EQ(checked.code, 0) << checked.err;
+        EXPECT_EQ(checked.err.find("mails the shoppers' card numbers") != std::string::npos,
+                  shopMailsCards)
+            << checked.err;
+    }
+}
+
 }  // namespace
