@@ -31,7 +31,7 @@ OnePageOptions onePageOptions(const Settings& s) {
             .deliveryCharges = delivery.charges,
             .style = s.pageStyle,
             .taxPerProduct = taxesPerProduct(s),
-            .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax,
+            .pricesIncludeTax = pricesIncludeTax(s),
             .language = s.language};
 }
 

@@ -66,7 +66,7 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .showCatalogueNumbers = !s.hideCatalogueNumbers,
         .chargeTax = s.chargeTax,
         .taxPerProduct = taxesPerProduct(s),
-        .pricesIncludeTax = taxesPerProduct(s) && s.pricesIncludeTax,
+        .pricesIncludeTax = pricesIncludeTax(s),
         .showDelivery = s.showDelivery,
         .taxOptions = chargeOptions(tax.names, tax.charges),
         .deliveryOptions = chargeOptions(delivery.names, delivery.charges),

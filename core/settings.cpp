@@ -196,6 +196,10 @@ bool taxesPerProduct(const Settings& s) {
     return s.chargeTax && s.taxPerProduct;
 }
 
+bool pricesIncludeTax(const Settings& s) {
+    return taxesPerProduct(s) && s.pricesIncludeTax;
+}
+
 std::string generalDeliveryCharge(const Settings& s) {
     return pairListEntries(s.deliveryList).charges[0];
 }

@@ -223,6 +223,8 @@ std::string unplainChargeText(std::string_view line, std::string_view text);
 std::string generalTaxRate(const Settings& s);
 // Whether each product is taxed at its own rate: the choice, where tax is charged at all.
 bool taxesPerProduct(const Settings& s);
+// Whether the prices typed include the tax: the choice, where each product is taxed at its rate.
+bool pricesIncludeTax(const Settings& s);
 std::string generalDeliveryCharge(const Settings& s);
 
 // Card payments are offered while the card list's first entry is not empty.
