@@ -84,7 +84,9 @@ void publish(Context& context, const PublishOptions& o) {
                            .force = o.force,
                            .ignoreFaults = o.ignoreFaults,
                            .ordersFolder = context.settings.ordersFolder,
-                           .login = {}};
+                           .login = {},
+                           .scriptsPassword = {},
+                           .shopAddress = o.shopUrl};
     request.login.identity = o.identity;
     request.login.knownHosts = o.knownHosts;
     request.login.caFile = o.caFile;
@@ -162,6 +164,15 @@ void publish(Context& context, const PublishOptions& o) {
         context.out << "; " << result.plan.keptOnServer
                     << " files gone from the folder stay on the server (--delete removes them)";
     context.out << ".\n";
+    if (result.probe) {
+        const ScriptsProbe& probe = *result.probe;
+        (probe.perl == probe.scriptsPerl ? context.out : context.err)
+            << lineToTerminal(scriptsProbeText(result)) << '\n';
+        if (!probe.perl.empty() && probe.perl != probe.scriptsPerl)
+            context.err << "  trolvane-cli settings set PerlProgram=" << probe.perl << '\n';
+        if (probe.perl.empty())
+            throw Error("the scripts were not sent: their folder runs no CGI script");
+    }
     if (!o.shopUrl.empty() && !o.dryRun)
         checkLive(context, o.folder, o.shopUrl, scriptsProbes(request).get());
 }
@@ -200,7 +211,9 @@ void addPublishCommands(CLI::App& app, Context& context) {
     cmd->add_option("--scripts-to", o->scriptsTo,
                     "Folder for the scripts and the price list (default: the pages' folder)");
     cmd->add_option("--check", o->shopUrl,
-                    "After publishing, check the shop at this address (http(s)://host/path/)");
+                    "The shop's address (http(s)://host/path/): a test script must run in the "
+                    "scripts' folder before a script is sent, and the shop is checked there "
+                    "after publishing");
     cmd->add_flag("--dry-run", o->dryRun, "List what would be sent and deleted; change nothing");
     cmd->add_flag("--delete", o->deleteGone,
                   "Delete on the server the files published before that are gone from DIR");

@@ -30,9 +30,13 @@ publish::SecretStore& ViewManager::secretStore() {
 }
 
 PublishForm::PublishForm(FormContext& context, PVDialog* parent, const Publishing& publishing,
-                         SecretStore& secrets)
-    : PVDialog(context, parent, 1900), m_publishing(publishing), m_secrets(secrets) {
+                         SecretStore& secrets, SecretStore* runOnly)
+    : PVDialog(context, parent, 1900),
+      m_publishing(publishing),
+      m_secrets(secrets),
+      m_runOnly(runOnly ? *runOnly : context.views.ViewManager::secretStore()) {
     onCommand(kHelp, [this] { help(1712); });
+    onCommand(kKeepPassword, [this] { keepPasswordTicked(); });
     onCommand(kDryRun, [this] { run(true); });
     onCommand(kPublish, [this] { run(false); });
     onCommand(kClose, [this] { CloseWindow(0); });
@@ -52,7 +56,8 @@ const FormLayout& PublishForm::layout() const {
             {kScriptsTo, K::Text, "Scripts to:", 260,
              "The server's folder for the scripts; empty for the pages' folder"},
             {kShopAddress, K::Text, "Shop address:", 260,
-             "Where shoppers find the pages (https://…), to check the shop once published"},
+             "Where shoppers find the pages (https://\x85), to try the scripts' folder before a "
+             "script is sent and check the shop once published"},
             {kPassword, K::Password, "Password:", 120,
              "The password, or the key's passphrase; empty to use the one kept or the SSH agent"},
             {kScriptsPassword, K::Password, "Scripts' password:", 120,
@@ -73,8 +78,25 @@ void PublishForm::SetupWindow() {
     PVDialog::SetupWindow();
     std::error_code ec;
     view().setText(kFolder, fs::current_path(ec).string());
+    // The keyring is asked about only once the tick is used: asking waits for it.
     view().setChecked(kKeepPassword, true);
     offerRememberedPlaces();
+}
+
+void PublishForm::keepPasswordTicked() {
+    if (!view().checked(kKeepPassword) || m_keepForRun || m_secrets.available())
+        return;
+    m_keepForRun = messageBox(
+                       "No system keyring runs on this computer, so the password cannot "
+                       "be kept in it between runs. Keep it until Trolvane ends?",
+                       kCaption, MB_YESNO_INFO) == IDYES;
+    view().setChecked(kKeepPassword, m_keepForRun);
+}
+
+SecretStore* PublishForm::passwordStore() {
+    if (m_secrets.available())
+        return &m_secrets;
+    return m_keepForRun ? &m_runOnly : nullptr;
 }
 
 void PublishForm::offerRememberedPlaces() {
@@ -100,14 +122,42 @@ void PublishForm::status(const std::string& text) {
 std::string PublishForm::passwordFor(const Target& target, const std::string& address, int box) {
     if (const std::string typed = view().text(box); !typed.empty())
         return typed;
+    const std::string account = m_publishing.accountOf(target);
+    if (const std::optional<std::string> kept = m_runOnly.read(account))
+        return *kept;
+    if (!m_secrets.available())
+        return "";
     // Kept under the whole address by earlier versions: the same server and login.
-    return m_secrets.read(m_publishing.accountOf(target))
-        .value_or(m_secrets.read(address).value_or(""));
+    return m_secrets.read(account).value_or(m_secrets.read(address).value_or(""));
 }
 
 void PublishForm::keepPassword(const Target& target, int box) {
-    if (view().checked(kKeepPassword) && !view().text(box).empty())
-        m_secrets.write(m_publishing.accountOf(target), view().text(box));
+    if (!view().checked(kKeepPassword) || view().text(box).empty())
+        return;
+    keepPasswordTicked();  // ticked from the start
+    SecretStore* store = passwordStore();
+    if (!store)
+        return;
+    if (!store->write(m_publishing.accountOf(target), view().text(box)))
+        messageBox(
+            "The system keyring did not keep the password: it is asked for again next "
+            "time.",
+            kCaption, MB_OK_INFO);
+}
+
+void PublishForm::offerWorkingPerl(const PublishResult& result) {
+    if (!result.probe || result.probe->perl.empty() ||
+        result.probe->perl == result.probe->scriptsPerl)
+        return;
+    const std::string perl = result.probe->perl;
+    if (perl == settings().perlPath)
+        return;  // set already: the scripts are to be written again
+    if (messageBox("The server runs scripts with " + perl + ", but the scripts name " +
+                       result.probe->scriptsPerl + ". Set the Perl path to " + perl +
+                       "? The cart and administration scripts take it when they are written "
+                       "again.",
+                   kCaption, MB_YESNO_INFO) == IDYES)
+        settings().perlPath = perl;
 }
 
 void PublishForm::run(bool dryRun) {
@@ -118,6 +168,7 @@ void PublishForm::run(bool dryRun) {
     request.scriptsTo = view().text(kScriptsTo);
     request.dryRun = dryRun;
     request.ordersFolder = settings().ordersFolder;
+    request.shopAddress = view().text(kShopAddress);
     const std::optional<Target> target = m_publishing.parseTarget(request.pagesTo);
     const std::optional<Target> scriptsTarget = m_publishing.parseTarget(request.scriptsTo);
     if (target)
@@ -137,6 +188,12 @@ void PublishForm::run(bool dryRun) {
                            "it.)",
                        kCaption, MB_YESNO_STOP) != IDYES)
             return;
+
+    // What was typed is what the window offers next time, whatever the server says.
+    if (target)
+        m_publishing.rememberPlaces(request.folder, {.pagesTo = request.pagesTo,
+                                                     .scriptsTo = request.scriptsTo,
+                                                     .shopAddress = request.shopAddress});
 
     std::atomic<bool> cancel = false;
     PublishProgress progress{.onAction =
@@ -196,10 +253,6 @@ void PublishForm::run(bool dryRun) {
         keepPassword(*target, kPassword);
     if (scriptsTarget)
         keepPassword(*scriptsTarget, kScriptsPassword);
-    m_publishing.rememberPlaces(request.folder, {.pagesTo = request.pagesTo,
-                                                 .scriptsTo = request.scriptsTo,
-                                                 .shopAddress = view().text(kShopAddress)});
-
     std::string said;
     for (const Action& a : result.plan.actions)
         said += m_publishing.actionWord(a.kind) + " " + a.file.path + "\n";
@@ -215,8 +268,15 @@ void PublishForm::run(bool dryRun) {
                    MB_OK_INFO);
         return;
     }
+    const std::string probeText = m_publishing.scriptsProbeText(result);
     status("Published: " + std::to_string(result.done) + " changes sent, " +
-           std::to_string(result.plan.unchanged) + " files unchanged.");
+           std::to_string(result.plan.unchanged) + " files unchanged." +
+           (probeText.empty() ? "" : " " + probeText));
+    if (!result.scriptsHeldBack.empty()) {
+        messageBox("The pages were published. " + probeText, kCaption, MB_OK_STOP);
+        return;
+    }
+    offerWorkingPerl(result);
     if (!view().text(kShopAddress).empty()) {
         const std::unique_ptr<ProbePlacer> probes = m_publishing.scriptsProbes(request);
         const std::vector<LiveFault> faults =

@@ -25,8 +25,10 @@ class PublishForm : public PVDialog {
         kStatus = 902,
     };
 
+    // `runOnly` keeps passwords for this run of the program where no keyring runs; none: the
+    // view manager's own.
     PublishForm(FormContext& context, PVDialog* parent, const publish::Publishing& publishing,
-                publish::SecretStore& secrets);
+                publish::SecretStore& secrets, publish::SecretStore* runOnly = nullptr);
 
   protected:
     const FormLayout& layout() const override;
@@ -41,9 +43,18 @@ class PublishForm : public PVDialog {
     // its account.
     std::string passwordFor(const publish::Target& target, const std::string& address, int box);
     void keepPassword(const publish::Target& target, int box);
+    // Ticked where no keyring runs: says so and offers to keep the password for this run only.
+    void keepPasswordTicked();
+    // Where a kept password goes: the keyring, or this run's store once the person chose it.
+    publish::SecretStore* passwordStore();
+    // The Perl that ran the probe beside the scripts, offered as the scripts' Perl where they
+    // name another.
+    void offerWorkingPerl(const publish::PublishResult& result);
 
     const publish::Publishing& m_publishing;
     publish::SecretStore& m_secrets;
+    publish::SecretStore& m_runOnly;
+    bool m_keepForRun = false;         // no keyring: the person chose to keep it for this run
     std::string m_offeredFor;          // the folder whose addresses were offered
     publish::PublishPlaces m_offered;  // what was put in the boxes for it
 };

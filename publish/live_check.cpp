@@ -21,7 +21,22 @@ struct Answer {
     long status = 0;  // 0: no answer
     std::string body;
     std::string contentType;
+    // Kept out of caches and frames, as every page of the administration script is.
+    bool privatePage = false;
 };
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string header(CURL* curl, const char* name) {
+    curl_header* h = nullptr;
+    if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &h) != CURLHE_OK || !h)
+        return {};
+    return lowerCase(h->value);
+}
 
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
     auto* text = static_cast<std::string*>(body);
@@ -48,6 +63,9 @@ Answer request(const std::string& address, const char* post = nullptr) {
         char* type = nullptr;
         curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type);
         answer.contentType = type ? type : "";
+        answer.privatePage =
+            header(curl.get(), "X-Frame-Options") == "deny" &&
+            header(curl.get(), "Cache-Control").find("no-store") != std::string::npos;
     }
     return answer;
 }
@@ -64,9 +82,7 @@ std::string origin(const std::string& address) {
         text += std::string(value ? value : "") + "|";
         curl_free(value);
     }
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return lowerCase(text);
 }
 
 bool isWebAddress(const std::string& address) {
@@ -121,11 +137,8 @@ bool isScriptAddress(const std::string& address) {
     return path.ends_with(".cgi") || path.ends_with(".pl");
 }
 
-// The Perl programs a server is likely to have, and the probe named for each.
-constexpr std::pair<const char*, const char*> kPerls[] = {
-    {"/usr/bin/perl", "trolvane-probe-usr-bin.cgi"},
-    {"/usr/local/bin/perl", "trolvane-probe-usr-local-bin.cgi"},
-};
+// The Perl programs a server is likely to have.
+constexpr const char* kPerls[] = {"/usr/bin/perl", "/usr/local/bin/perl"};
 constexpr const char* kProbeSaid = "trolvane probe ran";
 
 std::string probeScript(const std::string& perl, const char* lineEnd) {
@@ -133,40 +146,49 @@ std::string probeScript(const std::string& perl, const char* lineEnd) {
            "\\n\";" + lineEnd;
 }
 
-// Whether a probe runs beside `script`: put there, requested and removed.
-bool probeRuns(ProbePlacer& probes, const std::string& script, const std::string& name,
-               const std::string& bytes, int mode, bool* shownAsText = nullptr) {
-    if (!probes.put(name, bytes, mode))
+// The probe for `perl`, named for it: "trolvane-probe-usr-bin-perl.cgi".
+std::string probeName(const std::string& perl) {
+    std::string name = "trolvane-probe";
+    for (const char c : perl) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return name + ".cgi";
+}
+
+// The folder part of a path in the scripts' folder, with its slash: "" or "cgi-bin/".
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether a probe runs beside `place`: put there, requested and removed.
+bool probeRuns(ProbePlacer& probes, const ScriptPlace& place, const std::string& name,
+               const std::string& bytes, int mode, long* status = nullptr) {
+    if (!probes.put(folderOf(place.path) + name, bytes, mode))
         return false;
-    const Answer answer = request(resolve(script, name));
-    probes.remove(name);
-    if (shownAsText && isPerlSource(answer.body))
-        *shownAsText = true;
+    const Answer answer = request(resolve(place.address, name));
+    probes.remove(folderOf(place.path) + name);
+    if (status)
+        *status = answer.status;
     return answer.status == 200 && answer.body.starts_with(kProbeSaid);
 }
 
 // The one cause of a script that does not run, told by probes beside it; nothing when they
 // do not tell.
-std::optional<LiveFaultKind> causeOf(ProbePlacer& probes, const std::string& script,
-                                     const std::string& scriptPerl) {
-    const char* working = nullptr;
-    bool ownRuns = false;
-    for (const auto& [perl, name] : kPerls)
-        if (probeRuns(probes, script, name, probeScript(perl, "\n"), 0755)) {
-            working = working ? working : perl;
-            ownRuns = ownRuns || scriptPerl == perl;
-        }
-    if (!working)
+std::optional<LiveFaultKind> causeOf(ProbePlacer& probes, const ScriptPlace& place,
+                                     const std::string& ownPerl) {
+    const std::string working = probeBeside(probes, place, perlsToProbe(ownPerl)).perl;
+    if (working.empty())
         return LiveFaultKind::NoCgiHere;
-    if (!ownRuns)
+    if (working != ownPerl)
         return LiveFaultKind::PerlNotThere;
     // Both faults break a server that runs scripts by their first line: the server's copy
     // tells which one the script has.
-    const char* name = "trolvane-probe.cgi";
-    const bool crLfRuns = probeRuns(probes, script, name, probeScript(working, "\r\n"), 0755);
-    const bool plainRuns = probeRuns(probes, script, name, probeScript(working, "\n"), 0644);
+    const std::string name = "trolvane-probe.cgi";
+    const bool crLfRuns = probeRuns(probes, place, name, probeScript(working, "\r\n"), 0755);
+    const bool plainRuns = probeRuns(probes, place, name, probeScript(working, "\n"), 0644);
     const std::string served =
-        probes.fetch(script.substr(script.find_last_of('/') + 1)).value_or("");
+        probes
+            .fetch(folderOf(place.path) + place.address.substr(place.address.find_last_of('/') + 1))
+            .value_or("");
     const bool servedCrLf =
         served.find("\r\n") != std::string::npos && served.find("\r\n") < served.find('\n') + 1;
     if (!crLfRuns && (servedCrLf || plainRuns))
@@ -176,16 +198,41 @@ std::optional<LiveFaultKind> causeOf(ProbePlacer& probes, const std::string& scr
     return std::nullopt;
 }
 
-// The Perl a script of the folder names in its first line.
-std::string perlOf(const std::filesystem::path& folder, const std::string& script) {
-    const std::string name = script.substr(script.find_last_of('/') + 1);
+// The script of the folder a form's address names, by its file name.
+std::optional<ShopFile> localScript(const std::filesystem::path& folder,
+                                    const std::string& address) {
+    const std::string path = address.substr(0, address.find_first_of("?#"));
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     for (const ShopFile& file : listShopFiles(folder))
         if (file.role == FileRole::Script &&
-            file.path.substr(file.path.find_last_of('/') + 1) == name) {
-            const std::string line = firstLine(readShopFile(folder, file.path).value_or(""));
-            return line.starts_with("#!") ? line.substr(2, line.find(' ') - 2) : "";
-        }
-    return {};
+            file.path.substr(file.path.find_last_of('/') + 1) == name)
+            return file;
+    return std::nullopt;
+}
+
+// The administration script reads the owner's password; the cart script never asks for one.
+bool isAdminScript(const std::filesystem::path& folder, const std::string& path) {
+    return readShopFile(folder, path).value_or("").find("\"owner_password\"") != std::string::npos;
+}
+
+// The form addresses of the folder's pages that name a script, each once, resolved against
+// `base` (where the folder is served; empty: only full addresses).
+std::set<std::string> formScripts(const std::filesystem::path& folder, const std::string& base) {
+    std::set<std::string> scripts;
+    for (const ShopFile& file : listShopFiles(folder)) {
+        if (file.role != FileRole::Page)
+            continue;
+        const std::string page = base.empty() ? std::string() : resolve(base, file.path);
+        for (const PageLink& link : pageLinks(readShopFile(folder, file.path).value_or("")))
+            if (link.kind == PageLink::Kind::FormAction && isScriptAddress(link.target)) {
+                const std::string address =
+                    page.empty() ? (isWebAddress(link.target) ? link.target : std::string())
+                                 : resolve(page, link.target);
+                if (!address.empty())
+                    scripts.insert(address);
+            }
+    }
+    return scripts;
 }
 
 }  // namespace
@@ -197,7 +244,6 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         base += '/';
 
     const std::string ownOrigin = origin(base);
-    std::set<std::string> scripts;
     for (const ShopFile& file : listShopFiles(r.folder)) {
         if (file.role != FileRole::Page)
             continue;
@@ -213,24 +259,28 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         else if (holdsNonAscii(page.value_or("")) &&
                  answer.contentType.find("charset=") == std::string::npos)
             faults.push_back({LiveFaultKind::NoCharset, address, answer.status});
-        for (const PageLink& link : pageLinks(page.value_or("")))
-            if (link.kind == PageLink::Kind::FormAction && isScriptAddress(link.target))
-                scripts.insert(resolve(address, link.target));
     }
 
-    for (const std::string& script : scripts) {
+    for (const std::string& script : formScripts(r.folder, base)) {
         if (origin(script) != ownOrigin || !isWebAddress(script)) {
             faults.push_back({LiveFaultKind::NotOwnHost, script, 0});
             continue;
         }
+        const std::optional<ShopFile> local = localScript(r.folder, script);
+        const bool admin = local && isAdminScript(r.folder, local->path);
+        // An action the cart shows its page for; the administration script refuses it with a
+        // page of its own.
         const Answer answer = request(script, "sc_action=disp_sc");
-        LiveFaultKind kind = LiveFaultKind::NotTheCartPage;
-        if (answer.status == 200 && answer.body.find("sc_action") != std::string::npos &&
-            !isPerlSource(answer.body)) {
+        const bool ran = answer.status == 200 && !isPerlSource(answer.body);
+        if (ran && admin && answer.privatePage)
+            continue;
+        if (ran && !admin && answer.body.find("sc_action") != std::string::npos) {
             if (const std::optional<LiveFaultKind> notReady = readiness(script))
                 faults.push_back({*notReady, script, 200});
             continue;
         }
+        LiveFaultKind kind =
+            admin ? LiveFaultKind::NotTheAdminScript : LiveFaultKind::NotTheCartPage;
         // A server that takes no POST for a file it does not run answers the GET with it.
         if (isPerlSource(answer.body) || isPerlSource(request(script).body))
             kind = LiveFaultKind::ScriptNotRun;
@@ -241,8 +291,11 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         else if (answer.status >= 500)
             kind = LiveFaultKind::ScriptFailed;
         if ((kind == LiveFaultKind::ScriptRefused || kind == LiveFaultKind::ScriptFailed) &&
-            r.probes)
-            kind = causeOf(*r.probes, script, perlOf(r.folder, script)).value_or(kind);
+            r.probes) {
+            const ScriptPlace place{script, local ? local->path : std::string()};
+            kind = causeOf(*r.probes, place, local ? scriptPerl(r.folder, local->path) : "")
+                       .value_or(kind);
+        }
         faults.push_back({kind, script, answer.status});
     }
 
@@ -264,6 +317,52 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
             }
     }
     return faults;
+}
+
+std::vector<ScriptPlace> scriptPlaces(const fs::path& folder, const std::string& shopAddress) {
+    std::string base = shopAddress;
+    if (!base.empty() && !base.ends_with('/'))
+        base += '/';
+    std::vector<ScriptPlace> places;
+    for (const std::string& script : formScripts(folder, base))
+        if (const std::optional<ShopFile> local = localScript(folder, script);
+            local && isWebAddress(script) && (base.empty() || origin(script) == origin(base)))
+            places.push_back({script, local->path});
+    return places;
+}
+
+ProbeAnswer probeBeside(ProbePlacer& probes, const ScriptPlace& place,
+                        const std::vector<std::string>& perls) {
+    ProbeAnswer answer{.probeAddress = {}, .status = 0, .perl = {}};
+    for (const std::string& perl : perls) {
+        long status = 0;
+        const bool runs =
+            probeRuns(probes, place, probeName(perl), probeScript(perl, "\n"), 0755, &status);
+        if (answer.probeAddress.empty()) {
+            answer.probeAddress = resolve(place.address, probeName(perl));
+            answer.status = status;
+        }
+        if (runs) {
+            answer.perl = perl;
+            break;
+        }
+    }
+    return answer;
+}
+
+std::string scriptPerl(const fs::path& folder, const std::string& path) {
+    const std::string line = firstLine(readShopFile(folder, path).value_or(""));
+    return line.starts_with("#!") ? line.substr(2, line.find(' ') - 2) : "";
+}
+
+std::vector<std::string> perlsToProbe(const std::string& scriptsPerl) {
+    std::vector<std::string> perls;
+    if (!scriptsPerl.empty())
+        perls.push_back(scriptsPerl);
+    for (const char* perl : kPerls)
+        if (perl != scriptsPerl)
+            perls.push_back(perl);
+    return perls;
 }
 
 bool isWarning(LiveFaultKind kind) {
@@ -331,6 +430,10 @@ std::string liveFaultText(const LiveFault& f) {
                    " sends the script's text instead of running it: the scripts' folder is not "
                    "allowed to run CGI scripts; ask the hosting company which folder is (often "
                    "cgi-bin).";
+        case LiveFaultKind::NotTheAdminScript:
+            return f.address + " answers " + status +
+                   " but not as the sales administration script: check that the "
+                   "administration page posts to it.";
         case LiveFaultKind::NotTheCartPage:
             return f.address + " answers " + status +
                    " but not with the cart page: check that the form posts to the cart script.";

@@ -10,14 +10,15 @@
 namespace trolvane::publish {
 
 enum class LiveFaultKind {
-    PageNotServed,   // a page does not answer 200
-    ScriptNotFound,  // the form's address answers 404
-    ScriptRefused,   // 403: no execute bit, or the folder may not run scripts
-    ScriptFailed,    // 500: mode, line ends or the Perl path
-    ScriptNotRun,    // the script's text is served instead of run
-    NotTheCartPage,  // an answer that is not the cart page
-    OrdersServed,    // the collected orders (or their folder) can be fetched
-    NoAnswer,        // the web server does not answer at all
+    PageNotServed,      // a page does not answer 200
+    ScriptNotFound,     // the form's address answers 404
+    ScriptRefused,      // 403: no execute bit, or the folder may not run scripts
+    ScriptFailed,       // 500: mode, line ends or the Perl path
+    ScriptNotRun,       // the script's text is served instead of run
+    NotTheCartPage,     // an answer that is not the cart page
+    NotTheAdminScript,  // the administration script's address answers otherwise than it does
+    OrdersServed,       // the collected orders (or their folder) can be fetched
+    NoAnswer,           // the web server does not answer at all
     // Why a script does not run, as probe scripts beside it showed:
     NoCgiHere,          // no script runs in its folder
     ScriptCrLf,         // the server runs scripts by their first line, which CR LF breaks
@@ -60,6 +61,30 @@ struct LiveCheckRequest {
 };
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& request);
+
+// A script of the shop's folder that a page's form posts to.
+struct ScriptPlace {
+    std::string address;  // where the form posts
+    std::string path;     // the script's file, relative to the folder (and the scripts' folder)
+};
+// The scripts of `folder` its pages post to, on the host of `shopAddress` (where the folder is
+// served) over http(s); without a shop address only forms naming a full address count.
+std::vector<ScriptPlace> scriptPlaces(const std::filesystem::path& folder,
+                                      const std::string& shopAddress);
+
+// What a probe beside a script told.
+struct ProbeAnswer {
+    std::string probeAddress;  // where the first probe was asked for
+    long status = 0;           // the answer to it (0: none)
+    std::string perl;          // the first of the Perls given that ran a probe; empty: none ran
+};
+// Puts a probe for each of `perls` beside `place`, asks for it and removes it.
+ProbeAnswer probeBeside(ProbePlacer& probes, const ScriptPlace& place,
+                        const std::vector<std::string>& perls);
+// The Perl the script at `path` of `folder` names in its first line; empty: none.
+std::string scriptPerl(const std::filesystem::path& folder, const std::string& path);
+// The Perls a server is likely to have, and the one the scripts name when it is another.
+std::vector<std::string> perlsToProbe(const std::string& scriptsPerl);
 
 // What was found and its likely cause, said for the shop owner.
 std::string liveFaultText(const LiveFault& fault);

@@ -78,9 +78,12 @@ namespace {
 
 class RemoteProbes : public ProbePlacer {
   public:
-    RemoteProbes(const Target& target, const Login& login) : m_remote(target, login) {}
+    explicit RemoteProbes(Remote& remote) : m_remote(remote) {}
+    RemoteProbes(const Target& target, const Login& login)
+        : m_own(std::make_unique<Remote>(target, login)), m_remote(*m_own) {}
     bool put(const std::string& name, const std::string& bytes, int mode) override {
-        return m_remote.send(name, bytes, mode, true, nullptr) == RemoteProblem::None;
+        m_problem = m_remote.send(name, bytes, mode, true, nullptr);
+        return m_problem == RemoteProblem::None;
     }
     void remove(const std::string& name) override { m_remote.remove(name); }
     std::optional<std::string> fetch(const std::string& name) override {
@@ -89,10 +92,24 @@ class RemoteProbes : public ProbePlacer {
             return std::nullopt;
         return bytes;
     }
+    // Why the last probe could not be put on the server.
+    RemoteProblem problem() const { return m_problem; }
 
   private:
-    Remote m_remote;
+    std::unique_ptr<Remote> m_own;
+    Remote& m_remote;
+    RemoteProblem m_problem = RemoteProblem::None;
 };
+
+// The first script the plan sends that a form posts to at a known web address.
+std::optional<ScriptPlace> scriptToProbe(const PublishRequest& request, const Plan& plan) {
+    for (const ScriptPlace& place : scriptPlaces(request.folder, request.shopAddress))
+        for (const Action& a : plan.actions)
+            if (a.kind != ActionKind::Delete && a.file.role == FileRole::Script &&
+                a.file.path == place.path)
+                return place;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -218,6 +235,24 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
     }
     if (request.dryRun)
         return result;
+
+    // A folder that runs no script would serve the scripts' text to anyone, the
+    // administration's password digest with it: a probe must run there first.
+    if (const std::optional<ScriptPlace> place = scriptToProbe(request, result.plan)) {
+        RemoteProbes probes(scripts);
+        const std::string own = scriptPerl(request.folder, place->path);
+        const ProbeAnswer answer = probeBeside(probes, *place, perlsToProbe(own));
+        if (probes.problem() != RemoteProblem::None)
+            return failed(scripts, probes.problem());
+        result.probe = ScriptsProbe{answer.probeAddress, answer.status, answer.perl, own};
+        if (answer.perl.empty())
+            std::erase_if(result.plan.actions, [&](const Action& a) {
+                if (a.kind == ActionKind::Delete || a.file.role != FileRole::Script)
+                    return false;
+                result.scriptsHeldBack.push_back(a.file.path);
+                return true;
+            });
+    }
 
     // Each phase (pictures, price list, scripts, pages, deletes) is carried out over up to
     // kConnections connections at once, so that the server's answers to one file do not hold
@@ -395,6 +430,24 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         result.remote = problem;
     }
     return result;
+}
+
+std::string scriptsProbeText(const PublishResult& r) {
+    if (!r.probe)
+        return "";
+    const ScriptsProbe& p = *r.probe;
+    if (p.perl.empty())
+        return "No script was sent: a test script put in the scripts' folder did not run at " +
+               p.address + " (the server answered " +
+               (p.status ? std::to_string(p.status) : std::string("nothing")) +
+               "), so the server would hand the scripts' text to anyone who asks for it. Ask "
+               "the hosting company which folder runs CGI scripts (often cgi-bin), give it as "
+               "the scripts' folder and publish again.";
+    if (p.perl != p.scriptsPerl)
+        return "The scripts' folder runs CGI scripts with " + p.perl + ", but the scripts name " +
+               p.scriptsPerl + " in their first line and will not run: set the Perl path to " +
+               p.perl + " and write the cart and administration scripts again.";
+    return "The scripts' folder runs CGI scripts with " + p.perl + ".";
 }
 
 std::string problemText(const PublishResult& r, const PublishRequest& request) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ struct PublishRequest {
     // The password for the scripts' server when it is another account (accountOf): the
     // pages' password is never sent there.
     std::string scriptsPassword;
+    // Where shoppers find the pages (http(s)://host/path/): the scripts' web address, for the
+    // probe that must run there before a script is sent. Forms that post to a full address
+    // give it without.
+    std::string shopAddress;
+};
+
+// The probe sent to the scripts' folder and asked for over the web before any script.
+struct ScriptsProbe {
+    std::string address;      // where it was asked for
+    long status = 0;          // the web server's answer to it (0: none)
+    std::string perl;         // the Perl that ran it, the scripts' own first; empty: none did
+    std::string scriptsPerl;  // the Perl the scripts name in their first line
 };
 
 // The addresses of `request` that are plain FTP (password and files unencrypted), each once.
@@ -66,6 +79,12 @@ struct PublishResult {
     // Unfinished uploads of an earlier publish, under their temporary names, removed from the
     // server (in a dry run: to be removed).
     std::vector<std::string> swept;
+    // The probe, when scripts were to be sent and their web address is known (not in a dry
+    // run).
+    std::optional<ScriptsProbe> probe;
+    // Scripts not sent because no script runs in their folder: the server would hand out
+    // their text.
+    std::vector<std::string> scriptsHeldBack;
 };
 
 struct PublishProgress {
@@ -81,6 +100,9 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
 
 // What went wrong and what to do, said for the shop owner.
 std::string problemText(const PublishResult& result, const PublishRequest& request);
+
+// What the probe beside the scripts told, said for the shop owner; empty without one.
+std::string scriptsProbeText(const PublishResult& result);
 
 // "send", "replace", "delete"
 std::string actionWord(ActionKind kind);

@@ -9,6 +9,7 @@ const Publishing& linkedPublishing() {
         .plainFtpTargets = plainFtpTargets,
         .run = runPublish,
         .problemText = problemText,
+        .scriptsProbeText = scriptsProbeText,
         .faultText = faultText,
         .actionWord = actionWord,
         .checkLiveShop = checkLiveShop,

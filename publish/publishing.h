@@ -23,6 +23,7 @@ struct Publishing {
     std::vector<std::string> (*plainFtpTargets)(const PublishRequest& request);
     PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
     std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
+    std::string (*scriptsProbeText)(const PublishResult& result);
     std::string (*faultText)(const ShopFault& fault);
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);

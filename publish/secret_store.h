@@ -15,6 +15,8 @@ class SecretStore {
     virtual std::optional<std::string> read(const std::string& account) = 0;
     // Keeps `secret` for `account`; false when the keyring refused.
     virtual bool write(const std::string& account, const std::string& secret) = 0;
+    // False where no keyring runs (no service to keep secrets between runs).
+    virtual bool available() { return true; }
 };
 
 // Secrets kept for the run only: where there is no keyring, and the keyring's stand-in in

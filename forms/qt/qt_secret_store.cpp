@@ -9,14 +9,14 @@ namespace {
 
 const QString kService = QStringLiteral("Trolvane publishing");
 
-// Runs a keyring job to its end; false when the keyring reported an error.
-bool finish(QKeychain::Job& job) {
+// Runs a keyring job to its end; what the keyring said.
+QKeychain::Error finish(QKeychain::Job& job) {
     job.setAutoDelete(false);
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.start();
     loop.exec();
-    return job.error() == QKeychain::NoError;
+    return job.error();
 }
 
 }  // namespace
@@ -24,16 +24,28 @@ bool finish(QKeychain::Job& job) {
 std::optional<std::string> QtSecretStore::read(const std::string& account) {
     QKeychain::ReadPasswordJob job(kService);
     job.setKey(QString::fromStdString(account));
-    if (!finish(job))
+    if (finish(job) != QKeychain::NoError)
         return std::nullopt;
     return job.textData().toStdString();
+}
+
+bool QtSecretStore::available() {
+    if (!m_available) {
+        QKeychain::ReadPasswordJob job(kService);
+        job.setKey(QStringLiteral("trolvane keyring question"));
+        // A keyring that answers, even with a refusal to open, is there.
+        const QKeychain::Error said = finish(job);
+        m_available = said == QKeychain::NoError || said == QKeychain::EntryNotFound ||
+                      said == QKeychain::AccessDenied;
+    }
+    return *m_available;
 }
 
 bool QtSecretStore::write(const std::string& account, const std::string& secret) {
     QKeychain::WritePasswordJob job(kService);
     job.setKey(QString::fromStdString(account));
     job.setTextData(QString::fromStdString(secret));
-    return finish(job);
+    return finish(job) == QKeychain::NoError;
 }
 
 }  // namespace trolvane

@@ -10,6 +10,11 @@ class QtSecretStore : public publish::SecretStore {
   public:
     std::optional<std::string> read(const std::string& account) override;
     bool write(const std::string& account, const std::string& secret) override;
+    // Asks the keyring once, by reading an entry that is never written.
+    bool available() override;
+
+  private:
+    std::optional<bool> m_available;
 };
 
 }  // namespace trolvane

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "publish/live_check.h"
 #include "tests/publish/servers.h"
@@ -35,39 +36,13 @@ class LiveCheck : public ::testing::Test {
         ASSERT_EQ(cart.code, 0) << cart.err;
         fs::permissions(m_root / "shop/shop.cgi", fs::perms(0755));
         fs::copy(m_root / "shop", m_local);  // the shop's folder here, as published
-        fs::create_directories(m_dir / "run");
-        serve("cgi.assign = ( \".cgi\" => \"\" )\n");
+        serve(kRunsCgi);
     }
     // (Re)starts lighttpd on the document root with `cgi` as its CGI configuration.
     void serve(const std::string& cgi) {
-        stop();
-        writeFile(m_dir / "lighttpd.conf",
-                  "server.modules = ( \"mod_cgi\" )\n"
-                  "server.document-root = \"" +
-                      m_root.path().string() +
-                      "\"\n"
-                      "server.bind = \"127.0.0.1\"\nserver.port = " +
-                      std::to_string(m_port) +
-                      "\n"
-                      "server.errorlog = \"" +
-                      (m_dir / "run/error.log").string() +
-                      "\"\n"
-                      "mimetype.assign = ( \".html\" => \"text/html\", \".txt\" => \"text/plain\", "
-                      "\".cgi\" => \"text/plain\" )\n" +
-                      cgi);
-        m_pid = startProgram({"/usr/sbin/lighttpd", "-D", "-f", (m_dir / "lighttpd.conf").string()},
-                             m_dir / "run/lighttpd.log");
-        ASSERT_GT(m_pid, 0) << "lighttpd could not be started";
-        ASSERT_TRUE(waitForPort(m_port)) << readFile(m_dir / "run/lighttpd.log");
+        m_web.reset();
+        m_web.emplace(m_dir / "run", m_root, cgi);
     }
-    void stop() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = 0;
-    }
-    void TearDown() override { stop(); }
     // Kinds and addresses of what the check found.
     std::vector<std::pair<LiveFaultKind, std::string>> found(const std::string& orders = {}) {
         std::vector<std::pair<LiveFaultKind, std::string>> list;
@@ -75,20 +50,18 @@ class LiveCheck : public ::testing::Test {
             list.push_back({f.kind, f.address});
         return list;
     }
-    std::string at() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string at() const { return m_web->address(); }
     std::vector<LiveFault> check(const std::string& ordersFolder = "../trolvane-orders") {
-        return checkLiveShop(
-            {.folder = m_local,
-             .shopAddress = "http://127.0.0.1:" + std::to_string(m_port) + "/shop/",
-             .ordersFolder = ordersFolder,
-             .collectedOrdersFile = "forminp.txt"});
+        return checkLiveShop({.folder = m_local,
+                              .shopAddress = at() + "/shop/",
+                              .ordersFolder = ordersFolder,
+                              .collectedOrdersFile = "forminp.txt"});
     }
 
     TempDir m_dir{"work"};
     TempDir m_root{"www"};
     TempDir m_local{"local"};
-    int m_port = freePort();
-    int m_pid = 0;
+    std::optional<WebServer> m_web;
 };
 
 TEST_F(LiveCheck, AWorkingShopPasses) {
@@ -106,7 +79,7 @@ TEST_F(LiveCheck, FindsAScriptWithoutItsExecuteBitAndServedOrders) {
     const std::vector<LiveFault> faults = check();
     std::vector<std::pair<LiveFaultKind, std::string>> found;
     for (const LiveFault& f : faults) found.push_back({f.kind, f.address});
-    const std::string at = "http://127.0.0.1:" + std::to_string(m_port);
+    const std::string at = this->at();
     ASSERT_EQ(found.size(), 3u) << liveFaultText(faults[0]);
     EXPECT_EQ(found[0], std::make_pair(LiveFaultKind::PageNotServed, at + "/shop/about.htm"));
     EXPECT_EQ(found[1].second, at + "/shop/shop.cgi");
@@ -148,6 +121,34 @@ TEST_F(LiveCheck, TheScriptSaysWhetherItIsReadyAndOnlyItsOwnLinesCount) {
             EXPECT_EQ(address, at() + "/shop/shop.cgi");
         }
         EXPECT_EQ(kinds, row.kinds) << row.said;
+    }
+}
+
+TEST_F(LiveCheck, EachScriptIsAskedAsWhatItIs) {
+    writeFile(m_dir / "password", "owner secret\n");
+    const CliRun admin =
+        runCli({"--settings", (m_dir / "trolvane.ini").string(), "admin", "-o",
+                (m_local / "salesadm.cgi").string(), "--page-dir", m_local.path().string(),
+                "--password-file", (m_dir / "password").string()});
+    ASSERT_EQ(admin.code, 0) << admin.err;
+    writeFile(m_root / "shop/salesadm.html", readFile(m_local / "salesadm.html"));
+    const std::string adminScript = readFile(m_local / "salesadm.cgi");
+    const std::string cart = readFile(m_local / "shop.cgi");
+    struct Row {
+        std::string servedAsAdmin, servedAsCart;
+        std::vector<std::pair<LiveFaultKind, std::string>> found;
+    };
+    const Row rows[] = {
+        {adminScript, cart, {}},
+        {cart, cart, {{LiveFaultKind::NotTheAdminScript, at() + "/shop/salesadm.cgi"}}},
+        {adminScript, adminScript, {{LiveFaultKind::NotTheCartPage, at() + "/shop/shop.cgi"}}},
+    };
+    for (const Row& row : rows) {
+        writeFile(m_root / "shop/salesadm.cgi", row.servedAsAdmin);
+        writeFile(m_root / "shop/shop.cgi", row.servedAsCart);
+        for (const char* script : {"shop/salesadm.cgi", "shop/shop.cgi"})
+            fs::permissions(m_root / script, fs::perms(0755));
+        EXPECT_EQ(found(), row.found);
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(LiveCheck, APageBeyondAsciiServedWithoutACharsetWarns) {
 }
 
 TEST_F(LiveCheck, AnOrdersFolderUnderTheDocumentRootIsAskedFor) {
-    serve("cgi.assign = ( \".cgi\" => \"\" )\nserver.dir-listing = \"enable\"\n");
+    serve(kRunsCgi + "server.dir-listing = \"enable\"\n");
     fs::create_directories(m_root / "orders");
     EXPECT_EQ(found("../orders"), (std::vector<std::pair<LiveFaultKind, std::string>>{
                                       {LiveFaultKind::OrdersServed, at() + "/orders/"}}));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/encoding.h"
 #include "forms/publish_form.h"
 #include "tests/publish/servers.h"
 #include "tests/support/form_fixture.h"
@@ -32,13 +33,30 @@ class PublishFormTest : public FormTest {
             m_status = v.text(PublishForm::kStatus);
             v.click(PublishForm::kClose);
         });
-        PublishForm form(context, nullptr, publish::linkedPublishing(), m_store);
+        PublishForm form(context, nullptr, publish::linkedPublishing(), *m_keyring, &m_runOnly);
         form.Execute();
     }
 
     TempDir m_shop{"shop"};
     publish::RunSecretStore m_store;  // the keyring's stand-in
+    publish::SecretStore* m_keyring = &m_store;
+    publish::RunSecretStore m_runOnly;  // for this run of the program
     std::string m_status;
+};
+
+// Where no keyring runs: nothing is kept, and it is never asked.
+class NoKeyring : public publish::SecretStore {
+  public:
+    std::optional<std::string> read(const std::string&) override {
+        ++asked;
+        return std::nullopt;
+    }
+    bool write(const std::string&, const std::string&) override {
+        ++asked;
+        return false;
+    }
+    bool available() override { return false; }
+    int asked = 0;
 };
 
 TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
@@ -188,7 +206,7 @@ TEST_F(PublishFormTest, OffersTheAddressesLastUsedForTheFolderButNeverKeepsThePa
         boxesShown(v);
         m_status = v.text(PublishForm::kStatus);
     });
-    PublishForm(context, nullptr, publish::linkedPublishing(), m_store).Execute();
+    PublishForm(context, nullptr, publish::linkedPublishing(), m_store, &m_runOnly).Execute();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], places);
     EXPECT_EQ(shown[1].at(PublishForm::kPagesTo), "");
@@ -225,6 +243,100 @@ TEST_F(PublishFormTest, LogsInOverSftpWithThePasswordFromTheKeyring) {
     const passwd* owner = ::getpwnam(user.name().c_str());
     ASSERT_TRUE(owner);
     EXPECT_EQ(sent.st_uid, owner->pw_uid);  // written by the user who logged in
+}
+
+TEST_F(PublishFormTest, AfterARefusedLoginTheWindowOffersWhatWasTypedButNoPassword) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    publishWith({{PublishForm::kPagesTo, server.address("ftp", "/www")},
+                 {PublishForm::kPassword, "secret"}});
+    ASSERT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+
+    const std::map<int, std::string> typed{
+        {PublishForm::kPagesTo, server.address("ftp", "/shop")},
+        {PublishForm::kScriptsTo, server.address("ftp", "/cgi-bin")},
+        {PublishForm::kShopAddress, "http://127.0.0.1:9/shop/"}};
+    std::map<int, std::string> boxes = typed;
+    boxes[PublishForm::kPassword] = "wrong";
+    publishWith(boxes);
+    ASSERT_TRUE(contains(m_status, "refused the login")) << m_status;
+
+    // Opened again in the shop's folder.
+    fs::current_path(m_shop);
+    std::map<int, std::string> shown;
+    std::string password;
+    views.whenOpened(1900, [&](HeadlessView& v) {
+        for (const auto& [id, text] : typed) shown[id] = v.text(id);
+        password = v.text(PublishForm::kPassword);
+    });
+    PublishForm(context, nullptr, publish::linkedPublishing(), m_store, &m_runOnly).Execute();
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(password, "");
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data"))
+        if (entry.is_regular_file()) {
+            EXPECT_FALSE(contains(readFile(entry.path()), "wrong")) << entry.path();
+        }
+}
+
+TEST_F(PublishFormTest, WithoutAKeyringTheTickSaysSoAndOffersToKeepThePasswordForThisRun) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const std::string pagesTo = server.address("ftp", "/www");
+    NoKeyring none;
+    m_keyring = &none;
+    std::vector<bool> ticked;
+    std::string hint;
+    views.answerMessage(IDNO);   // not for this run either
+    views.answerMessage(IDYES);  // for this run
+    views.answerMessage(IDYES);  // unencrypted
+    views.whenOpened(1900, [&](HeadlessView& v) {
+        hint = cp1252ToUtf8(v.hint(PublishForm::kShopAddress));
+        for (int i = 0; i < 3; ++i) {
+            ticked.push_back(v.checked(PublishForm::kKeepPassword));
+            v.click(PublishForm::kKeepPassword);
+        }
+        ticked.push_back(v.checked(PublishForm::kKeepPassword));
+        v.type(PublishForm::kFolder, m_shop.path().string());
+        v.type(PublishForm::kPagesTo, pagesTo);
+        v.type(PublishForm::kPassword, "secret");
+        v.click(PublishForm::kPublish);
+        m_status = v.text(PublishForm::kStatus);
+    });
+    PublishForm(context, nullptr, publish::linkedPublishing(), none, &m_runOnly).Execute();
+    EXPECT_TRUE(contains(hint, "(https://\xe2\x80\xa6)")) << hint;
+    // Unticked, then ticked twice: No, and Yes.
+    EXPECT_EQ(ticked, (std::vector<bool>{true, false, false, true}));
+    ASSERT_EQ(views.messages().size(), 3u);
+    EXPECT_TRUE(contains(views.messages()[0].text, "No system keyring runs on this computer"))
+        << views.messages()[0].text;
+    EXPECT_EQ(views.messages()[1].text, views.messages()[0].text);
+    EXPECT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+    EXPECT_EQ(m_runOnly.kept, (std::map<std::string, std::string>{{"owner@127.0.0.1", "secret"}}));
+    EXPECT_EQ(none.asked, 0);
+
+    // A later window of the same run logs in with it.
+    writeFile(m_shop / "about.htm", "<p>Changed</p>\n");
+    publishWith({{PublishForm::kPagesTo, pagesTo}});
+    EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
+}
+
+TEST_F(PublishFormTest, OffersThePerlThatRanTheProbeWhereTheScriptsNameAnother) {
+    fs::create_directories(dir / "root/www");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const WebServer web(dir / "web", dir / "root");
+    writeFile(m_shop / "shop.cgi", "#!/usr/local/bin/perl\n# Start of the Perl script - cart\n");
+    views.answerMessage(IDYES);  // unencrypted
+    views.answerMessage(IDYES);  // the Perl that runs
+    publishWith({{PublishForm::kPagesTo, server.address("ftp", "/www")},
+                 {PublishForm::kPassword, "secret"},
+                 {PublishForm::kShopAddress, web.address() + "/www/"}});
+    ASSERT_GE(views.messages().size(), 2u);
+    EXPECT_TRUE(contains(views.messages()[1].text,
+                         "The server runs scripts with /usr/bin/perl, but the scripts name "
+                         "/usr/local/bin/perl."))
+        << views.messages()[1].text;
+    EXPECT_EQ(s.perlPath, "/usr/bin/perl");
+    EXPECT_TRUE(fs::exists(dir / "root/www/shop.cgi"));
 }
 
 }  // namespace

@@ -197,6 +197,38 @@ void SystemUser::own(const fs::path& folder) const {
     EXPECT_EQ(runProgram({"chown", m_name, folder.string()}), 0);
 }
 
+WebServer::WebServer(const fs::path& dir, const fs::path& root, const std::string& cgi)
+    : m_port(freePort()) {
+    fs::create_directories(dir);
+    writeFile(dir / "lighttpd.conf",
+              "server.modules = ( \"mod_cgi\" )\n"
+              "server.document-root = \"" +
+                  root.string() +
+                  "\"\n"
+                  "server.bind = \"127.0.0.1\"\n"
+                  "server.port = " +
+                  std::to_string(m_port) +
+                  "\n"
+                  "server.errorlog = \"" +
+                  (dir / "error.log").string() +
+                  "\"\n"
+                  "mimetype.assign = ( \".html\" => \"text/html\", \".txt\" => \"text/plain\", "
+                  "\".cgi\" => \"text/plain\" )\n" +
+                  cgi);
+    m_pid = startProgram({"/usr/sbin/lighttpd", "-D", "-f", (dir / "lighttpd.conf").string()},
+                         dir / "lighttpd.log");
+    EXPECT_GT(m_pid, 0) << "lighttpd could not be started";
+    EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "lighttpd.log");
+}
+
+WebServer::~WebServer() {
+    stop(m_pid);
+}
+
+std::string WebServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
 FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls, int connectionsPerClient)
     : m_dir(dir), m_port(freePort()) {
     fs::create_directories(dir);

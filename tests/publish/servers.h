@@ -68,6 +68,23 @@ class SystemUser {
     std::string m_password;
 };
 
+// lighttpd serving `root`, with `cgi` as its CGI configuration: `kRunsCgi` runs each .cgi by
+// its first line; without it a .cgi is served as text.
+inline const std::string kRunsCgi = "cgi.assign = ( \".cgi\" => \"\" )\n";
+class WebServer {
+  public:
+    WebServer(const fs::path& dir, const fs::path& root, const std::string& cgi = kRunsCgi);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+    // "http://127.0.0.1:port"
+    std::string address() const;
+
+  private:
+    int m_port = 0;
+    int m_pid = 0;
+};
+
 class FtpServer {
   public:
     // Serves `root` to user "owner" with password "secret", over explicit TLS with a
