@@ -36,6 +36,14 @@ std::vector<ProductRow> productRows(const ProductColumns& columns) {
     return rows;
 }
 
+std::vector<ShownName> changedNames(const ProductColumns& columns) {
+    std::vector<ShownName> changed;
+    for (std::string& name : boxLines(columns.names, kProductNameWidth))
+        if (std::string shown = blankOut(name); shown != name)
+            changed.push_back({std::move(name), std::move(shown)});
+    return changed;
+}
+
 bool isPlainPrice(std::string_view price) {
     return isPlainDecimal(price);
 }

@@ -39,6 +39,16 @@ struct ProductRow {
 // writer but keep their place (row 0 matters to the simple list).
 std::vector<ProductRow> productRows(const ProductColumns& columns);
 
+// A product whose name the page shows otherwise than typed: its name as typed (cut to its
+// width, trailing blanks left off) and as shown, on the page and in the order mails.
+struct ShownName {
+    std::string typed;
+    std::string shown;
+    bool operator==(const ShownName&) const = default;
+};
+// The products of the columns whose names productRows changes, in their order.
+std::vector<ShownName> changedNames(const ProductColumns& columns);
+
 // Takes the e-mail field into `orderEmail` and fills whichever of `orderEmail` and
 // `enquiryEmail` is empty from the other: the first step of Save, and of the Listing Options
 // button before that form opens.

@@ -46,6 +46,8 @@ ProductListSave saveProductList(const Settings& s, const ProductColumns& columns
         takeTableRates(rows, s);
     save.written =
         writeProductListFile(rows, listingOptions(s), unusedRowBase(pageText, now), folder);
+    if (save.written)
+        save.renamed = changedNames(columns);
     return save;
 }
 

@@ -20,6 +20,8 @@ struct ProductListSave {
     // The fragment is in kProductListFile in the folder; false with every check passed when
     // it could not be written (an earlier list there is left as it was).
     bool written = false;
+    // Once written: the products whose names the list shows changed.
+    std::vector<ShownName> renamed = {};
 };
 
 // The Product List's Save once `takeOrderEmail` has taken the e-mail field: the checks in

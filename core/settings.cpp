@@ -101,6 +101,27 @@ void storeText(Settings& s, std::string Settings::*member, std::string_view valu
     s.*member = fitSetting(member, value);
 }
 
+namespace {
+
+// The first line of the organisation's name and address, as the name's setting keeps it.
+std::string nameFromAddress(const Settings& s) {
+    return fitSetting(&Settings::shopName,
+                      s.shopNameAndAddress.substr(0, s.shopNameAndAddress.find('|')));
+}
+
+}  // namespace
+
+std::string organisationName(const Settings& s) {
+    return s.shopName.empty() ? nameFromAddress(s) : s.shopName;
+}
+
+void storeNameAndAddress(Settings& s, std::string_view lines) {
+    const bool inStep = s.shopName.empty() || s.shopName == nameFromAddress(s);
+    storeText(s, &Settings::shopNameAndAddress, lines);
+    if (inStep && !nameFromAddress(s).empty())
+        s.shopName = nameFromAddress(s);
+}
+
 std::vector<std::string> splitListFields(std::string_view line) {
     line = line.substr(0, std::min(line.find('\n'), kListWidth - 1));
     std::vector<std::string> fields;
@@ -159,6 +180,23 @@ bool isPlainDecimal(std::string_view text) {
             return false;
     }
     return digits;
+}
+
+std::string windowAmount(std::string_view typed) {
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    std::string amount(typed);
+    const std::size_t begin = typed.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos)
+        return amount;
+    const std::string_view number =
+        typed.substr(begin, typed.find_last_not_of(" \t\r") + 1 - begin);
+    const std::size_t comma = number.find(',');
+    if (comma != std::string_view::npos && digits(number.substr(0, comma)) &&
+        digits(number.substr(comma + 1)))
+        amount[begin + comma] = '.';
+    return amount;
 }
 
 bool isPlainCharge(std::string_view charge) {
@@ -420,7 +458,9 @@ void writeChoices(std::ostream& out, const Settings& s) {
     if (s.webServer != defaults.webServer)
         out << "WebServer=NT\n";
     // A subject is one line.
-    const auto oneLine = [](const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); };
+    const auto oneLine = [](const std::string& text) {
+        return text.substr(0, text.find_first_of("\r\n"));
+    };
     if (s.ownerMailSubject != defaults.ownerMailSubject)
         out << "OwnerMailSubject=" << oneLine(s.ownerMailSubject) << '\n';
     if (s.shopperMailSubject != defaults.shopperMailSubject)

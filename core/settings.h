@@ -134,8 +134,8 @@ struct Settings {
     std::string ordersFolder = std::string(kDefaultOrdersFolder);
     std::string ordersGroup;   // a group that may read the orders too (files 0640, not 0600)
     std::string orderMailKey;  // the owner's exported OpenPGP public key; empty: mails in clear
-    int acknowledgementsPerHour = 20;          // the cart script's mails to one client address
-    int acknowledgementsShopPerHour = 200;     // its mails to shoppers from the whole shop
+    int acknowledgementsPerHour = 20;       // the cart script's mails to one client address
+    int acknowledgementsShopPerHour = 200;  // its mails to shoppers from the whole shop
     bool stockList = false;  // the cart script refuses items the stock list has run out of
     PageStyle pageStyle = PageStyle::Classic;  // of the catalogue and product pages
     // Each product carries its own tax rate (its TAX, else the first rate of the tax list);
@@ -184,6 +184,14 @@ std::string fitSetting(std::string Settings::*member, std::string_view value);
 // Stores `value` in the text setting `member`, cut to its width.
 void storeText(Settings& s, std::string Settings::*member, std::string_view value);
 
+// The organisation's name as a form shows it: its own setting, else the first line of the
+// organisation's name and address.
+std::string organisationName(const Settings& s);
+// Stores the organisation's name and address lines (each followed by a vertical bar). The
+// organisation's name follows a first line while it is empty or was the first line before, so
+// that every form shows the name typed last.
+void storeNameAndAddress(Settings& s, std::string_view lines);
+
 // Splits a list line into entries: cut at the first newline, split at vertical bars,
 // empty fields skipped. At most kListEntries entries (pairs count as one) are kept; the
 // entries after the last are empty, so a consumer walks up to the first empty one.
@@ -205,6 +213,10 @@ std::string pairListLine(const std::vector<std::string>& names,
 
 // Digits with at most one decimal point, at least one digit: a price, charge or rate.
 bool isPlainDecimal(std::string_view text);
+// A price, charge or rate as a window takes it: a decimal comma between digits ("4,90": one
+// comma, no point) becomes the point that is kept ("4.90"); blanks around it stay. Any other
+// text comes back as it is, for the checks to judge. Files and the command line take no comma.
+std::string windowAmount(std::string_view typed);
 // A charge or rate as the lists take it: digits with at most one decimal point, or the "-1"
 // of an entry whose charge is calculated later.
 bool isPlainCharge(std::string_view charge);

@@ -96,7 +96,7 @@ void AdminForm::SetupWindow() {
     View& v = view();
     const Settings& s = settings();
     v.setText(kEmail, s.enquiryEmail);
-    v.setText(kOrganisation, s.shopName);
+    v.setText(kOrganisation, organisationName(s));
     v.setText(kCgiFile, s.adminScriptAddress);
     v.setText(kSupplyFile, "supply.txt");
     v.setText(kStatusMessageFile, "status.msg");
@@ -161,7 +161,7 @@ void AdminForm::onSave() {
             const auto file = chooseFile({.save = true,
                                           .filter = "CGI Files|*.cgi|All Files|*.*||",
                                           .defaultExtension = "cgi",
-                                          .initialName = "",
+                                          .initialName = fileNameIn(settings().adminScriptAddress),
                                           .confirmOverwrite = true});
             if (!file)
                 return std::nullopt;

@@ -119,7 +119,7 @@ void CartScriptForm::SetupWindow() {
     v.setText(kUnixMail, s.unixMailProgram);
     v.setText(kPerl, s.perlPath);
     v.setText(kNTMailServer, s.ntMailServer);
-    v.setText(kOrganisation, s.shopName);
+    v.setText(kOrganisation, organisationName(s));
     v.setText(kOrderEmail, s.orderEmail);
     v.setText(kQueryEmail, s.enquiryEmail);
     v.setText(kOrdersDir, s.ordersDir);
@@ -199,7 +199,7 @@ void CartScriptForm::onSave() {
     const auto file = chooseFile({.save = true,
                                   .filter = "CGI Files|*.cgi|All Files|*.*||",
                                   .defaultExtension = "cgi",
-                                  .initialName = "",
+                                  .initialName = fileNameIn(s.cartScriptAddress),
                                   .confirmOverwrite = true});
     if (!file)
         return;

@@ -166,7 +166,7 @@ void InsertCartForm::onSave() {
     const cat::CartSnippet cart{.cgi = fitSetting(&Settings::cartScriptAddress, v.text(kCgi)),
                                 .vendor = fitSetting(&Settings::orderEmail, v.text(kEmail)),
                                 .catalogNumber = v.text(kCatalogNumber),
-                                .price = v.text(kPrice),
+                                .price = amountsIn(kPrice),
                                 .name = v.text(kName),
                                 .quantity = v.text(kQuantity),
                                 .taxRate = generalTaxRate(s),

@@ -157,7 +157,7 @@ bool ListingOptionsForm::storePairs(int namesBox, int chargesBox, std::string& p
                                     const char* disparity, const char* caption,
                                     const char* chargesName) {
     const auto names = listBoxEntries(view().text(namesBox), kNameWidth);
-    const auto charges = listBoxEntries(view().text(chargesBox), kChargeWidth);
+    const auto charges = listBoxEntries(amountsIn(chargesBox), kChargeWidth);
     if (names.size() != charges.size() &&
         messageBox(disparity, caption, MB_OKCANCEL_INFO) == IDCANCEL) {
         // The cursor goes to the first line that has no partner.
@@ -196,7 +196,7 @@ void ListingOptionsForm::onSave() {
     for (const auto& line : boxLines(v.text(kAddress), 129))
         if (!line.empty())
             address += line + '|';
-    storeText(s, &Settings::shopNameAndAddress, address);
+    storeNameAndAddress(s, address);
 
     storeText(s, &Settings::orderEmail, v.text(kOrderEmail));
     storeText(s, &Settings::enquiryEmail, v.text(kQueryEmail));

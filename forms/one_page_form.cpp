@@ -14,6 +14,19 @@ namespace {
 
 enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 
+// Names the products whose names the page shows changed, each as typed and as shown.
+std::string renamedNote(const std::vector<catalogue::ShownName>& renamed) {
+    if (renamed.empty())
+        return {};
+    std::string note =
+        "Commas, quotes, apostrophes, vertical bars and equals signs would break the page's "
+        "order buttons, so they are shown as spaces in these product names, on the page and in "
+        "the order mails:";
+    for (const catalogue::ShownName& name : renamed)
+        note += "\n   " + name.typed + "   is shown as   '" + name.shown + "'";
+    return note;
+}
+
 }  // namespace
 
 OnePageForm::OnePageForm(FormContext& context, PVDialog* parent,
@@ -114,11 +127,13 @@ void OnePageForm::onSave() {
         return;
     }
     const std::string note = priceListNote(result.priceList);
+    const std::string renamed =
+        result.listPlaced ? renamedNote(context().productListRenamed) : std::string();
     messageBox(
         "The following file has been created. Transfer it in ASCII mode to your "
         "webserver.\n\n   Catalog file, " +
             page + ".\n   You must generate a CGI if not already done so." +
-            (note.empty() ? "" : "\n   " + note),
+            (note.empty() ? "" : "\n   " + note) + (renamed.empty() ? "" : "\n\n" + renamed),
         "Catalog created", MB_OK_INFO);
     CloseWindow(0);
 }

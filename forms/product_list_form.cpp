@@ -79,9 +79,10 @@ void ProductListForm::SetupWindow() {
     ProductsFileRead table = readProductsFile(productsFile(settings().iniFile));
     if (!table.opened || table.malformedAt) {
         m_tableLeftAlone = true;
-        messageBox("The product table, products.csv, could not be read. The list below is not "
-                   "saved in it.",
-                   "Product table", MB_OK_INFO);
+        messageBox(
+            "The product table, products.csv, could not be read. The list below is not "
+            "saved in it.",
+            "Product table", MB_OK_INFO);
         return;
     }
     const catalogue::ProductColumns columns = catalogue::columnsFromTable(table.products);
@@ -89,10 +90,11 @@ void ProductListForm::SetupWindow() {
         columns.prices.size() > catalogue::kPriceCapacity ||
         columns.names.size() > catalogue::kNameCapacity) {
         m_tableLeftAlone = true;
-        messageBox("The product table holds more products than the columns can take. Choose "
-                   "the products for this page in the Products window; the list below is not "
-                   "saved in the table.",
-                   "Product table", MB_OK_INFO);
+        messageBox(
+            "The product table holds more products than the columns can take. Choose "
+            "the products for this page in the Products window; the list below is not "
+            "saved in the table.",
+            "Product table", MB_OK_INFO);
         return;
     }
     m_table = std::move(table.products);
@@ -109,9 +111,10 @@ std::vector<Product> ProductListForm::typedRows() {
 bool ProductListForm::CanClose() {
     if (m_tableLeftAlone || typedRows() == m_table)
         return true;
-    return messageBox("The product list holds changes that are not saved in the product table. "
-                      "Close the window and lose them?",
-                      "Unsaved products", MB_YESNO_INFO) == IDYES;
+    return messageBox(
+               "The product list holds changes that are not saved in the product table. "
+               "Close the window and lose them?",
+               "Unsaved products", MB_YESNO_INFO) == IDYES;
 }
 
 bool ProductListForm::saveTable() {
@@ -138,7 +141,7 @@ void ProductListForm::onSave() {
     Settings& s = settings();
     View& v = view();
     takeOrderEmail(s, v.text(kEmail));
-    const ProductColumns columns{v.text(kCatalogNumbers), v.text(kPrices), v.text(kNames)};
+    const ProductColumns columns{v.text(kCatalogNumbers), amountsIn(kPrices), v.text(kNames)};
 
     const std::filesystem::path folder = std::filesystem::current_path();
     const auto now = static_cast<long long>(std::time(nullptr));
@@ -173,12 +176,14 @@ void ProductListForm::onSave() {
         save = saveProductList(s, columns, true, m_pageText, folder, now, true);
     }
     context().productListFolder.reset();
+    context().productListRenamed.clear();
     if (save.step == ListSaveStep::WriteList) {
         if (!save.written) {
             messageBox("Unable to write the temp file, zqv1.tmp", "File Write Error", MB_OK_INFO);
             return;
         }
         context().productListFolder = folder;
+        context().productListRenamed = std::move(save.renamed);
     }
     m_listSaved = true;
     saveTable();

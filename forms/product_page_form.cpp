@@ -207,7 +207,7 @@ void ProductPageForm::onSave() {
     storeText(s, &Settings::orderEmail, v.text(kEmail));
     storeText(s, &Settings::cartScriptAddress, v.text(kCgi));
 
-    ProductFields fields{.price = v.text(kPrice),
+    ProductFields fields{.price = amountsIn(kPrice),
                          .name = v.text(kName),
                          .catalogNumber = v.text(kCatalogNumber),
                          .titleImage = v.text(kTitleImage),

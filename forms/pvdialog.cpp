@@ -1,5 +1,6 @@
 #include "forms/pvdialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -71,6 +72,27 @@ void PVDialog::EvClose() {
 void PVDialog::closeDiscardingInput(int result) {
     if (mayDiscardInput())
         CloseWindow(result);
+}
+
+std::string fileNameIn(std::string_view address) {
+    address = address.substr(0, address.find_first_of("?#"));
+    const std::size_t slash = address.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
+}
+
+std::string PVDialog::amountsIn(int box) {
+    const std::string typed = m_view->text(box);
+    std::string kept;
+    for (std::size_t start = 0; start <= typed.size();) {
+        const std::size_t end = std::min(typed.find('\n', start), typed.size());
+        kept += windowAmount(std::string_view(typed).substr(start, end - start));
+        if (end < typed.size())
+            kept += '\n';
+        start = end + 1;
+    }
+    if (kept != typed)
+        m_view->setText(box, kept);
+    return kept;
 }
 
 std::string PVDialog::inputState() const {

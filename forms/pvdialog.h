@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/product_list_checks.h"
 #include "core/settings.h"
 #include "core/text_lines.h"
 #include "forms/layout.h"
@@ -33,6 +34,8 @@ struct FormContext {
     // The folder in which the Product List form last saved "zqv1.tmp", for the page that
     // takes the list in; later file dialogs move the working directory, not this.
     std::optional<std::filesystem::path> productListFolder = {};
+    // The products whose names that list shows changed, named when the page takes the list.
+    std::vector<catalogue::ShownName> productListRenamed = {};
     // The folder in which the Own Template form last wrote "owntmplt.tmp".
     std::optional<std::filesystem::path> ownTemplateFolder = {};
     // Called after a button of any form changed the kept settings (a Save stored them), so
@@ -105,6 +108,9 @@ class PVDialog {
     }
     // Asks for a file; choosing one makes its directory the working directory.
     std::optional<std::string> chooseFile(const FileDialogRequest& request);
+    // The prices, charges or rates typed in a box, a line each: a decimal comma is taken as the
+    // point (windowAmount), and the box then shows what is kept.
+    std::string amountsIn(int box);
     // Opens the help file at a topic; a missing help file is reported.
     void help(int topic);
     // Shows how far a long task has come; false once the person asked to stop it.
@@ -128,6 +134,9 @@ class PVDialog {
     std::string m_keptInput;
 };
 
+// The file an address names ("https://shop.example/cgi-bin/shop.cgi?x" gives "shop.cgi"): what
+// a Save As dialog offers for the script a form names by its address.
+std::string fileNameIn(std::string_view address);
 // Entries shown in a multi-line box, each followed by a line break.
 std::string boxText(const std::vector<std::string>& entries);
 // A list array shown in a box: its entries up to the first empty one.

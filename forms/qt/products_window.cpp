@@ -59,14 +59,22 @@ class ValueCommand : public QUndoCommand {
 // A change of the rows as a whole: adding, removing, moving, sorting, importing.
 class RowsCommand : public QUndoCommand {
   public:
-    RowsCommand(ProductsModel& model, std::vector<Product> after, const QString& what)
-        : QUndoCommand(what), m_model(model), m_before(model.rows()), m_after(std::move(after)) {}
-    void undo() override { m_model.putRows(m_before); }
-    void redo() override { m_model.putRows(m_after); }
+    using Refusals = std::vector<ProductsModel::RowRefusals>;
+    RowsCommand(ProductsModel& model, Refusals refusedBefore, std::vector<Product> after,
+                Refusals refusedAfter, const QString& what)
+        : QUndoCommand(what),
+          m_model(model),
+          m_before(model.rows()),
+          m_after(std::move(after)),
+          m_refusedBefore(std::move(refusedBefore)),
+          m_refusedAfter(std::move(refusedAfter)) {}
+    void undo() override { m_model.putRows(m_before, m_refusedBefore); }
+    void redo() override { m_model.putRows(m_after, m_refusedAfter); }
 
   private:
     ProductsModel& m_model;
     std::vector<Product> m_before, m_after;
+    Refusals m_refusedBefore, m_refusedAfter;
 };
 
 bool isNumberField(ProductField field) {
@@ -79,7 +87,17 @@ bool isNumberField(ProductField field) {
 // ---- the model ------------------------------------------------------------------------------
 
 ProductsModel::ProductsModel(std::vector<Product> rows, fs::path shopFolder, QObject* parent)
-    : QAbstractTableModel(parent), m_rows(std::move(rows)), m_shopFolder(std::move(shopFolder)) {}
+    : QAbstractTableModel(parent),
+      m_rows(std::move(rows)),
+      m_refused(m_rows.size()),
+      m_shopFolder(std::move(shopFolder)) {}
+
+QModelIndex ProductsModel::firstRefused() const {
+    for (std::size_t row = 0; row < m_refused.size(); ++row)
+        if (!m_refused[row].empty())
+            return index(static_cast<int>(row), static_cast<int>(m_refused[row].begin()->first));
+    return {};
+}
 
 bool ProductsModel::pictureMissing(int row) const {
     const std::string& picture = m_rows[static_cast<std::size_t>(row)][ProductField::Picture];
@@ -102,15 +120,22 @@ QVariant ProductsModel::data(const QModelIndex& index, int role) const {
         return {};
     const ProductField field = fieldAt(index.column());
     const bool missing = field == ProductField::Picture && pictureMissing(index.row());
+    const RowRefusals& refusals = m_refused[static_cast<std::size_t>(index.row())];
+    const auto refused = refusals.find(field);
+    const bool marked = refused != refusals.end();
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
+            if (marked)
+                return refused->second.typed;
             return toQt(m_rows[static_cast<std::size_t>(index.row())][field]);
         case Qt::DecorationRole:
-            if (missing)
+            if (missing || marked)
                 return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
             return {};
         case Qt::ToolTipRole:
+            if (marked)
+                return refused->second.why;
             if (missing)
                 return QStringLiteral("The picture file is not in the shop folder");
             return {};
@@ -131,35 +156,53 @@ Qt::ItemFlags ProductsModel::flags(const QModelIndex& index) const {
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
+QString ProductsModel::numberFault(ProductField field, const std::string& text) const {
+    if (!isPlainDecimal(text) && !(text.empty() && field != ProductField::Price))
+        return QStringLiteral(
+                   "The %1 \"%2\" is not a number. Please type it as digits with at "
+                   "most one decimal point, such as 12.50.")
+            .arg(toQt(std::string(fieldHeader(field))), toQt(text));
+    if (field == ProductField::TaxRate && m_rateDecimals &&
+        significantDecimals(text) > *m_rateDecimals)
+        return QStringLiteral(
+                   "The tax rate \"%1\" has more decimals than the shop's tax rates, "
+                   "which have at most %2. Please type it with at most %2 decimals.")
+            .arg(toQt(text))
+            .arg(*m_rateDecimals);
+    return {};
+}
+
 bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
+    const int row = index.row();
     const ProductField field = fieldAt(index.column());
     std::string text = fromQt(value.toString());
     if (isNumberField(field)) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        const bool plain = isPlainDecimal(text) || (text.empty() && field != ProductField::Price);
-        if (!plain) {
-            emit refused(QStringLiteral("The %1 \"%2\" is not a number. Please type it as digits "
-                                        "with at most one decimal point, such as 12.50.")
-                             .arg(toQt(std::string(fieldHeader(field))), value.toString()));
-            return false;
-        }
-        if (field == ProductField::TaxRate && m_rateDecimals &&
-            significantDecimals(text) > *m_rateDecimals) {
-            emit refused(QStringLiteral("The tax rate \"%1\" has more decimals than the shop's "
-                                        "tax rates, which have at most %2. Please type it with "
-                                        "at most %2 decimals.")
-                             .arg(value.toString())
-                             .arg(*m_rateDecimals));
+        text = windowAmount(text);
+        if (const QString why = numberFault(field, text); !why.isEmpty()) {
+            putRefusal(row, field, Refused{value.toString(), why});
+            emit refused(why);
             return false;
         }
     }
-    if (text == m_rows[static_cast<std::size_t>(index.row())][field])
+    putRefusal(row, field, std::nullopt);
+    if (text == m_rows[static_cast<std::size_t>(row)][field])
         return true;
-    setValue(index.row(), field, text,
+    setValue(row, field, text,
              QStringLiteral("Edit %1").arg(toQt(std::string(fieldHeader(field)))));
     return true;
+}
+
+void ProductsModel::putRefusal(int row, ProductField field, std::optional<Refused> refusal) {
+    RowRefusals& refusals = m_refused[static_cast<std::size_t>(row)];
+    if (refusal)
+        refusals.insert_or_assign(field, std::move(*refusal));
+    else if (refusals.erase(field) == 0)
+        return;
+    const QModelIndex at = index(row, static_cast<int>(field));
+    emit dataChanged(at, at);
 }
 
 void ProductsModel::setValue(int row, ProductField field, const std::string& value,
@@ -170,64 +213,99 @@ void ProductsModel::setValue(int row, ProductField field, const std::string& val
 
 void ProductsModel::putValue(int row, ProductField field, const std::string& value) {
     m_rows[static_cast<std::size_t>(row)][field] = value;
+    m_refused[static_cast<std::size_t>(row)].erase(field);
     const QModelIndex at = index(row, static_cast<int>(field));
     emit dataChanged(at, at);
 }
 
-void ProductsModel::putRows(const std::vector<Product>& rows) {
+void ProductsModel::putRows(const std::vector<Product>& rows,
+                            const std::vector<RowRefusals>& refused) {
     beginResetModel();
     m_rows = rows;
+    m_refused = refused;
     endResetModel();
 }
 
+void ProductsModel::changeRows(std::vector<Product> rows, std::vector<RowRefusals> refused,
+                               const QString& what) {
+    m_undo.push(new RowsCommand(*this, m_refused, std::move(rows), std::move(refused), what));
+}
+
 void ProductsModel::replaceRows(std::vector<Product> rows, const QString& what) {
-    m_undo.push(new RowsCommand(*this, std::move(rows), what));
+    const std::size_t count = rows.size();
+    changeRows(std::move(rows), std::vector<RowRefusals>(count), what);
 }
 
 void ProductsModel::addRow(int at) {
+    at = std::clamp(at, 0, static_cast<int>(m_rows.size()));
     std::vector<Product> rows = m_rows;
-    at = std::clamp(at, 0, static_cast<int>(rows.size()));
+    std::vector<RowRefusals> refused = m_refused;
     rows.insert(rows.begin() + at, Product{});
-    replaceRows(std::move(rows), QStringLiteral("Add a product"));
+    refused.insert(refused.begin() + at, RowRefusals{});
+    changeRows(std::move(rows), std::move(refused), QStringLiteral("Add a product"));
 }
 
 void ProductsModel::removeRow(int at) {
     if (at < 0 || at >= static_cast<int>(m_rows.size()))
         return;
     std::vector<Product> rows = m_rows;
+    std::vector<RowRefusals> refused = m_refused;
     rows.erase(rows.begin() + at);
-    replaceRows(std::move(rows), QStringLiteral("Remove a product"));
+    refused.erase(refused.begin() + at);
+    changeRows(std::move(rows), std::move(refused), QStringLiteral("Remove a product"));
 }
+
+namespace {
+
+// `items` with the one at `from` moved to `to`.
+template <typename T>
+std::vector<T> moved(std::vector<T> items, int from, int to) {
+    T item = std::move(items[static_cast<std::size_t>(from)]);
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + to, std::move(item));
+    return items;
+}
+
+// `items` in the order of `order`, which holds their places.
+template <typename T>
+std::vector<T> reordered(const std::vector<T>& items, const std::vector<std::size_t>& order) {
+    std::vector<T> result;
+    result.reserve(items.size());
+    for (std::size_t i : order) result.push_back(items[i]);
+    return result;
+}
+
+}  // namespace
 
 void ProductsModel::moveRow(int from, int to) {
     const int count = static_cast<int>(m_rows.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
-    std::vector<Product> rows = m_rows;
-    Product moved = std::move(rows[static_cast<std::size_t>(from)]);
-    rows.erase(rows.begin() + from);
-    rows.insert(rows.begin() + to, std::move(moved));
-    replaceRows(std::move(rows), QStringLiteral("Move a product"));
+    changeRows(moved(m_rows, from, to), moved(m_refused, from, to),
+               QStringLiteral("Move a product"));
 }
 
 void ProductsModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= static_cast<int>(kProductFieldCount))
         return;
     const ProductField field = fieldAt(column);
-    std::vector<Product> rows = m_rows;
     // Numbers sort by their value, texts by their bytes.
-    const auto less = [&](const Product& a, const Product& b) {
+    const auto less = [&](std::size_t i, std::size_t j) {
+        const Product &a = m_rows[i], &b = m_rows[j];
         if (isNumberField(field) && isPlainDecimal(a[field]) && isPlainDecimal(b[field]))
             return std::stod(a[field]) < std::stod(b[field]);
         return a[field] < b[field];
     };
+    std::vector<std::size_t> places(m_rows.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
     if (order == Qt::AscendingOrder)
-        std::ranges::stable_sort(rows, less);
+        std::ranges::stable_sort(places, less);
     else
-        std::ranges::stable_sort(rows,
-                                 [&](const Product& a, const Product& b) { return less(b, a); });
+        std::ranges::stable_sort(places, [&](std::size_t i, std::size_t j) { return less(j, i); });
+    std::vector<Product> rows = reordered(m_rows, places);
     if (rows != m_rows)
-        replaceRows(std::move(rows), QStringLiteral("Sort the products"));
+        changeRows(std::move(rows), reordered(m_refused, places),
+                   QStringLiteral("Sort the products"));
 }
 
 // ---- the import dialog ----------------------------------------------------------------------
@@ -392,6 +470,11 @@ ProductsWindow::ProductsWindow(fs::path tableFile, QWidget* parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
+    // Each column is at least as wide as its header, so that no header is cut.
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_view->setColumnWidth(column,
+                               std::max(m_view->columnWidth(column),
+                                        m_view->horizontalHeader()->sectionSizeHint(column)));
     layout->addWidget(m_view);
 
     auto* buttons = new QHBoxLayout;
@@ -451,6 +534,14 @@ int ProductsWindow::currentRow() const {
 }
 
 bool ProductsWindow::save() {
+    if (const QModelIndex refused = m_model->firstRefused(); refused.isValid()) {
+        m_view->setCurrentIndex(refused);
+        m_asking.message(m_model->data(refused, Qt::ToolTipRole).toString() +
+                             QStringLiteral("\n\nThe products are not saved while a cell holds "
+                                            "a value that is not taken."),
+                         QStringLiteral("Not a number"), QMessageBox::Ok);
+        return false;
+    }
     if (writeProductsFile(m_tableFile, m_model->rows()) != FileWrite::Written) {
         m_asking.message(QStringLiteral("Unable to write the product table, %1.")
                              .arg(QString::fromStdString(m_tableFile.string())),
@@ -464,7 +555,11 @@ bool ProductsWindow::save() {
 void ProductsWindow::addProduct() {
     const int at = currentRow() + 1;
     m_model->addRow(at);
-    m_view->setCurrentIndex(m_model->index(std::min(at, m_model->rowCount() - 1), 1));
+    // Typing goes on in the new row's first cell.
+    const QModelIndex first = m_model->index(std::min(at, m_model->rowCount() - 1), 0);
+    m_view->setCurrentIndex(first);
+    m_view->setFocus();
+    m_view->edit(first);
 }
 
 void ProductsWindow::removeProduct() {
@@ -578,7 +673,7 @@ void ProductsWindow::exportFile() {
 }
 
 bool ProductsWindow::mayClose() {
-    if (m_model->undoStack().isClean())
+    if (m_model->undoStack().isClean() && !m_model->firstRefused().isValid())
         return true;
     switch (m_asking.message(QStringLiteral("The products have changes that are not saved. Save "
                                             "them in the product table?"),

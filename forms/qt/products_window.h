@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,11 +28,19 @@ class QTableWidget;
 namespace trolvane {
 
 // The rows of the table as a Qt model. Every change goes through the undo stack; prices,
-// rates and charges are refused unless plain decimals, and a tax rate with more decimals than
-// the shop's rates.
+// rates and charges are refused unless plain decimals (a decimal comma is taken as the point),
+// and a tax rate with more decimals than the shop's rates. A refused text stays in its cell
+// with a mark until it is corrected, while the table keeps the cell's value.
 class ProductsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
+    // A refused text: as typed, and why it was refused.
+    struct Refused {
+        QString typed;
+        QString why;
+    };
+    using RowRefusals = std::map<ProductField, Refused>;
+
     // Pictures named relative to `shopFolder` are looked for there.
     ProductsModel(std::vector<Product> rows, std::filesystem::path shopFolder,
                   QObject* parent = nullptr);
@@ -45,6 +54,8 @@ class ProductsModel : public QAbstractTableModel {
     // The most decimals a tax rate may have (shopRateDecimals); nothing: any.
     void setRateDecimals(std::optional<std::size_t> decimals) { m_rateDecimals = decimals; }
     std::optional<std::size_t> rateDecimals() const { return m_rateDecimals; }
+    // The first cell that holds a refused text; invalid when none does.
+    QModelIndex firstRefused() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -63,14 +74,22 @@ class ProductsModel : public QAbstractTableModel {
 
     // Called by the undo commands.
     void putValue(int row, ProductField field, const std::string& value);
-    void putRows(const std::vector<Product>& rows);
+    void putRows(const std::vector<Product>& rows, const std::vector<RowRefusals>& refused);
 
   signals:
     // An edit was refused; the text says why.
     void refused(const QString& text);
 
   private:
+    // Why `text` cannot be the value of a number field; empty when it can.
+    QString numberFault(ProductField field, const std::string& text) const;
+    void putRefusal(int row, ProductField field, std::optional<Refused> refusal);
+    // A change of the rows as a whole, the refused texts moving with their rows.
+    void changeRows(std::vector<Product> rows, std::vector<RowRefusals> refused,
+                    const QString& what);
+
     std::vector<Product> m_rows;
+    std::vector<RowRefusals> m_refused;  // one per row
     std::filesystem::path m_shopFolder;
     std::optional<std::size_t> m_rateDecimals;
     QUndoStack m_undo;

@@ -90,6 +90,7 @@ TEST_F(AdminOptions, SaveWritesThePageAndTheScriptAndKeepsNoPassword) {
               "transfer them, in ASCII mode, to your webserver and set the protections by the "
               "'chmod 755 *.cgi' command.");
     EXPECT_EQ(s.adminScriptAddress, "/cgi-bin/admin.cgi");
+    EXPECT_EQ(views.fileRequests().back().initialName, "admin.cgi") << "the script the form names";
     EXPECT_NE(trolvane::test::readFile(dir / "salesadm.html").find("Action=\"/cgi-bin/admin.cgi\""),
               std::string::npos);
     const std::string script = trolvane::test::readFile(dir / "cgi" / "admin.cgi");

@@ -100,6 +100,23 @@ TEST_F(CreateCgi, SaveWritesTheScriptAndStoresTheLists) {
     EXPECT_EQ(views.messages()[0].code, 64);
 }
 
+// Save As offers the file the form names by its address.
+TEST_F(CreateCgi, SaveAsOffersTheScriptTheFormNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"trolvane.cgi", "trolvane.cgi"},
+        {"https://shop.example/cgi-bin/shop.cgi?from=menu", "shop.cgi"},
+        {"/cgi-bin/", ""},
+    };
+    for (const auto& [address, offered] : cases) {
+        run([&](HeadlessView& v) {
+            v.type(466, address);
+            v.click(CartScriptForm::kSave);
+        });
+        ASSERT_FALSE(views.fileRequests().empty());
+        EXPECT_EQ(views.fileRequests().back().initialName, offered) << address;
+    }
+}
+
 TEST_F(CreateCgi, NoLanguageChosenWritesEnglish) {
     views.answerFile(std::nullopt);
     run([](HeadlessView& v) {

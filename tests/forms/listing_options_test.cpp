@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "forms/admin_form.h"
+#include "forms/cart_script_form.h"
 #include "forms/headless/headless.h"
 #include "forms/listing_options.h"
 #include "tests/support/form_fixture.h"
@@ -195,11 +197,13 @@ TEST_F(ListingOptions, EntriesAreCutAndTrimmedAndAnEmptyCardBoxTurnsCardsOff) {
     EXPECT_FALSE(offersCards(s));
 }
 
+// A decimal comma is taken as the point; anything else that is not a plain number is refused.
 TEST_F(ListingOptions, ChargesAndRatesMustBePlainDecimalNumbers) {
     struct Case {
         int namesBox, chargesBox;
         std::string firstCharge;
-        std::string refusal;  // empty when Save takes the lists
+        std::string refusal;    // empty when Save takes the lists
+        std::string kept = {};  // when it is not the charge as typed
     };
     const std::string notPlain =
         "is not a plain decimal number. Write digits with at most one "
@@ -209,7 +213,11 @@ TEST_F(ListingOptions, ChargesAndRatesMustBePlainDecimalNumbers) {
         {451, 452, "0", ""},
         {451, 452, "-1", ""},
         {453, 454, "19", ""},
-        {451, 452, "9,90", "Line 1 of the delivery charges, \"9,90\", " + notPlain},
+        {451, 452, "9,90", "", "9.90"},
+        {453, 454, "7,5", "", "7.5"},
+        {451, 452, "1.2,50", "Line 1 of the delivery charges, \"1.2,50\", " + notPlain},
+        {451, 452, "9,9,0", "Line 1 of the delivery charges, \"9,9,0\", " + notPlain},
+        {453, 454, ",5", "Line 1 of the tax rates, \",5\", " + notPlain},
         {451, 452, "4.9.0", "Line 1 of the delivery charges, \"4.9.0\", " + notPlain},
         {451, 452,
          "\x80"
@@ -218,7 +226,6 @@ TEST_F(ListingOptions, ChargesAndRatesMustBePlainDecimalNumbers) {
          "5\", " +
              notPlain},
         {451, 452, "", "Line 1 of the delivery charges, \"\", " + notPlain},
-        {453, 454, "7,5", "Line 1 of the tax rates, \"7,5\", " + notPlain},
     };
     for (const Case& c : cases) {
         s = Settings{};
@@ -235,7 +242,8 @@ TEST_F(ListingOptions, ChargesAndRatesMustBePlainDecimalNumbers) {
         if (c.refusal.empty()) {
             EXPECT_FALSE(stayedOpen) << c.firstCharge;
             EXPECT_EQ(views.messages().size(), shown) << c.firstCharge;
-            EXPECT_EQ(list, "Standard|" + c.firstCharge + "|Express|9.90|\n");
+            EXPECT_EQ(list,
+                      "Standard|" + (c.kept.empty() ? c.firstCharge : c.kept) + "|Express|9.90|\n");
             continue;
         }
         EXPECT_TRUE(stayedOpen) << c.firstCharge;
@@ -269,7 +277,7 @@ TEST_F(ListingOptions, ARefusedSavePutsTheCursorOnTheRefusedField) {
         {"second charge not plain",
          [](HeadlessView& v) {
              v.type(451, "Post\r\nCourier");
-             v.type(452, "3\r\n9,50");
+             v.type(452, "3\r\n9.5.0");
          },
          IDOK,
          {452, 1}},
@@ -301,6 +309,69 @@ TEST_F(ListingOptions, ARefusedSavePutsTheCursorOnTheRefusedField) {
         });
         EXPECT_EQ(cursor, std::optional(c.cursor)) << c.what;
     }
+}
+
+// A refused Save leaves the boxes showing what was kept of them: the decimal comma as a point.
+TEST_F(ListingOptions, ARefusedSaveShowsTheChargesAsKept) {
+    std::string charges, rates;
+    run([&](HeadlessView& v) {
+        v.type(451, "Post\r\nCourier");
+        v.type(452, "4,90\r\n12,50");
+        v.type(453, "Standard\r\nReduced");
+        v.type(454, "19\r\n7,x");
+        v.click(ListingOptionsForm::kSave);
+        ASSERT_TRUE(v.isOpen());
+        charges = v.text(452);
+        rates = v.text(454);
+    });
+    EXPECT_EQ(charges, "4.90\r\n12.50");
+    EXPECT_EQ(rates, "19\r\n7,x");
+    ASSERT_EQ(views.messages().size(), 1u);
+    EXPECT_EQ(views.messages()[0].text.rfind("Line 2 of the tax rates, \"7,x\", is not", 0), 0u);
+}
+
+// The organisation's name typed as the first line here is the one the script forms show, until
+// a name of its own is typed there.
+TEST_F(ListingOptions, TheOrganisationTypedHereIsTheOneTheScriptFormsShow) {
+    struct Case {
+        const char* what;
+        std::string name, address;  // as stored before
+        std::string typed;          // into the name and address box
+        std::string kept;           // the organisation's name afterwards
+    };
+    const Case cases[] = {
+        {"none yet", "", "", "Linden Pottery\r\n1 Mill Lane", "Linden Pottery"},
+        {"in step", "Linden", "Linden|1 Mill Lane|", "Linden Pottery\r\n1 Mill Lane",
+         "Linden Pottery"},
+        {"a name of its own", "Linden GmbH", "Linden|1 Mill Lane|", "Linden Pottery\r\n1 Mill Lane",
+         "Linden GmbH"},
+        {"box emptied", "Linden", "Linden|1 Mill Lane|", "", "Linden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s = Settings{};
+        s.orderEmail = "orders@shop.test";
+        s.shopName = c.name;
+        s.shopNameAndAddress = c.address;
+        run([&](HeadlessView& v) {
+            v.type(462, c.typed);
+            v.click(ListingOptionsForm::kSave);
+        });
+        EXPECT_EQ(s.shopName, c.kept);
+        std::string cartShows, adminShows;
+        runForm<CartScriptForm>(801, [&](HeadlessView& v) { cartShows = v.text(453); });
+        runForm<AdminForm>(1000, [&](HeadlessView& v) { adminShows = v.text(453); });
+        EXPECT_EQ(cartShows, c.kept);
+        EXPECT_EQ(adminShows, c.kept);
+    }
+}
+
+// A settings file written before the name followed the address: the forms show its first line.
+TEST_F(ListingOptions, AnEmptyOrganisationNameShowsTheAddressFirstLine) {
+    s.shopNameAndAddress = "Linden Pottery|1 Mill Lane|";
+    std::string cartShows;
+    runForm<CartScriptForm>(801, [&](HeadlessView& v) { cartShows = v.text(453); });
+    EXPECT_EQ(cartShows, "Linden Pottery");
 }
 
 }  // namespace

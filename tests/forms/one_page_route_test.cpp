@@ -68,6 +68,40 @@ TEST_F(OnePageRoute, SavedListIsInsertedIntoTheSavedPageOnce) {
     EXPECT_TRUE(views.fileRequests().back().confirmOverwrite);
 }
 
+// The message of the saved page names each product whose name the page and the order mails show
+// changed, once: a page saved again without a new list names none.
+TEST_F(OnePageRoute, TheSavedPageNamesTheProductsWhoseNamesItShowsChanged) {
+    views.whenOpened(1410, [](HeadlessView& v) {
+        v.type(452, "A1\r\nB2\r\nC3");
+        v.type(453, "5.00\r\n7.50\r\n9");
+        v.type(451, "Pen\r\nStoneware mug, \"Linden\"\r\nTom's jug");
+        v.click(ProductListForm::kSave);
+    });
+    views.answerFile((dir / "shop.html").string());
+    views.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
+    runChooser([](HeadlessView& v) {
+        v.click(CatalogueChooser::kOnePageCatalogue);
+        v.click(CatalogueChooser::kClose);
+    });
+    ASSERT_FALSE(views.messages().empty());
+    const std::string& text = views.messages().back().text;
+    const std::string note =
+        "\n\nCommas, quotes, apostrophes, vertical bars and equals signs would break the page's "
+        "order buttons, so they are shown as spaces in these product names, on the page and in "
+        "the order mails:\n"
+        "   Stoneware mug, \"Linden\"   is shown as   'Stoneware mug   Linden '\n"
+        "   Tom's jug   is shown as   'Tom s jug'";
+    ASSERT_GE(text.size(), note.size());
+    EXPECT_EQ(text.substr(text.size() - note.size()), note);
+    EXPECT_NE(trolvane::test::readFile(dir / "shop.html").find("Stoneware mug   Linden "),
+              std::string::npos);
+
+    views.answerFile((dir / "again.html").string());
+    runForm<OnePageForm>(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
+    EXPECT_EQ(views.messages().back().caption, "Catalog created");
+    EXPECT_EQ(views.messages().back().text.find("is shown as"), std::string::npos);
+}
+
 // While the cart script checks prices, Save keeps the page's products in the price list beside
 // it and the closing message says where that list goes.
 TEST_F(OnePageRoute, SavedPageKeepsItsPricesWhileTheyAreChecked) {
@@ -166,16 +200,20 @@ TEST_F(OnePageRoute, MissingAddressAndColumnMismatchAreAskedInOrder) {
 }
 
 // Save refuses a row whose price is not a plain number, naming the row and the text typed,
-// and keeps the form open with everything in it; a plain price reaches the page unchanged.
+// and keeps the form open with everything in it, a decimal comma shown as the point it is
+// kept as; a plain price reaches the page unchanged.
 TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
     struct Case {
         std::string price;
         bool accepted;
+        std::string kept = {};  // when it is not the price as typed
     };
     const Case cases[] = {{"12.50", true},
                           {"12", true},
                           {"0.5", true},
-                          {"12,50", false},
+                          {"12,50", true, "12.50"},
+                          {"12,5,0", false},
+                          {"1.234,50", false},
                           {"", false},
                           {"1.2.3", false},
                           {"-3", false},
@@ -191,13 +229,13 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
         manager.answerFile(page.string());
         manager.whenOpened(1410, [&](HeadlessView& v) {
             v.type(452, "A0\r\nA1");
-            v.type(453, "1\r\n" + c.price);
+            v.type(453, "1,5\r\n" + c.price);
             v.type(451, "First\r\nPen");
             v.click(ProductListForm::kSave);
             if (c.accepted)
                 return;
             EXPECT_TRUE(v.isOpen());
-            EXPECT_EQ(v.text(453), "1\r\n" + c.price);
+            EXPECT_EQ(v.text(453), "1.5\r\n" + c.price);
             v.click(ProductListForm::kCancel);
         });
         manager.whenOpened(800, [](HeadlessView& v) { v.click(OnePageForm::kSave); });
@@ -208,7 +246,9 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
         CatalogueChooser chooser(routeContext, nullptr);
         chooser.Execute();
         if (c.accepted) {
-            EXPECT_NE(trolvane::test::readFile(page).find("Value=\"" + c.price + ",Pen,A1\""),
+            const std::string written = trolvane::test::readFile(page);
+            EXPECT_NE(written.find("Value=\"1.5,First,A0\""), std::string::npos);
+            EXPECT_NE(written.find("Value=\"" + (c.kept.empty() ? c.price : c.kept) + ",Pen,A1\""),
                       std::string::npos);
         } else {
             // The refused rows are not in the product table either: Cancel asks first.

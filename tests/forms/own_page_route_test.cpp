@@ -258,7 +258,8 @@ TEST_F(OwnPageRoute, BackingOutInsertsNothing) {
 }
 
 // A value that would be cut short, or one the cart cannot take, keeps the form open with a
-// message naming the field; the corrected value goes in.
+// message naming the field; the corrected value goes in (a price with a decimal comma as the
+// price with its point).
 TEST_F(OwnPageRoute, InsertCartRefusesWhatWouldChangeTheOrder) {
     const struct {
         int field;
@@ -270,7 +271,7 @@ TEST_F(OwnPageRoute, InsertCartRefusesWhatWouldChangeTheOrder) {
         {kName, std::string(64, 'N'), "Product name too long",
          "The product name may have at most 63"},
         {kQty, "12345678", "Quantity too long", "The default quantity may have at most 7"},
-        {kPrice, "1,50", "Price not valid", "The price, \"1,50\", is not a number."},
+        {kPrice, "1,5,0", "Price not valid", "The price, \"1,5,0\", is not a number."},
         {kPrice, "", "Price not valid", "The price, \"\", is not a number."},
         {kQty, "-1", "Quantity not valid", "The default quantity, \"-1\", is not a whole"},
         {kQty, "0", "Quantity not valid", "The default quantity, \"0\", is not a whole"},
@@ -285,7 +286,7 @@ TEST_F(OwnPageRoute, InsertCartRefusesWhatWouldChangeTheOrder) {
             v.type(c.field, c.typed);
             v.click(InsertCartForm::kSave);
             EXPECT_TRUE(v.isOpen());
-            typeProduct(v);
+            typeProduct(v, "12,50");
             v.click(InsertCartForm::kSave);
             EXPECT_FALSE(v.isOpen());
         });

@@ -157,7 +157,7 @@ TEST_F(CatalogsRoute, SaveChecksInOrderThenWritesThePageWhereverItGoes) {
         recordLeft.push_back(fs::exists(dir / "zqv.tmp"));
         v.type(kPrice, "123456789");
         save();
-        v.type(kPrice, "12.50");
+        v.type(kPrice, "12,50");  // kept as 12.50
         save();
         v.type(kName, "Blue mug");
         save();
@@ -340,10 +340,10 @@ TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
         std::optional<int> answer;  // nothing: no question
         std::string file;
     };
-    for (const Case& c : {Case{"unchanged", original, std::nullopt, original},
-                          Case{"No keeps the file", ">NAME:Pen\r\n>PRICE:2\r\n}", IDNO, original},
-                          Case{"Yes writes it", ">NAME:Pen\r\n>PRICE:2\r\n}", IDYES,
-                               ">NAME:Pen\n>PRICE:2\n}\n"}}) {
+    for (const Case& c :
+         {Case{"unchanged", original, std::nullopt, original},
+          Case{"No keeps the file", ">NAME:Pen\r\n>PRICE:2\r\n}", IDNO, original},
+          Case{"Yes writes it", ">NAME:Pen\r\n>PRICE:2\r\n}", IDYES, ">NAME:Pen\n>PRICE:2\n}\n"}}) {
         SCOPED_TRACE(c.what);
         HeadlessViewManager manager;
         FormContext formContext{manager, s};
@@ -368,11 +368,13 @@ TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
 // With products in the shop's table the form offers them, written as a details file beside it.
 TEST_F(CatalogsRoute, MultipleCataloguesTakesTheProductTable) {
     s.iniFile = (dir / "trolvane.ini").string();
-    put(dir / "products.csv", "catalogue number,name,price,picture\r\nA-1,Blue mug,12.50,mug.jpg\r\n");
+    put(dir / "products.csv",
+        "catalogue number,name,price,picture\r\nA-1,Blue mug,12.50,mug.jpg\r\n");
     fs::current_path(dir / "site");
     views.answerMessage(IDYES);
     views.whenOpened(1240, [](HeadlessView& v) {
-        EXPECT_EQ(v.text(kDetails), ">PRICE:12.50\n>NAME:Blue mug\n>CATNO:A-1\n>PRDIMG:mug.jpg\n}\n");
+        EXPECT_EQ(v.text(kDetails),
+                  ">PRICE:12.50\n>NAME:Blue mug\n>CATNO:A-1\n>PRDIMG:mug.jpg\n}\n");
         v.type(kBase, "mugs");
         v.click(ProductPagesForm::kSave);
     });

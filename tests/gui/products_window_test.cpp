@@ -4,8 +4,10 @@
 // that would run on the pages only when the owner says so.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -132,10 +134,15 @@ class ProductsWindowTest : public QObject {
         ProductsModel& m = w.model();
         QStringList shown;
         answering(w, QMessageBox::Ok, shown);
-        for (const char* refused : {"12,50", "", "-1", "abc"})
+        for (const char* refused : {"12,5,0", "1.234,50", "", "-1", "abc"})
             QVERIFY(!m.setData(m.index(0, kPrice), QString::fromLatin1(refused), Qt::EditRole));
-        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.size(), 5);
         QCOMPARE(m.undoStack().count(), 0);
+        // A decimal comma is kept as the point, and the cell shows what is kept.
+        QVERIFY(m.setData(m.index(1, kPrice), QStringLiteral("12,50"), Qt::EditRole));
+        QCOMPARE(m.rows()[1][ProductField::Price], std::string("12.50"));
+        QCOMPARE(m.data(m.index(1, kPrice), Qt::DisplayRole).toString(), QStringLiteral("12.50"));
+        m.undoStack().undo();
 
         QVERIFY(m.setData(m.index(0, kPrice), QStringLiteral("2"), Qt::EditRole));
         m.sort(kPrice, Qt::DescendingOrder);  // 12, 3.5, 2: by value, not by text
@@ -151,6 +158,93 @@ class ProductsWindowTest : public QObject {
         QCOMPARE(m.rowCount(), 3);
         m.undoStack().redo();
         QCOMPARE(m.rows()[0][ProductField::Price], std::string("2"));
+    }
+
+    // A refused price stays in its cell, marked, moving with its row, until it is corrected;
+    // the table keeps the price it had, and nothing is saved meanwhile.
+    void aRefusedPriceStaysMarkedUntilCorrected() {
+        const std::string before = bytesOf(table());
+        ProductsWindow w(table());
+        ProductsModel& m = w.model();
+        QStringList shown;
+        answering(w, QMessageBox::Ok, shown);
+        const auto shownAt = [&](int row, int role = Qt::DisplayRole) {
+            return m.data(m.index(row, kPrice), role);
+        };
+        QVERIFY(!m.setData(m.index(1, kPrice), QStringLiteral("4,9x"), Qt::EditRole));
+        QCOMPARE(shownAt(1).toString(), QStringLiteral("4,9x"));
+        QVERIFY(!shownAt(1, Qt::DecorationRole).isNull());
+        QVERIFY(shownAt(1, Qt::ToolTipRole).toString().contains(QStringLiteral("not a number")));
+        QCOMPARE(m.rows()[1][ProductField::Price], std::string("12"));
+
+        m.addRow(0);
+        QCOMPARE(shownAt(2).toString(), QStringLiteral("4,9x"));
+        m.sort(static_cast<int>(ProductField::Name), Qt::AscendingOrder);  // , Ink, Pad, Pen
+        QCOMPARE(shownAt(1).toString(), QStringLiteral("4,9x"));
+        m.undoStack().undo();
+        m.undoStack().undo();
+        QCOMPARE(shownAt(1).toString(), QStringLiteral("4,9x"));
+
+        QVERIFY(!w.save());
+        QCOMPARE(bytesOf(table()), before);
+        QCOMPARE(w.view().currentIndex(), m.index(1, kPrice));
+        QCOMPARE(shown.last(), QStringLiteral("Not a number"));
+
+        QVERIFY(m.setData(m.index(1, kPrice), QStringLiteral("4,95"), Qt::EditRole));
+        QCOMPARE(shownAt(1).toString(), QStringLiteral("4.95"));
+        QVERIFY(shownAt(1, Qt::DecorationRole).isNull());
+        QVERIFY(w.save());
+        QCOMPARE(ProductsWindow(table()).model().rows()[1][ProductField::Price],
+                 std::string("4.95"));
+    }
+
+    // A refused text unsaved is input to lose: closing asks.
+    void closingWithARefusedTextAsks() {
+        ProductsWindow w(table());
+        QStringList shown;
+        answering(w, QMessageBox::Cancel, shown);
+        w.show();
+        QVERIFY(!w.model().setData(w.model().index(0, kPrice), QStringLiteral("x"), Qt::EditRole));
+        w.reject();
+        QVERIFY(w.isVisible());
+        QCOMPARE(shown.last(), QStringLiteral("Unsaved products"));
+        answering(w, QMessageBox::Discard, shown);
+        w.reject();
+        QVERIFY(!w.isVisible());
+    }
+
+    // Add puts the keyboard in the new row's first cell, ready to type.
+    void addPutsTheCursorInTheNewRow() {
+        ProductsWindow w(table());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.view().setCurrentIndex(w.model().index(0, kPrice));
+        QPushButton* add = nullptr;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Add"))
+                add = b;
+        QVERIFY(add);
+        add->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(1, 0));
+        QWidget* editor = w.view().indexWidget(w.model().index(1, 0));
+        QVERIFY2(editor, "the new row's first cell is being edited");
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral("Z9"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(w.model().rows()[1][ProductField::CatalogNumber], std::string("Z9"));
+    }
+
+    // Every header is shown whole.
+    void columnsAreAsWideAsTheirHeaders() {
+        ProductsWindow w(table());
+        w.show();
+        const QHeaderView* header = w.view().horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        for (int c = 0; c < w.model().columnCount(); ++c) {
+            const QString text =
+                w.model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            QVERIFY2(metrics.horizontalAdvance(text) < w.view().columnWidth(c), qPrintable(text));
+        }
     }
 
     void importShowsThePreviewAndRefusedRowsFirst() {

@@ -296,6 +296,26 @@ TEST(ListLine, WritesWhatTheSplitReadsBack) {
               "Post|4.50|Courier|2|Van||\n");
 }
 
+// A window takes a decimal comma only where it cannot be anything else; what it does not take
+// is left for the plain-number checks to refuse.
+TEST(WindowAmount, TakesOneDecimalCommaBetweenDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4,90", "4.90"},
+        {"12,5", "12.5"},
+        {" 0,07 ", " 0.07 "},
+        {"4.90", "4.90"},
+        {"1.234,50", "1.234,50"},
+        {"4,9,0", "4,9,0"},
+        {",90", ",90"},
+        {"4,", "4,"},
+        {"4, 90", "4, 90"},
+        {"-1", "-1"},
+        {"", ""},
+        {"a,b", "a,b"},
+    };
+    for (const auto& [typed, kept] : cases) EXPECT_EQ(windowAmount(typed), kept) << typed;
+}
+
 // Runs each test in a fresh directory with a fresh per-user configuration directory.
 class IniLocation : public testing::Test {
   protected:
