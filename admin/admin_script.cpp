@@ -4,6 +4,7 @@
 #include "admin/admin_job.h"
 #include "admin/admin_password.h"
 #include "admin/admin_writer.h"
+#include "cgi/cart_texts.h"
 #include "cgi/perl_quote.h"
 #include "cgi/perl_routines.h"
 #include "cgi/script_page_style.h"
@@ -233,6 +234,27 @@ sub ErrorExit {
 constexpr std::string_view kChangingActions =
     R"("update_database", "delete_order_by_vendor", "stock_take_alter", "sign_out")";
 
+// What the request checks and RequestRefused's page say, in the shop's language: the heading
+// is the cart's, so that both scripts refuse alike.
+class Refusals {
+  public:
+    explicit Refusals(const ScriptWriter& w)
+        : m_postOnly(perlText(w.texts.postOnly)),
+          m_badLength(perlText(w.texts.badLength)),
+          m_tooLarge(perlText(w.texts.tooLarge)),
+          m_heading(cartTexts(w.options.language).requestRefusedHeading) {}
+    perl::RefusalTexts texts() const {
+        return {.heading = m_heading,
+                .postOnly = m_postOnly,
+                .badLength = m_badLength,
+                .tooLarge = m_tooLarge};
+    }
+
+  private:
+    std::string m_postOnly, m_badLength, m_tooLarge;
+    std::string_view m_heading;
+};
+
 void writeDoMain(const ScriptWriter& w) {
     // Only a UNIX script's mails use the owner's name and address that its settings name.
     if (w.options.server == ServerKind::WindowsNT)
@@ -244,13 +266,7 @@ our ($Owner_email, $Owner_name);
 # Main body of the script
 sub do_main {
 )PL");
-    const std::string postOnly = perlText(w.texts.postOnly),
-                      badLength = perlText(w.texts.badLength),
-                      tooLarge = perlText(w.texts.tooLarge);
-    perl::writeReadBody(w.out, {.heading = perl::kEnglishRefusals.heading,
-                                .postOnly = postOnly,
-                                .badLength = badLength,
-                                .tooLarge = tooLarge});
+    perl::writeReadBody(w.out, Refusals(w).texts());
     w.out.block(R"PL(
     &Get_fields;
     # Records in the document root could be fetched by anyone: they are neither shown nor
@@ -370,7 +386,7 @@ bool writeAdminScript(std::ostream& out, const AdminScriptOptions& options) {
                          .texts = texts};
     writeHead(w);
     perl::writeReformat(w.out);
-    perl::writeRequestRefused(w.out);
+    perl::writeRequestRefused(w.out, Refusals(w).texts());
     perl::writeField(w.out);
     writeGetFields(w);
     writeCommonRoutines(w);

@@ -221,7 +221,7 @@ void MainWindow::createShop() {
     const QString folder = chooseFolder(QStringLiteral("Create a new shop"), true, {});
     if (folder.isEmpty())
         return;
-    if (createShopFolder(toPath(folder), Settings{}) != ShopFolderProblem::None) {
+    if (createShopFolder(toPath(folder), newShopSettings()) != ShopFolderProblem::None) {
         m_views.messageBox(nullptr,
                            fromQt("The shop folder " + QDir::toNativeSeparators(folder) +
                                   " could not be made. Please choose another folder."),

@@ -6,9 +6,10 @@
 namespace trolvane::catalogue {
 
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
-                           const CartButtons& buttons, bool keepPriceList, PageStyle style) {
+                           const CartButtons& buttons, bool keepPriceList, PageStyle style,
+                           Language language) {
     OwnPageResult result;
-    const std::string fitted = withPhoneHead(page, style);
+    const std::string fitted = withPhoneHead(page, style, language);
     result.written = writeFileAtomically(file, [&](std::ostream& out) {
                          out << fitted;
                          return true;

@@ -23,10 +23,11 @@ struct OwnPageResult {
 // Writes `page` to `file`, whole or not at all, then beside it the images of the buttons it
 // shows, each only where no file of its name is there yet. With `keepPriceList` (the cart
 // script checks prices) the products the page offers go into the price list beside it; in the
-// current `style` the page gets the language and viewport it lacks (withPhoneHead), and the
-// stylesheet its cart buttons link to goes beside it too.
+// current `style` the page gets the `lang` of the shop's `language` and the viewport where it
+// lacks them (withPhoneHead), and the stylesheet its cart buttons link to goes beside it too.
 OwnPageResult writeOwnPage(const std::filesystem::path& file, std::string_view page,
                            const CartButtons& buttons, bool keepPriceList = false,
-                           PageStyle style = PageStyle::Classic);
+                           PageStyle style = PageStyle::Classic,
+                           Language language = Language::English);
 
 }  // namespace trolvane::catalogue

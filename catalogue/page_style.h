@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/emitter.h"
+#include "core/language.h"
 #include "core/page_style.h"
 #include "core/settings.h"
 
@@ -14,19 +15,6 @@ namespace trolvane::catalogue {
 
 using trolvane::kShopStylesheetFile;
 std::string_view shopStylesheet();
-
-// A language as a page's `lang` names it.
-constexpr std::string_view languageCode(Language language) {
-    switch (language) {
-        case Language::German:
-            return "de";
-        case Language::Spanish:
-            return "es";
-        case Language::English:
-            break;
-    }
-    return "en";
-}
 
 // The page's opening tag: the current style names the shop's language.
 std::string htmlTag(PageStyle style, Language language);

@@ -558,7 +558,8 @@ EOT
          {"headingRow", headingRow},
          {"itemRow", itemRow},
          {"grandTotal", t.grandTotal},
-         {"chargesExtra", t.chargesExtra},
+         // Prices that include the tax leave only the delivery to come.
+         {"chargesExtra", w.options.pricesIncludeTax ? t.deliveryExtra : t.chargesExtra},
          {"changeQuantity", t.changeQuantity},
          {"updateButton", t.updateButton},
          {"cartEmpty", t.cartEmpty},

@@ -31,6 +31,7 @@ struct CartTexts {
     std::string cartProducts;
     std::string grandTotal;
     std::string chargesExtra;
+    std::string deliveryExtra;  // in its place where the prices include the tax
     std::string changeQuantity;
     std::string updateButton;
     std::string cartEmpty;
@@ -192,6 +193,7 @@ inline constexpr CartTextField kCartTextFields[] = {
     {"cartProducts", &CartTexts::cartProducts},
     {"grandTotal", &CartTexts::grandTotal},
     {"chargesExtra", &CartTexts::chargesExtra},
+    {"deliveryExtra", &CartTexts::deliveryExtra},
     {"changeQuantity", &CartTexts::changeQuantity},
     {"updateButton", &CartTexts::updateButton},
     {"cartEmpty", &CartTexts::cartEmpty},

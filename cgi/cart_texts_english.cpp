@@ -14,6 +14,7 @@ CartTexts englishCartTexts() {
         .cartProducts = "Products",
         .grandTotal = "Grand Total",
         .chargesExtra = "(Note: Tax and delivery charges extra.)",
+        .deliveryExtra = "(Note: Delivery charges extra.)",
         .changeQuantity =
             "Change the quantity to zero (0) to <b>delete</b> an item or any other number "
             "to change to. Then press the <b>'Update'</b> button.",

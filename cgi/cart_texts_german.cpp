@@ -16,6 +16,7 @@ CartTexts germanCartTexts() {
         .cartProducts = "Produkte",
         .grandTotal = "Gesamtpreis",
         .chargesExtra = "(Note: Tax and delivery charges extra.)",
+        .deliveryExtra = "(Hinweis: zuzüglich Versandkosten.)",
         .changeQuantity =
             "Hier können Sie die Anzahl der bestellten Artikel verändern <b>delete</b> oder "
             "auf (0) setzen. <b>'Aktualisieren'</b> button.",

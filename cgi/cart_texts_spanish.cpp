@@ -16,6 +16,7 @@ CartTexts spanishCartTexts() {
         .cartProducts = "Products",
         .grandTotal = "Grand Total",
         .chargesExtra = "(Note: Tax and delivery charges extra.)",
+        .deliveryExtra = "(Nota: gastos de envío aparte.)",
         .changeQuantity =
             "Cambie la cantidad a cero (0) para <b>eliminar</b> un item o cualquier numero "
             "para cambiarlo. Luego pulse el botón <b>'Update'</b> .",

@@ -42,21 +42,17 @@ std::string textValue(std::string_view text) {
     return out;
 }
 
-struct LanguageWords {
-    std::string_view code;
-    std::string_view goBack;  // UTF-8
-};
-
-LanguageWords words(Language language) {
+// The link back to the form, in UTF-8.
+std::string_view goBackText(Language language) {
     switch (language) {
         case Language::German:
-            return {"de", "Zurück zum Formular, um die Angaben zu berichtigen"};
+            return "Zurück zum Formular, um die Angaben zu berichtigen";
         case Language::Spanish:
-            return {"es", "Volver al formulario para corregir los datos"};
+            return "Volver al formulario para corregir los datos";
         case Language::English:
             break;
     }
-    return {"en", "Go back to the form to correct it"};
+    return "Go back to the form to correct it";
 }
 
 }  // namespace
@@ -72,20 +68,20 @@ ScriptPageStyle scriptPageStyle(PageStyle style, Language language,
                 .goBack = "",
                 .label = "",
                 .labelEnd = ""};
-    const LanguageWords w = words(language);
+    const std::string code(languageCode(language));
     const std::string headLines =
         "<Meta name='viewport' content='width=device-width, initial-scale=1'>\n"
         "<Link rel='stylesheet' href='" +
         perlString(attributeValue(stylesheetAddress)) + "'>\n";
     return {
-        .lang = " lang='" + std::string(w.code) + "'",
+        .lang = " lang='" + code + "'",
         .head = "\n<Head>\n<Title>" + perlString(textValue(title)) + "</Title>\n" + headLines +
                 "</Head>",
         .headLines = headLines,
-        .htmlLine = "<Html lang='" + std::string(w.code) + "'>\n",
+        .htmlLine = "<Html lang='" + code + "'>\n",
         .blink = "Strong",
-        .goBack = "<P><A Href='javascript:history.back()'>" + perlString(utf8ToCp1252(w.goBack)) +
-                  "</A></P>\n",
+        .goBack = "<P><A Href='javascript:history.back()'>" +
+                  perlString(utf8ToCp1252(goBackText(language))) + "</A></P>\n",
         .label = "<Label>",
         .labelEnd = "</Label>",
     };

@@ -95,7 +95,7 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
                     " in line " + std::to_string(o.line));
     const cat::OwnPageResult result = cat::writeOwnPage(
         o.output, *withCart, {.add = cart.addToCart, .display = cart.showContents}, s.checkPrices,
-        s.pageStyle);
+        s.pageStyle, s.language);
     if (!result.written)
         throw Error("cannot write " + o.output + "; it is left as it was");
     context.out << "Inserted the cart buttons of " << o.name << " into " << o.output << ".\n";

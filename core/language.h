@@ -27,6 +27,19 @@ constexpr std::string_view languageName(Language language) {
     return {};
 }
 
+// A language as a page's `lang` names it.
+constexpr std::string_view languageCode(Language language) {
+    switch (language) {
+        case Language::German:
+            return "de";
+        case Language::Spanish:
+            return "es";
+        case Language::English:
+            break;
+    }
+    return "en";
+}
+
 constexpr std::optional<Language> languageNamed(std::string_view name) {
     for (const auto& entry : kLanguages)
         if (entry.name == name)

@@ -42,6 +42,12 @@ Settings readShopSettings(const fs::path& folder) {
     return s;
 }
 
+Settings newShopSettings() {
+    Settings s;
+    s.refreshAddress = kNewShopCataloguePage;
+    return s;
+}
+
 ShopFolderProblem createShopFolder(const fs::path& folder, const Settings& settings) {
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -19,6 +19,14 @@ bool isShopFolder(const std::filesystem::path& folder);
 // none yet); their iniFile names that file, so that they are written back there.
 Settings readShopSettings(const std::filesystem::path& folder);
 
+// The catalogue page of a new shop: the page a web server shows for the shop's folder.
+inline constexpr const char* kNewShopCataloguePage = "index.html";
+
+// The settings a new shop begins with: the defaults, but the acknowledgement page leads the
+// shopper back to the catalogue page beside the cart script rather than to the site's root,
+// which is often not the shop.
+Settings newShopSettings();
+
 enum class ShopFolderProblem { None, NotCreated, NotWritten };
 
 // Makes `folder` (and its parents) a shop: writes `settings` into its settings file unless it

@@ -130,9 +130,9 @@ void OwnCatalogueForm::onSave() {
                                   .confirmOverwrite = true});
     if (!file)
         return;
-    const catalogue::OwnPageResult result =
-        catalogue::writeOwnPage(*file, catalogue::pageFromEditor(view().text(kEditor), m_crlf),
-                                m_inserted, settings().checkPrices, settings().pageStyle);
+    const catalogue::OwnPageResult result = catalogue::writeOwnPage(
+        *file, catalogue::pageFromEditor(view().text(kEditor), m_crlf), m_inserted,
+        settings().checkPrices, settings().pageStyle, settings().language);
     if (!result.written) {
         messageBox("Unable to open the file for writing.", "File Write Error.", MB_OK_STOP);
         return;

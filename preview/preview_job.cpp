@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
+#include "catalogue/one_page.h"
 #include "core/emitter.h"
 #include "core/encoding.h"
 
@@ -37,17 +40,49 @@ bool isToolPage(const std::string& page) {
     return name == "ordrstat.html" || name == "salesadm.html";
 }
 
-// A product page of a run: "base_N.html" beside its index "base.html".
-bool isProductPage(const std::string& page, const std::vector<std::string>& pages) {
+// The index "base.html" of a page named as a product page of a run, "base_N.html".
+std::optional<std::string> runIndex(const std::string& page) {
     const std::size_t cut = page.rfind('_');
     const std::size_t dot = page.rfind('.');
     if (cut == std::string::npos || dot == std::string::npos || dot < cut + 2)
-        return false;
+        return std::nullopt;
     for (std::size_t i = cut + 1; i < dot; ++i)
         if (!std::isdigit(static_cast<unsigned char>(page[i])))
-            return false;
-    const std::string index = page.substr(0, cut) + page.substr(dot);
-    return std::find(pages.begin(), pages.end(), index) != pages.end();
+            return std::nullopt;
+    return page.substr(0, cut) + page.substr(dot);
+}
+
+bool listed(const std::vector<std::string>& pages, const std::string& page) {
+    return std::find(pages.begin(), pages.end(), page) != pages.end();
+}
+
+// A product page of a run: "base_N.html" beside its index "base.html".
+bool isProductPage(const std::string& page, const std::vector<std::string>& pages) {
+    const auto index = runIndex(page);
+    return index && listed(pages, *index);
+}
+
+bool isRunIndex(const std::string& page, const std::vector<std::string>& pages) {
+    return std::any_of(pages.begin(), pages.end(),
+                       [&](const std::string& other) { return runIndex(other) == page; });
+}
+
+bool isOnePageCatalogue(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(catalogue::marker::kDisplayTableBegin))
+            return true;
+    return false;
+}
+
+// The page the settings give as the shop's address, which the acknowledgement leads back to.
+std::string namedPage(const Settings& settings) {
+    std::string_view address = settings.refreshAddress;
+    address = address.substr(0, address.find_first_of("?#"));
+    const std::size_t slash = address.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? address : address.substr(slash + 1);
+    return name.empty() ? "index.html" : std::string(name);
 }
 
 // A relative page path as a link target: every byte but letters, digits and "/-._~"
@@ -70,22 +105,34 @@ std::string escapedPath(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> pagesInOrder(const PreparedShop& shop) {
+std::vector<std::string> pagesInOrder(const PreparedShop& shop, const Settings& settings) {
+    enum Rank { Named, Catalogue, Other, ProductPage, ToolPage };
     struct Ranked {
-        int rank;
+        Rank rank;
         fs::file_time_type written;
         std::string page;
+    };
+    const std::string named = namedPage(settings);
+    const auto rankOf = [&](const std::string& page) {
+        if (isToolPage(page))
+            return ToolPage;
+        if (isProductPage(page, shop.pages))
+            return ProductPage;
+        if (page == named)
+            return Named;
+        if (isRunIndex(page, shop.pages) || isOnePageCatalogue(shop.folder / page))
+            return Catalogue;
+        return Other;
     };
     std::vector<Ranked> ranked;
     for (const std::string& page : shop.pages) {
         std::error_code ec;
-        const int rank = isToolPage(page) ? 2 : isProductPage(page, shop.pages) ? 1 : 0;
-        ranked.push_back({rank, fs::last_write_time(shop.folder / page, ec), page});
+        ranked.push_back({rankOf(page), fs::last_write_time(shop.folder / page, ec), page});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        if (a.rank == 0 && a.written != b.written)
+        if (a.rank < ProductPage && a.written != b.written)
             return a.written > b.written;
         return a.page < b.page;
     });
@@ -132,7 +179,7 @@ PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings
     session.problem = fromShop(session.shop.problem);
     if (session.problem != PreviewProblem::None)
         return session;
-    const std::vector<std::string> pages = pagesInOrder(session.shop);
+    const std::vector<std::string> pages = pagesInOrder(session.shop, settings);
     session.server = std::make_unique<PreviewServer>();
     session.server->setStartPage(startPageHtml(pages));
     switch (session.server->start(session.shop.place.site(), *perl, port)) {

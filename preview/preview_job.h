@@ -35,10 +35,12 @@ struct PreviewSession {
 PreviewSession startPreview(const std::filesystem::path& shopFolder, int port,
                             const Settings& settings, const std::filesystem::path& page = {});
 
-// The shop's pages in the order the preview offers them: the catalogue pages first (the one
-// written last at the top), then the product pages of a run of multiple pages (after their
-// index), the order-status and administration pages last.
-std::vector<std::string> pagesInOrder(const PreparedShop& shop);
+// The shop's pages in the order the preview offers them: first the page `settings` name as the
+// shop's address (the refresh address's last part; one ending in "/" names "index.html", as a
+// web server serves the folder), then the catalogue pages (one-page catalogues and the indexes
+// of runs of product pages, the one written last at the top), the other pages likewise, the
+// product pages of runs, the order-status and administration pages last.
+std::vector<std::string> pagesInOrder(const PreparedShop& shop, const Settings& settings);
 
 // The page the preview serves at "/": a link to each of `pages`, in their order.
 std::string startPageHtml(const std::vector<std::string>& pages);

@@ -28,6 +28,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_bars.h"
+#include "core/shop.h"
 #include "forms/admin_form.h"
 #include "forms/cart_script_form.h"
 #include "forms/catalogue_chooser.h"
@@ -687,6 +688,21 @@ class MainWindowTest : public QObject {
         second.openStartingShop();
         QCOMPARE(second.shopFolder(), shop);
         QCOMPARE(again.shopName, std::string("Example Tea House"));
+    }
+
+    // A shop made from the start page leads the shopper from the acknowledgement back to its
+    // catalogue page, not to the site's root, which is often not the shop.
+    void aNewShopsAcknowledgementLeadsToItsCataloguePage() {
+        const QString shop = QDir(dir.path()).filePath("new shop");
+        whenModalOpens([&](QWidget* files) {
+            qobject_cast<QFileDialog*>(files)->selectFile(shop);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        frame->createShop();
+        QCOMPARE(frame->shopFolder(), shop);
+        QCOMPARE(settings.refreshAddress, std::string("index.html"));
+        QVERIFY(settings.pageRefresh);
+        QCOMPARE(readShopSettings(shop.toStdString()).refreshAddress, std::string("index.html"));
     }
 
     // When no browser starts, the owner is told so and shown the catalogue's address to

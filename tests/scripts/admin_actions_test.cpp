@@ -310,19 +310,22 @@ TEST_F(AdminActions, NotificationMail) {
 TEST_F(AdminActions, OwnTextsInTheShopsLanguage) {
     struct Case {
         Language language;
-        std::string missing, signOut, refusedStatus, notPosted;
+        std::string missing, signOut, refusedStatus, notPosted, refusedHeading;
     };
     const Case cases[] = {
         {Language::English, "<h1>The orders directory is missing</h1>", "Sign out",
          "A status may not hold a vertical bar (|) or a carriage return.",
-         "This address answers the forms of the sales administration page only."},
+         "This address answers the forms of the sales administration page only.",
+         "Error in processing the data."},
         {Language::German, "<h1>Der Ordner der Bestellungen fehlt</h1>", "Abmelden",
          "Ein Status darf keinen senkrechten Strich (|) und keinen Wagenrücklauf enthalten.",
-         "Diese Adresse beantwortet nur die Formulare der Verkaufsverwaltungsseite."},
+         "Diese Adresse beantwortet nur die Formulare der Verkaufsverwaltungsseite.",
+         "Fehler bei der Verarbeitung der Daten."},
         {Language::Spanish, "<h1>Falta la carpeta de los pedidos</h1>", "Cerrar la sesión",
          "Un estado no puede contener una barra vertical (|) ni un retorno de carro.",
          "Esta dirección solo responde a los formularios de la página de administración de "
-         "ventas."},
+         "ventas.",
+         "Error al procesar los datos."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(languageName(c.language));
@@ -337,7 +340,9 @@ TEST_F(AdminActions, OwnTextsInTheShopsLanguage) {
                                          {"order_status", "a|b"}});
         EXPECT_TRUE(contains(refused.body, utf8ToCp1252(c.refusedStatus))) << refused.body;
         const CgiResponse got = post("", {"REQUEST_METHOD=GET"});
-        EXPECT_TRUE(contains(got.body, utf8ToCp1252(c.notPosted))) << got.body;
+        EXPECT_TRUE(
+            contains(got.body, "<H1>" + c.refusedHeading + "</H1>" + utf8ToCp1252(c.notPosted)))
+            << got.body;
         fs::remove_all(ordersDir);
         const CgiResponse missing = act({{"sc_action", "ordr_status"}, {"orderNo", "x"}});
         EXPECT_TRUE(contains(missing.body, utf8ToCp1252(c.missing))) << missing.body;

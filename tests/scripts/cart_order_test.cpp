@@ -1,5 +1,7 @@
 // Taking an order: the checks, the order number, the mails and their hand-over,
 // the fallback mailer search, the acknowledgement page and the status cookie.
+#include "cgi/cart_texts.h"
+#include "core/shop.h"
 #include "tests/support/cgi_harness.h"
 
 namespace trolvane::test {
@@ -382,6 +384,32 @@ TEST_F(CartOrder, TranslatedOrder) {
         EXPECT_TRUE(contains(parseMail(calls[1].message).body, c.customerMail)) << calls[1].message;
         const CgiResponse again = post(orderBody(), {.cookie = "ShoppingBasket="});
         EXPECT_TRUE(contains(again.body, c.emptyAfterOrder)) << again.body;
+    }
+}
+
+// A new shop's acknowledgement page goes back to the catalogue page after a few seconds; the
+// order number it asks the shopper to note stays in the shopper's mail.
+TEST_F(CartOrder, ANewShopsAcknowledgementLeadsToTheCatalogueAndTheMailKeepsTheOrderNumber) {
+    settings.refreshAddress = newShopSettings().refreshAddress;
+    for (const auto& [language, name] : kLanguages) {
+        SCOPED_TRACE(name);
+        fs::remove_all(mailDir);
+        fs::create_directories(mailDir);
+        settings.language = language;
+        const CgiResponse r = post(orderBody(), kAt1e9);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.body, "<META HTTP-EQUIV=\"refresh\" CONTENT=\"5; URL=index.html\">"))
+            << r.body;
+        const CartTexts& texts = cartTexts(language);
+        EXPECT_TRUE(
+            contains(r.body, texts.noteOrderNumber + " <Font Color=Red>jane.doe1000000000</Font>"))
+            << r.body;
+        const auto calls = mailCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].args, std::vector<std::string>{"jane.doe@example.org"});
+        EXPECT_TRUE(contains(parseMail(calls[1].message).body,
+                             texts.mailOrderNumber + "jane.doe1000000000\n"))
+            << calls[1].message;
     }
 }
 

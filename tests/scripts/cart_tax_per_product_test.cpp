@@ -15,7 +15,10 @@ struct TaxCart {
     std::string cart;                    // the cookie's items
     std::vector<std::string> cartLines;  // on the cart page, as printed
     std::string payable;                 // hand-computed, delivery 4.90 included
+    std::string note;                    // beside the grand total: what is still to come
 };
+
+const std::string kChargesExtra = "(Note: Tax and delivery charges extra.)";
 
 // 19 % is the shop's first rate: an item without a rate takes it.
 const TaxCart kCarts[] = {
@@ -27,7 +30,8 @@ const TaxCart kCarts[] = {
      {"Sales Tax (7%) on net $ 11.40<Td bgColor=#C0DCC0 Align=right>$ 0.80<Tr>",
       "Sales Tax (19%) on net $ 25.00<Td bgColor=#C0DCC0 Align=right>$ 4.75<Tr>"},
      // 36.40 + 4.75 + 0.80 + 4.90
-     "46.85"},
+     "46.85",
+     kChargesExtra},
     {"GrossPricesTwoRates",
      Language::English,
      true,
@@ -36,7 +40,8 @@ const TaxCart kCarts[] = {
      // -> 0.75 on 10.65; neither is added
      {"Tax included (7%) on net $ 10.65<Td bgColor=#C0DCC0 Align=right>$ 0.75<Tr>",
       "Tax included (19%) on net $ 21.01<Td bgColor=#C0DCC0 Align=right>$ 3.99<Tr>"},
-     "41.30"},
+     "41.30",
+     "(Note: Delivery charges extra.)"},
     {"GermanGrossPrices",
      Language::German,
      true,
@@ -45,7 +50,16 @@ const TaxCart kCarts[] = {
      {"Enthaltene Steuer (7%) auf netto $ 2.79<Td bgColor=#C0DCC0 Align=right>$ 0.20<Tr>",
       "Enthaltene Steuer (19%) auf netto $ 3.00<Td bgColor=#C0DCC0 Align=right>$ 0.57<Tr>"},
      // 6.56 + 4.90
-     "11.46"},
+     "11.46",
+     "(Hinweis: zuz\xfcglich Versandkosten.)"},
+    {"SpanishGrossPrices",
+     Language::Spanish,
+     true,
+     "|" + V + ",1,2.99,Pan,B-1,7|" + V + ",3,1.19,Zumo,S-1,19|",
+     {"Impuesto incluido (7%) sobre neto $ 2.79<Td bgColor=#C0DCC0 Align=right>$ 0.20<Tr>",
+      "Impuesto incluido (19%) sobre neto $ 3.00<Td bgColor=#C0DCC0 Align=right>$ 0.57<Tr>"},
+     "11.46",
+     "(Nota: gastos de env\xedo aparte.)"},
     {"TaxPerRateNotPerLine",
      Language::English,
      false,
@@ -53,7 +67,8 @@ const TaxCart kCarts[] = {
      "|" + V + ",1,0.02,Pin,P-1,19|" + V + ",1,0.02,Nail,P-2,19|" + V + ",1,0.02,Tack,P-3,19|",
      {"Sales Tax (19%) on net $ 0.06<Td bgColor=#C0DCC0 Align=right>$ 0.01<Tr>"},
      // 0.06 + 0.01 + 4.90
-     "4.97"},
+     "4.97",
+     kChargesExtra},
 };
 
 class TaxPerProduct : public CartScriptTest, public testing::WithParamInterface<TaxCart> {
@@ -79,6 +94,10 @@ TEST_P(TaxPerProduct, EveryPageAndMailShowsTheLinesPerRateAndOneTotal) {
     const CgiResponse cart = post("sc_action=disp_sc&delivery=4.90", request);
     ASSERT_EQ(cart.status, 0) << cart.err;
     for (const std::string& line : c.cartLines) EXPECT_TRUE(contains(cart.body, line)) << line;
+    EXPECT_TRUE(contains(cart.body, "<TD bgColor=#C0DCC0 Colspan=2>" + c.note + "<Tr>"))
+        << cart.body;
+    if (c.note != kChargesExtra)
+        EXPECT_FALSE(contains(cart.body, kChargesExtra)) << "the prices hold the tax already";
     EXPECT_TRUE(contains(cart.body, "$ " + c.payable + "</Font></b><Tr>")) << cart.body;
     EXPECT_FALSE(contains(cart.body, "<SELECT Name=taxRate>")) << "no rate to choose";
 

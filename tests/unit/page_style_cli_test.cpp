@@ -230,14 +230,14 @@ TEST_F(PageStyleFlag, CurrentPagesCarryTheShopsLanguageAndCharset) {
     writeFile(trolvane::choicesFile(conf / "trolvane.ini"), "Language=German\n");
     writeFile(conf / "products.txt", "A-100 12.50 Gr\xFCner Becher\n");
     for (const Command& command : commands()) {
-        if (std::string(command.name) == "insert-cart")
-            continue;  // the owner's page keeps its own head
         const auto current = run(command, "current");
         for (const auto& [name, page] : current) {
             if (!name.ends_with(".html"))
                 continue;
             SCOPED_TRACE(std::string(command.name) + ": " + name);
             EXPECT_TRUE(page.starts_with("<HTML lang=\"de\">\n")) << page.substr(0, 80);
+            if (std::string(command.name) == "insert-cart")
+                continue;  // the owner's page keeps its own head but for language and viewport
             const auto charset = page.find(R"(<META charset="windows-1252">)");
             EXPECT_NE(charset, std::string::npos);
             EXPECT_LT(charset, page.find("</HEAD>") == std::string::npos ? page.find("</Head>")

@@ -12,6 +12,7 @@
 
 #include "admin/admin_password.h"
 #include "admin/admin_script.h"
+#include "catalogue/one_page.h"
 #include "cgi/cart_script.h"
 #include "preview/inbox.h"
 #include "preview/preview_job.h"
@@ -265,6 +266,9 @@ TEST_F(Preview, ServesOnlyTheShopsFilesAndRunsOnlyItsScripts) {
 TEST_F(Preview, TheStartPageListsThePagesCatalogueFirst) {
     using namespace std::chrono_literals;
     const auto now = fs::file_time_type::clock::now();
+    writeFile(shop / "shop.html", readFile(shop / "shop.html") +
+                                      std::string(trolvane::catalogue::marker::kDisplayTableBegin) +
+                                      "\n");
     const std::pair<const char*, std::chrono::seconds> written[] = {
         {"older.html", -60s},   {"shop.html", -30s},   {"tea.html", -40s},
         {"tea_1.html", -35s},   {"tea_2.html", -35s},  {"ordrstat.html", -5s},
@@ -279,7 +283,7 @@ TEST_F(Preview, TheStartPageListsThePagesCatalogueFirst) {
     const std::vector<std::string> order = {"shop.html",     "tea.html",     "a&b <x>.html",
                                             "older.html",    "tea_1.html",   "tea_2.html",
                                             "ordrstat.html", "salesadm.html"};
-    EXPECT_EQ(pagesInOrder(session.shop), order);
+    EXPECT_EQ(pagesInOrder(session.shop, settings), order);
     EXPECT_EQ(session.pageAddress, session.server->address() + "shop.html");
 
     const Answer start = get(session.server->port(), "/");
@@ -293,6 +297,55 @@ TEST_F(Preview, TheStartPageListsThePagesCatalogueFirst) {
         at = found == std::string::npos ? at : found;
     }
     EXPECT_EQ(get(session.server->port(), "/a%26b%20%3Cx%3E.html").status, 200);
+}
+
+// The catalogue opened first is the page the settings give as the shop's address, else a
+// one-page catalogue or the index of a run of product pages, before a single product page
+// written later.
+TEST(PreviewPages, TheCatalogueIsThePageTheSettingsNameElseACataloguePage) {
+    using namespace std::chrono_literals;
+    const std::string onePage = std::string(trolvane::catalogue::marker::kDisplayTableBegin) + "\n";
+    struct Case {
+        std::string name, refreshAddress;
+        std::vector<std::pair<std::string, std::string>> pages;  // oldest first, with their text
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"the site's root serves index.html",
+         "/",
+         {{"index.html", onePage},
+          {"product.html", "<P>\n"},
+          {"product_0.html", "<P>\n"},
+          {"mug.html", "<P>\n"}},
+         {"index.html", "product.html", "mug.html", "product_0.html"}},
+        {"a new shop's address",
+         "index.html",
+         {{"index.html", onePage}, {"product.html", "<P>\n"}, {"product_0.html", "<P>\n"}},
+         {"index.html", "product.html", "product_0.html"}},
+        {"a full address names its last part",
+         "https://shop.example/teas/teas.html?from=cart#top",
+         {{"teas.html", "<P>\n"}, {"index.html", onePage}, {"ordrstat.html", "<P>\n"}},
+         {"teas.html", "index.html", "ordrstat.html"}},
+        {"no page named: the one-page catalogue before a page written later",
+         "/",
+         {{"catalog.html", onePage}, {"mug.html", "<P>\n"}, {"salesadm.html", "<P>\n"}},
+         {"catalog.html", "mug.html", "salesadm.html"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir folder;
+        PreparedShop shop;
+        shop.folder = folder.path();
+        auto written = fs::file_time_type::clock::now() - 100s;
+        for (const auto& [page, text] : c.pages) {
+            writeFile(folder / page, text);
+            fs::last_write_time(folder / page, written += 10s);
+            shop.pages.push_back(page);
+        }
+        Settings settings;
+        settings.refreshAddress = c.refreshAddress;
+        EXPECT_EQ(pagesInOrder(shop, settings), c.order);
+    }
 }
 
 TEST_F(Preview, ListensOnTheLoopbackAddressOnly) {
