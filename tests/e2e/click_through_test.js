@@ -86,7 +86,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function waitFor(what, check, seconds = 30) {
   const until = Date.now() + seconds * 1000;
   for (;;) {
-    const found = check();
+    const found = await check();
     if (found) return found;
     if (Date.now() > until) throw new Error(`waited ${seconds} s for ${what}`);
     await sleep(200);
@@ -208,7 +208,8 @@ test('from the first start to an order in the preview of the example shop', { ti
   const port = Number(new URL(catalogue).port);
   await typeInto('Shop Preview', 'Escape');
   await waitFor('the preview to stop', () => xdotool('search', '--onlyvisible', '--name', '^Shop Preview$') === '' || null);
-  assert.equal(await listening(port), false, 'the preview no longer answers');
+  // The window goes first; the server stops as the program leaves the preview.
+  await waitFor('the preview to stop answering', async () => !(await listening(port)) || null, 10);
   await screenshot('preview-stopped');
   await typeInto('Trolvane - Trolvane example shop', 'alt+e');
   assert.equal(await Promise.race([ended, sleep(20000).then(() => 'still running')]), 0,
