@@ -128,21 +128,6 @@ std::string homeFile(const char* relative) {
     return (fs::path(home && *home ? home : ".") / relative).string();
 }
 
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 struct Remote::Handle {
@@ -202,7 +187,10 @@ std::optional<Target> parseTarget(const std::string& address) {
         t.user = part(CURLUPART_USER, CURLU_URLDECODE).value_or("");
         t.host = part(CURLUPART_HOST).value_or("");
         t.port = std::atoi(part(CURLUPART_PORT).value_or("0").c_str());
-        t.path = percentDecode(part(CURLUPART_PATH).value_or("/"));
+        // A path whose escapes do not decode (a %00 among them) names no folder.
+        const std::optional<std::string> path = part(CURLUPART_PATH, CURLU_URLDECODE);
+        known = known && (path || !part(CURLUPART_PATH));
+        t.path = path.value_or("/");
         while (t.path.size() > 1 && t.path.ends_with('/')) t.path.pop_back();
         if (known && !t.host.empty() && !part(CURLUPART_PASSWORD) && !part(CURLUPART_QUERY) &&
             t.path.find("/../") == std::string::npos && !t.path.ends_with("/..") &&

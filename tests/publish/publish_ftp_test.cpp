@@ -127,6 +127,26 @@ TEST(PublishFtp, NoNameWithAControlCharacterReachesACommand) {
     EXPECT_FALSE(parseTarget(server.address("ftp", "/www%0D%0ADELE%20victim.html")));
 }
 
+// A server address's folder is taken as libcurl decodes it; one whose escapes decode to a
+// NUL or a line break, or that climbs out with "..", names no folder at all.
+TEST(PublishTarget, TheFolderIsTheDecodedPathOrNone) {
+    const struct {
+        const char* address;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"sftp://me@host/var/www/shop", "/var/www/shop"},
+        {"sftp://me@host/var/www%20shop/", "/var/www shop"},
+        {"ftp://me@host", "/"},
+        {"ftp://me@host/a%00b", std::nullopt},
+        {"ftp://me@host/a%0Ab", std::nullopt},
+        {"ftp://me@host/a/%2E%2E/b", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto target = parseTarget(c.address);
+        EXPECT_EQ(target ? std::optional(target->path) : std::nullopt, c.path) << c.address;
+    }
+}
+
 // The command line, its input and its error output, run by the shell.
 struct ShellRun {
     int code;
