@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 
 namespace trolvane::catalogue {
@@ -15,9 +16,7 @@ std::string htmlTag(PageStyle style, Language language) {
 
 bool isBareHtmlTag(std::string_view line) {
     constexpr std::string_view tag = "<html>";
-    if (std::ranges::equal(line, tag, [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        }))
+    if (sameIgnoringCase(line, tag))
         return true;
     return std::ranges::any_of(kLanguages, [&](const LanguageName& l) {
         return line == htmlTag(PageStyle::Current, l.language);
@@ -28,12 +27,6 @@ namespace {
 
 constexpr std::string_view kViewportLine =
     R"(<META name="viewport" content="width=device-width, initial-scale=1">)";
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Where the opening tag `name` ("html", "head") begins, and where it ends past its ">".
 struct Tag {
@@ -62,12 +55,12 @@ std::string withPhoneHead(std::string_view page, PageStyle style, Language langu
     if (style != PageStyle::Current)
         return out;
     const std::string_view lineEnd = page.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    std::string lower = lowered(page);
+    std::string lower = asciiLower(page);
     const Tag html = openingTag(lower, "html");
     if (html.begin != std::string::npos &&
         lower.substr(html.begin, html.end - html.begin).find("lang=") == std::string::npos) {
         out.insert(html.begin + 5, R"( lang=")" + std::string(languageCode(language)) + '"');
-        lower = lowered(out);
+        lower = asciiLower(out);
     }
     if (lower.find("name=\"viewport\"") != std::string::npos ||
         lower.find("name=viewport") != std::string::npos)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "core/text_lines.h"
 
@@ -19,13 +20,6 @@ namespace {
 // The comment line before the entries of one page.
 constexpr std::string_view kPageComment = "# page: ";
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -36,7 +30,7 @@ std::optional<char> referencedCharacter(std::string_view name) {
     static constexpr std::pair<std::string_view, char> kNamed[] = {
         {"quot", '"'}, {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
     for (const auto& [entity, c] : kNamed)
-        if (sameLetters(name, entity))
+        if (sameIgnoringCase(name, entity))
             return c;
     if (name.size() < 2 || name[0] != '#')
         return std::nullopt;
@@ -89,7 +83,7 @@ struct Tag {
 
     std::optional<std::string> attribute(std::string_view wanted) const {
         for (const auto& [attributeName, value] : attributes)
-            if (sameLetters(attributeName, wanted))
+            if (sameIgnoringCase(attributeName, wanted))
                 return value;
         return std::nullopt;
     }
@@ -173,7 +167,7 @@ class TagReader {
     void passContentsOf(std::string_view name) {
         for (std::size_t at = m_page.find("</", m_at); at != std::string_view::npos;
              at = m_page.find("</", at + 2)) {
-            if (sameLetters(m_page.substr(at + 2, name.size()), name)) {
+            if (sameIgnoringCase(m_page.substr(at + 2, name.size()), name)) {
                 m_at = at;
                 return;
             }
@@ -353,18 +347,18 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
         } else if (tag->name == "/select") {
             select.clear();
         } else if (tag->name == "option" && value) {
-            if (sameLetters(select, "taxRate"))
+            if (sameIgnoringCase(select, "taxRate"))
                 FormProducts::addCharge(form.taxRates, *value);
-            else if (sameLetters(select, "delivery"))
+            else if (sameIgnoringCase(select, "delivery"))
                 FormProducts::addCharge(form.deliveryCharges, *value);
             else
                 form.addProductValue(*value);
         } else if (tag->name == "input" && value) {
-            if (sameLetters(name, "orderproducts"))
+            if (sameIgnoringCase(name, "orderproducts"))
                 form.addCartString(*value);
-            else if (sameLetters(name, "taxRate"))
+            else if (sameIgnoringCase(name, "taxRate"))
                 FormProducts::addCharge(form.taxRates, *value);
-            else if (sameLetters(name, "delivery"))
+            else if (sameIgnoringCase(name, "delivery"))
                 FormProducts::addCharge(form.deliveryCharges, *value);
             else if (isProductField(name))
                 form.addProductValue(*value);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cgi/cart_script.h"
+#include "core/ascii_case.h"
 
 namespace trolvane {
 
@@ -60,11 +61,7 @@ bool ordersFolderLeavesDocumentRoot(std::string_view folder) {
 std::string cardDetailsMailedInClear(const Settings& s) {
     if (!s.orderMailKey.empty())
         return {};
-    const auto has = [](std::string_view text, std::string_view word) {
-        return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               }) != text.end();
-    };
+    const auto has = containsIgnoringCase;
     for (const std::string& method : listEntries(s.paymentList)) {
         if (method.empty())
             break;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <regex>
 
+#include "core/ascii_case.h"
+
 namespace trolvane {
 
 namespace {
@@ -126,9 +128,7 @@ bool pageIsUtf8(std::string_view page) {
                                      std::regex::icase);
     const std::string head(page.substr(0, 4096));
     if (std::smatch m; std::regex_search(head, m, declared)) {
-        std::string name = m[1].str();
-        std::ranges::transform(name, name.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string name = asciiLower(m[1].str());
         return name == "utf-8" || name == "utf8";
     }
     const bool ascii =

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/ascii_case.h"
 #include "core/encoding.h"
 #include "core/settings.h"
 
@@ -54,13 +55,6 @@ constexpr std::pair<std::string_view, ProductField> kShortNames[] = {
     {"description", ProductField::Description},
     {"stock", ProductField::Stock},
 };
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -344,12 +338,6 @@ std::optional<std::size_t> shopRateDecimals(const Settings& s) {
 
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // A tag's text as a browser reads an address in it: character references decoded (numeric
 // ones, with or without their ";", and the named ones that spell a scheme's parts), then
 // blanks and control characters dropped.
@@ -423,7 +411,7 @@ bool hasEventAttribute(std::string_view tag) {
 }  // namespace
 
 std::optional<std::string_view> activeContent(std::string_view cell) {
-    const std::string lower = lowered(cell);
+    const std::string lower = asciiLower(cell);
     for (std::string_view tag : {"<script", "<iframe", "<object", "<embed"})
         if (lower.find(tag) != std::string::npos)
             return tag;

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "core/price_list_file.h"
 
 namespace trolvane {
@@ -13,12 +14,6 @@ namespace trolvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool isFile(const fs::path& file) {
     std::error_code ec;
@@ -72,8 +67,8 @@ ShopProgress shopProgress(const fs::path& folder, const Settings& settings) {
         isShopFolder(folder) && (!settings.orderEmail.empty() || !settings.enquiryEmail.empty());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = lowered(entry.path().filename().string());
-        const std::string extension = lowered(entry.path().extension().string());
+        const std::string name = asciiLower(entry.path().filename().string());
+        const std::string extension = asciiLower(entry.path().extension().string());
         if ((extension == ".html" || extension == ".htm") && name != "ordrstat.html" &&
             name != "salesadm.html" && entry.is_regular_file(ec))
             progress.pagesWritten = true;

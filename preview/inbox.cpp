@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "core/text_lines.h"
 
@@ -18,10 +19,7 @@ std::string mailHeader(std::string_view mail, std::string_view name) {
         if (line.empty())
             break;
         if (line.size() > name.size() && line[name.size()] == ':' &&
-            std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
+            sameIgnoringCase(name, line.substr(0, name.size()))) {
             const std::string_view value = line.substr(name.size() + 1);
             const std::size_t start = value.find_first_not_of(" \t");
             return start == std::string_view::npos ? std::string()

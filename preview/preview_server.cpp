@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/ascii_case.h"
+
 namespace trolvane::preview {
 
 namespace fs = std::filesystem;
@@ -39,13 +41,6 @@ int quiet(const mg_connection*, const char*) {
     return 1;
 }
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Answers a request that does not come from a page of the preview itself: one named for
 // another host (a name of someone else's that points at 127.0.0.1 would give that site's
 // pages this shop, its orders and its password check), and a form posted from another
@@ -55,8 +50,8 @@ int refuseOtherSites(mg_connection* connection) {
         static_cast<const PreviewServer*>(mg_get_user_data(mg_get_context(connection)));
     const std::string port = std::to_string(server->port());
     const auto ours = [&](std::string_view authority) {
-        return server->port() != 0 &&
-               (authority == "127.0.0.1:" + port || sameLetters(authority, "localhost:" + port));
+        return server->port() != 0 && (authority == "127.0.0.1:" + port ||
+                                       sameIgnoringCase(authority, "localhost:" + port));
     };
     const char* host = mg_get_header(connection, "Host");
     if (!host || !ours(host)) {

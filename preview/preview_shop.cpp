@@ -12,6 +12,7 @@
 #include "admin/admin_script.h"
 #include "cgi/cart_script.h"
 #include "cgi/perl_quote.h"
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "core/emitter.h"
 #include "core/text_lines.h"
@@ -32,8 +33,7 @@ fs::path cacheFolder() {
 }
 
 bool hasExtension(const fs::path& file, std::initializer_list<const char*> extensions) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = asciiLower(file.extension().string());
     for (const char* e : extensions)
         if (ext == e)
             return true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "publish/page_reader.h"
 #include "publish/shop_files.h"
@@ -25,17 +26,11 @@ struct Answer {
     bool privatePage = false;
 };
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string header(CURL* curl, const char* name) {
     curl_header* h = nullptr;
     if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &h) != CURLHE_OK || !h)
         return {};
-    return lowerCase(h->value);
+    return asciiLower(h->value);
 }
 
 size_t appendBody(char* data, size_t size, size_t count, void* body) {
@@ -82,7 +77,7 @@ std::string origin(const std::string& address) {
         text += std::string(value ? value : "") + "|";
         curl_free(value);
     }
-    return lowerCase(text);
+    return asciiLower(text);
 }
 
 bool isWebAddress(const std::string& address) {

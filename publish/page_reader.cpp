@@ -1,5 +1,7 @@
 #include "publish/page_reader.h"
 
+#include "core/ascii_case.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/encoding.h>
 #include <libxml/parserInternals.h>
@@ -24,10 +26,8 @@ std::string attribute(const xmlChar** attributes, const char* wanted) {
     return {};
 }
 
-bool isImage(std::string type) {
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return type == "image";
+bool isImage(std::string_view type) {
+    return sameIgnoringCase(type, "image");
 }
 
 // The parser's element events, without a tree built: pages are read by the thousand.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "core/text_lines.h"
 
 namespace trolvane::publish {
@@ -151,10 +152,7 @@ std::string Target::address() const {
 }
 
 std::string accountOf(const Target& target) {
-    std::string host = target.host;
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return target.user + "@" + host;
+    return target.user + "@" + asciiLower(target.host);
 }
 
 bool sameAccount(const Target& a, const Target& b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "core/price_list_file.h"
 
@@ -11,12 +12,6 @@ namespace trolvane::publish {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool holdsOpenPgpHome(const fs::path& folder) {
     std::error_code ec;
@@ -43,7 +38,7 @@ bool roleOf(const std::string& name, FileRole& role) {
         role = FileRole::PriceList;
         return true;
     }
-    const std::string extension = lower(fs::path(name).extension().string());
+    const std::string extension = asciiLower(fs::path(name).extension().string());
     if (extension == ".htm" || extension == ".html") {
         role = FileRole::Page;
         return true;
