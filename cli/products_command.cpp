@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/encoding.h"
 #include "core/products.h"
+#include "core/shop_pictures.h"
 
 namespace trolvane::cli {
 
@@ -38,12 +39,14 @@ ImportOptions importOptions(const ProductsOptions& o, const Settings& settings) 
     options.allowMarkup = o.allowMarkup;
     for (const std::string& pair : o.mapping) {
         const auto eq = pair.rfind('=');
-        const auto field = eq == std::string::npos ? std::nullopt
-                                                   : fieldFromName(pair.substr(eq + 1));
+        const auto field =
+            eq == std::string::npos ? std::nullopt : fieldFromName(pair.substr(eq + 1));
         if (!field)
-            throw Error("--map takes COLUMN=FIELD, FIELD one of catno, name, price, tax, "
-                        "delivery, picture, title, subtitle, description, stock: " + pair,
-                        2);
+            throw Error(
+                "--map takes COLUMN=FIELD, FIELD one of catno, name, price, tax, "
+                "delivery, picture, title, subtitle, description, stock: " +
+                    pair,
+                2);
         options.mapping.emplace_back(fromTerminal(pair.substr(0, eq)), *field);
     }
     return options;
@@ -78,6 +81,12 @@ void runImport(Context& context, const ProductsOptions& o) {
         }))
         context.err << "trolvane-cli: give --allow-markup to take markup that runs in the "
                        "browser onto the shop's pages\n";
+    for (const PictureCopied& copy :
+         takePicturesIntoShop(fs::absolute(table).parent_path(), import.products))
+        context.out << "picture \"" << toTerminal(copy.from) << "\": "
+                    << (copy.to.empty() ? "outside the shop folder and not copied"
+                                        : "copied to " + copy.to)
+                    << "\n";
     switch (importIntoTable(table, import, o.skipRefused)) {
         case TableImport::Done:
             break;
@@ -174,22 +183,23 @@ void addProductsCommand(CLI::App& app, Context& context) {
                      "Take cells holding markup that runs in the browser (script, iframe, "
                      "object or embed tags, event attributes, javascript: addresses) instead "
                      "of refusing their rows");
-    import->callback([&context, o] { runImport(context, *o); });
+    import->callback([&context, o] { runImport(context, *o);
+});
 
-    auto* exportCommand =
-        command->add_subcommand("export", "Write the table to a CSV file in its own format");
-    exportCommand->add_option("FILE", o->file, "CSV file to write")->required();
-    exportCommand->add_flag("--details", o->details,
-                            "Write a product details file (>KEY:value blocks) instead");
-    exportCommand->add_flag("--raw", o->raw,
-                            "Write cells beginning with =, +, -, @, tab or CR as they are, "
-                            "without the leading quote that keeps a spreadsheet from running "
-                            "them as formulas");
-    exportCommand->callback([&context, o] { runExport(context, *o); });
+auto* exportCommand =
+    command->add_subcommand("export", "Write the table to a CSV file in its own format");
+exportCommand->add_option("FILE", o->file, "CSV file to write")->required();
+exportCommand->add_flag("--details", o->details,
+                        "Write a product details file (>KEY:value blocks) instead");
+exportCommand->add_flag("--raw", o->raw,
+                        "Write cells beginning with =, +, -, @, tab or CR as they are, "
+                        "without the leading quote that keeps a spreadsheet from running "
+                        "them as formulas");
+exportCommand->callback([&context, o] { runExport(context, *o); });
 
-    auto* list = command->add_subcommand(
-        "list", "Print the table: catalogue number, price and name, tab-separated");
-    list->callback([&context] { runList(context); });
-}
+auto* list = command->add_subcommand(
+    "list", "Print the table: catalogue number, price and name, tab-separated");
+list->callback([&context] { runList(context); });
+}  // namespace trolvane::cli
 
 }  // namespace trolvane::cli

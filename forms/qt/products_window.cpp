@@ -24,6 +24,7 @@
 #include "core/encoding.h"
 #include "core/settings.h"
 #include "core/shop.h"
+#include "core/shop_pictures.h"
 #include "forms/qt/qt_text.h"
 
 namespace trolvane {
@@ -104,7 +105,8 @@ bool ProductsModel::pictureMissing(int row) const {
     if (picture.empty() || picture.find("://") != std::string::npos)
         return false;
     std::error_code ec;
-    return !fs::is_regular_file(m_shopFolder / fs::path(cp1252ToUtf8(picture)), ec);
+    return !fs::is_regular_file(m_shopFolder / fs::path(cp1252ToUtf8(picture)), ec) ||
+           pictureOutsideShop(m_shopFolder, picture);
 }
 
 int ProductsModel::rowCount(const QModelIndex& parent) const {
@@ -583,13 +585,51 @@ void ProductsWindow::browsePicture() {
     const QString chosen = m_asking.choosePicture();
     if (chosen.isEmpty())
         return;
-    // A picture in the shop folder is named relative to it, as the pages refer to it.
     const fs::path file = fs::path(chosen.toStdString()).lexically_normal();
-    const fs::path relative = file.lexically_relative(m_model->shopFolder());
-    const bool inside = !relative.empty() && *relative.begin() != "..";
-    const std::string name = (inside ? relative : file).generic_string();
+    std::string name;
+    if (pictureOutsideShop(m_model->shopFolder(), utf8ToCp1252(file.string()))) {
+        if (!mayCopyPictures(QStringLiteral("The picture %1 lies").arg(chosen)))
+            return;
+        const std::optional<std::string> copy = copyPictureIntoShop(m_model->shopFolder(), file);
+        if (!copy) {
+            m_asking.message(QStringLiteral("Unable to copy the picture into %1.")
+                                 .arg(toQt(pathText(m_model->shopFolder() / kShopPicturesFolder))),
+                             QStringLiteral("Picture not copied"), QMessageBox::Ok);
+            return;
+        }
+        name = *copy;
+    } else {
+        name = shopPictureName(m_model->shopFolder(), file);
+    }
     m_model->setValue(row, ProductField::Picture, utf8ToCp1252(name),
                       QStringLiteral("Choose a picture"));
+}
+
+bool ProductsWindow::mayCopyPictures(const QString& whatLies) {
+    if (!m_copyPictures)
+        m_copyPictures =
+            m_asking.message(whatLies + QStringLiteral(" outside the shop folder, where neither "
+                                                       "the preview nor the web server can show "
+                                                       "it. Copy pictures from outside into the "
+                                                       "shop's pictures folder?"),
+                             QStringLiteral("Picture outside the shop"),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return m_copyPictures;
+}
+
+void ProductsWindow::takePicturesOf(std::vector<Product>& imported) {
+    if (!anyPictureOutsideShop(m_model->shopFolder(), imported) ||
+        !mayCopyPictures(QStringLiteral("A picture of the imported products lies")))
+        return;
+    QStringList notCopied;
+    for (const PictureCopied& copy : takePicturesIntoShop(m_model->shopFolder(), imported))
+        if (copy.to.empty())
+            notCopied << toQt(copy.from);
+    if (!notCopied.isEmpty())
+        m_asking.message(QStringLiteral("Unable to copy these pictures into the shop's pictures "
+                                        "folder; the products name them as before:\n%1")
+                             .arg(notCopied.join(QLatin1Char('\n'))),
+                         QStringLiteral("Picture not copied"), QMessageBox::Ok);
 }
 
 namespace {
@@ -641,6 +681,7 @@ void ProductsWindow::importFile() {
         if (askToTakeMarkup(dialog.result()))
             imported = dialog.resultWithMarkup().products;
     }
+    takePicturesOf(imported);
     m_model->replaceRows(mergeProducts(m_model->rows(), std::move(imported)),
                          QStringLiteral("Import products"));
 }

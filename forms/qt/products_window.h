@@ -173,6 +173,11 @@ class ProductsWindow : public QDialog {
     // Names the rows an import refused for markup that runs and asks whether to take them;
     // true for Yes. Nothing is asked when there are none.
     bool askToTakeMarkup(const ImportResult& result);
+    // Whether pictures outside the shop folder are copied into it: asked (the question
+    // beginning with `whatLies`) until the owner says Yes, which holds for the window's life.
+    bool mayCopyPictures(const QString& whatLies);
+    // Copies the imported products' pictures that lie outside the shop into it, when allowed.
+    void takePicturesOf(std::vector<Product>& imported);
     int currentRow() const;
 
     std::filesystem::path m_tableFile;
@@ -180,6 +185,7 @@ class ProductsWindow : public QDialog {
     QTableView* m_view = nullptr;
     Asking m_asking;
     bool m_closing = false;
+    bool m_copyPictures = false;  // the owner said Yes to copying pictures into the shop
 };
 
 }  // namespace trolvane

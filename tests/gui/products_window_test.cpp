@@ -129,6 +129,48 @@ class ProductsWindowTest : public QObject {
         QCOMPARE(m.rows()[1][ProductField::Picture], std::string("nope.jpg"));
     }
 
+    // A picture chosen or imported from outside the shop folder is copied into its pictures
+    // folder and named by its place there: asked until the owner says Yes, then for the
+    // window's life; No leaves the row alone.
+    void picturesFromOutsideAreCopiedIntoTheShop() {
+        const fs::path elsewhere = m_shop.string() + "-elsewhere";
+        fs::create_directories(elsewhere);
+        put(elsewhere / "Mug photo.jpg", "mug");
+        put(elsewhere / "tea.jpg", "tea");
+        put(elsewhere / "sheet.csv",
+            "Name,Regular price,Images\nTea,3," + (elsewhere / "tea.jpg").string() + "\n");
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            ProductsWindow w(table());
+            ProductsModel& m = w.model();
+            QStringList asked;
+            answering(w, answer, asked);
+            w.asking().choosePicture = [&] {
+                return QString::fromStdString((elsewhere / "Mug photo.jpg").string());
+            };
+            w.view().setCurrentIndex(m.index(1, 1));
+            w.browsePicture();
+            w.asking().chooseFile = [&](bool, const QString&) {
+                return QString::fromStdString((elsewhere / "sheet.csv").string());
+            };
+            w.asking().runImport = [](ImportDialog&) { return true; };
+            w.importFile();
+            if (answer == QMessageBox::No) {
+                QCOMPARE(asked,
+                         QStringList({"Picture outside the shop", "Picture outside the shop"}));
+                QCOMPARE(m.rows()[1][ProductField::Picture], std::string("nope.jpg"));
+                QVERIFY2(m.pictureMissing(3), "a picture outside the folder is marked");
+                QVERIFY(!fs::exists(m_shop / "pictures" / "Mug-photo.jpg"));
+                continue;
+            }
+            QCOMPARE(asked, QStringList({"Picture outside the shop"}));
+            QCOMPARE(m.rows()[1][ProductField::Picture], std::string("pictures/Mug-photo.jpg"));
+            QCOMPARE(m.rows()[3][ProductField::Picture], std::string("pictures/tea.jpg"));
+            QCOMPARE(bytesOf(m_shop / "pictures" / "tea.jpg"), std::string("tea"));
+            QVERIFY(!m.pictureMissing(1) && !m.pictureMissing(3));
+        }
+        fs::remove_all(elsewhere);
+    }
+
     void editsUndoAndPricesAreChecked() {
         ProductsWindow w(table());
         ProductsModel& m = w.model();

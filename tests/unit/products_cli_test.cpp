@@ -71,6 +71,22 @@ TEST_F(ProductsCommand, ReimportReplacesRowsOfTheSameCatalogueNumber) {
     EXPECT_EQ(cli({"products", "list"}).out, "A\t1\tPen\nB\t2.50\tBlue ink\nC\t3\tPad\n");
 }
 
+TEST_F(ProductsCommand, PicturesFromOutsideTheShopAreCopiedIntoIt) {
+    const TempDir elsewhere("elsewhere");
+    writeFile(elsewhere / "mug.jpg", "mug");
+    writeFile(dir / "sheet.csv", "Name,Regular price,Images\nMug,9," +
+                                     (elsewhere / "mug.jpg").string() +
+                                     "\nPad,3,https://example.test/pad.jpg\n");
+    const CliRun run = cli({"products", "import", path("sheet.csv")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "copied to pictures/mug.jpg")) << run.out;
+    EXPECT_EQ(readFile(dir / "pictures" / "mug.jpg"), "mug");
+    const ProductsFileRead table = readProductsFile(dir / "products.csv");
+    ASSERT_EQ(table.products.size(), 2u);
+    EXPECT_EQ(table.products[0][ProductField::Picture], "pictures/mug.jpg");
+    EXPECT_EQ(table.products[1][ProductField::Picture], "https://example.test/pad.jpg");
+}
+
 TEST_F(ProductsCommand, SpreadsheetWithoutNameOrPriceColumnIsNotImported) {
     writeFile(dir / "a.csv", "Code;Label;Cost\nA;Pen;1\n");
     const CliRun run = cli({"products", "import", path("a.csv")});
