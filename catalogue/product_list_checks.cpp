@@ -44,6 +44,18 @@ std::vector<ShownName> changedNames(const ProductColumns& columns) {
     return changed;
 }
 
+std::string renamedNote(const std::vector<ShownName>& renamed) {
+    if (renamed.empty())
+        return {};
+    std::string note =
+        "Commas, quotes, apostrophes, vertical bars and equals signs would break the page's "
+        "order buttons, so they are shown as spaces in these product names, on the page and in "
+        "the order mails:";
+    for (const ShownName& name : renamed)
+        note += "\n   " + name.typed + "   is shown as   '" + name.shown + "'";
+    return note;
+}
+
 bool isPlainPrice(std::string_view price) {
     return isPlainDecimal(price);
 }

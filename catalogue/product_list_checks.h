@@ -48,6 +48,8 @@ struct ShownName {
 };
 // The products of the columns whose names productRows changes, in their order.
 std::vector<ShownName> changedNames(const ProductColumns& columns);
+// The owner's note naming each product of `renamed`, as typed and as shown; empty for none.
+std::string renamedNote(const std::vector<ShownName>& renamed);
 
 // Takes the e-mail field into `orderEmail` and fills whichever of `orderEmail` and
 // `enquiryEmail` is empty from the other: the first step of Save, and of the Listing Options

@@ -49,9 +49,9 @@ std::string entries(const std::string& column) {
 }
 
 // The product list's Save, without its questions: a failing check is an error. True when a
-// list was written.
+// list was written; the products it shows renamed are put into `renamed`.
 bool saveProductList(Context& context, const CatalogueOptions& o, std::string_view pageText,
-                     const fs::path& folder) {
+                     const fs::path& folder, std::vector<cat::ShownName>& renamed) {
     Settings& s = context.settings;
     cat::ProductFile file;
     if (o.fromTable) {
@@ -68,8 +68,8 @@ bool saveProductList(Context& context, const CatalogueOptions& o, std::string_vi
         throw Error("the product file " + source +
                     " holds more than the product list's columns can take");
     if (file.commaPrice)
-        throw Error(cat::commaPriceText(file.commaPrice->line, source,
-                                        toTerminal(file.commaPrice->price)));
+        throw Error(
+            cat::commaPriceText(file.commaPrice->line, source, toTerminal(file.commaPrice->price)));
     cat::takeOrderEmail(s, s.orderEmail);
     const cat::ProductListSave save =
         cat::saveProductList(s, file.columns, false, pageText, folder,
@@ -92,11 +92,12 @@ bool saveProductList(Context& context, const CatalogueOptions& o, std::string_vi
                     source + ": the price \"" + toTerminal(save.unpriced->typed) +
                     "\" is not a number (digits with at most one decimal point, such as 12.50)");
     if (save.subCent)
-        throw Error(subCentRefused("line " + std::to_string(file.nameLines.at(save.subCent->row)) +
-                                       " of " + source + ": ",
-                                   save.subCent->typed));
+        throw Error(subCentRefused(
+            "line " + std::to_string(file.nameLines.at(save.subCent->row)) + " of " + source + ": ",
+            save.subCent->typed));
     if (!save.written)
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
+    renamed = save.renamed;
     return true;
 }
 
@@ -127,7 +128,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
         }
         pageText = earlier.text;
     }
-    const bool listWritten = saveProductList(context, o, pageText, folder);
+    std::vector<cat::ShownName> renamed;
+    const bool listWritten = saveProductList(context, o, pageText, folder, renamed);
 
     const cat::OnePageResult result =
         cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,
@@ -148,6 +150,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
                 << page << ".\n   You must generate a CGI if not already done so.\n";
     reportStylesheet(context, result.stylesheet);
     reportPriceList(context, result.priceList);
+    if (result.listPlaced && !renamed.empty())
+        context.out << '\n' << toTerminal(cat::renamedNote(renamed)) << '\n';
     if (result.listLeft)
         throw Error("the page " + o.page +
                     " has no display table marker, so the product list was not inserted; it "
@@ -161,12 +165,12 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
     auto* command = app.add_subcommand(
         "catalogue", "Write a one-page catalogue and ordrstat.html from a product file");
     auto o = std::make_shared<CatalogueOptions>();
-    auto* products = command->add_option(
-        "--products", o->products,
-        "Product file: one product a line, catalogue number, price and name");
-    auto* fromTable = command->add_flag(
-        "--from-table", o->fromTable,
-        "Take the products from the shop's product table (products.csv) instead");
+    auto* products =
+        command->add_option("--products", o->products,
+                            "Product file: one product a line, catalogue number, price and name");
+    auto* fromTable =
+        command->add_flag("--from-table", o->fromTable,
+                          "Take the products from the shop's product table (products.csv) instead");
     products->excludes(fromTable);
     command
         ->add_option("-o,--output", o->page,

@@ -14,19 +14,6 @@ namespace {
 
 enum : int { kCgi = 452, kTitle = 453, kEmail = 454, kEditor = 451 };
 
-// Names the products whose names the page shows changed, each as typed and as shown.
-std::string renamedNote(const std::vector<catalogue::ShownName>& renamed) {
-    if (renamed.empty())
-        return {};
-    std::string note =
-        "Commas, quotes, apostrophes, vertical bars and equals signs would break the page's "
-        "order buttons, so they are shown as spaces in these product names, on the page and in "
-        "the order mails:";
-    for (const catalogue::ShownName& name : renamed)
-        note += "\n   " + name.typed + "   is shown as   '" + name.shown + "'";
-    return note;
-}
-
 }  // namespace
 
 OnePageForm::OnePageForm(FormContext& context, PVDialog* parent,
@@ -128,7 +115,7 @@ void OnePageForm::onSave() {
     }
     const std::string note = priceListNote(result.priceList);
     const std::string renamed =
-        result.listPlaced ? renamedNote(context().productListRenamed) : std::string();
+        result.listPlaced ? catalogue::renamedNote(context().productListRenamed) : std::string();
     messageBox(
         "The following file has been created. Transfer it in ASCII mode to your "
         "webserver.\n\n   Catalog file, " +

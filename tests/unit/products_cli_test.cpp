@@ -150,7 +150,8 @@ TEST_F(ProductsCommand, DetailsFileRoundTripAndPagesFromTable) {
 }
 
 TEST_F(ProductsCommand, ProductAndCatalogueFromTable) {
-    writeFile(dir / "a.csv", "SKU,Name,Regular price\nA,Pen,1.25\nB,Ink,2.75\n");
+    writeFile(dir / "a.csv",
+              "SKU,Name,Regular price\nA,Pen,1.25\nB,Ink,2.75\nC,\"Mug \"\"Linden\"\"\",9\n");
     ASSERT_EQ(cli({"products", "import", path("a.csv")}).code, 0);
 
     const CliRun page = cli({"product", "--from-table", "--catno", "B", "-o", path("ink.html")});
@@ -164,6 +165,9 @@ TEST_F(ProductsCommand, ProductAndCatalogueFromTable) {
     const std::string cat = readFile(dir / "cat.html");
     EXPECT_TRUE(contains(cat, "'1.25', 'Pen', 'A'")) << cat;
     EXPECT_TRUE(contains(cat, "'2.75', 'Ink', 'B'"));
+    EXPECT_TRUE(contains(catalogue.out, "Mug \"Linden\"   is shown as   'Mug  Linden '"))
+        << catalogue.out;
+    EXPECT_FALSE(contains(catalogue.out, "Pen   is shown"));
 
     EXPECT_NE(cli({"catalogue", "-o", path("none.html")}).code, 0);
 }
