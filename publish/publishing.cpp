@@ -7,7 +7,7 @@ const Publishing& linkedPublishing() {
         .parseTarget = parseTarget,
         .accountOf = accountOf,
         .plainFtpTargets = plainFtpTargets,
-        .run = runPublish,
+        .startPublish = startPublish,
         .problemText = problemText,
         .scriptsProbeText = scriptsProbeText,
         .faultText = faultText,

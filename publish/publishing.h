@@ -21,7 +21,7 @@ struct Publishing {
     // The account ("user@host") a target's password is kept under.
     std::string (*accountOf)(const Target& target);
     std::vector<std::string> (*plainFtpTargets)(const PublishRequest& request);
-    PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
+    std::unique_ptr<Publication> (*startPublish)(const PublishRequest& request);
     std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
     std::string (*scriptsProbeText)(const PublishResult& result);
     std::string (*faultText)(const ShopFault& fault);
