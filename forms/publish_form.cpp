@@ -296,15 +296,18 @@ void PublishForm::run(bool dryRun) {
     }
     offerWorkingPerl(result);
     if (!view().text(kShopAddress).empty()) {
-        const std::unique_ptr<ProbePlacer> probes = m_publishing.scriptsProbes(request);
-        const LiveCheckRequest check{.folder = request.folder,
-                                     .shopAddress = view().text(kShopAddress),
-                                     .ordersFolder = settings().ordersFolder,
-                                     .collectedOrdersFile = settings().collectedOrdersFile,
-                                     .probes = probes.get()};
+        const std::string shopAddress = view().text(kShopAddress);
         std::vector<LiveFault> faults;
-        inBackground("Checking the published shop",
-                     [&](const PublishProgress&) { faults = m_publishing.checkLiveShop(check); });
+        inBackground("Checking the published shop", [&](const PublishProgress& progress) {
+            const std::unique_ptr<ProbePlacer> probes = publication->probes(progress.cancel);
+            faults =
+                m_publishing.checkLiveShop({.folder = request.folder,
+                                            .shopAddress = shopAddress,
+                                            .ordersFolder = settings().ordersFolder,
+                                            .collectedOrdersFile = settings().collectedOrdersFile,
+                                            .probes = probes.get(),
+                                            .cancel = progress.cancel});
+        });
         std::string text;
         for (const LiveFault& f : faults) text += m_publishing.liveFaultText(f) + "\n";
         if (!text.empty())

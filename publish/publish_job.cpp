@@ -131,6 +131,7 @@ class PublishRun : public Publication {
     void keepGoneFiles() override;
     const PublishResult& send(const PublishProgress& progress) override;
     const PublishResult& sweep(const PublishProgress& progress) override;
+    std::unique_ptr<ProbePlacer> probes(const std::atomic<bool>* cancel) override;
 
   private:
     bool going() const { return m_result.problem == PublishProblem::None && m_pages; }
@@ -321,6 +322,13 @@ const PublishResult& PublishRun::sweep(const PublishProgress& progress) {
     if (!going() || m_request.dryRun)
         return m_result;
     return carryOut(true, progress);
+}
+
+std::unique_ptr<ProbePlacer> PublishRun::probes(const std::atomic<bool>* cancel) {
+    if (!m_scripts)
+        return nullptr;
+    m_scripts->cancelWith(cancel);
+    return std::make_unique<RemoteProbes>(*m_scripts);
 }
 
 const PublishResult& PublishRun::carryOut(bool deletes, const PublishProgress& progress) {

@@ -109,6 +109,9 @@ class Publication {
     virtual const PublishResult& send(const PublishProgress& progress) = 0;
     // Deletes the plan's files gone from the folder.
     virtual const PublishResult& sweep(const PublishProgress& progress) = 0;
+    // The live check's probes, over the connection to the scripts' folder the steps used;
+    // nullptr before the plan connected. Requests end once `cancel` is set.
+    virtual std::unique_ptr<ProbePlacer> probes(const std::atomic<bool>* cancel) = 0;
 };
 
 std::unique_ptr<Publication> startPublish(const PublishRequest& request);

@@ -13,7 +13,6 @@ const Publishing& linkedPublishing() {
         .faultText = faultText,
         .actionWord = actionWord,
         .checkLiveShop = checkLiveShop,
-        .scriptsProbes = scriptsProbes,
         .liveFaultText = liveFaultText,
         .rememberedPlaces = rememberedPlaces,
         .rememberPlaces = rememberPlaces,

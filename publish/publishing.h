@@ -27,7 +27,6 @@ struct Publishing {
     std::string (*faultText)(const ShopFault& fault);
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
-    std::unique_ptr<ProbePlacer> (*scriptsProbes)(const PublishRequest& request);
     std::string (*liveFaultText)(const LiveFault& fault);
     std::optional<PublishPlaces> (*rememberedPlaces)(const std::filesystem::path& shopFolder);
     bool (*rememberPlaces)(const std::filesystem::path& shopFolder, const PublishPlaces& places);

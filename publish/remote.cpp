@@ -1,5 +1,7 @@
 #include "publish/remote.h"
 
+#include "publish/curl_cancel.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -50,11 +52,6 @@ size_t readBytes(char* buffer, size_t size, size_t count, void* source) {
 }
 
 constexpr long kCleanupSeconds = 5;
-
-int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
-    return cancel && cancel->load() ? 1 : 0;
-}
 
 std::string base64(const unsigned char* data, std::size_t size) {
     std::string text(4 * ((size + 2) / 3) + 1, '\0');
@@ -275,9 +272,7 @@ void Remote::prepare(const std::string& address, const std::atomic<bool>* cancel
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
+    cancelTransferWith(c, cancel);
     if (std::getenv("TROLVANE_DEBUG_CURL")) {
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugTrace);

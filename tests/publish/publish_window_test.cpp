@@ -1,6 +1,6 @@
-// The Publish window with real Qt windows on the offscreen platform: publishing runs away from
-// the window, which goes on being drawn, and Stop ends a publish whose server accepted the
-// connection and never answers.
+// Stopping a publish whose server accepted the connection and never answers: in the Publish
+// window with real Qt windows on the offscreen platform, where publishing runs away from the
+// window, which goes on being drawn, and in the check of the live shop.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,12 +16,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "core/settings.h"
 #include "forms/publish_form.h"
 #include "forms/qt/qt_view_manager.h"
+#include "publish/live_check.h"
 #include "publish/publishing.h"
 #include "tests/publish/servers.h"
 #include "tests/support/test_support.h"
@@ -157,6 +160,28 @@ TEST_F(PublishWindowTest, IsDrawnWhilePublishingAndStopsWhileTheServerHoldsTheCo
         said.startsWith(QStringLiteral("Publishing was cancelled. Nothing on the server "
                                        "was changed.")))
         << said.toStdString();
+}
+
+TEST(LiveCheckStop, EndsTheCheckWhileTheWebServerHoldsTheConnection) {
+    const TempDir shop("shop");
+    writeShop(shop.path());
+    const SilentServer silent;
+    std::atomic<bool> stop = false;
+    std::thread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop = true;
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<publish::LiveFault> faults = publish::checkLiveShop(
+        {.folder = shop.path(),
+         .shopAddress = "http://127.0.0.1:" + std::to_string(silent.port()) + "/shop/",
+         .ordersFolder = {},
+         .collectedOrdersFile = {},
+         .probes = nullptr,
+         .cancel = &stop});
+    person.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    EXPECT_TRUE(faults.empty());  // a stopped check finds nothing
 }
 
 }  // namespace
