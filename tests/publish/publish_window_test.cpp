@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -160,6 +161,62 @@ TEST_F(PublishWindowTest, IsDrawnWhilePublishingAndStopsWhileTheServerHoldsTheCo
         said.startsWith(QStringLiteral("Publishing was cancelled. Nothing on the server "
                                        "was changed.")))
         << said.toStdString();
+}
+
+TEST_F(PublishWindowTest, AsksAboutANewServerKeyFromTheJobOverItsWindow) {
+    keepPublishDataIn(m_dir / "data");
+    const fs::path home = m_dir / "home";
+    ::setenv("HOME", home.c_str(), 1);
+    fs::create_directories(home / ".ssh");
+    ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f",
+                          (home / ".ssh/id_ed25519").string()}),
+              0);
+    SshServer server(m_dir / "sshd");
+    writeFile(m_dir / "sshd/authorized_keys", readFile(home / ".ssh/id_ed25519.pub"));
+    writeShop(m_shop);
+    const fs::path www = m_dir / "www";
+
+    QtViewManager views{QString()};
+    Settings settings;
+    FormContext context{views, settings};
+    publish::RunSecretStore keyring, runOnly;
+    PublishForm form(context, nullptr, publish::linkedPublishing(), keyring, &runOnly);
+
+    QWidget* window = nullptr;
+    QString asked, status;
+    bool ran = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (!window) {
+            window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            window->findChild<QLineEdit*>("control301")
+                ->setText(QString::fromStdString(m_shop.path().string()));
+            window->findChild<QLineEdit*>("control302")
+                ->setText(QString::fromStdString(server.address(www)));
+            QTimer::singleShot(0,
+                               [&] { window->findChild<QAbstractButton*>("control203")->click(); });
+            return;
+        }
+        ran = ran || topWindow("JobWindow");
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        status = window->findChild<QLabel*>("control902")->text();
+        if (ran && !topWindow("JobWindow"))
+            window->findChild<QAbstractButton*>("control204")->click();
+    });
+    person.start(20);
+    QTimer::singleShot(60000, [] { QApplication::exit(1); });
+    form.Execute();
+
+    EXPECT_TRUE(asked.contains(QString::fromStdString(server.hostFingerprint())))
+        << asked.toStdString();
+    EXPECT_EQ(status, QStringLiteral("Published: 4 changes sent, 0 files unchanged."));
+    EXPECT_EQ(readFile(www / "index.html"), readFile(m_shop / "index.html"));
 }
 
 TEST(LiveCheckStop, EndsTheCheckWhileTheWebServerHoldsTheConnection) {
