@@ -1,7 +1,6 @@
 #include "forms/publish_form.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 
 namespace trolvane {
@@ -160,6 +159,58 @@ void PublishForm::offerWorkingPerl(const PublishResult& result) {
         settings().perlPath = perl;
 }
 
+void PublishForm::inBackground(const std::string& what,
+                               const std::function<void(const PublishProgress&)>& step) {
+    runJob([&](JobProgress& job) {
+        job.report(what, 0, 0);
+        step({.onAction =
+                  [&job](std::size_t number, std::size_t count, const Action& action) {
+                      job.report("Publishing " + action.file.path + " (" + std::to_string(number) +
+                                     " of " + std::to_string(count) + ")",
+                                 number - 1, count);
+                  },
+              .cancel = &job.stop()});
+    });
+}
+
+std::unique_ptr<Publication> PublishForm::plan(PublishRequest& request, PublishResult& result) {
+    std::unique_ptr<Publication> publication;
+    auto look = [&] {
+        publication = m_publishing.startPublish(request);
+        inBackground("Looking at the shop and the server", [&](const PublishProgress& progress) {
+            result = publication->plan(progress);
+        });
+    };
+    look();
+    if (result.problem == PublishProblem::ShopFaults) {
+        if (messageBox("The shop has faults that a shopper would meet:\n" +
+                           faultList(m_publishing, result.faults) + "Publish anyway?",
+                       kCaption, MB_YESNO_STOP) != IDYES) {
+            status("Nothing was sent: the shop has faults.");
+            return nullptr;
+        }
+        request.ignoreFaults = true;
+        look();  // nothing was asked of the server yet
+    }
+    return publication;
+}
+
+bool PublishForm::askAboutDeletes(Publication& publication, const PublishResult& planned) {
+    const std::vector<Action>& actions = planned.plan.actions;
+    const auto deletes = std::count_if(actions.begin(), actions.end(), [](const Action& a) {
+        return a.kind == ActionKind::Delete;
+    });
+    if (deletes == 0)
+        return true;
+    const int answer =
+        messageBox("Publishing deletes " + std::to_string(deletes) +
+                       " files on the server that are gone from the folder. Delete them?",
+                   kCaption, MB_YESNOCANCEL_INFO);
+    if (answer == IDNO)
+        publication.keepGoneFiles();
+    return answer != IDCANCEL;
+}
+
 void PublishForm::run(bool dryRun) {
     offerRememberedPlaces();  // for a folder typed since the window opened
     PublishRequest request;
@@ -167,6 +218,9 @@ void PublishForm::run(bool dryRun) {
     request.pagesTo = view().text(kPagesTo);
     request.scriptsTo = view().text(kScriptsTo);
     request.dryRun = dryRun;
+    // Deletes are asked about with their number, once the plan is known.
+    request.deleteGone = view().checked(kDelete);
+    request.force = request.deleteGone;
     request.ordersFolder = settings().ordersFolder;
     request.shopAddress = view().text(kShopAddress);
     const std::optional<Target> target = m_publishing.parseTarget(request.pagesTo);
@@ -195,54 +249,18 @@ void PublishForm::run(bool dryRun) {
                                                      .scriptsTo = request.scriptsTo,
                                                      .shopAddress = request.shopAddress});
 
-    std::atomic<bool> cancel = false;
-    PublishProgress progress{.onAction =
-                                 [&](std::size_t number, std::size_t count, const Action& action) {
-                                     if (!this->progress("Publishing " + action.file.path + " (" +
-                                                             std::to_string(number) + " of " +
-                                                             std::to_string(count) + ")",
-                                                         number - 1, count))
-                                         cancel = true;
-                                 },
-                             .cancel = &cancel};
-
-    // Deletes are asked about with their number, once the plan is known.
     PublishResult result;
-    if (!dryRun && view().checked(kDelete)) {
-        PublishRequest look = request;
-        look.dryRun = true;
-        look.deleteGone = true;
-        look.ignoreFaults = true;
-        result = m_publishing.run(look, {});
-        if (result.problem == PublishProblem::None) {
-            const auto deletes = result.plan.actions.size() -
-                                 static_cast<std::size_t>(std::count_if(
-                                     result.plan.actions.begin(), result.plan.actions.end(),
-                                     [](const Action& a) { return a.kind != ActionKind::Delete; }));
-            if (deletes > 0) {
-                const int answer = messageBox(
-                    "Publishing deletes " + std::to_string(deletes) +
-                        " files on the server that are gone from the folder. Delete them?",
-                    kCaption, MB_YESNOCANCEL_INFO);
-                if (answer == IDCANCEL)
-                    return;
-                request.deleteGone = answer == IDYES;
-                request.force = request.deleteGone;
-            }
-        }
-    }
-    result = m_publishing.run(request, progress);
-    if (result.problem == PublishProblem::ShopFaults) {
-        if (messageBox("The shop has faults that a shopper would meet:\n" +
-                           faultList(m_publishing, result.faults) + "Publish anyway?",
-                       kCaption, MB_YESNO_STOP) != IDYES) {
-            status("Nothing was sent: the shop has faults.");
+    const std::unique_ptr<Publication> publication = plan(request, result);
+    if (!publication)
+        return;
+    if (!dryRun && result.problem == PublishProblem::None) {
+        if (!askAboutDeletes(*publication, result))
             return;
-        }
-        request.ignoreFaults = true;
-        result = m_publishing.run(request, progress);
+        inBackground("Publishing", [&](const PublishProgress& progress) {
+            publication->send(progress);
+            result = publication->sweep(progress);
+        });
     }
-    endProgress();
     if (result.problem != PublishProblem::None) {
         const std::string text = m_publishing.problemText(result, request);
         status(text);
@@ -278,13 +296,18 @@ void PublishForm::run(bool dryRun) {
     }
     offerWorkingPerl(result);
     if (!view().text(kShopAddress).empty()) {
-        const std::unique_ptr<ProbePlacer> probes = m_publishing.scriptsProbes(request);
-        const std::vector<LiveFault> faults =
-            m_publishing.checkLiveShop({.folder = request.folder,
-                                        .shopAddress = view().text(kShopAddress),
-                                        .ordersFolder = settings().ordersFolder,
-                                        .collectedOrdersFile = settings().collectedOrdersFile,
-                                        .probes = probes.get()});
+        const std::string shopAddress = view().text(kShopAddress);
+        std::vector<LiveFault> faults;
+        inBackground("Checking the published shop", [&](const PublishProgress& progress) {
+            const std::unique_ptr<ProbePlacer> probes = publication->probes(progress.cancel);
+            faults =
+                m_publishing.checkLiveShop({.folder = request.folder,
+                                            .shopAddress = shopAddress,
+                                            .ordersFolder = settings().ordersFolder,
+                                            .collectedOrdersFile = settings().collectedOrdersFile,
+                                            .probes = probes.get(),
+                                            .cancel = progress.cancel});
+        });
         std::string text;
         for (const LiveFault& f : faults) text += m_publishing.liveFaultText(f) + "\n";
         if (!text.empty())

@@ -36,6 +36,16 @@ class PublishForm : public PVDialog {
 
   private:
     void run(bool dryRun);
+    // Runs a step of the publish away from the window; the step is handed the progress to
+    // report each file to and the person's Stop.
+    void inBackground(const std::string& what,
+                      const std::function<void(const publish::PublishProgress&)>& step);
+    // The shop checked and the server listed; a shop with faults is published only when the
+    // person says so. Nothing when the person declined.
+    std::unique_ptr<publish::Publication> plan(publish::PublishRequest& request,
+                                               publish::PublishResult& result);
+    // Asks about the plan's deletes: false when the person cancelled.
+    bool askAboutDeletes(publish::Publication& publication, const publish::PublishResult& planned);
     // The addresses last used for the folder in the box, unless the person typed others.
     void offerRememberedPlaces();
     void status(const std::string& text);

@@ -196,6 +196,10 @@ void PVDialog::endProgress() {
     m_context.views.endProgress(m_view.get());
 }
 
+void PVDialog::runJob(const std::function<void(JobProgress&)>& job) {
+    m_context.views.runJob(m_view.get(), job);
+}
+
 void PVDialog::help(int topic) {
     if (!m_context.views.showHelp(m_view.get(), m_context.settings.helpFile, topic))
         messageBox(

@@ -116,6 +116,8 @@ class PVDialog {
     // Shows how far a long task has come; false once the person asked to stop it.
     bool progress(const std::string& caption, std::size_t done, std::size_t total);
     void endProgress();
+    // Runs `job` away from the window, its progress shown (see ViewManager::runJob).
+    void runJob(const std::function<void(JobProgress&)>& job);
 
   private:
     std::string windowTitle() const;

@@ -2,9 +2,10 @@
 // and writes its controls, asks questions and picks files only through it.
 #pragma once
 
-#include <filesystem>
-
+#include <atomic>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,20 @@ class View {
     virtual void focus(int id, std::size_t line = 0) = 0;
 };
 
+// What a job run by ViewManager::runJob says of its way, and the person's Stop. Used from the
+// job's thread.
+class JobProgress {
+  public:
+    virtual ~JobProgress() = default;
+    // How far the job has come: `done` of `total` (0 of 0 while it cannot tell).
+    virtual void report(const std::string& text, std::size_t done, std::size_t total) = 0;
+    // Set once the person asked to stop.
+    const std::atomic<bool>& stop() const { return m_stop; }
+
+  protected:
+    std::atomic<bool> m_stop = false;
+};
+
 class ViewManager {
   public:
     virtual ~ViewManager() = default;
@@ -96,6 +111,10 @@ class ViewManager {
     virtual bool progress(View* owner, const std::string& caption, std::size_t done,
                           std::size_t total) = 0;
     virtual void endProgress(View* owner) = 0;
+    // Runs `job` away from the windows, which go on being drawn meanwhile, with its progress
+    // shown and a Stop that answers at once; returns when the job has ended. A question the
+    // job asks through messageBox is shown over the progress.
+    virtual void runJob(View* owner, const std::function<void(JobProgress&)>& job) = 0;
     // Where the publishing passwords are kept: the system keyring. This default keeps them
     // for the run only.
     virtual publish::SecretStore& secretStore();

@@ -9,6 +9,7 @@
 
 #include "core/ascii_case.h"
 #include "core/atomic_file.h"
+#include "publish/curl_cancel.h"
 #include "publish/page_reader.h"
 #include "publish/shop_files.h"
 
@@ -40,7 +41,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* body) {
     return size * count;
 }
 
-Answer request(const std::string& address, const char* post = nullptr) {
+Answer request(const std::string& address, const char* post = nullptr,
+               const std::atomic<bool>* cancel = nullptr) {
     Answer answer;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
@@ -51,6 +53,7 @@ Answer request(const std::string& address, const char* post = nullptr) {
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer.body);
+    cancelTransferWith(curl.get(), cancel);
     if (post)
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, post);
     if (curl_easy_perform(curl.get()) == CURLE_OK) {
@@ -234,6 +237,10 @@ std::set<std::string> formScripts(const std::filesystem::path& folder, const std
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
     std::vector<LiveFault> faults;
+    const auto stopped = [&] { return r.cancel && r.cancel->load(); };
+    const auto ask = [&](const std::string& address, const char* post = nullptr) {
+        return request(address, post, r.cancel);
+    };
     std::string base = r.shopAddress;
     if (!base.ends_with('/'))
         base += '/';
@@ -243,7 +250,9 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         if (file.role != FileRole::Page)
             continue;
         const std::string address = resolve(base, file.path);
-        const Answer answer = request(address);
+        const Answer answer = ask(address);
+        if (stopped())
+            return {};
         if (answer.status == 0) {
             faults.push_back({LiveFaultKind::NoAnswer, address, 0});
             return faults;
@@ -265,7 +274,9 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         const bool admin = local && isAdminScript(r.folder, local->path);
         // An action the cart shows its page for; the administration script refuses it with a
         // page of its own.
-        const Answer answer = request(script, "sc_action=disp_sc");
+        const Answer answer = ask(script, "sc_action=disp_sc");
+        if (stopped())
+            return {};
         const bool ran = answer.status == 200 && !isPerlSource(answer.body);
         if (ran && admin && answer.privatePage)
             continue;
@@ -277,7 +288,7 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         LiveFaultKind kind =
             admin ? LiveFaultKind::NotTheAdminScript : LiveFaultKind::NotTheCartPage;
         // A server that takes no POST for a file it does not run answers the GET with it.
-        if (isPerlSource(answer.body) || isPerlSource(request(script).body))
+        if (isPerlSource(answer.body) || isPerlSource(ask(script).body))
             kind = LiveFaultKind::ScriptNotRun;
         else if (answer.status == 404)
             kind = LiveFaultKind::ScriptNotFound;
@@ -285,6 +296,8 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
             kind = LiveFaultKind::ScriptRefused;
         else if (answer.status >= 500)
             kind = LiveFaultKind::ScriptFailed;
+        if (stopped())
+            return {};
         if ((kind == LiveFaultKind::ScriptRefused || kind == LiveFaultKind::ScriptFailed) &&
             r.probes) {
             const ScriptPlace place{script, local ? local->path : std::string()};
@@ -307,10 +320,12 @@ std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& r) {
         for (const std::string& path : paths)
             for (const std::string& address :
                  std::set<std::string>{resolve(base, "/" + path), resolve(base, path)}) {
-                if (request(address).status == 200)
+                if (ask(address).status == 200)
                     faults.push_back({LiveFaultKind::OrdersServed, address, 200});
             }
     }
+    if (stopped())
+        return {};
     return faults;
 }
 

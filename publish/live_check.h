@@ -2,6 +2,7 @@
 // posts to shows the cart, and the orders are not served. Plain HTTP(S) requests (libcurl).
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ struct LiveCheckRequest {
     std::string ordersFolder;         // the settings' orders folder
     std::string collectedOrdersFile;  // the settings' file of collected orders
     ProbePlacer* probes = nullptr;    // none: a script that does not run is not probed
+    // Once set, the check ends at its next request (a waiting one too) and finds nothing.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 std::vector<LiveFault> checkLiveShop(const LiveCheckRequest& request);

@@ -1,13 +1,9 @@
 #include "publish/publish_job.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 
 #include "core/atomic_file.h"
+#include "publish/sending_pool.h"
 
 namespace trolvane::publish {
 
@@ -125,21 +121,81 @@ std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request) {
     return std::make_unique<RemoteProbes>(*target, login);
 }
 
-PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress) {
-    PublishResult result;
+namespace {
+
+class PublishRun : public Publication {
+  public:
+    explicit PublishRun(const PublishRequest& request) : m_request(request) {}
+
+    const PublishResult& plan(const PublishProgress& progress) override;
+    void keepGoneFiles() override;
+    const PublishResult& send(const PublishProgress& progress) override;
+    const PublishResult& sweep(const PublishProgress& progress) override;
+    std::unique_ptr<ProbePlacer> probes(const std::atomic<bool>* cancel) override;
+
+  private:
+    bool going() const { return m_result.problem == PublishProblem::None && m_pages; }
+    const PublishResult& failed(Remote& remote, RemoteProblem problem);
+    const PublishResult& failed(const PoolFault& fault);
+    // Carries out the plan's actions from `m_next` up to the first delete (sending) or to the
+    // end (sweeping), one kind of file after another.
+    const PublishResult& carryOut(bool deletes, const PublishProgress& progress);
+    const std::atomic<bool>& cancelOf(const PublishProgress& progress);
+
+    PublishRequest m_request;
+    PublishResult m_result;
+    std::optional<Target> m_pagesTarget, m_scriptsTarget;
+    Login m_scriptsLogin;
+    std::filesystem::path m_manifestPath;
+    Manifest m_manifest;
+    std::unique_ptr<Remote> m_pages, m_ownScripts;
+    Remote* m_scripts = nullptr;
+    // Files a killed publish left half sent under their temporary names.
+    std::vector<std::pair<Remote*, std::string>> m_stale;
+    std::unique_ptr<SendingPool> m_pool;
+    std::size_t m_next = 0;     // the first action not yet carried out
+    std::size_t m_started = 0;  // actions begun, counted for the progress
+    std::atomic<bool> m_noCancel = false;
+};
+
+const std::atomic<bool>& PublishRun::cancelOf(const PublishProgress& progress) {
+    const std::atomic<bool>& cancel = progress.cancel ? *progress.cancel : m_noCancel;
+    if (m_pages)
+        m_pages->cancelWith(&cancel);
+    if (m_ownScripts)
+        m_ownScripts->cancelWith(&cancel);
+    return cancel;
+}
+
+const PublishResult& PublishRun::failed(Remote& remote, RemoteProblem problem) {
+    return failed({problem, remote.detail(), remote.hostKey()});
+}
+
+const PublishResult& PublishRun::failed(const PoolFault& fault) {
+    m_result.problem = PublishProblem::Remote;
+    m_result.remote = fault.problem;
+    m_result.detail = fault.detail;
+    m_result.hostKey = fault.hostKey;
+    return m_result;
+}
+
+const PublishResult& PublishRun::plan(const PublishProgress& progress) {
+    PublishResult& result = m_result;
+    const PublishRequest& request = m_request;
     std::error_code ec;
     if (!fs::is_directory(request.folder, ec)) {
         result.problem = PublishProblem::NotAFolder;
         return result;
     }
-    const std::optional<Target> pagesTarget = parseTarget(request.pagesTo);
-    const std::optional<Target> scriptsTarget =
-        parseTarget(request.scriptsTo.empty() ? request.pagesTo : request.scriptsTo);
-    if (!pagesTarget || !scriptsTarget) {
+    m_pagesTarget = parseTarget(request.pagesTo);
+    m_scriptsTarget = parseTarget(request.scriptsTo.empty() ? request.pagesTo : request.scriptsTo);
+    if (!m_pagesTarget || !m_scriptsTarget) {
         result.problem = PublishProblem::BadAddress;
         return result;
     }
-    result.unencrypted = pagesTarget->scheme == Scheme::Ftp || scriptsTarget->scheme == Scheme::Ftp;
+    const Target& pagesTarget = *m_pagesTarget;
+    const Target& scriptsTarget = *m_scriptsTarget;
+    result.unencrypted = pagesTarget.scheme == Scheme::Ftp || scriptsTarget.scheme == Scheme::Ftp;
 
     result.faults = checkShop(request.folder);
     if (!result.faults.empty() && !request.ignoreFaults) {
@@ -149,7 +205,6 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
 
     // The folder's files with the digests of the bytes as sent.
     std::vector<LocalFile> local;
-    std::map<std::string, std::string> bytesOf;
     for (const ShopFile& file :
          listShopFiles(request.folder, request.ordersFolder, &result.leftOut)) {
         std::optional<std::string> bytes = readShopFile(request.folder, file.path);
@@ -159,35 +214,29 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         local.push_back({file, {sha256Hex(sent), sent.size()}});
     }
 
-    const fs::path manifestPath = manifestFile(pagesTarget->address(), scriptsTarget->address());
-    Manifest manifest = readManifest(manifestPath);
+    m_manifestPath = manifestFile(pagesTarget.address(), scriptsTarget.address());
+    m_manifest = readManifest(m_manifestPath);
 
     std::vector<std::string> pagePaths, scriptPaths;
     for (const LocalFile& f : local)
         (goesWithScripts(f.file.role) ? scriptPaths : pagePaths).push_back(f.file.path);
-    for (const auto& [path, sent] : manifest) {
+    for (const auto& [path, sent] : m_manifest) {
         FileRole role;
         if (roleOf(fs::path(path).filename().string(), role))
             (goesWithScripts(role) ? scriptPaths : pagePaths).push_back(path);
     }
 
-    Remote pages(*pagesTarget, request.login);
-    const bool oneTarget = pagesTarget->address() == scriptsTarget->address();
-    Login scriptsLogin = request.login;
-    if (!sameAccount(*pagesTarget, *scriptsTarget))
-        scriptsLogin.password = request.scriptsPassword;
-    std::unique_ptr<Remote> ownScripts;
+    m_pages = std::make_unique<Remote>(pagesTarget, request.login);
+    const bool oneTarget = pagesTarget.address() == scriptsTarget.address();
+    m_scriptsLogin = request.login;
+    if (!sameAccount(pagesTarget, scriptsTarget))
+        m_scriptsLogin.password = request.scriptsPassword;
     if (!oneTarget)
-        ownScripts = std::make_unique<Remote>(*scriptsTarget, scriptsLogin);
-    Remote& scripts = oneTarget ? pages : *ownScripts;
-
-    auto failed = [&](Remote& remote, RemoteProblem problem) {
-        result.problem = PublishProblem::Remote;
-        result.remote = problem;
-        result.detail = remote.detail();
-        result.hostKey = remote.hostKey();
-        return result;
-    };
+        m_ownScripts = std::make_unique<Remote>(scriptsTarget, m_scriptsLogin);
+    m_scripts = oneTarget ? m_pages.get() : m_ownScripts.get();
+    Remote& pages = *m_pages;
+    Remote& scripts = *m_scripts;
+    cancelOf(progress);
 
     Listing pageListing, scriptListing;
     if (oneTarget) {
@@ -206,18 +255,16 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
             return failed(scripts, p);
     }
 
-    // Files a killed publish left half sent under their temporary names.
-    std::vector<std::pair<Remote*, std::string>> stale;
     auto findStale = [&](Remote& remote, const Listing& listing) {
         for (const auto& [path, size] : listing)
             if (isPartName(path))
-                stale.emplace_back(&remote, path);
+                m_stale.emplace_back(&remote, path);
     };
     findStale(pages, pageListing);
     if (!oneTarget)
         findStale(scripts, scriptListing);
 
-    result.plan = makePlan(local, manifest, pageListing, scriptListing, request.deleteGone);
+    result.plan = makePlan(local, m_manifest, pageListing, scriptListing, request.deleteGone);
     std::stable_sort(result.plan.actions.begin(), result.plan.actions.end(),
                      [](const Action& a, const Action& b) { return sendOrder(a) < sendOrder(b); });
     const auto deletes =
@@ -227,23 +274,38 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         result.problem = PublishProblem::TooManyDeletes;
         return result;
     }
-    for (const auto& [remote, path] : stale) {
-        if (!request.dryRun)
-            if (const RemoteProblem p = remote->remove(path); p != RemoteProblem::None)
-                return failed(*remote, p);
+    if (request.dryRun)
+        for (const auto& [remote, path] : m_stale) result.swept.push_back(path);
+    return result;
+}
+
+void PublishRun::keepGoneFiles() {
+    m_result.plan.keptOnServer += std::erase_if(
+        m_result.plan.actions, [](const Action& a) { return a.kind == ActionKind::Delete; });
+}
+
+const PublishResult& PublishRun::send(const PublishProgress& progress) {
+    if (!going() || m_request.dryRun)
+        return m_result;
+    PublishResult& result = m_result;
+    const std::atomic<bool>& cancel = cancelOf(progress);
+    for (const auto& [remote, path] : m_stale) {
+        if (const RemoteProblem p = remote->remove(path); p != RemoteProblem::None)
+            return failed(*remote, p);
         result.swept.push_back(path);
     }
-    if (request.dryRun)
-        return result;
+    m_stale.clear();
+    if (cancel.load())
+        return failed({RemoteProblem::Cancelled, {}, {}});
 
     // A folder that runs no script would serve the scripts' text to anyone, the
     // administration's password digest with it: a probe must run there first.
-    if (const std::optional<ScriptPlace> place = scriptToProbe(request, result.plan)) {
-        RemoteProbes probes(scripts);
-        const std::string own = scriptPerl(request.folder, place->path);
+    if (const std::optional<ScriptPlace> place = scriptToProbe(m_request, result.plan)) {
+        RemoteProbes probes(*m_scripts);
+        const std::string own = scriptPerl(m_request.folder, place->path);
         const ProbeAnswer answer = probeBeside(probes, *place, perlsToProbe(own));
         if (probes.problem() != RemoteProblem::None)
-            return failed(scripts, probes.problem());
+            return failed(*m_scripts, probes.problem());
         result.probe = ScriptsProbe{answer.probeAddress, answer.status, answer.perl, own};
         if (answer.perl.empty())
             std::erase_if(result.plan.actions, [&](const Action& a) {
@@ -253,183 +315,73 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
                 return true;
             });
     }
+    return carryOut(false, progress);
+}
 
-    // Each phase (pictures, price list, scripts, pages, deletes) is carried out over up to
-    // kConnections connections at once, so that the server's answers to one file do not hold
-    // up the next; a phase ends before the next begins. The workers report to this thread,
-    // which alone calls back and keeps the manifest. Extra connections trust only the server
-    // keys already known: the listing above asked about a new one. A server may take fewer
-    // connections than that: an extra connection that fails before it has sent anything is
-    // given up, its file left to the others (the first connection, which made the listing,
-    // reports a fault that is not the connection's own).
-    const std::size_t count = result.plan.actions.size();
-    const std::vector<Action>& actions = result.plan.actions;
-    std::atomic<bool> ownCancel = false;
-    const std::atomic<bool>* cancel = progress.cancel ? progress.cancel : &ownCancel;
-    Login quiet = request.login, quietScripts = scriptsLogin;
-    quiet.trustNewHost = quietScripts.trustNewHost = nullptr;
-    struct Connection {
-        Remote* pages;
-        Remote* scripts;
-    };
-    std::vector<std::unique_ptr<Remote>> extra;
-    std::vector<Connection> connections{{&pages, &scripts}};
-    // Whether a connection has done something: written only by the worker using it.
-    std::unordered_map<const Remote*, char> proven{{&pages, 1}, {&scripts, 1}};
-    for (std::size_t i = 1; i < kConnections; ++i) {
-        extra.push_back(std::make_unique<Remote>(*pagesTarget, quiet));
-        Remote* p = extra.back().get();
-        Remote* s = p;
-        if (!oneTarget) {
-            extra.push_back(std::make_unique<Remote>(*scriptsTarget, quietScripts));
-            s = extra.back().get();
+const PublishResult& PublishRun::sweep(const PublishProgress& progress) {
+    if (!going() || m_request.dryRun)
+        return m_result;
+    return carryOut(true, progress);
+}
+
+std::unique_ptr<ProbePlacer> PublishRun::probes(const std::atomic<bool>* cancel) {
+    if (!m_scripts)
+        return nullptr;
+    m_scripts->cancelWith(cancel);
+    return std::make_unique<RemoteProbes>(*m_scripts);
+}
+
+const PublishResult& PublishRun::carryOut(bool deletes, const PublishProgress& progress) {
+    const std::atomic<bool>& cancel = cancelOf(progress);
+    if (!m_pool)
+        m_pool = std::make_unique<SendingPool>(*m_pages, *m_scripts, *m_pagesTarget,
+                                               m_request.login, *m_scriptsTarget, m_scriptsLogin);
+    const std::vector<Action>& actions = m_result.plan.actions;
+    const std::size_t count = actions.size();
+    // Each kind is carried out over the pool's connections at once; a kind ends before the
+    // next begins.
+    PoolFault fault;
+    while (m_next < count && fault.problem == RemoteProblem::None) {
+        if ((actions[m_next].kind == ActionKind::Delete) != deletes)
+            break;
+        if (cancel.load()) {
+            fault.problem = RemoteProblem::Cancelled;
+            break;
         }
-        connections.push_back({p, s});
-        proven[p] = proven[s] = 0;
+        std::size_t end = m_next;
+        while (end < count && sendOrder(actions[end]) == sendOrder(actions[m_next])) ++end;
+        fault = m_pool->carryOut(
+            actions, m_next, end, m_request.folder, cancel,
+            [&](std::size_t i) {
+                if (progress.onAction)
+                    progress.onAction(++m_started, count, actions[i]);
+            },
+            [&](std::size_t i, const Sent& sent) {
+                ++m_result.done;
+                if (actions[i].kind == ActionKind::Delete)
+                    m_manifest.erase(actions[i].file.path);
+                else
+                    m_manifest[actions[i].file.path] = sent;
+            });
+        m_next = end;
     }
-    std::vector<char> givenUp(connections.size(), 0);
+    writeManifest(m_manifestPath, m_manifest);
+    if (fault.problem != RemoteProblem::None)
+        return failed(fault);
+    return m_result;
+}
 
-    struct Event {
-        bool started = false;
-        std::size_t index = 0;
-        RemoteProblem problem = RemoteProblem::None;
-        std::string detail, hostKey;
-        Sent sent;
-    };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Event> events;
-    std::deque<std::size_t> queue;      // the phase's actions not yet taken
-    std::atomic<bool> stopped = false;  // a file failed: take no more
-    std::vector<char> announced(count, 0);
-    std::size_t started = 0;
-    RemoteProblem problem = RemoteProblem::None;
+}  // namespace
 
-    auto report = [&](Event e) {
-        std::lock_guard lock(mutex);
-        events.push_back(std::move(e));
-        changed.notify_one();
-    };
-    std::size_t running = 0;
-    auto work = [&](std::size_t w) {
-        const Connection connection = connections[w];
-        while (!stopped && !cancel->load()) {
-            std::size_t i = 0;
-            {
-                std::lock_guard lock(mutex);
-                if (queue.empty())
-                    break;
-                i = queue.front();
-                queue.pop_front();
-            }
-            const Action& action = actions[i];
-            report({.started = true,
-                    .index = i,
-                    .problem = {},
-                    .detail = {},
-                    .hostKey = {},
-                    .sent = {}});
-            Remote& remote =
-                goesWithScripts(action.file.role) ? *connection.scripts : *connection.pages;
-            Event done{.started = false,
-                       .index = i,
-                       .problem = {},
-                       .detail = {},
-                       .hostKey = {},
-                       .sent = {}};
-            if (action.kind == ActionKind::Delete) {
-                done.problem = remote.remove(action.file.path);
-            } else {
-                // A file changed since the plan was made is sent as it is now.
-                const std::string bytes = bytesToSend(
-                    readShopFile(request.folder, action.file.path).value_or(""), action.file.role);
-                const int mode = action.file.role == FileRole::Script ? 0755 : 0644;
-                done.problem = remote.send(action.file.path, bytes, mode,
-                                           action.kind == ActionKind::Replace, cancel);
-                done.sent = {sha256Hex(bytes), bytes.size()};
-            }
-            if (done.problem != RemoteProblem::None && done.problem != RemoteProblem::Cancelled &&
-                !proven.at(&remote)) {
-                std::lock_guard lock(mutex);
-                queue.push_front(i);
-                givenUp[w] = 1;
-                break;
-            }
-            proven.at(&remote) = 1;
-            if (done.problem != RemoteProblem::None) {
-                done.detail = remote.detail();
-                done.hostKey = remote.hostKey();
-                stopped = true;
-            }
-            report(std::move(done));
-        }
-        std::lock_guard lock(mutex);
-        --running;
-        changed.notify_one();
-    };
+std::unique_ptr<Publication> startPublish(const PublishRequest& request) {
+    return std::make_unique<PublishRun>(request);
+}
 
-    for (std::size_t begin = 0; begin < count && problem == RemoteProblem::None;) {
-        std::size_t end = begin;
-        while (end < count && sendOrder(actions[end]) == sendOrder(actions[begin])) ++end;
-        for (std::size_t i = begin; i < end; ++i) queue.push_back(i);
-        // Again while files are left that a connection given up handed back after the
-        // others had ended.
-        while (!queue.empty() && problem == RemoteProblem::None) {
-            if (cancel->load()) {
-                problem = RemoteProblem::Cancelled;
-                break;
-            }
-            std::vector<std::thread> workers;
-            const std::size_t waiting = queue.size();  // read before a worker takes from it
-            for (std::size_t w = 0; w < connections.size() && workers.size() < waiting; ++w)
-                if (!givenUp[w]) {
-                    {
-                        std::lock_guard lock(mutex);
-                        ++running;
-                    }
-                    workers.emplace_back(work, w);
-                }
-            for (;;) {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return !events.empty() || running == 0; });
-                if (events.empty())
-                    break;
-                Event e = std::move(events.front());
-                events.pop_front();
-                lock.unlock();
-                const Action& action = actions[e.index];
-                if (e.started) {
-                    if (!announced[e.index] && progress.onAction)
-                        progress.onAction(++started, count, action);
-                    announced[e.index] = 1;
-                } else if (e.problem == RemoteProblem::None) {
-                    ++result.done;
-                    if (action.kind == ActionKind::Delete)
-                        manifest.erase(action.file.path);
-                    else
-                        manifest[action.file.path] = e.sent;
-                } else if (problem == RemoteProblem::None || problem == RemoteProblem::Cancelled) {
-                    // The first fault is the one to report, over the cancels it caused.
-                    if (problem == RemoteProblem::None || e.problem != RemoteProblem::Cancelled) {
-                        problem = e.problem;
-                        result.detail = e.detail;
-                        result.hostKey = e.hostKey;
-                    }
-                }
-            }
-            for (std::thread& t : workers) t.join();
-            if (problem == RemoteProblem::None && cancel->load() && (!queue.empty() || end < count))
-                problem = RemoteProblem::Cancelled;
-        }
-        queue.clear();
-        begin = end;
-    }
-    writeManifest(manifestPath, manifest);
-    if (problem != RemoteProblem::None) {
-        result.problem = PublishProblem::Remote;
-        result.remote = problem;
-    }
-    return result;
+PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress) {
+    PublishRun run(request);
+    run.plan(progress);
+    run.send(progress);
+    return run.sweep(progress);
 }
 
 std::string scriptsProbeText(const PublishResult& r) {

@@ -1,7 +1,8 @@
-// Publishing a shop folder to its server, shared by the Publish form and the command line:
-// the shop is checked, the plan made from the folder, the manifest and the server's
-// listing, unfinished uploads of an earlier publish removed, and the files sent (pictures
-// first, scripts, then pages), deleted last.
+// Publishing a shop folder to its server, shared by the Publish form and the command line, in
+// three steps over one set of connections: the plan (the shop checked, the folder, the
+// manifest and the server's listing), sending (unfinished uploads of an earlier publish
+// removed, then pictures, the price list, scripts and pages) and the sweep (files gone from
+// the folder deleted).
 #pragma once
 
 #include <atomic>
@@ -54,8 +55,6 @@ std::vector<std::string> plainFtpTargets(const PublishRequest& request);
 bool scriptsNeedOwnPassword(const PublishRequest& request);
 
 inline constexpr std::size_t kMostDeletes = 50;
-// Connections to a server used at once while sending.
-inline constexpr std::size_t kConnections = 8;
 
 enum class PublishProblem {
     None,
@@ -90,12 +89,37 @@ struct PublishResult {
 struct PublishProgress {
     // Before each action: its number (from 1), the count and the action itself.
     std::function<void(std::size_t number, std::size_t count, const Action& action)> onAction;
-    const std::atomic<bool>* cancel = nullptr;  // looked at between files and while sending
+    // Looked at between files and by every request to a server, a stalled one too.
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+// One publish, step by step. Each step goes on from the one before and does nothing once the
+// result has a problem; `progress` serves that step only. Made by startPublish; the Publish
+// window reaches it through the publishing module's table.
+class Publication {
+  public:
+    virtual ~Publication() = default;
+    // Checks the shop, connects, lists the server and makes the plan, sends and deletes sorted
+    // in the order they are carried out. A dry run ends here, the unfinished uploads of an
+    // earlier publish in `swept`.
+    virtual const PublishResult& plan(const PublishProgress& progress) = 0;
+    // Takes the deletes out of the plan: the files gone from the folder stay on the server.
+    virtual void keepGoneFiles() = 0;
+    // Removes unfinished uploads, tries the scripts' folder and sends the plan's files.
+    virtual const PublishResult& send(const PublishProgress& progress) = 0;
+    // Deletes the plan's files gone from the folder.
+    virtual const PublishResult& sweep(const PublishProgress& progress) = 0;
+    // The live check's probes, over the connection to the scripts' folder the steps used;
+    // nullptr before the plan connected. Requests end once `cancel` is set.
+    virtual std::unique_ptr<ProbePlacer> probes(const std::atomic<bool>* cancel) = 0;
+};
+
+std::unique_ptr<Publication> startPublish(const PublishRequest& request);
 
 // The live check's probes, sent to and removed from the scripts' folder of `request`.
 std::unique_ptr<ProbePlacer> scriptsProbes(const PublishRequest& request);
 
+// All steps at once (a dry run: the plan only).
 PublishResult runPublish(const PublishRequest& request, const PublishProgress& progress = {});
 
 // What went wrong and what to do, said for the shop owner.

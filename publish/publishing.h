@@ -21,13 +21,12 @@ struct Publishing {
     // The account ("user@host") a target's password is kept under.
     std::string (*accountOf)(const Target& target);
     std::vector<std::string> (*plainFtpTargets)(const PublishRequest& request);
-    PublishResult (*run)(const PublishRequest& request, const PublishProgress& progress);
+    std::unique_ptr<Publication> (*startPublish)(const PublishRequest& request);
     std::string (*problemText)(const PublishResult& result, const PublishRequest& request);
     std::string (*scriptsProbeText)(const PublishResult& result);
     std::string (*faultText)(const ShopFault& fault);
     std::string (*actionWord)(ActionKind kind);
     std::vector<LiveFault> (*checkLiveShop)(const LiveCheckRequest& request);
-    std::unique_ptr<ProbePlacer> (*scriptsProbes)(const PublishRequest& request);
     std::string (*liveFaultText)(const LiveFault& fault);
     std::optional<PublishPlaces> (*rememberedPlaces)(const std::filesystem::path& shopFolder);
     bool (*rememberPlaces)(const std::filesystem::path& shopFolder, const PublishPlaces& places);

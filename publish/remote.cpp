@@ -1,5 +1,7 @@
 #include "publish/remote.h"
 
+#include "publish/curl_cancel.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -49,10 +51,7 @@ size_t readBytes(char* buffer, size_t size, size_t count, void* source) {
     return n;
 }
 
-int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
-    return cancel && cancel->load() ? 1 : 0;
-}
+constexpr long kCleanupSeconds = 5;
 
 std::string base64(const unsigned char* data, std::size_t size) {
     std::string text(4 * ((size + 2) / 3) + 1, '\0');
@@ -268,11 +267,12 @@ std::string Remote::quotePath(const std::string& relative) const {
 static int keyCheck(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
                     void* self);
 
-void Remote::prepare(const std::string& address) {
+void Remote::prepare(const std::string& address, const std::atomic<bool>* cancel) {
     CURL* c = m_handle->curl;
     curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    cancelTransferWith(c, cancel);
     if (std::getenv("TROLVANE_DEBUG_CURL")) {
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugTrace);
@@ -399,7 +399,7 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
         if (const RemoteProblem p = refuseControlCharacters(folder); p != RemoteProblem::None)
             return p;
         std::string text;
-        prepare(url(folder, true));
+        prepare(url(folder, true), m_cancel);
         if (m_target.scheme != Scheme::Sftp)
             curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
         curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendText);
@@ -462,8 +462,11 @@ RemoteProblem Remote::list(const std::set<std::string>& folders, Listing& files)
     return RemoteProblem::None;
 }
 
-RemoteProblem Remote::runQuote(const std::vector<std::string>& commands) {
-    prepare(url("", true));
+RemoteProblem Remote::runQuote(const std::vector<std::string>& commands,
+                               const std::atomic<bool>* cancel, long seconds) {
+    prepare(url("", true), cancel);
+    if (seconds)
+        curl_easy_setopt(m_handle->curl, CURLOPT_TIMEOUT, seconds);
     Slist quote(commands);
     curl_easy_setopt(m_handle->curl, CURLOPT_QUOTE, quote.list);
     curl_easy_setopt(m_handle->curl, CURLOPT_NOBODY, 1L);
@@ -501,7 +504,7 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
                 before.push_back("*MKD " + folder);
         }
     }
-    prepare(url(part, false));
+    prepare(url(part, false), cancel ? cancel : m_cancel);
     CURL* c = m_handle->curl;
     Slist preQuote(before);
     if (!before.empty())
@@ -518,15 +521,14 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
     curl_easy_setopt(c, CURLOPT_NEW_FILE_PERMS, static_cast<long>(mode));
     curl_easy_setopt(c, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, postQuote.list);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
     m_detail.clear();
     const RemoteProblem problem = problemOf(curl_easy_perform(c));
     if (problem != RemoteProblem::None) {
         const std::string detail = m_detail;
         const std::string prefix = m_target.scheme == Scheme::Sftp ? "*rm " : "*DELE ";
-        runQuote({prefix + quotePath(part)});
+        // Also after a Stop, but not for long: a server that does not answer leaves the
+        // temporary file to the next publish, which removes it.
+        runQuote({prefix + quotePath(part)}, nullptr, kCleanupSeconds);
         m_detail = detail;
     }
     return problem;
@@ -535,7 +537,8 @@ RemoteProblem Remote::send(const std::string& path, const std::string& bytes, in
 RemoteProblem Remote::remove(const std::string& path) {
     if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
         return p;
-    return runQuote({(m_target.scheme == Scheme::Sftp ? "rm " : "DELE ") + quotePath(path)});
+    return runQuote({(m_target.scheme == Scheme::Sftp ? "rm " : "DELE ") + quotePath(path)},
+                    m_cancel);
 }
 
 }  // namespace trolvane::publish
@@ -545,7 +548,7 @@ namespace trolvane::publish {
 RemoteProblem Remote::fetch(const std::string& path, std::string& bytes) {
     if (const RemoteProblem p = refuseControlCharacters(path); p != RemoteProblem::None)
         return p;
-    prepare(url(path, false));
+    prepare(url(path, false), m_cancel);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendText);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &bytes);
     m_detail.clear();

@@ -73,8 +73,13 @@ class Remote {
     // The regular files in the given folders (relative, "" for the target's own), by path
     // relative to the target. A folder that does not exist yet lists as empty.
     RemoteProblem list(const std::set<std::string>& folders, Listing& files);
+    // Every request from now on ends as Cancelled once `cancel` is set, a stalled one too
+    // (libcurl looks at it about once a second while it waits); nullptr for none.
+    void cancelWith(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+
     // Sends `bytes` to `path` (relative) with `mode`, creating folders as needed.
-    // `cancel` is looked at while sending: a cancelled file is removed from the server.
+    // `cancel` (else the one given to cancelWith) is looked at while sending: a cancelled file
+    // is removed from the server.
     RemoteProblem send(const std::string& path, const std::string& bytes, int mode, bool replace,
                        const std::atomic<bool>* cancel);
     RemoteProblem remove(const std::string& path);
@@ -92,17 +97,20 @@ class Remote {
 
   private:
     struct Handle;
-    void prepare(const std::string& url);
+    void prepare(const std::string& url, const std::atomic<bool>* cancel);
     std::string url(const std::string& relative, bool folder) const;
     std::string quotePath(const std::string& relative) const;
     RemoteProblem problemOf(int curlCode);
-    RemoteProblem runQuote(const std::vector<std::string>& commands);
+    // `seconds`: a time limit of its own (0: none but the usual).
+    RemoteProblem runQuote(const std::vector<std::string>& commands,
+                           const std::atomic<bool>* cancel, long seconds = 0);
     // BadName (and says why) when `relative` holds a control character.
     RemoteProblem refuseControlCharacters(const std::string& relative);
 
     Target m_target;
     Login m_login;
     std::unique_ptr<Handle> m_handle;
+    const std::atomic<bool>* m_cancel = nullptr;
     std::set<std::string> m_folders;  // FTP: folders known to be on the server
     std::string m_identity;           // the key file in use
     std::string m_knownHosts;         // the known hosts file in use

@@ -49,6 +49,23 @@ bool HeadlessViewManager::progress(View*, const std::string&, std::size_t done, 
     return !stopProgressAt || done < *stopProgressAt;
 }
 
+void HeadlessViewManager::runJob(View* owner, const std::function<void(JobProgress&)>& job) {
+    class Shown : public JobProgress {
+      public:
+        Shown(HeadlessViewManager& views, View* owner) : m_views(views), m_owner(owner) {}
+        void report(const std::string& text, std::size_t done, std::size_t total) override {
+            if (!m_views.progress(m_owner, text, done, total))
+                m_stop = true;
+        }
+
+      private:
+        HeadlessViewManager& m_views;
+        View* m_owner;
+    } progress(*this, owner);
+    job(progress);
+    endProgress(owner);
+}
+
 const publish::Publishing* HeadlessViewManager::publishing() {
     return &publish::linkedPublishing();
 }

@@ -68,6 +68,8 @@ class HeadlessViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View*) override { ++m_progressEnded; }
+    // Runs the job here and now; its progress is shown as by progress().
+    void runJob(View* owner, const std::function<void(JobProgress&)>& job) override;
     // The product table editor is a Qt window: here its openings are only recorded.
     bool editProducts(View*, const std::filesystem::path& tableFile) override {
         m_productsEdited.push_back(tableFile);

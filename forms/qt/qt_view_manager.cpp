@@ -11,10 +11,12 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibrary>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,10 +36,15 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "forms/qt/help_window.h"
 #include "forms/qt/qt_text.h"
@@ -74,7 +82,17 @@ std::unique_ptr<View> QtViewManager::createView(PVDialog& form, const FormLayout
 
 int QtViewManager::messageBox(View* owner, const std::string& text, const std::string& caption,
                               int code) {
-    QMessageBox box(ownerWidget(owner));
+    if (QThread::currentThread() != qApp->thread()) {
+        // Asked by a job: shown by the windows' thread, over the job's window, the job
+        // waiting for the answer.
+        int answer = IDCANCEL;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answer = messageBox(nullptr, text, caption, code); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(!owner && modal ? modal : ownerWidget(owner));
     box.setText(toQt(text));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setWindowTitle(toQt(caption));
@@ -142,6 +160,98 @@ bool QtViewManager::progress(View* owner, const std::string& caption, std::size_
 
 void QtViewManager::endProgress(View*) {
     delete m_progress.data();
+}
+
+namespace {
+
+// The job's report, kept until the window's thread shows it.
+class SharedProgress : public JobProgress {
+  public:
+    struct State {
+        std::string text;
+        std::size_t done = 0, total = 0;
+    };
+    void report(const std::string& text, std::size_t done, std::size_t total) override {
+        std::lock_guard lock(m_mutex);
+        m_state = {text, done, total};
+        m_fresh = true;
+    }
+    // The report since the last one taken, if any.
+    std::optional<State> take() {
+        std::lock_guard lock(m_mutex);
+        if (!std::exchange(m_fresh, false))
+            return std::nullopt;
+        return m_state;
+    }
+    void stopNow() { m_stop = true; }
+
+  private:
+    std::mutex m_mutex;
+    State m_state;
+    bool m_fresh = false;
+};
+
+// A progress window that stays until the job has ended: Stop, Escape and the close box ask the
+// job to stop and say so.
+class JobWindow : public QProgressDialog {
+  public:
+    JobWindow(QWidget* owner, SharedProgress& progress)
+        : QProgressDialog(owner), m_progress(progress) {
+        setObjectName(QStringLiteral("JobWindow"));
+        setWindowModality(Qt::WindowModal);
+        setAutoClose(false);
+        setAutoReset(false);
+        setMinimumDuration(0);
+        setRange(0, 0);
+        m_stop = new QPushButton(QStringLiteral("Stop"), this);
+        setCancelButton(m_stop);
+        disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+        connect(this, &QProgressDialog::canceled, this, [this] { stop(); });
+    }
+    // Shows the job's latest report.
+    void refresh() {
+        if (m_progress.stop().load())
+            return;
+        if (const std::optional<SharedProgress::State> state = m_progress.take()) {
+            setLabelText(toQt(state->text));
+            setRange(0, static_cast<int>(state->total));
+            setValue(static_cast<int>(state->done));
+        }
+    }
+
+  protected:
+    void reject() override { stop(); }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        stop();
+    }
+
+  private:
+    void stop() {
+        m_progress.stopNow();
+        m_stop->setEnabled(false);
+        setLabelText(QStringLiteral("Stopping\u2026"));
+    }
+    SharedProgress& m_progress;
+    QPushButton* m_stop;
+};
+
+}  // namespace
+
+void QtViewManager::runJob(View* owner, const std::function<void(JobProgress&)>& job) {
+    SharedProgress progress;
+    JobWindow window(ownerWidget(owner), progress);
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &window, &JobWindow::refresh);
+    watcher.setFuture(QtConcurrent::run([&] { job(progress); }));
+    window.show();
+    refresh.start(50);
+    if (!watcher.isFinished())
+        loop.exec();
+    watcher.waitForFinished();
 }
 
 bool QtViewManager::openAddress(const std::string& address) {

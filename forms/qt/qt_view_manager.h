@@ -31,6 +31,9 @@ class QtViewManager : public ViewManager {
     bool progress(View* owner, const std::string& caption, std::size_t done,
                   std::size_t total) override;
     void endProgress(View* owner) override;
+    // The job runs on a thread of Qt's pool; its window ("JobWindow") shows the progress and a
+    // Stop, which takes the job no further than its next look at it.
+    void runJob(View* owner, const std::function<void(JobProgress&)>& job) override;
     publish::SecretStore& secretStore() override;
     // Loads the publishing module the first time it is asked for.
     const publish::Publishing* publishing() override;

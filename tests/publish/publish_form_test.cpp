@@ -142,6 +142,50 @@ TEST_F(PublishFormTest, KeepsThePasswordInTheKeyringAndSaysWhatWentWrong) {
     EXPECT_NE(readFile(dir / "root/www/index.html"), "changed");
 }
 
+TEST_F(PublishFormTest, AsksAboutFaultsAndDeletesWithOneLoginToTheServer) {
+    fs::create_directories(dir / "root");
+    FtpServer server(dir / "ftpd", dir / "root", false);
+    const std::map<int, std::string> boxes{{PublishForm::kPagesTo, server.address("ftp", "/www")},
+                                           {PublishForm::kPassword, "secret"}};
+    publishWith(boxes);
+    ASSERT_EQ(m_status, "Published: 4 changes sent, 0 files unchanged.");
+    // The logins, as the server logs them.
+    auto logins = [&] {
+        const std::string log = readFile(dir / "ftpd/ftp.log");
+        std::size_t n = 0;
+        for (auto at = log.find("logged in."); at != std::string::npos;
+             at = log.find("logged in.", at + 1))
+            ++n;
+        return n;
+    };
+    std::size_t before = logins();
+    publishWith(boxes, PublishForm::kDryRun);
+    ASSERT_EQ(logins() - before, 1u) << readFile(dir / "ftpd/ftp.log");
+
+    // Declined, the page gone stays on the server.
+    fs::remove(m_shop / "about.htm");
+    views.answerMessage(IDYES);  // unencrypted
+    views.answerMessage(IDNO);   // the delete
+    publishWith(boxes, PublishForm::kPublish, true);
+    EXPECT_EQ(m_status, "Published: 0 changes sent, 3 files unchanged.");
+    EXPECT_TRUE(fs::exists(dir / "root/www/about.htm"));
+
+    writeFile(dir / "id_rsa", "PRIVATE KEY");
+    fs::create_symlink(dir / "id_rsa", m_shop / "logo.png");  // a fault of the shop
+    const std::size_t asked = views.messages().size();
+    views.answerMessage(IDYES);  // unencrypted
+    views.answerMessage(IDYES);  // despite the shop check
+    views.answerMessage(IDYES);  // the delete
+    before = logins();
+    publishWith(boxes, PublishForm::kPublish, true);
+    EXPECT_EQ(m_status, "Published: 1 changes sent, 3 files unchanged.");
+    EXPECT_FALSE(fs::exists(dir / "root/www/about.htm"));
+    EXPECT_EQ(logins() - before, 1u) << readFile(dir / "ftpd/ftp.log");
+    ASSERT_EQ(views.messages().size(), asked + 3);
+    EXPECT_TRUE(contains(views.messages()[asked + 1].text, "The shop has faults"));
+    EXPECT_TRUE(contains(views.messages()[asked + 2].text, "deletes 1 files"));
+}
+
 TEST_F(PublishFormTest, AsksForEachPlainFtpServerAndKeepsAPasswordPerLoginAndHost) {
     fs::create_directories(dir / "root");
     FtpServer server(dir / "ftpd", dir / "root", false);
