@@ -323,4 +323,56 @@ PriceListOutcome keepPricesOfPages(const fs::path& folder, const std::vector<fs:
     return keepPrices(folder, written);
 }
 
+namespace {
+
+// The files directly in `folder` with one of `extensions` (lower case), by name.
+std::vector<fs::path> filesIn(const fs::path& folder,
+                              std::initializer_list<std::string_view> extensions) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string extension = asciiLower(entry.path().extension().string());
+        if (entry.is_regular_file(ec) &&
+            std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+PriceListOutcome rebuildPriceList(const fs::path& folder) {
+    PriceListOutcome outcome{.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
+    std::vector<PriceEntry> offered;
+    for (const fs::path& page : filesIn(folder, {".htm", ".html"})) {
+        const std::optional<std::string> text = readWholeFile(page);
+        if (!text)
+            return outcome;
+        const std::vector<PriceEntry> entries = pricesInPage(*text, page.filename().string());
+        offered.insert(offered.end(), entries.begin(), entries.end());
+    }
+    outcome.conflicts = priceConflicts(folder, {}, offered);
+    if (!outcome.conflicts.empty()) {
+        outcome.write = PriceListWrite::Conflict;
+        return outcome;
+    }
+    std::vector<PriceEntry> list;
+    mergePrices(list, offered);
+    if (writeFileAtomically(outcome.file, [&](std::ostream& out) {
+            out << priceListText(list);
+            return true;
+        }) == FileWrite::Written)
+        outcome.write = PriceListWrite::Written;
+    return outcome;
+}
+
+PriceListOutcome refreshPriceList(const fs::path& folder) {
+    std::error_code ec;
+    bool kept = fs::exists(fs::symlink_status(folder / kPriceListFile, ec));
+    for (const fs::path& script : filesIn(folder, {".cgi"}))
+        kept = kept || readWholeFile(script).value_or("").find(kPriceListFile) != std::string::npos;
+    return kept ? rebuildPriceList(folder) : PriceListOutcome{};
+}
+
 }  // namespace trolvane::catalogue

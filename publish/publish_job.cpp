@@ -7,6 +7,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "catalogue/price_list.h"
 #include "core/atomic_file.h"
 
 namespace trolvane::publish {
@@ -140,6 +141,7 @@ PublishResult runPublish(const PublishRequest& request, const PublishProgress& p
         return result;
     }
     result.unencrypted = pagesTarget->scheme == Scheme::Ftp || scriptsTarget->scheme == Scheme::Ftp;
+    catalogue::refreshPriceList(request.folder);
 
     result.faults = checkShop(request.folder);
     if (!result.faults.empty() && !request.ignoreFaults) {
