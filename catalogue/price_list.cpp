@@ -182,9 +182,9 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
     std::vector<PriceEntry> entries;
     FormProducts form;
     std::string select;  // the name of the list whose options are being read
-    for (const html::Tag& tag : html::tagsOf(page)) {
+    html::forEachTag(page, [&](const html::Tag& tag) {
         if (!tag.closing && !tag.written())
-            continue;  // cut off by the page's end: a browser shows no such field
+            return;  // cut off by the page's end: a browser shows no such field
         const std::string* named = tag.attribute("name");
         const std::string name = named ? *named : "";
         const std::string* value = tag.attribute("value");
@@ -193,7 +193,7 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
         } else if (tag.name == "select") {
             select = tag.closing ? "" : name;
         } else if (tag.closing) {
-            continue;
+            return;
         } else if (tag.name == "option" && value) {
             if (sameIgnoringCase(select, "taxRate"))
                 FormProducts::addCharge(form.taxRates, *value);
@@ -211,7 +211,7 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
             else if (isProductField(name))
                 form.addProductValue(*value);
         }
-    }
+    });
     form.flushInto(entries);
     // The list could not tell a catalogue number that begins like its page lines from one.
     std::erase_if(entries,

@@ -4,6 +4,7 @@
 #include <libxml/encoding.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/ascii_case.h"
@@ -26,18 +27,26 @@ bool isNameCharacter(char c) {
 }
 
 // The parser's events, without a tree built: pages are read by the thousand. Byte offsets
-// come from the parser (xmlByteConsumed counts the page's own bytes); a tag's "<" is the
-// first one naming it after the content read before it.
+// come from the parser's position; a tag's "<" is the first one naming it after the content
+// read before it.
 struct Reading {
     htmlParserCtxtPtr parser = nullptr;
     std::string_view page;
-    std::vector<Tag> tags;
-    std::size_t read = 0;  // where the content reported so far ends
+    const std::function<void(const Tag&)>& visit;
+    std::size_t read = 0;                  // where the content reported so far ends
+    std::vector<std::size_t> convertedAt;  // each byte's offset in the converted page, and its end
 
+    // Where the parser is in the page. It reads the page converted (a byte beyond ASCII takes
+    // two), so its position is found among the converted offsets of the page's bytes.
     std::size_t here() const {
-        const long consumed = xmlByteConsumed(parser);
-        return consumed < 0 ? page.size()
-                            : std::min(static_cast<std::size_t>(consumed), page.size());
+        const xmlParserInputPtr input = parser->input;
+        if (!input)
+            return page.size();
+        const auto converted = static_cast<std::size_t>(input->consumed) +
+                               static_cast<std::size_t>(input->cur - input->base);
+        return static_cast<std::size_t>(
+            std::lower_bound(convertedAt.begin(), convertedAt.end(), converted) -
+            convertedAt.begin());
     }
 
     int line() const { return parser->input ? parser->input->line : 0; }
@@ -82,12 +91,12 @@ void startElement(void* context, const xmlChar* name, const xmlChar** attributes
             tag.end = end;
         }
     }
-    r.tags.push_back(std::move(tag));
+    r.visit(tag);
 }
 
 void endElement(void* context, const xmlChar* name) {
     Reading& r = reading(context);
-    r.tags.push_back({.name = text(name), .closing = true, .line = r.line()});
+    r.visit({.name = text(name), .closing = true, .line = r.line()});
 }
 
 // Text and comments: what they cover holds no tag.
@@ -109,13 +118,20 @@ const std::string* Tag::attribute(std::string_view wanted) const {
     return nullptr;
 }
 
-std::vector<Tag> tagsOf(std::string_view page) {
-    Reading r{.page = page, .tags = {}};
+void forEachTag(std::string_view page, const std::function<void(const Tag&)>& visit) {
+    Reading r{.page = page, .visit = visit, .convertedAt = {}};
+    r.convertedAt.reserve(page.size() + 1);
+    std::size_t converted = 0;
+    for (const char c : page) {
+        r.convertedAt.push_back(converted);
+        converted += static_cast<unsigned char>(c) < 0x80 ? 1 : 2;
+    }
+    r.convertedAt.push_back(converted);
     std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> parser(
         htmlCreateMemoryParserCtxt(page.data(), static_cast<int>(page.size())),
         &htmlFreeParserCtxt);
     if (!parser)
-        return {};  // an empty page
+        return;  // an empty page
     r.parser = parser.get();
     htmlSAXHandler events{};
     events.startElement = startElement;
@@ -130,10 +146,11 @@ std::vector<Tag> tagsOf(std::string_view page) {
     // comes back as the bytes it was.
     if (xmlCharEncodingHandlerPtr latin1 = xmlGetCharEncodingHandler(XML_CHAR_ENCODING_8859_1))
         xmlSwitchToEncoding(parser.get(), latin1);
+    // A charset the page declares would switch the reading over midway.
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
-                                         HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+                                         HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                         HTML_PARSE_IGNORE_ENC);
     htmlParseDocument(parser.get());
-    return std::move(r.tags);
 }
 
 Span attributeValueSpan(std::string_view page, const Tag& tag, std::string_view name) {

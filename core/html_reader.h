@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace trolvane::html {
 
 struct Attribute {
     std::string name;   // in lower case
-    std::string value;  // references decoded, as a form sends it: see tagsOf
+    std::string value;  // references decoded, as a form sends it: see forEachTag
 };
 
 struct Tag {
@@ -31,10 +32,10 @@ struct Tag {
     const std::string* attribute(std::string_view wanted) const;
 };
 
-// The page's start and end tags in order. An attribute value's characters beyond the page's
-// bytes (a reference such as "&euro;") come back as their Windows-1252 byte, or as a numeric
+// Hands `visit` the page's start and end tags in order. An attribute value's characters beyond the
+// page's bytes (a reference such as "&euro;") come back as their Windows-1252 byte, or as a numeric
 // reference where the code page has none, as a browser sends them.
-std::vector<Tag> tagsOf(std::string_view page);
+void forEachTag(std::string_view page, const std::function<void(const Tag&)>& visit);
 
 // Where a written tag's attribute value stands in the page, without its quotes: the value
 // the parser read for `name` found again in the tag's bytes. None (begin == end == npos)

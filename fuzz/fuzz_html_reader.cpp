@@ -8,9 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trolvane::html;
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    for (const Tag& tag : tagsOf(page)) {
+    forEachTag(page, [&](const Tag& tag) {
         if (!tag.written())
-            continue;
+            return;
         if (tag.end > page.size() || page[tag.begin] != '<' || page[tag.end - 1] != '>')
             std::abort();
         for (const Attribute& attribute : tag.attributes) {
@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  page.substr(span.begin, span.end - span.begin) != *tag.attribute(attribute.name)))
                 std::abort();
         }
-    }
+    });
     return 0;
 }

@@ -131,12 +131,12 @@ std::string pointFormsAtCopies(std::string_view page, const std::vector<std::str
     std::string text;
     text.reserve(page.size());
     std::size_t copied = 0;
-    for (const html::Tag& tag : html::tagsOf(page)) {
+    html::forEachTag(page, [&](const html::Tag& tag) {
         if (tag.closing || tag.name != "form")
-            continue;
+            return;
         const html::Span action = html::attributeValueSpan(page, tag, "action");
         if (!action.found())
-            continue;
+            return;
         const std::string_view value = page.substr(action.begin, action.end - action.begin);
         const std::string_view name = value.substr(value.rfind('/') + 1);
         for (const std::string& script : scripts) {
@@ -146,7 +146,7 @@ std::string pointFormsAtCopies(std::string_view page, const std::vector<std::str
             copied = action.end;
             break;
         }
-    }
+    });
     text.append(page.substr(copied));
     return text;
 }

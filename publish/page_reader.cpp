@@ -22,16 +22,16 @@ bool isPictureTag(const html::Tag& tag) {
 
 std::vector<PageLink> pageLinks(std::string_view page) {
     std::vector<PageLink> links;
-    for (const html::Tag& tag : html::tagsOf(page)) {
+    html::forEachTag(page, [&](const html::Tag& tag) {
         if (tag.closing || !tag.written())
-            continue;
+            return;
         if (tag.name == "form")
             links.push_back(
                 {PageLink::Kind::FormAction, cp1252ToUtf8(valueOf(tag, "action")), tag.line});
         else if (isPictureTag(tag))
             links.push_back(
                 {PageLink::Kind::PictureSource, cp1252ToUtf8(valueOf(tag, "src")), tag.line});
-    }
+    });
     return links;
 }
 

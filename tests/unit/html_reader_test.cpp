@@ -14,13 +14,13 @@ namespace {
 // The written start tags of a page as "name attribute=value ...", each with its bytes.
 std::vector<std::string> startTags(std::string_view page) {
     std::vector<std::string> tags;
-    for (const html::Tag& tag : html::tagsOf(page)) {
+    html::forEachTag(page, [&](const html::Tag& tag) {
         if (tag.closing || !tag.written())
-            continue;
+            return;
         std::string text = tag.name;
         for (const html::Attribute& a : tag.attributes) text += " " + a.name + "=" + a.value;
         tags.push_back(text + " @" + std::string(page.substr(tag.begin, tag.end - tag.begin)));
-    }
+    });
     return tags;
 }
 
@@ -59,14 +59,14 @@ TEST(HtmlReader, AValueIsFoundWhereItIsWrittenPlainly) {
     const std::string page =
         "<p>\xe9</p><form title=\" action=b.cgi\" Action\n=\"b.cgi\"><form action='a&amp;b.cgi'>";
     std::vector<std::string> found;
-    for (const html::Tag& tag : html::tagsOf(page)) {
+    html::forEachTag(page, [&](const html::Tag& tag) {
         if (tag.closing || tag.name != "form")
-            continue;
+            return;
         const html::Span span = html::attributeValueSpan(page, tag, "action");
         found.push_back(span.found() ? std::to_string(span.begin) + ":" +
                                            page.substr(span.begin, span.end - span.begin)
                                      : "none");
-    }
+    });
     EXPECT_EQ(found, (std::vector<std::string>{"45:b.cgi", "none"}));
 }
 

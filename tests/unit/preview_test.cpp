@@ -484,16 +484,18 @@ TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
 Answer submitFirstForm(int port, std::string_view page, const std::string& cookie = {}) {
     std::string action;
     std::vector<std::pair<std::string, std::string>> fields;
-    for (const trolvane::html::Tag& tag : trolvane::html::tagsOf(page)) {
-        if (tag.closing && tag.name == "form" && !action.empty())
-            break;
+    bool ended = false;
+    trolvane::html::forEachTag(page, [&](const trolvane::html::Tag& tag) {
+        ended = ended || (tag.closing && tag.name == "form" && !action.empty());
+        if (ended)
+            return;
         const std::string* name = tag.attribute("name");
         const std::string* value = tag.attribute("value");
         if (!tag.closing && tag.name == "form" && tag.attribute("action"))
             action = *tag.attribute("action");
         else if (!tag.closing && tag.name == "input" && name && value && !action.empty())
             fields.emplace_back(*name, *value);
-    }
+    });
     return send(port,
                 "POST " + action + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
                     "\r\nContent-Type: application/x-www-form-urlencoded\r\nReferer: "
