@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/encoding.h"
+#include "core/price_list_file.h"
 #include "core/products.h"
 #include "core/shop.h"
 #include "example/example_shop.h"
@@ -24,6 +26,20 @@ namespace {
 
 std::filesystem::path toPath(const QString& folder) {
     return std::filesystem::path(folder.toStdString());
+}
+
+// Why the cart script step is not done, in the terms shopProgress checks.
+QString scriptStepMissing(const ShopProgress& progress, const Settings& settings) {
+    if (progress.priceListMissing)
+        return QStringLiteral(
+                   "the price list %1 is missing beside the cart script: save the cart script "
+                   "again, which makes the list from the pages")
+            .arg(QString::fromLatin1(kPriceListFile));
+    const std::string script = cartScriptFileName(settings);
+    if (script.empty())
+        return QStringLiteral("the settings name no cart script");
+    return QStringLiteral("the cart script %1 is not in the shop folder")
+        .arg(QString::fromStdString(cp1252ToUtf8(script)));
 }
 
 }  // namespace
@@ -166,22 +182,27 @@ void MainWindow::showStartPage() {
         {"DetailsStep", "Shop details",
          "Your shop's name and address, e-mail, currency, delivery, tax and payment: the Listing "
          "Options form (Options).",
-         left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; }},
+         left(LeftToolbar::kListingOptions), [progress] { return progress().settingsFilled; },
+         [] { return QStringLiteral("no e-mail address for orders or enquiries is saved"); }},
         {"ProductsStep", "Products",
          "Keep your products in one table: add, edit, import and export them (Products).",
          [this] {
              m_context.views.editProducts(nullptr, productsFile(m_context.settings.iniFile));
          },
-         [this] { return std::filesystem::exists(productsFile(m_context.settings.iniFile)); }},
+         [this] { return std::filesystem::exists(productsFile(m_context.settings.iniFile)); },
+         [] { return QStringLiteral("the shop folder holds no product table"); }},
         {"CatalogueStep", "Catalogue pages",
          "Write the pages that show and sell your products (Catalogs).",
-         left(LeftToolbar::kCatalogues), [progress] { return progress().pagesWritten; }},
+         left(LeftToolbar::kCatalogues), [progress] { return progress().pagesWritten; },
+         [] { return QStringLiteral("the shop folder holds no catalogue page (.html)"); }},
         {"ScriptStep", "Cart script", "Write the shopping cart CGI that takes the orders (CGI).",
-         left(LeftToolbar::kCartScript), [progress] { return progress().scriptWritten; }},
+         left(LeftToolbar::kCartScript), [progress] { return progress().scriptWritten; },
+         [this, progress] { return scriptStepMissing(progress(), m_context.settings); }},
         {"PreviewStep",
          "Preview",
          "Try the shop on this computer: browse, order and read the mails it sends (Preview).",
          [this] { m_leftToolbar->previewShop(toPath(m_shop), {}); },
+         {},
          {}},
     };
     // Publishing joins the steps once the left tool bar has a button for it.
@@ -191,6 +212,7 @@ void MainWindow::showStartPage() {
                              "Publish",
                              "Copy the shop to your web server (Publish).",
                              left(c.id),
+                             {},
                              {}});
     m_startPage->showSteps(m_shop, std::move(steps), others);
 }

@@ -64,6 +64,7 @@ StartPage::StartPage(ShopChoices choices, QWidget* parent)
 void StartPage::clear() {
     m_steps.clear();
     m_marks.clear();
+    m_reasons.clear();
     // The button that asked for the change may be running still: the old page goes once
     // the event loop is back.
     if (m_body) {
@@ -145,7 +146,17 @@ void StartPage::showSteps(const QString& shop, std::vector<Step> steps,
         mark->setMinimumWidth(24);
         m_marks.push_back(mark);
         grid->addWidget(mark, row, 1);
-        grid->addWidget(new QLabel(step.line), row, 2);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(new QLabel(step.line));
+        auto* reason = new QLabel;
+        reason->setObjectName(step.name + QStringLiteral("Why"));
+        QFont italic = reason->font();
+        italic.setItalic(true);
+        reason->setFont(italic);
+        m_reasons.push_back(reason);
+        texts->addWidget(reason);
+        grid->addLayout(texts, row, 2);
     }
     m_content->addLayout(grid);
     m_content->addSpacing(12);
@@ -160,6 +171,9 @@ void StartPage::refreshMarks() {
         m_marks[i]->setText(done ? QStringLiteral("\u2714") : QString());
         m_marks[i]->setToolTip(done ? QStringLiteral("Done: its result is in the shop folder")
                                     : QString());
+        const QString why = !done && m_steps[i].whyNotDone ? m_steps[i].whyNotDone() : QString();
+        m_reasons[i]->setText(why.isEmpty() ? QString() : QStringLiteral("Not done yet: ") + why);
+        m_reasons[i]->setVisible(!why.isEmpty());
     }
 }
 

@@ -1,6 +1,6 @@
 // The start page in the main window's empty area: with no shop open, the ways to choose one;
 // with a shop open, the steps of building it in their order, each a button with a line on
-// what it does and a mark once its result is in the shop folder.
+// what it does and a mark once its result is in the shop folder, or else why not.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,7 @@ class StartPage : public QWidget {
         QString line;                // what it does, in one line
         std::function<void()> run;   // what the button does
         std::function<bool()> done;  // whether its result is in the shop folder; none: no mark
+        std::function<QString()> whyNotDone;  // said beside a step not done; none: nothing
     };
     struct ShopChoices {
         std::function<void()> create, open, example;
@@ -49,6 +50,7 @@ class StartPage : public QWidget {
     QVBoxLayout* m_content = nullptr;
     std::vector<Step> m_steps;
     std::vector<QLabel*> m_marks;
+    std::vector<QLabel*> m_reasons;  // why a step is not done, under its line
 };
 
 }  // namespace trolvane

@@ -9,6 +9,7 @@
 
 #include "core/ascii_case.h"
 #include "core/atomic_file.h"
+#include "core/html_reader.h"
 #include "core/text_lines.h"
 
 namespace trolvane::catalogue {
@@ -23,161 +24,6 @@ constexpr std::string_view kPageComment = "# page: ";
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
-
-// The character a reference names ("quot", "#34", "#x22"); none for a reference the page
-// writers never write or one beyond a single byte.
-std::optional<char> referencedCharacter(std::string_view name) {
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        {"quot", '"'}, {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
-    for (const auto& [entity, c] : kNamed)
-        if (sameIgnoringCase(name, entity))
-            return c;
-    if (name.size() < 2 || name[0] != '#')
-        return std::nullopt;
-    const bool hex = name[1] == 'x' || name[1] == 'X';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty())
-        return std::nullopt;
-    unsigned code = 0;
-    for (char d : digits) {
-        const auto u = static_cast<unsigned char>(d);
-        if (std::isdigit(u))
-            code = code * (hex ? 16 : 10) + static_cast<unsigned>(d - '0');
-        else if (hex && std::isxdigit(u))
-            code = code * 16 + static_cast<unsigned>(std::tolower(u) - 'a' + 10);
-        else
-            return std::nullopt;
-    }
-    if (code == 0 || code > 255)
-        return std::nullopt;
-    return static_cast<char>(code);
-}
-
-// An attribute value as a browser sends it: its character references decoded.
-std::string decodedReferences(std::string_view value) {
-    // Longer than any reference the page writers write; it also keeps the number in range.
-    constexpr std::size_t kLongestReference = 8;
-    std::string text;
-    for (std::size_t at = 0; at < value.size(); ++at) {
-        if (value[at] == '&') {
-            const std::size_t semicolon = value.substr(at, kLongestReference).find(';');
-            const std::optional<char> c =
-                semicolon == std::string_view::npos
-                    ? std::nullopt
-                    : referencedCharacter(value.substr(at + 1, semicolon - 1));
-            if (c) {
-                text += *c;
-                at += semicolon;
-                continue;
-            }
-        }
-        text += value[at];
-    }
-    return text;
-}
-
-// A start or end tag: its name in lower case ("input", "/form") and its attributes.
-struct Tag {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;
-
-    std::optional<std::string> attribute(std::string_view wanted) const {
-        for (const auto& [attributeName, value] : attributes)
-            if (sameIgnoringCase(attributeName, wanted))
-                return value;
-        return std::nullopt;
-    }
-};
-
-// Reads the tags of a page in order, passing over comments and the contents of scripts.
-class TagReader {
-  public:
-    explicit TagReader(std::string_view page) : m_page(page) {}
-
-    std::optional<Tag> next() {
-        while (m_at < m_page.size()) {
-            const std::size_t open = m_page.find('<', m_at);
-            if (open == std::string_view::npos)
-                break;
-            m_at = open + 1;
-            if (m_page.substr(open).starts_with("<!--")) {
-                const std::size_t end = m_page.find("-->", open + 4);
-                m_at = end == std::string_view::npos ? m_page.size() : end + 3;
-                continue;
-            }
-            std::size_t at = m_at;
-            const bool closing = at < m_page.size() && m_page[at] == '/';
-            if (closing)
-                ++at;
-            const std::size_t nameStart = at;
-            while (at < m_page.size() && std::isalnum(static_cast<unsigned char>(m_page[at]))) ++at;
-            if (at == nameStart)
-                continue;
-            Tag tag;
-            tag.name = closing ? "/" : "";
-            for (char c : m_page.substr(nameStart, at - nameStart))
-                tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            readAttributes(at, tag);
-            if (tag.name == "script" || tag.name == "style")
-                passContentsOf(tag.name);
-            return tag;
-        }
-        m_at = m_page.size();
-        return std::nullopt;
-    }
-
-  private:
-    void readAttributes(std::size_t at, Tag& tag) {
-        const std::string_view p = m_page;
-        auto skipSpace = [&] {
-            while (at < p.size() && isSpace(p[at])) ++at;
-        };
-        for (;;) {
-            skipSpace();
-            if (at >= p.size() || p[at] == '>')
-                break;
-            if (p[at] == '/') {
-                ++at;
-                continue;
-            }
-            const std::size_t nameStart = at;
-            while (at < p.size() && !isSpace(p[at]) && p[at] != '=' && p[at] != '>') ++at;
-            std::string name(p.substr(nameStart, at - nameStart));
-            skipSpace();
-            std::string value;
-            if (at < p.size() && p[at] == '=') {
-                ++at;
-                skipSpace();
-                if (at < p.size() && (p[at] == '"' || p[at] == '\'')) {
-                    const char quote = p[at++];
-                    const std::size_t end = std::min(p.find(quote, at), p.size());
-                    value = decodedReferences(p.substr(at, end - at));
-                    at = std::min(end + 1, p.size());
-                } else {
-                    const std::size_t valueStart = at;
-                    while (at < p.size() && !isSpace(p[at]) && p[at] != '>') ++at;
-                    value = decodedReferences(p.substr(valueStart, at - valueStart));
-                }
-            }
-            tag.attributes.emplace_back(std::move(name), std::move(value));
-        }
-        m_at = std::min(at + 1, p.size());
-    }
-
-    void passContentsOf(std::string_view name) {
-        for (std::size_t at = m_page.find("</", m_at); at != std::string_view::npos;
-             at = m_page.find("</", at + 2)) {
-            if (sameIgnoringCase(m_page.substr(at + 2, name.size()), name)) {
-                m_at = at;
-                return;
-            }
-        }
-        m_at = m_page.size();
-    }
-
-    std::string_view m_page;
-    std::size_t m_at = 0;
-};
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -336,24 +182,26 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
     std::vector<PriceEntry> entries;
     FormProducts form;
     std::string select;  // the name of the list whose options are being read
-    TagReader reader(page);
-    while (const std::optional<Tag> tag = reader.next()) {
-        const std::string name = tag->attribute("name").value_or("");
-        const std::optional<std::string> value = tag->attribute("value");
-        if (tag->name == "form" || tag->name == "/form") {
+    html::forEachTag(page, [&](const html::Tag& tag) {
+        if (!tag.closing && !tag.written())
+            return;  // cut off by the page's end: a browser shows no such field
+        const std::string* named = tag.attribute("name");
+        const std::string name = named ? *named : "";
+        const std::string* value = tag.attribute("value");
+        if (tag.name == "form") {
             form.flushInto(entries);
-        } else if (tag->name == "select") {
-            select = name;
-        } else if (tag->name == "/select") {
-            select.clear();
-        } else if (tag->name == "option" && value) {
+        } else if (tag.name == "select") {
+            select = tag.closing ? "" : name;
+        } else if (tag.closing) {
+            return;
+        } else if (tag.name == "option" && value) {
             if (sameIgnoringCase(select, "taxRate"))
                 FormProducts::addCharge(form.taxRates, *value);
             else if (sameIgnoringCase(select, "delivery"))
                 FormProducts::addCharge(form.deliveryCharges, *value);
             else
                 form.addProductValue(*value);
-        } else if (tag->name == "input" && value) {
+        } else if (tag.name == "input" && value) {
             if (sameIgnoringCase(name, "orderproducts"))
                 form.addCartString(*value);
             else if (sameIgnoringCase(name, "taxRate"))
@@ -363,7 +211,7 @@ std::vector<PriceEntry> pricesInPage(std::string_view page, const std::string& p
             else if (isProductField(name))
                 form.addProductValue(*value);
         }
-    }
+    });
     form.flushInto(entries);
     // The list could not tell a catalogue number that begins like its page lines from one.
     std::erase_if(entries,
@@ -473,6 +321,58 @@ PriceListOutcome keepPricesOfPages(const fs::path& folder, const std::vector<fs:
         written.insert(written.end(), offered.begin(), offered.end());
     }
     return keepPrices(folder, written);
+}
+
+namespace {
+
+// The files directly in `folder` with one of `extensions` (lower case), by name.
+std::vector<fs::path> filesIn(const fs::path& folder,
+                              std::initializer_list<std::string_view> extensions) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string extension = asciiLower(entry.path().extension().string());
+        if (entry.is_regular_file(ec) &&
+            std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+PriceListOutcome rebuildPriceList(const fs::path& folder) {
+    PriceListOutcome outcome{.write = PriceListWrite::NotWritten, .file = folder / kPriceListFile};
+    std::vector<PriceEntry> offered;
+    for (const fs::path& page : filesIn(folder, {".htm", ".html"})) {
+        const std::optional<std::string> text = readWholeFile(page);
+        if (!text)
+            return outcome;
+        const std::vector<PriceEntry> entries = pricesInPage(*text, page.filename().string());
+        offered.insert(offered.end(), entries.begin(), entries.end());
+    }
+    outcome.conflicts = priceConflicts(folder, {}, offered);
+    if (!outcome.conflicts.empty()) {
+        outcome.write = PriceListWrite::Conflict;
+        return outcome;
+    }
+    std::vector<PriceEntry> list;
+    mergePrices(list, offered);
+    if (writeFileAtomically(outcome.file, [&](std::ostream& out) {
+            out << priceListText(list);
+            return true;
+        }) == FileWrite::Written)
+        outcome.write = PriceListWrite::Written;
+    return outcome;
+}
+
+PriceListOutcome refreshPriceList(const fs::path& folder) {
+    std::error_code ec;
+    bool kept = fs::exists(fs::symlink_status(folder / kPriceListFile, ec));
+    for (const fs::path& script : filesIn(folder, {".cgi"}))
+        kept = kept || readWholeFile(script).value_or("").find(kPriceListFile) != std::string::npos;
+    return kept ? rebuildPriceList(folder) : PriceListOutcome{};
 }
 
 }  // namespace trolvane::catalogue

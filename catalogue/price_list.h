@@ -87,4 +87,14 @@ PriceListOutcome keepPrices(const std::filesystem::path& folder,
 PriceListOutcome keepPricesOfPages(const std::filesystem::path& folder,
                                    const std::vector<std::filesystem::path>& pages);
 
+// The price list in `folder` made again, whole, from what the pages there (.htm, .html) offer
+// now: nothing of a page since changed or removed is kept, so no order in which pages and
+// cart script were written leaves it missing or stale. With no page it lists nothing. When
+// two pages offer a product at different prices the list is left as it was (Conflict).
+PriceListOutcome rebuildPriceList(const std::filesystem::path& folder);
+
+// rebuildPriceList where the shop in `folder` keeps a price list: one is there, or a cart
+// script there (.cgi) names it, as one that checks prices does; else NotKept.
+PriceListOutcome refreshPriceList(const std::filesystem::path& folder);
+
 }  // namespace trolvane::catalogue

@@ -99,6 +99,8 @@ CartScriptWrite writeCartScriptFile(const Settings& s, const fs::path& file) {
     }
     result.script =
         writeFileAtomically(file, [&](std::ostream& out) { return writeCartScript(out, options); });
+    if (result.script == FileWrite::Written && s.checkPrices)
+        result.priceList = catalogue::rebuildPriceList(fs::absolute(file).parent_path());
     return result;
 }
 

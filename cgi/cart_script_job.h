@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/price_list.h"
 #include "core/atomic_file.h"
 #include "core/settings.h"
 
@@ -29,6 +30,9 @@ struct CartScriptWrite {
     // Whether the script was written; it is not tried when the key could be neither
     // read nor placed (key other than None and Placed).
     FileWrite script = FileWrite::NotCreated;
+    // With prices checked, the price list beside the script made again from the pages there
+    // (catalogue::rebuildPriceList), once the script is written.
+    catalogue::PriceListOutcome priceList = {};
 };
 
 // The file beside `script` that holds the owner's public key: the script's name with
@@ -44,7 +48,8 @@ bool ordersFolderLeavesDocumentRoot(std::string_view folder);
 std::string cardDetailsMailedInClear(const Settings& s);
 
 // Writes the cart script for the settings' server and language to `file`, whole or
-// not at all. With an owner's key in the settings, the key is first copied beside it.
+// not at all. With an owner's key in the settings, the key is first copied beside it; with
+// prices checked, the price list it reads from its folder is then made from the pages there.
 CartScriptWrite writeCartScriptFile(const Settings& s, const std::filesystem::path& file);
 
 }  // namespace trolvane

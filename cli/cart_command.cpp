@@ -6,6 +6,7 @@
 #include "cgi/cart_script_job.h"
 #include "cli/cli.h"
 #include "cli/page_command_support.h"
+#include "core/encoding.h"
 #include "core/price_list_file.h"
 
 namespace trolvane::cli {
@@ -131,12 +132,23 @@ void runCart(Context& context, const CartOptions& o) {
     if (s.stockList)
         context.out << "It refuses to add an item that the stock list of the sales "
                        "administration (supply.txt in the orders folder) marks out of stock.\n";
-    if (s.checkPrices)
-        context.out << "It takes orders only at the prices of the catalogue pages. The page "
-                       "commands write them into "
+    if (s.checkPrices) {
+        const catalogue::PriceListOutcome& list = written.priceList;
+        context.out << "It takes orders only at the prices of the catalogue pages, listed in "
                     << kPriceListFile
-                    << " beside the pages: transfer that file in ASCII mode into the folder of "
-                       "the cart script, and again after every change of a page.\n";
+                    << " beside the pages, made from the pages in its folder now and again by "
+                       "the page commands, the preview and publish: transfer that file in ASCII "
+                       "mode into the folder of the cart script, and again after every change of "
+                       "a page.\n";
+        if (list.write == catalogue::PriceListWrite::NotWritten)
+            context.err << "warning: the price list " << toTerminal(pathText(list.file))
+                        << " could not be written\n";
+        if (list.write == catalogue::PriceListWrite::Conflict)
+            context.err << "warning: the price list " << toTerminal(pathText(list.file))
+                        << " was kept as it was: "
+                        << toTerminal(catalogue::priceConflictsText(list.conflicts))
+                        << "; give the product the same price on every page\n";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ namespace trolvane {
 // Bytes that are not valid UTF-8 are kept as they are.
 std::string utf8ToCp1252(std::string_view utf8);
 std::string cp1252ToUtf8(std::string_view bytes);
+// What a reader of bytes taken as ISO-8859-1 gave as UTF-8, back as the bytes: characters
+// up to U+00FF as the byte of that value, any other as its Windows-1252 byte, or as a
+// numeric character reference ("&#8470;") where the code page lacks it, as a browser sends
+// a character its form's encoding lacks.
+std::string latin1ReadingToBytes(std::string_view utf8);
 bool isValidUtf8(std::string_view text);
 // Text a person handed the program in a file: Windows-1252 bytes, unless it is
 // valid UTF-8 holding non-ASCII text, which is converted.

@@ -74,8 +74,9 @@ ShopProgress shopProgress(const fs::path& folder, const Settings& settings) {
             progress.pagesWritten = true;
     }
     const std::string script = cartScriptFileName(settings);
-    progress.scriptWritten = !script.empty() && isFile(folder / script) &&
-                             (!settings.checkPrices || isFile(folder / kPriceListFile));
+    progress.priceListMissing = settings.checkPrices && !isFile(folder / kPriceListFile);
+    progress.scriptWritten =
+        !script.empty() && isFile(folder / script) && !progress.priceListMissing;
     return progress;
 }
 

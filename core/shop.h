@@ -35,10 +35,11 @@ ShopFolderProblem createShopFolder(const std::filesystem::path& folder, const Se
 
 // How far the shop in `folder` has come, from the files it holds.
 struct ShopProgress {
-    bool settingsFilled = false;  // a settings file with an order or enquiry address
-    bool pagesWritten = false;    // a catalogue page (.htm, .html) besides the tool pages
-    bool scriptWritten = false;   // the cart script the settings name, with its price list
-                                  // while prices are checked
+    bool settingsFilled = false;    // a settings file with an order or enquiry address
+    bool pagesWritten = false;      // a catalogue page (.htm, .html) besides the tool pages
+    bool scriptWritten = false;     // the cart script the settings name, with its price list
+                                    // while prices are checked
+    bool priceListMissing = false;  // prices are checked and the folder holds no price list
 };
 ShopProgress shopProgress(const std::filesystem::path& folder, const Settings& settings);
 

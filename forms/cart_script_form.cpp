@@ -1,6 +1,7 @@
 #include "forms/cart_script_form.h"
 
 #include "cgi/cart_script_job.h"
+#include "core/encoding.h"
 #include "core/price_list_file.h"
 
 namespace trolvane {
@@ -23,6 +24,19 @@ std::vector<std::string> languageItems() {
     std::vector<std::string> names;
     for (const auto& entry : kLanguages) names.emplace_back(entry.name);
     return names;
+}
+
+// What kept the price list from being made again from the pages, when something did.
+std::string priceListTrouble(const catalogue::PriceListOutcome& list) {
+    if (list.write == catalogue::PriceListWrite::NotWritten)
+        return "\n\nThe price list " + pathText(list.file) +
+               " could not be written: please check the disk and save again.";
+    if (list.write == catalogue::PriceListWrite::Conflict)
+        return "\n\nThe price list " + pathText(list.file) +
+               " has been kept as it was: " + catalogue::priceConflictsText(list.conflicts) +
+               ". The CGI takes a product at one price only: please give it the same price on "
+               "every page and save the page again.";
+    return {};
 }
 
 }  // namespace
@@ -267,11 +281,13 @@ void CartScriptForm::onSave() {
                 "your OpenPGP public key file under 'Encrypt order mails to public key file', "
                 "or offer no card payment by mail.";
     if (s.checkPrices)
-        done += std::string("\n\nIt takes orders only at the prices of the catalogue pages. ") +
-                "Saving a page writes them into the file " + kPriceListFile +
-                " beside the page: transfer that file in ASCII mode into the same folder as "
-                "the CGI file, and again after every change of a page. Without it the CGI "
-                "refuses every order.";
+        done += std::string("\n\nIt takes orders only at the prices of the catalogue pages, ") +
+                "listed in the file " + kPriceListFile +
+                " beside it, which has been made from the pages in its folder and is made again "
+                "whenever a page is saved, before each preview and before publishing: transfer "
+                "that file in ASCII mode into the same folder as the CGI file, and again after "
+                "every change of a page. Without it the CGI refuses every order." +
+                priceListTrouble(written.priceList);
     messageBox(done, "CGI file created", MB_OK_INFO);
     CloseWindow(kClosedByCancel);
 }

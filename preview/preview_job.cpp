@@ -175,6 +175,8 @@ PreviewSession startPreview(const fs::path& shopFolder, int port, const Settings
         session.problem = PreviewProblem::PerlMissing;
         return session;
     }
+    if (settings.checkPrices)
+        session.priceList = catalogue::rebuildPriceList(shopFolder);
     session.shop = prepareShop(shopFolder, *perl, settings);
     session.problem = fromShop(session.shop.problem);
     if (session.problem != PreviewProblem::None)

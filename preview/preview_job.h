@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/price_list.h"
 #include "preview/preview_server.h"
 #include "preview/preview_shop.h"
 
@@ -27,10 +28,13 @@ struct PreviewSession {
     PreparedShop shop;
     std::unique_ptr<PreviewServer> server;  // serving while the session lives
     std::string pageAddress;                // the page to open first
+    catalogue::PriceListOutcome priceList;  // made again from the pages, with prices checked
 };
 
-// Copies the shop in `shopFolder` to its preview place, its scripts written again from
-// `settings` (prepareShop), and serves it on `port` (0: any free port). `page`, when given,
+// With prices checked, makes the shop's price list again from its pages, so the preview takes
+// the orders the pages offer; then copies the shop in `shopFolder` to its preview place, its
+// scripts written again from `settings` (prepareShop), and serves it on `port` (0: any free
+// port). `page`, when given,
 // is the page to open first; else the first of pagesInOrder. "/" serves startPageHtml.
 PreviewSession startPreview(const std::filesystem::path& shopFolder, int port,
                             const Settings& settings, const std::filesystem::path& page = {});

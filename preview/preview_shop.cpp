@@ -1,6 +1,5 @@
 #include "preview/preview_shop.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "core/ascii_case.h"
 #include "core/atomic_file.h"
 #include "core/emitter.h"
+#include "core/html_reader.h"
 #include "core/text_lines.h"
 #include "publish/shop_files.h"
 
@@ -128,51 +128,25 @@ PreviewPlace previewPlace(const fs::path& shopFolder) {
 }
 
 std::string pointFormsAtCopies(std::string_view page, const std::vector<std::string>& scripts) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto startsAction = [&](std::size_t at) {
-        constexpr std::string_view word = "action";
-        if (at + word.size() > page.size() ||
-            (at > 0 && std::isalnum(static_cast<unsigned char>(page[at - 1]))))
-            return false;
-        for (std::size_t k = 0; k < word.size(); ++k)
-            if (std::tolower(static_cast<unsigned char>(page[at + k])) != word[k])
-                return false;
-        return true;
-    };
     std::string text;
     text.reserve(page.size());
     std::size_t copied = 0;
-    for (std::size_t at = 0; at < page.size(); ++at) {
-        if (!startsAction(at))
-            continue;
-        std::size_t pos = at + 6;
-        while (pos < page.size() && isBlank(page[pos])) ++pos;
-        if (pos == page.size() || page[pos] != '=')
-            continue;
-        ++pos;
-        while (pos < page.size() && isBlank(page[pos])) ++pos;
-        const char quote =
-            pos < page.size() && (page[pos] == '"' || page[pos] == '\'') ? page[pos] : 0;
-        const std::size_t start = pos + (quote ? 1 : 0);
-        std::size_t end = start;
-        while (end < page.size() && page[end] != '"' && page[end] != '\'' && page[end] != '>' &&
-               !isBlank(page[end]))
-            ++end;
-        const std::size_t after = end + (quote && end < page.size() && page[end] == quote ? 1 : 0);
-        if ((quote && after == end) ||
-            (after < page.size() && !isBlank(page[after]) && page[after] != '>'))
-            continue;
-        const std::string_view value = page.substr(start, end - start);
+    html::forEachTag(page, [&](const html::Tag& tag) {
+        if (tag.closing || tag.name != "form")
+            return;
+        const html::Span action = html::attributeValueSpan(page, tag, "action");
+        if (!action.found())
+            return;
+        const std::string_view value = page.substr(action.begin, action.end - action.begin);
         const std::string_view name = value.substr(value.rfind('/') + 1);
         for (const std::string& script : scripts) {
             if (name != fs::path(script).filename().string())
                 continue;
-            text.append(page.substr(copied, start - copied)).append("/").append(script);
-            copied = end;
+            text.append(page.substr(copied, action.begin - copied)).append("/").append(script);
+            copied = action.end;
             break;
         }
-        at = end > at ? end - 1 : at;
-    }
+    });
     text.append(page.substr(copied));
     return text;
 }

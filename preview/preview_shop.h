@@ -1,7 +1,7 @@
 // The shop folder as the preview serves it: a copy in a folder of the program's own, its
 // pages' forms pointed at the scripts, which are written again from the settings for the
 // preview: every mail they send goes to a local inbox and their temporary files are kept
-// beside it. The shop folder itself is only read.
+// beside it. The shop folder itself is only read here.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,6 @@
 // What publishing needs to know of a shop page: the scripts its forms post to and the
-// pictures it shows, each with its line. The page is read as a browser reads it: broken
-// markup is recovered from, and bytes are taken as Windows-1252 (the names that matter here
-// are plain ASCII in any encoding a page may declare).
+// pictures it shows, each with its line, read by the pages' one reader (core/html_reader.h)
+// and named in UTF-8 as the folder's files are (the page's bytes taken as Windows-1252).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/price_list.h"
 #include "core/atomic_file.h"
 #include "publish/sending_pool.h"
 
@@ -196,6 +197,7 @@ const PublishResult& PublishRun::plan(const PublishProgress& progress) {
     const Target& pagesTarget = *m_pagesTarget;
     const Target& scriptsTarget = *m_scriptsTarget;
     result.unencrypted = pagesTarget.scheme == Scheme::Ftp || scriptsTarget.scheme == Scheme::Ftp;
+    catalogue::refreshPriceList(request.folder);
 
     result.faults = checkShop(request.folder);
     if (!result.faults.empty() && !request.ignoreFaults) {

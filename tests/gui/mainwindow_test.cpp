@@ -705,6 +705,35 @@ class MainWindowTest : public QObject {
         QCOMPARE(readShopSettings(shop.toStdString()).refreshAddress, std::string("index.html"));
     }
 
+    // A step not done says why, in the terms its mark is set by: the cart script step names the
+    // missing script, then the missing price list while prices are checked.
+    void theStartPageSaysWhyAStepIsNotDone() {
+        const QString shop = QDir(dir.path()).filePath("steps");
+        whenModalOpens([&](QWidget* files) {
+            qobject_cast<QFileDialog*>(files)->selectFile(shop);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        frame->createShop();
+        const auto why = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* label = frame->startPage().findChild<QLabel*>("ScriptStepWhy");
+            return label && !label->isHidden() ? label->text() : QString();
+        };
+        settings.cartScriptAddress = "/cgi-bin/shop.cgi";
+        frame->startPage().refreshMarks();
+        QCOMPARE(why(), QStringLiteral("Not done yet: the cart script shop.cgi is not in the shop "
+                                       "folder"));
+        QFile script(QDir(shop).filePath("shop.cgi"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.close();
+        settings.checkPrices = true;
+        frame->startPage().refreshMarks();
+        QVERIFY2(why().contains("the price list catalog-prices.txt is missing"), qPrintable(why()));
+        settings.checkPrices = false;
+        frame->startPage().refreshMarks();
+        QCOMPARE(why(), QString());
+    }
+
     // When no browser starts, the owner is told so and shown the catalogue's address to
     // copy; the preview window names it too.
     void aBrowserThatDoesNotStartIsReportedWithTheAddress() {

@@ -13,7 +13,11 @@
 #include "admin/admin_password.h"
 #include "admin/admin_script.h"
 #include "catalogue/one_page.h"
+#include "catalogue/product_block.h"
+#include "catalogue/product_page_job.h"
 #include "cgi/cart_script.h"
+#include "cgi/cart_script_job.h"
+#include "core/html_reader.h"
 #include "preview/inbox.h"
 #include "preview/preview_job.h"
 #include "tests/support/test_support.h"
@@ -472,6 +476,103 @@ TEST_F(Preview, EveryVariantsMailLandsInTheInbox) {
             EXPECT_EQ(fs::status(mail.file).permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_FALSE(traps.ran()) << "a mail program of the server's ran";
+    }
+}
+
+// A shopper's click on the page's first form: its fields as the page holds them, posted to
+// where the preview points it, with the cart cookie the script set before.
+Answer submitFirstForm(int port, std::string_view page, const std::string& cookie = {}) {
+    std::string action;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool ended = false;
+    trolvane::html::forEachTag(page, [&](const trolvane::html::Tag& tag) {
+        ended = ended || (tag.closing && tag.name == "form" && !action.empty());
+        if (ended)
+            return;
+        const std::string* name = tag.attribute("name");
+        const std::string* value = tag.attribute("value");
+        if (!tag.closing && tag.name == "form" && tag.attribute("action"))
+            action = *tag.attribute("action");
+        else if (!tag.closing && tag.name == "input" && name && value && !action.empty())
+            fields.emplace_back(*name, *value);
+    });
+    return send(port,
+                "POST " + action + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nContent-Type: application/x-www-form-urlencoded\r\nReferer: "
+                    "http://127.0.0.1:" +
+                    std::to_string(port) + "/mug.html\r\n" +
+                    (cookie.empty() ? "" : "Cookie: ShoppingBasket=" + cookie + "\r\n"),
+                formBody(fields));
+}
+
+// Whichever comes first, the pages or the cart script that checks their prices, the preview
+// takes the orders the pages offer at their prices, and none at a price the pages no longer
+// ask.
+TEST_F(Preview, PagesAndACartScriptThatChecksPricesTakeOrdersInEitherOrder) {
+    settings.checkPrices = true;
+    settings.cartScriptAddress = "/cgi-bin/shop.cgi";
+    fs::remove(shop / "shop.html");
+    const auto writePage = [&](const std::string& price, bool checking) {
+        Settings s = settings;
+        s.checkPrices = checking;
+        const std::string record = trolvane::catalogue::productRecord(
+            {.price = price, .name = "Blue mug", .catalogNumber = "A-1"});
+        ASSERT_EQ(trolvane::catalogue::buildProductPage(record, shop / "mug.html",
+                                                        trolvane::catalogue::productPageOptions(s))
+                      .error,
+                  trolvane::catalogue::ProductPageError::None);
+    };
+    const auto writeScript = [&] {
+        ASSERT_EQ(trolvane::writeCartScriptFile(settings, shop / "shop.cgi").script,
+                  trolvane::FileWrite::Written);
+    };
+    // What a shopper adding the mug and then sending the order is answered.
+    const auto order = [&](const std::string& price) {
+        const PreviewSession session = startPreview(shop.path(), 0, settings);
+        EXPECT_EQ(session.problem, PreviewProblem::None);
+        if (session.problem != PreviewProblem::None)
+            return std::string("no preview");
+        const int port = session.server->port();
+        const Answer added =
+            submitFirstForm(port, readFile(session.shop.place.site() / "mug.html"));
+        if (added.body.find("Order not accepted") != std::string::npos)
+            return std::string("refused");
+        fs::remove_all(session.shop.place.inbox());
+        fs::create_directories(session.shop.place.inbox());
+        const Answer sent =
+            send(port,
+                 "POST /shop.cgi HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                     "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                     "Cookie: ShoppingBasket=|sales@shop.example,1," +
+                     price + ",Blue mug,A-1|\r\n",
+                 formBody({{"sc_action", "send_order"},
+                           {"User_name", "Jane Doe"},
+                           {"User_email", "jane@example.org"},
+                           {"PayMethod", "Check via mail"}}));
+        if (sent.body.find("Order not accepted") != std::string::npos)
+            return std::string("refused");
+        return std::to_string(readInbox(session.shop.place.inbox()).size()) + " mails";
+    };
+    {
+        SCOPED_TRACE("the cart script first");
+        writeScript();
+        EXPECT_TRUE(fs::exists(shop / trolvane::kPriceListFile));
+        writePage("12.50", true);
+        EXPECT_EQ(order("12.50"), "2 mails");
+    }
+    fs::remove(shop / "mug.html");
+    fs::remove(shop / trolvane::kPriceListFile);
+    {
+        SCOPED_TRACE("the pages first, written before prices were checked");
+        writePage("9.90", false);
+        writeScript();
+        EXPECT_EQ(order("9.90"), "2 mails");
+    }
+    {
+        SCOPED_TRACE("a page changed since the list was made");
+        writePage("11.00", false);
+        EXPECT_EQ(order("11.00"), "2 mails");
+        EXPECT_EQ(order("9.90"), "refused");
     }
 }
 
