@@ -186,6 +186,14 @@ TEST(PreviewPages, FormsPostToTheCopiedScript) {
         EXPECT_EQ(pointFormsAtCopies(c.page, scripts), c.previewed) << c.page;
 }
 
+// The folder's name is the same on every build, so a shop keeps its inbox and carts when the
+// program is built again: the first digits of the SHA-256 of the folder's full path.
+TEST(PreviewPages, APlaceIsNamedByTheShopFoldersDigest) {
+    setenv("XDG_CACHE_HOME", "/cache", 1);
+    EXPECT_EQ(previewPlace("/srv/shops/mugs").root,
+              fs::path("/cache/trolvane/preview/mugs-bdcafa1b86ed83e6"));
+}
+
 TEST_F(Preview, AFolderWithoutPagesOrScriptSaysWhatIsMissing) {
     struct Case {
         std::vector<std::string> remove;
