@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/choices.h"
+
 namespace trolvane {
 
 namespace {
@@ -125,7 +127,7 @@ void ListingOptionsForm::SetupWindow() {
     v.setChecked(kCalcTax, s.chargeTax);
     v.setChecked(kHideCatNo, s.hideCatalogueNumbers);
     v.setChecked(kTaxPerProduct, s.taxPerProduct);
-    v.setChecked(kPricesIncludeTax, s.taxPerProduct && s.pricesIncludeTax);
+    v.setChecked(kPricesIncludeTax, grossPricesChosen(s));
     v.setEnabled(kPricesIncludeTax, s.taxPerProduct);
     v.setChecked(s.pageStyle == PageStyle::Current ? kCurrentStyle : kClassicStyle, true);
 
