@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "core/choices.h"
+#include "core/mail_addresses.h"
 
 namespace trolvane::cli {
 
@@ -97,13 +98,17 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     set->callback([&context, assignments] {
         context.loadSettings();
         const auto all = namedSettings();
+        bool mailAddressSet = false;
         for (const auto& assignment : *assignments) {
             const auto eq = assignment.find('=');
             if (eq == std::string::npos)
                 throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
-            assign(context.settings, findSetting(all, assignment.substr(0, eq)),
-                   assignment.substr(eq + 1));
+            const NamedSetting& setting = findSetting(all, assignment.substr(0, eq));
+            assign(context.settings, setting, assignment.substr(eq + 1));
+            mailAddressSet |= setting.key == "OrderEmail" || setting.key == "QueryEmail";
         }
+        if (mailAddressSet && !shareMailAddresses(context.settings))
+            throw Error("OrderEmail and QueryEmail are both empty: the shop needs at least one", 2);
         context.saveSettings();
     });
 }

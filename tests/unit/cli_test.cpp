@@ -57,6 +57,7 @@ TEST_F(SettingsCommand, MistakesAreReportedAndChangeNothing) {
         {{"set", "currencySymbol=X", "nosuch=1"}, "no setting named 'nosuch'"},
         {{"set", "currencySymbol"}, "expected KEY=VALUE"},
         {{"set", "Owner_name=a\tb"}, "must not hold control characters"},
+        {{"set", "OrderEmail=", "QueryEmail="}, "OrderEmail and QueryEmail are both empty"},
     };
     for (const auto& c : cases) {
         const CliRun r = settings(c.args);
@@ -116,6 +117,14 @@ TEST_F(SettingsCommand, AChoiceTakesOnlyItsValues) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(ini)) << c.assignment;
     }
+}
+
+// As in the Listing Options, the one address given stands in for the other.
+TEST_F(SettingsCommand, OneMailAddressStandsInForTheOther) {
+    ASSERT_EQ(settings({"set", "QueryEmail=ask@shop.example"}).code, 0);
+    EXPECT_EQ(settings({"get", "OrderEmail"}).out, "ask@shop.example\n");
+    ASSERT_EQ(settings({"set", "OrderEmail=sales@shop.example"}).code, 0);
+    EXPECT_EQ(settings({"get", "QueryEmail"}).out, "ask@shop.example\n");
 }
 
 TEST_F(SettingsCommand, ChargesAndRatesMustBePlainDecimalNumbers) {
