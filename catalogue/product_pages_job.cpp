@@ -2,6 +2,7 @@
 
 #include "catalogue/product_list_checks.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "catalogue/product_page.h"
@@ -291,6 +292,15 @@ int writePages(Settings& s, const PagesRequest& r, const DetailsReading& details
             return true;
         ++number;
         const ProductValues& product = reader.product();
+        if (r.stopAtMandatoryMissing) {
+            std::vector<ProductKey> missing = missingValues(product, number);
+            if (std::ranges::any_of(missing, isMandatory)) {
+                result.product = number;
+                result.missing = std::move(missing);
+                result.error = PagesError::MandatoryMissing;
+                return false;
+            }
+        }
         if (!s.noMoreWarning && hooks.missing) {
             const std::vector<ProductKey> missing = missingValues(product, number);
             const MissingAnswer answer =
@@ -366,6 +376,10 @@ void placeRun(PendingRun& run, const PagesRequest& r, int lastProduct,
 }
 
 }  // namespace
+
+bool isMandatory(ProductKey key) {
+    return key == ProductKey::Price || key == ProductKey::Name;
+}
 
 PagesResult runProductPages(Settings& s, const PagesRequest& r, const PagesHooks& hooks) {
     PagesResult result;

@@ -60,7 +60,14 @@ struct PagesRequest {
     std::filesystem::path ownTemplate = {};
     // The owner's word that prices under a cent (isSubCentPrice) go into the pages unrounded.
     bool allowSubCent = false;
+    // A product without a mandatory value (isMandatory) ends the run, whether warnings are
+    // asked or not; off, the missing-items question decides, as it does for the other values.
+    bool stopAtMandatoryMissing = false;
 };
+
+// A product page needs its price and name: the values the missing-items warning calls
+// mandatory.
+bool isMandatory(ProductKey key);
 
 enum class MissingAnswer {
     GoOn,
@@ -92,8 +99,9 @@ enum class PagesError {
     PriceNotPlain,  // a product's price is not a plain number (isPlainPrice)
     PriceSubCent,   // a product's price is under a cent, without `allowSubCent`
     ReplaceRefused,
-    Cancelled,  // at the missing items of a product
-    Stopped,    // between pages
+    Cancelled,         // at the missing items of a product
+    MandatoryMissing,  // a product lacks a mandatory value, with stopAtMandatoryMissing
+    Stopped,           // between pages
     IndexNotCreated,
     PageNotCreated,
     NotWritten,  // a page could not be written or put in place
@@ -102,9 +110,10 @@ enum class PagesError {
 struct PagesResult {
     PagesError error = PagesError::None;
     int lastProduct = -1;  // the number of the last product page
-    int product = -1;      // the product a refused value or a cancel belongs to
+    int product = -1;      // the product a refused value, a cancel or a missing value belongs to
+    std::vector<ProductKey> missing = {};  // the values a MandatoryMissing product lacks
     ProductKey refused = ProductKey::Price;
-    std::string subCentPrice = {};  // the price of a PriceSubCent refusal
+    std::string subCentPrice = {};                // the price of a PriceSubCent refusal
     std::filesystem::path file = {};              // the file that could not be created or written
     std::vector<std::string> imagesWritten = {};  // button images written beside the pages
     PriceListOutcome priceList = {};              // while prices are checked, beside the pages

@@ -65,6 +65,11 @@ std::string keyList(const std::vector<cat::ProductKey>& keys) {
     return list;
 }
 
+// "product 2 lacks PRICE (price of item (mandatory))"
+std::string lacking(int number, const std::vector<cat::ProductKey>& missing) {
+    return "product " + std::to_string(number + 1) + " lacks " + toTerminal(keyList(missing));
+}
+
 void runPages(Context& context, const PagesOptions& o) {
     context.loadSettings();
     Settings& s = context.settings;
@@ -85,24 +90,15 @@ void runPages(Context& context, const PagesOptions& o) {
     request.baseName = base;
     request.index = !o.noIndex;
     request.allowSubCent = o.allowSubCent;
+    request.stopAtMandatoryMissing = !o.allowMissing;
     if (!o.templatePage.empty())
         request.ownTemplate = prepareTemplate(o, folder);
 
-    std::optional<std::string> stopped;
     const cat::PagesHooks hooks{
         .replaceExisting = [&](std::size_t, const fs::path&) { return o.force; },
         .missing =
             [&](int number, const std::vector<cat::ProductKey>& missing) {
-                const bool mandatory = std::ranges::any_of(missing, [](cat::ProductKey key) {
-                    return key == cat::ProductKey::Price || key == cat::ProductKey::Name;
-                });
-                const std::string what = "product " + std::to_string(number + 1) + " lacks " +
-                                         toTerminal(keyList(missing));
-                if (mandatory && !o.allowMissing) {
-                    stopped = what + "; give --allow-missing to write it all the same";
-                    return cat::MissingAnswer::Cancel;
-                }
-                context.err << "trolvane-cli: " << what << "\n";
+                context.err << "trolvane-cli: " << lacking(number, missing) << "\n";
                 return cat::MissingAnswer::GoOn;
             },
         .progress =
@@ -144,9 +140,12 @@ void runPages(Context& context, const PagesOptions& o) {
         case cat::PagesError::ReplaceRefused:
             throw Error("pages of the base name " + o.base + " exist already in " + o.folder +
                         "; give --force to replace them");
+        case cat::PagesError::MandatoryMissing:
+            throw Error(lacking(result.product, result.missing) +
+                        "; give --allow-missing to write it all the same; nothing was written");
         case cat::PagesError::Cancelled:
         case cat::PagesError::Stopped:
-            throw Error(stopped.value_or("the run was stopped") + "; nothing was written");
+            throw Error("the run was stopped; nothing was written");
         case cat::PagesError::IndexNotCreated:
         case cat::PagesError::PageNotCreated:
             throw Error("Unable to create the file " + file + "; nothing was written");
@@ -178,9 +177,9 @@ void addPagesCommand(CLI::App& app, Context& context) {
         "--details", o->details,
         "Product details file: product blocks of >KEY:value lines, each ended by a line "
         "beginning with '}'");
-    auto* fromTable = command->add_flag(
-        "--from-table", o->fromTable,
-        "Take the products from the shop's product table (products.csv) instead");
+    auto* fromTable =
+        command->add_flag("--from-table", o->fromTable,
+                          "Take the products from the shop's product table (products.csv) instead");
     details->excludes(fromTable);
     command->add_option("-b,--base", o->base, "Base name: the pages are BASE.html and BASE_N.html")
         ->required();

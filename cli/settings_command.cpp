@@ -2,26 +2,27 @@
 #include <memory>
 
 #include "cli/cli.h"
+#include "core/choices.h"
+#include "core/mail_addresses.h"
 
 namespace trolvane::cli {
 
 namespace {
 
 // Every persisted setting by its key: a key line, a list shown without its newline, or a
-// flag of the choices file.
+// line of the choices file.
 struct NamedSetting {
     std::string key;
     const KeySetting* keyLine = nullptr;
     const ListSetting* list = nullptr;
-    bool Settings::*choice = nullptr;
+    const ChoiceSetting* choice = nullptr;
 };
 
 std::vector<NamedSetting> namedSettings() {
     std::vector<NamedSetting> all;
     for (const auto& k : keySettings()) all.push_back({k.key, &k, nullptr});
     for (const auto& l : listSettings()) all.push_back({l.key, nullptr, &l});
-    all.push_back({"TaxPerProduct", nullptr, nullptr, &Settings::taxPerProduct});
-    all.push_back({"PricesIncludeTax", nullptr, nullptr, &Settings::pricesIncludeTax});
+    for (const auto& c : choiceSettings()) all.push_back({c.name, nullptr, nullptr, &c});
     return all;
 }
 
@@ -34,7 +35,7 @@ const NamedSetting& findSetting(const std::vector<NamedSetting>& all, const std:
 
 std::string shownValue(const Settings& s, const NamedSetting& setting) {
     if (setting.choice)
-        return s.*setting.choice ? "1" : "0";
+        return toTerminal(setting.choice->value(s));
     if (setting.keyLine)
         return toTerminal(keyValue(s, *setting.keyLine));
     std::string value = s.*setting.list->member;
@@ -48,14 +49,14 @@ void assign(Settings& s, const NamedSetting& setting, const std::string& typed) 
     if (std::any_of(value.begin(), value.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         throw Error("the value of " + setting.key + " must not hold control characters", 2);
-    const bool flag =
-        setting.choice ||
-        (setting.keyLine && std::holds_alternative<bool Settings::*>(setting.keyLine->member));
-    if (flag && value != "1" && value != "0")
-        throw Error(setting.key + " is a flag: 1 for on, 0 for off", 2);
+    const auto refuse = [&](const char* values) { throw Error(setting.key + " is " + values, 2); };
     if (setting.choice) {
-        s.*setting.choice = value == "1";
+        if (!setting.choice->set(s, value))
+            refuse(setting.choice->values);
     } else if (setting.keyLine) {
+        if (std::holds_alternative<bool Settings::*>(setting.keyLine->member) && value != "1" &&
+            value != "0")
+            refuse(kFlagValues);
         setKeyValue(s, *setting.keyLine, value);
     } else {
         std::string line = fitWidth(value, kListWidth - 1) + '\n';
@@ -97,13 +98,17 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     set->callback([&context, assignments] {
         context.loadSettings();
         const auto all = namedSettings();
+        bool mailAddressSet = false;
         for (const auto& assignment : *assignments) {
             const auto eq = assignment.find('=');
             if (eq == std::string::npos)
                 throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
-            assign(context.settings, findSetting(all, assignment.substr(0, eq)),
-                   assignment.substr(eq + 1));
+            const NamedSetting& setting = findSetting(all, assignment.substr(0, eq));
+            assign(context.settings, setting, assignment.substr(eq + 1));
+            mailAddressSet |= setting.key == "OrderEmail" || setting.key == "QueryEmail";
         }
+        if (mailAddressSet && !shareMailAddresses(context.settings))
+            throw Error("OrderEmail and QueryEmail are both empty: the shop needs at least one", 2);
         context.saveSettings();
     });
 }

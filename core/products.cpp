@@ -317,6 +317,32 @@ std::string_view rowFaultText(RowFault fault) {
     return {};
 }
 
+std::optional<RowFault> fieldFault(ProductField field, std::string_view value,
+                                   std::optional<std::size_t> rateDecimals) {
+    switch (field) {
+        case ProductField::Name:
+            return value.empty() ? std::optional(RowFault::NameMissing) : std::nullopt;
+        case ProductField::Price:
+            if (value.empty())
+                return RowFault::PriceMissing;
+            return isPlainDecimal(value) ? std::nullopt : std::optional(RowFault::PriceNotPlain);
+        case ProductField::TaxRate:
+            if (value.empty())
+                return std::nullopt;
+            if (!isPlainDecimal(value))
+                return RowFault::TaxRateNotPlain;
+            if (rateDecimals && significantDecimals(value) > *rateDecimals)
+                return RowFault::TaxRateTooPrecise;
+            return std::nullopt;
+        case ProductField::Delivery:
+            return value.empty() || isPlainDecimal(value)
+                       ? std::nullopt
+                       : std::optional(RowFault::DeliveryNotPlain);
+        default:
+            return std::nullopt;
+    }
+}
+
 std::size_t significantDecimals(std::string_view number) {
     const std::size_t point = number.find('.');
     if (point == std::string_view::npos)
@@ -446,19 +472,10 @@ std::string plainNumber(std::string_view text, bool decimalComma) {
 }
 
 std::optional<RowFault> rowFault(const Product& p, const ImportOptions& options) {
-    if (p[ProductField::Name].empty())
-        return RowFault::NameMissing;
-    if (p[ProductField::Price].empty())
-        return RowFault::PriceMissing;
-    if (!isPlainDecimal(p[ProductField::Price]))
-        return RowFault::PriceNotPlain;
-    const std::string& rate = p[ProductField::TaxRate];
-    if (!rate.empty() && !isPlainDecimal(rate))
-        return RowFault::TaxRateNotPlain;
-    if (!rate.empty() && options.rateDecimals && significantDecimals(rate) > *options.rateDecimals)
-        return RowFault::TaxRateTooPrecise;
-    if (!p[ProductField::Delivery].empty() && !isPlainDecimal(p[ProductField::Delivery]))
-        return RowFault::DeliveryNotPlain;
+    for (ProductField field :
+         {ProductField::Name, ProductField::Price, ProductField::TaxRate, ProductField::Delivery})
+        if (const auto fault = fieldFault(field, p[field], options.rateDecimals))
+            return fault;
     return std::nullopt;
 }
 

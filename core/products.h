@@ -150,6 +150,13 @@ enum class RowFault {
 };
 std::string_view rowFaultText(RowFault fault);
 
+// What is wrong with `value` as a product's `field`, by the table's rules: a name and a price
+// must be given, a price, tax rate or delivery charge must be a plain decimal, and a tax rate
+// may have no more decimals than `rateDecimals`. Nothing when the value is taken (any value of
+// the other fields is).
+std::optional<RowFault> fieldFault(ProductField field, std::string_view value,
+                                   std::optional<std::size_t> rateDecimals = std::nullopt);
+
 struct RefusedRow {
     std::size_t row;  // the record's number in the file, the header row being 1
     RowFault fault;

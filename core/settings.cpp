@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/atomic_file.h"
+#include "core/choices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -347,22 +348,6 @@ void writeSettings(std::ostream& out, const Settings& s) {
     out << '\n';
 }
 
-namespace {
-
-struct Choice {
-    const char* name;
-    std::variant<bool Settings::*, std::string Settings::*> member;
-};
-
-const Choice kChoices[] = {
-    {"RecordOrders", &Settings::recordOrders},
-    {"CheckPrices", &Settings::checkPrices},
-    {"OrdersFolder", &Settings::ordersFolder},
-    {"OrdersGroup", &Settings::ordersGroup},
-};
-
-}  // namespace
-
 fs::path choicesFile(const fs::path& iniFile) {
     return iniFile.parent_path() / "trolvane-choices.ini";
 }
@@ -377,45 +362,10 @@ void readChoices(std::istream& in, Settings& s) {
             continue;
         const std::string_view name = std::string_view(line).substr(0, eq);
         const std::string value = line.substr(eq + 1);
-        for (const auto& choice : kChoices) {
-            if (name != choice.name)
-                continue;
-            if (const auto* flag = std::get_if<bool Settings::*>(&choice.member))
-                s.*(*flag) = value == "1";
-            else
-                s.*std::get<std::string Settings::*>(choice.member) = value;
-        }
-        if (name == "OrderMailKey")
-            s.orderMailKey = value;
-        if (name == "Language")
-            s.language = languageNamed(value).value_or(Language::English);
-        if (name == "WebServer")
-            s.webServer = value == "NT" ? ServerKind::WindowsNT : ServerKind::Unix;
-        if (name == "OwnerMailSubject")
-            s.ownerMailSubject = fitSetting(&Settings::ownerMailSubject, value);
-        if (name == "ShopperMailSubject")
-            s.shopperMailSubject = fitSetting(&Settings::shopperMailSubject, value);
-        if (name == "AcknowledgementsPerHour" && !value.empty() && value.size() < 7 &&
-            value.find_first_not_of("0123456789") == std::string::npos)
-            s.acknowledgementsPerHour = std::stoi(value);
-        if (name == "AcknowledgementsShopPerHour" && !value.empty() && value.size() < 7 &&
-            value.find_first_not_of("0123456789") == std::string::npos)
-            s.acknowledgementsShopPerHour = std::stoi(value);
-        if (name == "StockList")
-            s.stockList = value == "1";
-        if (name == "PageStyle")
-            s.pageStyle = value == "current" ? PageStyle::Current : PageStyle::Classic;
-        if (name == "TaxPerProduct")
-            s.taxPerProduct = value == "1";
-        if (name == "PricesIncludeTax")
-            s.pricesIncludeTax = value == "1";
-        if (name == "AdminSessionUnbound")
-            s.adminSessionBoundToAddress = value != "1";
+        for (const auto& choice : choiceSettings())
+            if (name == choice.name)
+                choice.set(s, value);
     }
-    // The folder may be left empty by hand; the scripts then keep their orders beside the
-    // document root all the same.
-    if (s.ordersFolder.empty())
-        s.ordersFolder = std::string(kDefaultOrdersFolder);
 }
 
 bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view group) {
@@ -432,47 +382,15 @@ bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view grou
     return changed;
 }
 
-// The mail choices, and the other choices of the Create-CGI and Admin forms that the settings
-// file has no line for, are written only when they differ from their defaults, so that the
-// file of an earlier version keeps its bytes.
+// The choices past the first four are written only when they differ from their defaults, so
+// that the file of an earlier version keeps its bytes. A value is one line.
 void writeChoices(std::ostream& out, const Settings& s) {
-    for (const auto& choice : kChoices) {
-        out << choice.name << '=';
-        if (const auto* flag = std::get_if<bool Settings::*>(&choice.member))
-            out << (s.**flag ? '1' : '0');
-        else
-            out << s.*std::get<std::string Settings::*>(choice.member);
-        out << '\n';
-    }
-    if (!s.orderMailKey.empty())
-        out << "OrderMailKey=" << s.orderMailKey << '\n';
-    if (s.acknowledgementsPerHour != Settings{}.acknowledgementsPerHour)
-        out << "AcknowledgementsPerHour=" << s.acknowledgementsPerHour << '\n';
-    if (s.acknowledgementsShopPerHour != Settings{}.acknowledgementsShopPerHour)
-        out << "AcknowledgementsShopPerHour=" << s.acknowledgementsShopPerHour << '\n';
-    if (s.stockList)
-        out << "StockList=1\n";
     const Settings defaults;
-    if (s.language != defaults.language)
-        out << "Language=" << languageName(s.language) << '\n';
-    if (s.webServer != defaults.webServer)
-        out << "WebServer=NT\n";
-    // A subject is one line.
-    const auto oneLine = [](const std::string& text) {
-        return text.substr(0, text.find_first_of("\r\n"));
-    };
-    if (s.ownerMailSubject != defaults.ownerMailSubject)
-        out << "OwnerMailSubject=" << oneLine(s.ownerMailSubject) << '\n';
-    if (s.shopperMailSubject != defaults.shopperMailSubject)
-        out << "ShopperMailSubject=" << oneLine(s.shopperMailSubject) << '\n';
-    if (s.pageStyle == PageStyle::Current)
-        out << "PageStyle=current\n";
-    if (s.taxPerProduct)
-        out << "TaxPerProduct=1\n";
-    if (s.taxPerProduct && s.pricesIncludeTax)
-        out << "PricesIncludeTax=1\n";
-    if (!s.adminSessionBoundToAddress)
-        out << "AdminSessionUnbound=1\n";
+    for (const auto& choice : choiceSettings()) {
+        const std::string value = choice.value(s);
+        if (choice.alwaysWritten || value != choice.value(defaults))
+            out << choice.name << '=' << value.substr(0, value.find_first_of("\r\n")) << '\n';
+    }
 }
 
 void readSettingsFile(Settings& s) {

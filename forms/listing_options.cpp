@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/choices.h"
+#include "core/mail_addresses.h"
+
 namespace trolvane {
 
 namespace {
@@ -125,7 +128,7 @@ void ListingOptionsForm::SetupWindow() {
     v.setChecked(kCalcTax, s.chargeTax);
     v.setChecked(kHideCatNo, s.hideCatalogueNumbers);
     v.setChecked(kTaxPerProduct, s.taxPerProduct);
-    v.setChecked(kPricesIncludeTax, s.taxPerProduct && s.pricesIncludeTax);
+    v.setChecked(kPricesIncludeTax, grossPricesChosen(s));
     v.setEnabled(kPricesIncludeTax, s.taxPerProduct);
     v.setChecked(s.pageStyle == PageStyle::Current ? kCurrentStyle : kClassicStyle, true);
 
@@ -204,7 +207,7 @@ void ListingOptionsForm::onSave() {
     storeText(s, &Settings::enquiryFax, v.text(kFax));
     storeText(s, &Settings::currencySymbol, v.text(kCurrency));
 
-    if (s.orderEmail.empty() && s.enquiryEmail.empty()) {
+    if (!shareMailAddresses(s)) {
         if (messageBox("Both the order and enquiry E_mail addresses are missing. You must provide "
                        "at least one address.",
                        "E_Mail address(es) missing", MB_OKCANCEL_STOP) == IDCANCEL)
@@ -213,10 +216,6 @@ void ListingOptionsForm::onSave() {
             v.focus(kOrderEmail);
         return;
     }
-    if (s.enquiryEmail.empty())
-        s.enquiryEmail = s.orderEmail;
-    if (s.orderEmail.empty())
-        s.orderEmail = s.enquiryEmail;
 
     if (!storePairs(kDeliveryNames, kDeliveryCharges, s.deliveryList,
                     "Disparity in numbers of lines in delivery methods versus charges. Potential "

@@ -143,10 +143,10 @@ void ProductPagesForm::SetupWindow() {
     auto file = detailsOfTable();
     if (!file)
         file = chooseFile({.save = false,
-                                  .filter = "Product Details Files|*.inp*|All Files|*.*||",
-                                  .defaultExtension = "inp",
-                                  .initialName = "",
-                                  .confirmOverwrite = false});
+                           .filter = "Product Details Files|*.inp*|All Files|*.*||",
+                           .defaultExtension = "inp",
+                           .initialName = "",
+                           .confirmOverwrite = false});
     if (!file) {
         CloseWindow(0);
         return;
@@ -224,8 +224,7 @@ bool ProductPagesForm::CanClose() {
             out << text;
             return static_cast<bool>(out);
         }) != FileWrite::Written) {
-        messageBox("Unable to write the file " + pathText(m_detailsFile) +
-                       ". It is as it was.",
+        messageBox("Unable to write the file " + pathText(m_detailsFile) + ". It is as it was.",
                    "File Write Error", MB_OK_STOP);
         return false;
     }
@@ -408,6 +407,7 @@ bool ProductPagesForm::reportedFailure(const catalogue::PagesResult& result,
         case PagesError::PriceSubCent:  // the owner said no
         case PagesError::ReplaceRefused:
         case PagesError::Cancelled:
+        case PagesError::MandatoryMissing:  // the owner is asked about it instead
             return true;
         case PagesError::Stopped:
             messageBox("Writing the pages was stopped. No page has been written or changed.",

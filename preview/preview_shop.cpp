@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "core/atomic_file.h"
 #include "core/emitter.h"
 #include "core/html_reader.h"
+#include "core/sha256.h"
 #include "core/text_lines.h"
 #include "publish/shop_files.h"
 
@@ -121,10 +121,8 @@ PreviewPlace previewPlace(const fs::path& shopFolder) {
     fs::path folder = fs::weakly_canonical(fs::absolute(shopFolder), ec);
     if (ec)
         folder = fs::absolute(shopFolder);
-    const std::size_t hash = std::hash<std::string>{}(folder.string());
-    std::ostringstream name;
-    name << folder.filename().string() << '-' << std::hex << hash;
-    return {cacheFolder() / "preview" / name.str()};
+    return {cacheFolder() / "preview" /
+            (folder.filename().string() + '-' + sha256Hex(folder.string()).substr(0, 16))};
 }
 
 std::string pointFormsAtCopies(std::string_view page, const std::vector<std::string>& scripts) {

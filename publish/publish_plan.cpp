@@ -1,7 +1,5 @@
 #include "publish/publish_plan.h"
 
-#include <openssl/evp.h>
-
 #include <cstdlib>
 #include <sstream>
 
@@ -27,19 +25,6 @@ fs::path publishDataFolder() {
         return fs::path(xdg) / "trolvane" / "publish";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : ".") / ".local" / "share" / "trolvane" / "publish";
-}
-
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
 }
 
 fs::path manifestFile(const std::string& pagesTarget, const std::string& scriptsTarget) {

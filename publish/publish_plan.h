@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sha256.h"
 #include "publish/shop_files.h"
 
 namespace trolvane::publish {
@@ -32,8 +33,6 @@ std::filesystem::path manifestFile(const std::string& pagesTarget,
                                    const std::string& scriptsTarget);
 Manifest readManifest(const std::filesystem::path& file);
 bool writeManifest(const std::filesystem::path& file, const Manifest& manifest);
-
-std::string sha256Hex(std::string_view bytes);
 
 // The server's regular files by their path relative to the pages' or scripts' folder.
 using Listing = std::map<std::string, std::uint64_t>;

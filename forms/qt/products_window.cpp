@@ -159,19 +159,19 @@ Qt::ItemFlags ProductsModel::flags(const QModelIndex& index) const {
 }
 
 QString ProductsModel::numberFault(ProductField field, const std::string& text) const {
-    if (!isPlainDecimal(text) && !(text.empty() && field != ProductField::Price))
-        return QStringLiteral(
-                   "The %1 \"%2\" is not a number. Please type it as digits with at "
-                   "most one decimal point, such as 12.50.")
-            .arg(toQt(std::string(fieldHeader(field))), toQt(text));
-    if (field == ProductField::TaxRate && m_rateDecimals &&
-        significantDecimals(text) > *m_rateDecimals)
+    const std::optional<RowFault> fault = fieldFault(field, text, m_rateDecimals);
+    if (!fault)
+        return {};
+    if (fault == RowFault::TaxRateTooPrecise)
         return QStringLiteral(
                    "The tax rate \"%1\" has more decimals than the shop's tax rates, "
                    "which have at most %2. Please type it with at most %2 decimals.")
             .arg(toQt(text))
             .arg(*m_rateDecimals);
-    return {};
+    return QStringLiteral(
+               "The %1 \"%2\" is not a number. Please type it as digits with at "
+               "most one decimal point, such as 12.50.")
+        .arg(toQt(std::string(fieldHeader(field))), toQt(text));
 }
 
 bool ProductsModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -5,17 +5,17 @@
 
 #include "forms/headless/headless.h"
 #include "forms/preview_form.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 using namespace trolvane;
+using trolvane::test::TempDir;
 
 namespace {
 
 // The inbox lists the mails oldest first, shows the newest, and shows the one chosen.
 TEST(PreviewInbox, ListsAndShowsTheMails) {
-    const fs::path inbox = fs::temp_directory_path() / "trolvane-preview-inbox-test";
-    fs::remove_all(inbox);
-    fs::create_directories(inbox);
+    const TempDir inbox;
     std::ofstream(inbox / "1700000000-000001-001.eml")
         << "From: a@x\nTo: shop@x\nSubject: Order\n\none\n";
     std::ofstream(inbox / "1700000000-000001-002.eml")
@@ -40,7 +40,6 @@ TEST(PreviewInbox, ListsAndShowsTheMails) {
     EXPECT_TRUE(listed[0].ends_with("  From: a@x  To: shop@x  Subject: Order")) << listed[0];
     EXPECT_EQ(newest, "From: shop@x\nTo: a@x\nSubject: Copy\n\ntwo\n");
     EXPECT_EQ(chosen, "From: a@x\nTo: shop@x\nSubject: Order\n\none\n");
-    fs::remove_all(inbox);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_F(PublishFormTest, AsksAboutTheServersKeyShowsProgressAndCancels) {
     ::setenv("HOME", home.path().c_str(), 1);
     fs::create_directories(home / ".ssh");
     ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f",
-                          (home / ".ssh/id_ed25519").string()}),
+                          (home / ".ssh/id_ed25519").string()})
+                  .status,
               0);
     writeFile(dir / "sshd/authorized_keys", readFile(home / ".ssh/id_ed25519.pub"));
     const fs::path www = dir / "www";

@@ -1,8 +1,6 @@
 // Publishing over FTP with explicit TLS to a Python FTP server of the test's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "publish/publish_job.h"
 #include "tests/publish/servers.h"
 #include "tests/support/test_support.h"
@@ -147,19 +145,14 @@ TEST(PublishTarget, TheFolderIsTheDecodedPathOrNone) {
     }
 }
 
-// The command line, its input and its error output, run by the shell.
-struct ShellRun {
-    int code;
-    std::string err;
-};
-
-ShellRun runShell(const fs::path& work, const std::string& input, const std::string& env,
-                  const std::vector<std::string>& args) {
-    std::string command = "printf '" + input + "' | " + env + " '" + TROLVANE_CLI + "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >/dev/null 2>'" + (work / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), readFile(work / "err")};
+// The command line run as a program of its own, with `input` and the environment entries `env`.
+ProgramRun runCommand(const std::string& input, const std::vector<std::string>& env,
+                      const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TROLVANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> environment = ownEnvironment();
+    environment.insert(environment.end(), env.begin(), env.end());
+    return runProgram(argv, environment, input);
 }
 
 TEST(PublishFtp, TheCommandWarnsForEachPlainTargetAndSendsAPasswordOnlyToItsOwnServer) {
@@ -176,20 +169,20 @@ TEST(PublishFtp, TheCommandWarnsForEachPlainTargetAndSendsAPasswordOnlyToItsOwnS
                                            "--scripts-to",    scriptsTo,
                                            "--password-stdin"};
 
-    const ShellRun oneLine = runShell(work, "secret\\n", "", args);
-    EXPECT_EQ(oneLine.code, 2);
+    const ProgramRun oneLine = runCommand("secret\n", {}, args);
+    EXPECT_EQ(oneLine.status, 2);
     EXPECT_TRUE(contains(oneLine.err, "give its password on the second line")) << oneLine.err;
     EXPECT_FALSE(fs::exists(root / "www"));
 
-    const ShellRun wrong = runShell(work, "secret\\n\\n", "", args);
-    EXPECT_EQ(wrong.code, 1);
+    const ProgramRun wrong = runCommand("secret\n\n", {}, args);
+    EXPECT_EQ(wrong.status, 1);
     EXPECT_TRUE(contains(wrong.err, "unencrypted to " + pagesTo + ";")) << wrong.err;
     EXPECT_TRUE(contains(wrong.err, "unencrypted to " + scriptsTo + ";")) << wrong.err;
     EXPECT_TRUE(contains(wrong.err, "refused the login")) << wrong.err;
     EXPECT_FALSE(fs::exists(root / "cgi-bin/shop.cgi"));
 
-    const ShellRun traced = runShell(work, "secret\\nsecret\\n", "TROLVANE_DEBUG_CURL=1", args);
-    EXPECT_EQ(traced.code, 0) << traced.err;
+    const ProgramRun traced = runCommand("secret\nsecret\n", {"TROLVANE_DEBUG_CURL=1"}, args);
+    EXPECT_EQ(traced.status, 0) << traced.err;
     EXPECT_TRUE(contains(traced.err, "> PASS (hidden)")) << traced.err;
     EXPECT_FALSE(contains(traced.err, "PASS secret"));
     EXPECT_EQ(readFile(root / "cgi-bin/shop.cgi"), kCartScript);

@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <thread>
 
 #include "publish/publish_job.h"
@@ -159,7 +156,9 @@ TEST_F(PublishSftp, ANewHostKeyIsAskedAboutAndAChangedOneRefuses) {
 
     // Another key recorded for the server: publishing stops, whatever the answer would be.
     const fs::path other = m_dir / "other";
-    ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}), 0);
+    ASSERT_EQ(
+        runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}).status,
+        0);
     const std::string otherKey = readFile(other.string() + ".pub");
     writeFile(m_dir / "known_hosts", "[127.0.0.1]:" + std::to_string(m_server.port()) + " " +
                                          otherKey.substr(0, otherKey.rfind(' ')) + "\n");
@@ -174,7 +173,9 @@ TEST_F(PublishSftp, ANewHostKeyIsAskedAboutAndAChangedOneRefuses) {
 TEST_F(PublishSftp, ARefusedKeySaysSo) {
     PublishRequest r = request();
     const fs::path other = m_dir / "other";
-    ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}), 0);
+    ASSERT_EQ(
+        runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}).status,
+        0);
     r.login.identity = other.string();
     const PublishResult result = runPublish(r);
     EXPECT_EQ(result.remote, RemoteProblem::LoginRefused);
@@ -218,15 +219,14 @@ TEST_F(PublishSftp, AKilledPublishLeavesTheServedFilesWholeAndTheNextOneFinishes
     };
     std::vector<std::string> argv = args;
     argv.insert(argv.begin(), TROLVANE_CLI);
-    const int pid = startProgram(argv, m_dir / "cli.log");
-    ASSERT_GT(pid, 0);
+    BackgroundProgram publishing(argv, m_dir / "cli.log");
+    ASSERT_GT(publishing.pid(), 0);
     const fs::path part = m_www / "pics/.big.gif.trolvane-part";
     std::error_code ec;
     for (int i = 0; i < 400 && !(fs::exists(part, ec) && fs::file_size(part, ec) > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(fs::exists(part, ec)) << "killed before the picture was being sent";
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    publishing.stop(SIGKILL);
     EXPECT_EQ(readFile(m_www / "pics/big.gif"), bigPicture('a'));
 
     const CliRun again = runCli(args);
@@ -258,14 +258,9 @@ TEST_F(PublishSftp, OnATerminalTheCommandShowsOneProgressLine) {
         command += " '" + a + "'";
     // script(1) (util-linux) runs the command on a terminal of its own and passes on what it
     // shows, line ends as the terminal sends them.
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("script -qec \"" + command + "\" /dev/null").c_str(), "r"), &pclose);
-    ASSERT_TRUE(pipe);
-    std::string shown;
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-        shown.append(buffer, n);
-    EXPECT_EQ(pclose(pipe.release()), 0) << shown;
+    const ProgramRun run = runProgram({"script", "-qec", command, "/dev/null"});
+    const std::string& shown = run.out;
+    EXPECT_EQ(run.status, 0) << shown << run.err;
     EXPECT_TRUE(contains(shown, "\rsend pics/mug.gif (1/4)\x1b[K\rsend shop.cgi (2/4)\x1b[K"))
         << shown;
     EXPECT_TRUE(shown.ends_with("(4/4)\x1b[K\r\x1b[KSent 4 changes; 0 files unchanged.\r\n"))

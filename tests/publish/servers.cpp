@@ -1,54 +1,20 @@
 #include "tests/publish/servers.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <pwd.h>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <thread>
 
 #include "tests/support/test_support.h"
 
-extern char** environ;
-
 namespace trolvane::test {
-
-namespace {
-
-std::vector<char*> argvOf(const std::vector<std::string>& argv) {
-    std::vector<char*> list;
-    for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
-    list.push_back(nullptr);
-    return list;
-}
-
-void stop(int pid) {
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
-
-std::string output(const std::string& command) {
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::string text;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
-    return text;
-}
-
-}  // namespace
 
 void writeShop(const fs::path& folder, const std::string& script) {
     fs::create_directories(folder / "pics");
@@ -75,32 +41,6 @@ std::vector<fs::path> unfinishedUploads(const fs::path& folder) {
         if (entry.path().filename().string().ends_with(".trolvane-part"))
             found.push_back(entry.path());
     return found;
-}
-
-int runProgram(const std::vector<std::string>& argv) {
-    pid_t pid = 0;
-    std::vector<char*> list = argvOf(argv);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ) != 0)
-        return -1;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int startProgram(const std::vector<std::string>& argv, const fs::path& log) {
-    pid_t pid = 0;
-    std::vector<char*> list = argvOf(argv);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int failed = posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? 0 : pid;
 }
 
 int freePort() {
@@ -136,7 +76,8 @@ SshServer::SshServer(const fs::path& dir, bool passwords) : m_dir(dir), m_port(f
     fs::create_directories("/run/sshd");
     for (const char* key : {"hostkey", "client"})
         EXPECT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "test", "-f",
-                              (dir / key).string()}),
+                              (dir / key).string()})
+                      .status,
                   0);
     fs::copy_file(dir / "client.pub", dir / "authorized_keys");
     writeFile(dir / "sshd_config",
@@ -147,19 +88,18 @@ SshServer::SshServer(const fs::path& dir, bool passwords) : m_dir(dir), m_port(f
                   "PasswordAuthentication " +
                   (passwords ? "yes" : "no") +
                   "\nKbdInteractiveAuthentication no\nSubsystem sftp internal-sftp\n");
-    m_pid = startProgram({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()},
-                         dir / "sshd.log");
-    EXPECT_GT(m_pid, 0) << "/usr/sbin/sshd (openssh-server) could not be started";
+    m_server = BackgroundProgram(
+        {"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()}, dir / "sshd.log");
+    EXPECT_GT(m_server.pid(), 0) << "/usr/sbin/sshd (openssh-server) could not be started";
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "sshd.log");
 }
 
-SshServer::~SshServer() {
-    stop(m_pid);
-}
+SshServer::~SshServer() = default;
 
 std::string SshServer::hostFingerprint() const {
     const std::string line =
-        output("ssh-keygen -l -E sha256 -f " + (m_dir / "hostkey.pub").string());
+        runProgram({"ssh-keygen", "-l", "-E", "sha256", "-f", (m_dir / "hostkey.pub").string()})
+            .out;
     const auto start = line.find("SHA256:");
     return line.substr(start, line.find(' ', start) - start);
 }
@@ -179,14 +119,11 @@ SystemUser::SystemUser() : m_name("trolvane-test-" + std::to_string(::getpid()))
     for (int i = 0; i < 4; ++i) m_password += std::to_string(random());
     EXPECT_EQ(::geteuid(), 0u) << "a user with a password can only be made by root";
     runProgram({"userdel", m_name});  // left by a test that was killed
-    EXPECT_EQ(runProgram({"useradd", "--no-create-home", "--shell", "/bin/sh", m_name}), 0)
+    EXPECT_EQ(runProgram({"useradd", "--no-create-home", "--shell", "/bin/sh", m_name}).status, 0)
         << "useradd (passwd) could not make the user " << m_name;
-    FILE* chpasswd = popen("chpasswd", "w");
-    EXPECT_TRUE(chpasswd) << "chpasswd (passwd) could not be run";
-    if (chpasswd) {
-        std::fputs((m_name + ":" + m_password + "\n").c_str(), chpasswd);
-        EXPECT_EQ(pclose(chpasswd), 0) << "chpasswd did not set the password";
-    }
+    const ProgramRun chpasswd =
+        runProgram({"chpasswd"}, ownEnvironment(), m_name + ":" + m_password + "\n");
+    EXPECT_EQ(chpasswd.status, 0) << "chpasswd (passwd) did not set the password: " << chpasswd.err;
 }
 
 SystemUser::~SystemUser() {
@@ -194,7 +131,7 @@ SystemUser::~SystemUser() {
 }
 
 void SystemUser::own(const fs::path& folder) const {
-    EXPECT_EQ(runProgram({"chown", m_name, folder.string()}), 0);
+    EXPECT_EQ(runProgram({"chown", m_name, folder.string()}).status, 0);
 }
 
 WebServer::WebServer(const fs::path& dir, const fs::path& root, const std::string& cgi)
@@ -215,15 +152,13 @@ WebServer::WebServer(const fs::path& dir, const fs::path& root, const std::strin
                   "mimetype.assign = ( \".html\" => \"text/html\", \".txt\" => \"text/plain\", "
                   "\".cgi\" => \"text/plain\" )\n" +
                   cgi);
-    m_pid = startProgram({"/usr/sbin/lighttpd", "-D", "-f", (dir / "lighttpd.conf").string()},
-                         dir / "lighttpd.log");
-    EXPECT_GT(m_pid, 0) << "lighttpd could not be started";
+    m_server = BackgroundProgram(
+        {"/usr/sbin/lighttpd", "-D", "-f", (dir / "lighttpd.conf").string()}, dir / "lighttpd.log");
+    EXPECT_GT(m_server.pid(), 0) << "lighttpd could not be started";
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "lighttpd.log");
 }
 
-WebServer::~WebServer() {
-    stop(m_pid);
-}
+WebServer::~WebServer() = default;
 
 std::string WebServer::address() const {
     return "http://127.0.0.1:" + std::to_string(m_port);
@@ -235,7 +170,8 @@ FtpServer::FtpServer(const fs::path& dir, const fs::path& root, bool tls, int co
     EXPECT_EQ(
         runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                     "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                    (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()}),
+                    (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()})
+            .status,
         0);
     writeFile(dir / "server.py", R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -266,17 +202,16 @@ server = FTPServer(("127.0.0.1", port), handler)
 server.max_cons_per_ip = most
 server.serve_forever()
 )");
-    m_pid = startProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
-                          root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(),
-                          tls ? "tls" : "plain", std::to_string(connectionsPerClient)},
-                         dir / "ftp.log");
-    EXPECT_GT(m_pid, 0);
+    m_server =
+        BackgroundProgram({"/usr/bin/python3", (dir / "server.py").string(), std::to_string(m_port),
+                           root.string(), (dir / "cert.pem").string(), (dir / "key.pem").string(),
+                           tls ? "tls" : "plain", std::to_string(connectionsPerClient)},
+                          dir / "ftp.log");
+    EXPECT_GT(m_server.pid(), 0);
     EXPECT_TRUE(waitForPort(m_port)) << readFile(dir / "ftp.log");
 }
 
-FtpServer::~FtpServer() {
-    stop(m_pid);
-}
+FtpServer::~FtpServer() = default;
 
 std::string FtpServer::address(const std::string& scheme, const std::string& folder) const {
     return scheme + "://owner@127.0.0.1:" + std::to_string(m_port) + folder;

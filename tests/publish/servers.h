@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
+
 namespace trolvane::test {
 
 namespace fs = std::filesystem;
@@ -21,10 +23,6 @@ int fileMode(const fs::path& file);
 // Files under `folder` still under a temporary name of an upload.
 std::vector<fs::path> unfinishedUploads(const fs::path& folder);
 
-// Runs a program and waits; its exit code (-1 when it could not run).
-int runProgram(const std::vector<std::string>& argv);
-// Starts a program in the background; its process id.
-int startProgram(const std::vector<std::string>& argv, const fs::path& log);
 // Waits until something listens on 127.0.0.1:port; false after some seconds.
 bool waitForPort(int port);
 int freePort();
@@ -47,7 +45,7 @@ class SshServer {
   private:
     fs::path m_dir;
     int m_port = 0;
-    int m_pid = 0;
+    BackgroundProgram m_server;
 };
 
 // A user of this computer with a password, made for one test and removed after it: sshd
@@ -82,7 +80,7 @@ class WebServer {
 
   private:
     int m_port = 0;
-    int m_pid = 0;
+    BackgroundProgram m_server;
 };
 
 class FtpServer {
@@ -100,7 +98,7 @@ class FtpServer {
   private:
     fs::path m_dir;
     int m_port = 0;
-    int m_pid = 0;
+    BackgroundProgram m_server;
 };
 
 }  // namespace trolvane::test

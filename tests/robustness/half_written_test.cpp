@@ -119,11 +119,6 @@ class HalfWritten : public testing::TestWithParam<WriteKind> {
     void SetUp() override {
         // A write past the size limit then fails with EFBIG instead of stopping the writer.
         signal(SIGXFSZ, SIG_IGN);
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        root = fs::temp_directory_path() / ("trolvane-half-written-" + name);
-        fs::remove_all(root);
         shop = root / "shop";
         fs::create_directories(shop);
         writeFile(shop / "old-products.txt", products("Old product", 150));
@@ -142,11 +137,6 @@ class HalfWritten : public testing::TestWithParam<WriteKind> {
         before = folderFiles(shop);
     }
 
-    void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(root);
-    }
-
     // Runs trolvane-cli in `folder` (the shop folder unless given), under `prefix` (such as a
     // size limit) and with the extra environment given.
     ProgramRun cli(const std::vector<std::string>& args,
@@ -158,7 +148,7 @@ class HalfWritten : public testing::TestWithParam<WriteKind> {
         argv.push_back("trolvane.ini");
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-                                                "HOME=" + root.string()};
+                                                "HOME=" + root.path().string()};
         environment.insert(environment.end(), env.begin(), env.end());
         return runProgram(argv, environment, {}, folder.empty() ? shop : folder);
     }
@@ -172,7 +162,8 @@ class HalfWritten : public testing::TestWithParam<WriteKind> {
         return folderFiles(copy);
     }
 
-    fs::path root, shop;
+    TempDir root;
+    fs::path shop;
     Folder before;
 };
 

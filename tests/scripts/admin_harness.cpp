@@ -19,11 +19,7 @@ std::string sessionIn(const std::string& page) {
 }
 
 void AdminScriptTest::SetUp() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("trolvane-admin-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = m_folder.path();
     docRoot = dir / "www";
     ordersDir = docRoot / ".." / "trolvane-orders";  // as the scripts spell it by default
     mailDir = dir / "mails";
@@ -39,11 +35,6 @@ void AdminScriptTest::SetUp() {
     settings.enquiryEmail = "info@shop.example";
     settings.enquiryPhone = "555 0100";
     script = dir / "salesadm.cgi";
-}
-
-void AdminScriptTest::TearDown() {
-    if (!HasFailure())
-        fs::remove_all(dir);
 }
 
 fs::path AdminScriptTest::writeScript() {

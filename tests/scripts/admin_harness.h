@@ -20,7 +20,6 @@ std::string sessionIn(const std::string& page);
 class AdminScriptTest : public testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     fs::path writeScript();
     // Posts `body` as the administration page does, with `env` added ("NAME=value").
@@ -47,6 +46,7 @@ class AdminScriptTest : public testing::Test {
     Settings settings;
     std::string password = "open sesame";
     std::vector<std::pair<std::string, std::string>> scriptEdits;
+    TempDir m_folder;
     fs::path dir;        // the scripts' working directory
     fs::path docRoot;    // DOCUMENT_ROOT
     fs::path ordersDir;  // beside docRoot: settings.ordersFolder

@@ -114,9 +114,7 @@ TEST(AdminScriptText, SettingsBlock) {
 // Settings that need quoting, on both servers; the NT script carries no mail routines, and
 // perl -w finds nothing to warn about in the settings only they use.
 TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
-    const fs::path checkDir =
-        fs::temp_directory_path() / ("trolvane-admin-variants-" + std::to_string(getpid()));
-    fs::create_directories(checkDir);
+    const TempDir checkDir;
     for (const auto& [server, language] : {std::pair{ServerKind::Unix, Language::English},
                                            std::pair{ServerKind::WindowsNT, Language::English},
                                            std::pair{ServerKind::Unix, Language::German},
@@ -149,8 +147,6 @@ TEST(AdminScriptText, BothVariantsPassPerlCompileCheck) {
         const std::string owner = "O'Brien \"Teas\" $1 @all \\";
         EXPECT_EQ(values.out, owner + "\n/srv/www/../orders $x\na\"b@c\n") << values.err;
     }
-    if (!testing::Test::HasFailure())
-        fs::remove_all(checkDir);
 }
 
 // Both scripts as a whole, with a digest that stands for any.
@@ -232,18 +228,9 @@ TEST(AdminPassword, NoDigestWithoutPerlToConfirmIt) {
 
 class AdminJob : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("trolvane-admin-job-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        settings.adminScriptAddress = "/cgi-bin/salesadm.cgi";
-    }
-    void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(dir);
-    }
+    void SetUp() override { settings.adminScriptAddress = "/cgi-bin/salesadm.cgi"; }
     Settings settings;
-    fs::path dir;
+    TempDir dir;
 };
 
 TEST_F(AdminJob, WritesThePageThenTheScriptWithADigestAndNeverThePassword) {
@@ -305,7 +292,7 @@ TEST_F(AdminJob, SessionBindingFromTheCommandLineIsKept) {
                                          "-o",
                                          script,
                                          "--page-dir",
-                                         dir.string(),
+                                         dir.path().string(),
                                          "--password-file",
                                          (dir / "password").string()};
         args.insert(args.end(), step.flag.begin(), step.flag.end());

@@ -1,7 +1,5 @@
 // trolvane-cli cart: the script written from the settings file in each language, and its
 // refusals.
-#include <unistd.h>
-
 #include <sstream>
 
 #include "cli/cli.h"
@@ -17,16 +15,7 @@ struct CliRun {
 
 class CartCommand : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-cart-cli-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ini = dir / "trolvane.ini";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ini = dir / "trolvane.ini"; }
 
     CliRun run(std::vector<std::string> args) {
         args.insert(args.begin(), {"trolvane-cli", "--settings", ini.string()});
@@ -37,7 +26,8 @@ class CartCommand : public testing::Test {
         return {code, out.str(), err.str()};
     }
 
-    fs::path dir, ini;
+    TempDir dir;
+    fs::path ini;
 };
 
 TEST_F(CartCommand, WritesTheScriptFromTheSettingsFile) {

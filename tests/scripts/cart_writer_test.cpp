@@ -262,9 +262,7 @@ TEST(CartScriptText, OrderRecordingAndStatusQueryAreSwitchedOff) {
 
 // Every combination of the choices that pick lines of the script, in every language.
 TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
-    const std::string checkDir =
-        (fs::temp_directory_path() / ("trolvane-variants-" + std::to_string(getpid()))).string();
-    fs::create_directories(checkDir);
+    const TempDir checkDir;
     const std::string mailers[] = {"postmail", "blat", "C:\\Mail\\mailer.exe"};
     const std::string mailerNames[] = {"postmail", "blat", "other"};
     for (const auto& [language, languageText] : kLanguages) {
@@ -285,7 +283,7 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
                                      mailerNames[bits >> 5] + "-tax" + flag(s.chargeTax) +
                                      "-delivery" + flag(s.showDelivery) + "-hide" +
                                      flag(s.hideCatalogueNumbers) + "-cards" + flag(offersCards(s));
-            const fs::path file = fs::path(checkDir) / (name + ".cgi");
+            const fs::path file = checkDir / (name + ".cgi");
             const std::string text = scriptText(s);
             writeFile(file, text);
             EXPECT_TRUE(
@@ -298,8 +296,6 @@ TEST(CartScriptText, EveryVariantPassesPerlCompileCheck) {
             EXPECT_TRUE(contains(run.err, "syntax OK")) << name;
         }
     }
-    if (!testing::Test::HasFailure())
-        fs::remove_all(checkDir);
 }
 
 // Every script as a whole, for each language, server and choice of order recording and
@@ -315,12 +311,10 @@ TEST(CartScriptText, EveryVariantMatchesItsGolden) {
                     s.recordOrders = record;
                     s.checkPrices = checkPrices;
                     const std::string name =
-                        std::string(languageText) +
-                        (server == ServerKind::Unix ? "-unix" : "-nt") +
+                        std::string(languageText) + (server == ServerKind::Unix ? "-unix" : "-nt") +
                         (record ? "-record" : "") + (checkPrices ? "-prices" : "") + ".cgi";
                     SCOPED_TRACE(name);
-                    expectGolden(fs::path("tests/scripts/expected/scripts") / name,
-                                 scriptText(s));
+                    expectGolden(fs::path("tests/scripts/expected/scripts") / name, scriptText(s));
                 }
 }
 

@@ -1,8 +1,6 @@
 // The page style of the scripts' own pages: trolvane-cli cart and admin write the classic
 // scripts to the byte with --style classic or without the flag; the current style changes how
 // the pages look, never the fields they post, and every variant still compiles.
-#include <unistd.h>
-
 #include <map>
 #include <regex>
 #include <sstream>
@@ -17,18 +15,12 @@ namespace {
 class ScriptStyle : public testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("trolvane-script-style-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "www");
         ini = dir / "trolvane.ini";
         // The shop of the whole-script goldens.
         run({"settings", "set", "OrderEmail=sales@shop.example", "QueryEmail=info@shop.example"});
         writeFile(dir / "password", "open sesame\n");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), {"trolvane-cli", "--settings", ini.string()});
@@ -68,7 +60,8 @@ class ScriptStyle : public testing::Test {
 
     void keepCurrentStyle() { writeFile(choicesFile(ini), "PageStyle=current\n"); }
 
-    fs::path dir, ini;
+    TempDir dir;
+    fs::path ini;
 };
 
 struct Script {

@@ -1,15 +1,10 @@
 #include "tests/support/cgi_harness.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <regex>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,13 +16,6 @@ namespace trolvane::test {
 
 namespace {
 
-std::vector<char*> cStrings(const std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (const auto& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-    out.push_back(nullptr);
-    return out;
-}
-
 std::string shellQuoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -35,81 +23,6 @@ std::string shellQuoted(const std::string& text) {
 }
 
 }  // namespace
-
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      const std::string& input, const fs::path& cwd) {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
-        throw std::runtime_error("pipe failed");
-    auto args = cStrings(argv);
-    auto envp = cStrings(env);
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            _exit(126);
-        execve(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-
-    ProgramRun run;
-    std::size_t written = 0;
-    int toChild = in[1];
-    if (input.empty()) {
-        close(toChild);
-        toChild = -1;
-    }
-    std::vector<pollfd> fds;
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        fds.clear();
-        if (outOpen)
-            fds.push_back({out[0], POLLIN, 0});
-        if (errOpen)
-            fds.push_back({err[0], POLLIN, 0});
-        if (toChild >= 0)
-            fds.push_back({toChild, POLLOUT, 0});
-        if (poll(fds.data(), fds.size(), 20000) <= 0)
-            break;
-        for (const auto& p : fds) {
-            if (!p.revents)
-                continue;
-            if (p.fd == toChild) {
-                const ssize_t n = write(toChild, input.data() + written, input.size() - written);
-                if (n > 0)
-                    written += static_cast<std::size_t>(n);
-                if (n < 0 || written == input.size()) {
-                    close(toChild);
-                    toChild = -1;
-                }
-                continue;
-            }
-            char buffer[8192];
-            const ssize_t n = read(p.fd, buffer, sizeof buffer);
-            std::string& target = p.fd == out[0] ? run.out : run.err;
-            if (n > 0) {
-                target.append(buffer, static_cast<std::size_t>(n));
-            } else {
-                (p.fd == out[0] ? outOpen : errOpen) = false;
-            }
-        }
-    }
-    if (toChild >= 0)
-        close(toChild);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
 
 std::vector<std::string> CgiResponse::setCookies() const {
     std::vector<std::string> out;
@@ -255,11 +168,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 void CartScriptTest::SetUp() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("trolvane-cart-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = m_folder.path();
     mailDir = dir / "mails";
     binDir = dir / "bin";
     fs::create_directories(mailDir);
@@ -279,11 +188,6 @@ void CartScriptTest::SetUp() {
     script = dir / "trolvane.cgi";
 }
 
-void CartScriptTest::TearDown() {
-    if (!HasFailure())
-        fs::remove_all(dir);
-}
-
 fs::path CartScriptTest::writeScript() {
     std::ostringstream out;
     if (!settings.orderMailKey.empty()) {
@@ -299,7 +203,8 @@ fs::path CartScriptTest::writeScript() {
     // acknowledgements) in a folder of its own, unless it chooses one.
     const std::string tmpLine = "$tmpDir = \"/tmp\"; ";
     auto edits = scriptEdits;
-    if (std::none_of(edits.begin(), edits.end(), [&](const auto& e) { return e.first == tmpLine; })) {
+    if (std::none_of(edits.begin(), edits.end(),
+                     [&](const auto& e) { return e.first == tmpLine; })) {
         fs::create_directories(dir / "tmp");
         edits.push_back({tmpLine, "$tmpDir = \"" + (dir / "tmp").string() + "\"; "});
     }
@@ -326,9 +231,8 @@ std::vector<std::string> cgiEnvironment(const std::vector<std::string>& env) {
 namespace {
 
 std::vector<std::string> baseEnvironment(const std::string& extraPath) {
-    return cgiEnvironment(
-        {"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
-         "SCRIPT_NAME=/trolvane.cgi"});
+    return cgiEnvironment({"PATH=" + (extraPath.empty() ? "" : extraPath + ":") + "/usr/bin:/bin",
+                           "SCRIPT_NAME=/trolvane.cgi"});
 }
 
 }  // namespace

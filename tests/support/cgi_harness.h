@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
 namespace trolvane::test {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
-
-// Runs argv[0] (a full path) with exactly `env` as its environment, `input` on
-// its standard input, in `cwd` when given.
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      const std::string& input = {}, const fs::path& cwd = {});
 
 // What a CGI program printed: its header lines and the page after the empty line.
 struct CgiResponse {
@@ -97,8 +87,8 @@ struct CgiRequest {
     std::string path{};                 // PATH before /usr/bin:/bin
     // The one folder where the search for another mail program looks (LocalMailers.pm).
     std::string fallbackMailers{};
-    bool asWritten = false;             // run the script as it stands, not written afresh
-    std::vector<std::string> env{};     // entries put in place of those of their names, last
+    bool asWritten = false;          // run the script as it stands, not written afresh
+    std::vector<std::string> env{};  // entries put in place of those of their names, last
 };
 
 // A temporary shop: settings as a small business would have them, a capture
@@ -107,7 +97,6 @@ struct CgiRequest {
 class CartScriptTest : public testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes the script from `settings`, applying `scriptEdits` (exact text
     // replacements a test makes on purpose), and returns its path.
@@ -118,6 +107,7 @@ class CartScriptTest : public testing::Test {
     ProgramRun evalInScript(const std::string& code, const std::vector<std::string>& args = {});
     std::vector<MailCall> mailCalls() const { return readMailCalls(mailDir); }
 
+    TempDir m_folder;
     Settings settings;
     std::vector<std::pair<std::string, std::string>> scriptEdits;
     fs::path dir;      // the script's working directory

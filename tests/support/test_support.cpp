@@ -45,7 +45,10 @@ TempDir::TempDir(const std::string& suffix) {
     fs::create_directories(m_path);
 }
 
+// A failed test's folder stays for its files to be looked at; the next run starts it afresh.
 TempDir::~TempDir() {
+    if (testing::Test::HasFailure())
+        return;
     std::error_code ec;
     fs::remove_all(m_path, ec);
 }

@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 
 #include "catalogue/one_page_job.h"
 #include "catalogue/product_list.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane;
 using namespace trolvane::catalogue;
+using trolvane::test::ProgramRun;
 using trolvane::test::readFile;
+using trolvane::test::runProgram;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
 namespace fs = std::filesystem;
@@ -418,7 +420,7 @@ TEST(ExistingPage, AFileThatCannotBeRead) {
 // The page's scripts and event handlers must at least parse: every SCRIPT block, and every
 // handler attribute as a function body, go through `node --check`.
 TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
-    if (std::system("node --version >/dev/null 2>&1") != 0)
+    if (runProgram({"node", "--version"}).status != 0)
         GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
@@ -441,14 +443,14 @@ TEST(OnePageScript, IsSyntacticallyValidJavaScript) {
         script += "function handler" + std::to_string(handlers) + "() { " + (*it)[1].str() + " }\n";
     EXPECT_GT(handlers, 10u);
     writeFile(dir / "page.js", script);
-    const std::string command = "node --check '" + (dir / "page.js").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << script;
+    const ProgramRun check = runProgram({"node", "--check", (dir / "page.js").string()});
+    EXPECT_EQ(check.status, 0) << check.err << script;
 }
 
 // The page's Monify, run under node, turns a price or a total into the money text that
 // the display, the totals and the posted cart string carry.
 TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
-    if (std::system("node --version >/dev/null 2>&1") != 0)
+    if (runProgram({"node", "--version"}).status != 0)
         GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
@@ -470,17 +472,16 @@ TEST(OnePageScript, MonifyKeepsTwoDecimalsAndALeadingDigit) {
         expected += text + "\n";
     }
     writeFile(dir / "monify.js", script);
-    const std::string command = "node '" + (dir / "monify.js").string() + "' > '" +
-                                (dir / "monify.out").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir / "monify.out");
-    EXPECT_EQ(readFile(dir / "monify.out"), expected) << script;
+    const ProgramRun run = runProgram({"node", (dir / "monify.js").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << script;
 }
 
 // With a rate per product, the running total rounds as the cart script's Monify does: the
 // amount written with six decimals, then half away from zero, where Math.round of the binary
 // value would differ (1.005 is held as 1.00499...).
 TEST(OnePageScript, CentsRoundAsTheCartScriptDoes) {
-    if (std::system("node --version >/dev/null 2>&1") != 0)
+    if (runProgram({"node", "--version"}).status != 0)
         GTEST_SKIP() << "node is not installed";
     TempDir dir;
     Settings s = shop(true, true);
@@ -510,10 +511,9 @@ TEST(OnePageScript, CentsRoundAsTheCartScriptDoes) {
         expected += text + "\n";
     }
     writeFile(dir / "cents.js", script);
-    const std::string command =
-        "node '" + (dir / "cents.js").string() + "' > '" + (dir / "cents.out").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir / "cents.out");
-    EXPECT_EQ(readFile(dir / "cents.out"), expected) << script;
+    const ProgramRun run = runProgram({"node", (dir / "cents.js").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << script;
 }
 
 }  // namespace

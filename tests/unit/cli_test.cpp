@@ -19,18 +19,12 @@ CliRun run(std::vector<std::string> args) {
 
 class SettingsCommand : public testing::Test {
   protected:
-    void SetUp() override {
-        ini = fs::temp_directory_path() /
-              ("trolvane-cli-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini");
-        fs::remove(ini);
-    }
-    void TearDown() override { fs::remove(ini); }
     CliRun settings(std::vector<std::string> args) {
         args.insert(args.begin(), {"--settings", ini.string(), "settings"});
         return run(args);
     }
-    fs::path ini;
+    trolvane::test::TempDir folder;
+    fs::path ini = folder / "trolvane.ini";
 };
 
 TEST_F(SettingsCommand, PoundSignIsStoredAsOneByteAndPrintedAsUtf8) {
@@ -63,6 +57,7 @@ TEST_F(SettingsCommand, MistakesAreReportedAndChangeNothing) {
         {{"set", "currencySymbol=X", "nosuch=1"}, "no setting named 'nosuch'"},
         {{"set", "currencySymbol"}, "expected KEY=VALUE"},
         {{"set", "Owner_name=a\tb"}, "must not hold control characters"},
+        {{"set", "OrderEmail=", "QueryEmail="}, "OrderEmail and QueryEmail are both empty"},
     };
     for (const auto& c : cases) {
         const CliRun r = settings(c.args);
@@ -70,6 +65,66 @@ TEST_F(SettingsCommand, MistakesAreReportedAndChangeNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(ini)) << c.message;
     }
+}
+
+// Every line of the choices file is read and set by its name, as the file holds it.
+TEST_F(SettingsCommand, EveryChoiceIsSetAndReadByItsName) {
+    struct Case {
+        std::string key, value;
+    };
+    const Case cases[] = {
+        {"RecordOrders", "1"},
+        {"OrdersFolder", "/srv/orders"},
+        {"OrderMailKey", "/home/owner/key.asc"},
+        {"AcknowledgementsShopPerHour", "50"},
+        {"StockList", "1"},
+        {"Language", "Spanish"},
+        {"WebServer", "NT"},
+        {"ShopperMailSubject", "Your order"},
+        {"PageStyle", "current"},
+        {"TaxPerProduct", "1"},
+        {"PricesIncludeTax", "1"},
+        {"AdminSessionUnbound", "1"},
+    };
+    std::vector<std::string> set = {"set"};
+    for (const Case& c : cases) set.push_back(c.key + "=" + c.value);
+    ASSERT_EQ(settings(set).code, 0);
+    const std::string choices = readFile(ini.parent_path() / "trolvane-choices.ini");
+    const std::string shown = settings({"show"}).out;
+    for (const Case& c : cases) {
+        const std::string line = c.key + "=" + c.value + "\n";
+        EXPECT_NE(choices.find(line), std::string::npos) << choices;
+        EXPECT_NE(shown.find("\n" + line), std::string::npos) << shown;
+        EXPECT_EQ(settings({"get", c.key}).out, c.value + "\n");
+    }
+}
+
+TEST_F(SettingsCommand, AChoiceTakesOnlyItsValues) {
+    struct Case {
+        std::string assignment, message;
+    };
+    const Case cases[] = {
+        {"Language=Klingon", "Language is English, German or Spanish"},
+        {"WebServer=IIS", "WebServer is UNIX or NT"},
+        {"PageStyle=modern", "PageStyle is classic or current"},
+        {"AcknowledgementsPerHour=-3", "AcknowledgementsPerHour is a whole number"},
+        {"StockList=yes", "StockList is a flag: 1 for on, 0 for off"},
+        {"calcTax=2", "calcTax is a flag: 1 for on, 0 for off"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = settings({"set", c.assignment});
+        EXPECT_EQ(r.code, 2) << c.assignment;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(ini)) << c.assignment;
+    }
+}
+
+// As in the Listing Options, the one address given stands in for the other.
+TEST_F(SettingsCommand, OneMailAddressStandsInForTheOther) {
+    ASSERT_EQ(settings({"set", "QueryEmail=ask@shop.example"}).code, 0);
+    EXPECT_EQ(settings({"get", "OrderEmail"}).out, "ask@shop.example\n");
+    ASSERT_EQ(settings({"set", "OrderEmail=sales@shop.example"}).code, 0);
+    EXPECT_EQ(settings({"get", "QueryEmail"}).out, "ask@shop.example\n");
 }
 
 TEST_F(SettingsCommand, ChargesAndRatesMustBePlainDecimalNumbers) {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "core/price_list_file.h"
 #include "core/shop.h"
 #include "example/example_shop.h"
 #include "preview/preview_job.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane;
 using trolvane::test::readFile;
+using trolvane::test::runProgram;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
 namespace fs = std::filesystem;
@@ -29,8 +29,7 @@ TEST(ExampleShop, IsACompleteShopThePreviewOpensAtItsCatalogue) {
     const ShopProgress progress = shopProgress(shop, s);
     EXPECT_TRUE(progress.settingsFilled && progress.pagesWritten && progress.scriptWritten);
 
-    const std::string command = "perl -c '" + (shop / "shop.cgi").string() + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(runProgram({"perl", "-c", (shop / "shop.cgi").string()}).status, 0);
     const std::string prices = readFile(shop / kPriceListFile);
     for (const char* product : {"T-101|Green tea|3.99|", "S-401|Tea strainer|6.75|"})
         EXPECT_NE(prices.find(product), std::string::npos) << product << " in\n" << prices;

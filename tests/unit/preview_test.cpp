@@ -20,12 +20,15 @@
 #include "core/html_reader.h"
 #include "preview/inbox.h"
 #include "preview/preview_job.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
 using namespace trolvane::preview;
 using trolvane::ServerKind;
 using trolvane::Settings;
+using trolvane::test::ownEnvironment;
 using trolvane::test::readFile;
+using trolvane::test::runProgram;
 using trolvane::test::TempDir;
 using trolvane::test::writeFile;
 namespace fs = std::filesystem;
@@ -188,6 +191,14 @@ TEST(PreviewPages, FormsPostToTheCopiedScript) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(pointFormsAtCopies(c.page, scripts), c.previewed) << c.page;
+}
+
+// The folder's name is the same on every build, so a shop keeps its inbox and carts when the
+// program is built again: the first digits of the SHA-256 of the folder's full path.
+TEST(PreviewPages, APlaceIsNamedByTheShopFoldersDigest) {
+    setenv("XDG_CACHE_HOME", "/cache", 1);
+    EXPECT_EQ(previewPlace("/srv/shops/mugs").root,
+              fs::path("/cache/trolvane/preview/mugs-bdcafa1b86ed83e6"));
 }
 
 TEST_F(Preview, AFolderWithoutPagesOrScriptSaysWhatIsMissing) {
@@ -394,10 +405,7 @@ TEST_F(Preview, MailsLandInTheInboxInOrder) {
     const fs::path deliverer = session.shop.place.root / "deliver-mail";
     for (const char* mail : {"From: a@x\nTo: shop@x\nSubject: Order\n\nbody one\n",
                              "To: a@x\nFrom: shop@x\nSubject: Copy\n\nbody two\n"}) {
-        writeFile(cache / "mail", mail);
-        const std::string command =
-            "'" + deliverer.string() + "' a@x < '" + (cache / "mail").string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(runProgram({deliverer.string(), "a@x"}, ownEnvironment(), mail).status, 0);
     }
     const std::vector<InboxMail> mails = readInbox(session.shop.place.inbox());
     ASSERT_EQ(mails.size(), 2u);

@@ -373,6 +373,34 @@ TEST(ProductPagesRun, MissingItemsAreAskedPerProductUntilSwitchedOff) {
     }
 }
 
+// Asked to, a run ends at the first product without its price or name, even with the warnings
+// off, and writes nothing; the other missing values are still asked about.
+TEST(ProductPagesRun, AMandatoryValueMissingEndsARunThatStopsAtIt) {
+    const std::string details = ">PRICE:1\n>NAME:Pen\n}\n>PRICE:2\n>NAME:Ink\n}\n>PRICE:3\n}\n";
+    for (const bool warningsOff : {false, true}) {
+        SCOPED_TRACE(warningsOff);
+        TempDir dir;
+        Settings s = shop();
+        s.noMoreWarning = warningsOff;
+        int asked = 0;
+        const PagesResult result =
+            runProductPages(s,
+                            {.details = {.text = details, .file = {}},
+                             .folder = dir.path(),
+                             .baseName = "acme",
+                             .stopAtMandatoryMissing = true},
+                            {.missing = [&](int, const std::vector<ProductKey>&) {
+                                ++asked;
+                                return MissingAnswer::GoOn;
+                            }});
+        EXPECT_EQ(result.error, PagesError::MandatoryMissing);
+        EXPECT_EQ(result.product, 2);
+        EXPECT_EQ(result.missing.front(), ProductKey::Name);
+        EXPECT_EQ(asked, warningsOff ? 0 : 2);
+        EXPECT_TRUE(filesIn(dir.path()).empty());
+    }
+}
+
 TEST(ProductPagesRun, ReplacingExistingPagesIsAskedOnce) {
     TempDir dir;
     writeFile(dir / "acme_1.html", "earlier page 1");

@@ -321,6 +321,37 @@ TEST(ProductsImport, TaxColumnAndRateDecimalsOfTheShop) {
 // Each imported row replaces the first row of its catalogue number; the rows without one and
 // those new to the table are added in their order, a number repeated in the import replacing
 // the row it added.
+// One check per field, the same for a row imported and a cell typed in the Products window.
+TEST(ProductFields, EachFieldIsCheckedByTheTablesRule) {
+    using F = ProductField;
+    struct Case {
+        F field;
+        std::string value;
+        std::optional<std::size_t> rateDecimals;
+        std::optional<RowFault> fault;
+    };
+    const Case cases[] = {
+        {F::Name, "", {}, RowFault::NameMissing},
+        {F::Name, "Mug", {}, std::nullopt},
+        {F::Price, "", {}, RowFault::PriceMissing},
+        {F::Price, "4.9.0", {}, RowFault::PriceNotPlain},
+        {F::Price, "4,90", {}, RowFault::PriceNotPlain},
+        {F::Price, "4.90", {}, std::nullopt},
+        {F::TaxRate, "", 0, std::nullopt},
+        {F::TaxRate, "7 %", {}, RowFault::TaxRateNotPlain},
+        {F::TaxRate, "7.5", 0, RowFault::TaxRateTooPrecise},
+        {F::TaxRate, "7.50", 1, std::nullopt},
+        {F::TaxRate, "7.25", {}, std::nullopt},
+        {F::Delivery, "", {}, std::nullopt},
+        {F::Delivery, "-1", {}, RowFault::DeliveryNotPlain},
+        {F::CatalogNumber, "", {}, std::nullopt},
+        {F::Stock, "none", {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldFault(c.field, c.value, c.rateDecimals), c.fault)
+            << fieldHeader(c.field) << " \"" << c.value << "\"";
+}
+
 TEST(ProductsImport, MergeReplacesByCatalogueNumberAndAddsTheRest) {
     const std::vector<Product> table = {product("A", "Pen", "1"), product("", "Loose", "2"),
                                         product("B", "Ink", "3"), product("A", "Pen again", "4")};

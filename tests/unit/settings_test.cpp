@@ -9,8 +9,11 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/test_support.h"
+
 namespace fs = std::filesystem;
 using namespace trolvane;
+using trolvane::test::TempDir;
 
 namespace {
 
@@ -320,26 +323,19 @@ TEST(WindowAmount, TakesOneDecimalCommaBetweenDigits) {
 class IniLocation : public testing::Test {
   protected:
     void SetUp() override {
-        root =
-            fs::temp_directory_path() /
-            ("trolvane-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         fs::create_directories(root / "cwd");
         fs::create_directories(root / "config");
         saved = fs::current_path();
         fs::current_path(root / "cwd");
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(saved); }
     static void writeFile(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
-    fs::path root, saved;
+    TempDir root;
+    fs::path saved;
 };
 
 TEST_F(IniLocation, NoFileAnywhereGivesDefaultsAndExitCreatesTheUserFile) {
