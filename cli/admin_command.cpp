@@ -60,8 +60,8 @@ std::string passwordFaultText(AdminPasswordFault fault) {
 }
 
 void runAdmin(Context& context, const AdminOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     if (o.server == "unix")
         s.webServer = ServerKind::Unix;
     else if (o.server == "nt")

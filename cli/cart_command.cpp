@@ -40,8 +40,8 @@ void runCart(Context& context, const CartOptions& o) {
     if (!language)
         throw Error("unknown language '" + o.language + "'", 2);
 
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     // The page commands keep the price list while the choice is on, so it is kept for them.
     bool changed = false;
     if ((o.checkPrices || o.noCheckPrices) && o.checkPrices != s.checkPrices) {

@@ -52,7 +52,7 @@ std::string entries(const std::string& column) {
 // list was written.
 bool saveProductList(Context& context, const CatalogueOptions& o, std::string_view pageText,
                      const fs::path& folder) {
-    Settings& s = context.settings;
+    Settings& s = context.shop.settings;
     cat::ProductFile file;
     if (o.fromTable) {
         const std::vector<Product> table = readShopTable(context);
@@ -68,8 +68,8 @@ bool saveProductList(Context& context, const CatalogueOptions& o, std::string_vi
         throw Error("the product file " + source +
                     " holds more than the product list's columns can take");
     if (file.commaPrice)
-        throw Error(cat::commaPriceText(file.commaPrice->line, source,
-                                        toTerminal(file.commaPrice->price)));
+        throw Error(
+            cat::commaPriceText(file.commaPrice->line, source, toTerminal(file.commaPrice->price)));
     cat::takeOrderEmail(s, s.orderEmail);
     const cat::ProductListSave save =
         cat::saveProductList(s, file.columns, false, pageText, folder,
@@ -92,17 +92,17 @@ bool saveProductList(Context& context, const CatalogueOptions& o, std::string_vi
                     source + ": the price \"" + toTerminal(save.unpriced->typed) +
                     "\" is not a number (digits with at most one decimal point, such as 12.50)");
     if (save.subCent)
-        throw Error(subCentRefused("line " + std::to_string(file.nameLines.at(save.subCent->row)) +
-                                       " of " + source + ": ",
-                                   save.subCent->typed));
+        throw Error(subCentRefused(
+            "line " + std::to_string(file.nameLines.at(save.subCent->row)) + " of " + source + ": ",
+            save.subCent->typed));
     if (!save.written)
         throw Error("Unable to write the temp file, zqv1.tmp in " + folder.string());
     return true;
 }
 
 void runCatalogue(Context& context, const CatalogueOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyListing(s, o);
     applyStyleFlag(s, o.style);
 
@@ -161,12 +161,12 @@ void addCatalogueCommand(CLI::App& app, Context& context) {
     auto* command = app.add_subcommand(
         "catalogue", "Write a one-page catalogue and ordrstat.html from a product file");
     auto o = std::make_shared<CatalogueOptions>();
-    auto* products = command->add_option(
-        "--products", o->products,
-        "Product file: one product a line, catalogue number, price and name");
-    auto* fromTable = command->add_flag(
-        "--from-table", o->fromTable,
-        "Take the products from the shop's product table (products.csv) instead");
+    auto* products =
+        command->add_option("--products", o->products,
+                            "Product file: one product a line, catalogue number, price and name");
+    auto* fromTable =
+        command->add_flag("--from-table", o->fromTable,
+                          "Take the products from the shop's product table (products.csv) instead");
     products->excludes(fromTable);
     command
         ->add_option("-o,--output", o->page,

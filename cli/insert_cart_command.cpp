@@ -53,8 +53,8 @@ std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) 
 }
 
 void runInsertCart(Context& context, const InsertCartOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyStyleFlag(s, o.style);
     const cat::CartSnippet cart{.cgi = s.cartScriptAddress,
                                 .vendor = s.orderEmail,

@@ -66,8 +66,8 @@ std::string keyList(const std::vector<cat::ProductKey>& keys) {
 }
 
 void runPages(Context& context, const PagesOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyPageFlags(s, o.flags);
     const std::string base = fromTerminal(o.base);
     const fs::path folder = o.folder;
@@ -178,9 +178,9 @@ void addPagesCommand(CLI::App& app, Context& context) {
         "--details", o->details,
         "Product details file: product blocks of >KEY:value lines, each ended by a line "
         "beginning with '}'");
-    auto* fromTable = command->add_flag(
-        "--from-table", o->fromTable,
-        "Take the products from the shop's product table (products.csv) instead");
+    auto* fromTable =
+        command->add_flag("--from-table", o->fromTable,
+                          "Take the products from the shop's product table (products.csv) instead");
     details->excludes(fromTable);
     command->add_option("-b,--base", o->base, "Base name: the pages are BASE.html and BASE_N.html")
         ->required();

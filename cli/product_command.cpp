@@ -84,8 +84,8 @@ std::string fieldsRecord(Context& context, const ProductOptions& o) {
 }
 
 void runProduct(Context& context, const ProductOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyPageFlags(s, o.flags);
     const std::string record =
         o.record.empty() ? fieldsRecord(context, o) : ownerFile(o.record, "record file");

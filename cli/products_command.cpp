@@ -38,20 +38,22 @@ ImportOptions importOptions(const ProductsOptions& o, const Settings& settings) 
     options.allowMarkup = o.allowMarkup;
     for (const std::string& pair : o.mapping) {
         const auto eq = pair.rfind('=');
-        const auto field = eq == std::string::npos ? std::nullopt
-                                                   : fieldFromName(pair.substr(eq + 1));
+        const auto field =
+            eq == std::string::npos ? std::nullopt : fieldFromName(pair.substr(eq + 1));
         if (!field)
-            throw Error("--map takes COLUMN=FIELD, FIELD one of catno, name, price, tax, "
-                        "delivery, picture, title, subtitle, description, stock: " + pair,
-                        2);
+            throw Error(
+                "--map takes COLUMN=FIELD, FIELD one of catno, name, price, tax, "
+                "delivery, picture, title, subtitle, description, stock: " +
+                    pair,
+                2);
         options.mapping.emplace_back(fromTerminal(pair.substr(0, eq)), *field);
     }
     return options;
 }
 
 void runImport(Context& context, const ProductsOptions& o) {
-    context.loadSettings();
-    const fs::path table = productsFile(context.settings.iniFile);
+    context.openShop();
+    const fs::path table = context.shop.productsFile();
     const std::optional<std::string> text = readWholeFile(o.file);
     if (!text)
         throw Error("cannot read " + o.file);
@@ -61,7 +63,7 @@ void runImport(Context& context, const ProductsOptions& o) {
         if (!o.allowMarkup)
             import.refused = refuseRowsWithMarkup(import.products);
     } else
-        import = importProducts(*text, importOptions(o, context.settings));
+        import = importProducts(*text, importOptions(o, context.shop.settings));
 
     for (const ImportColumn& column : import.columns)
         context.out << "column \"" << toTerminal(column.header) << "\": "
@@ -103,7 +105,7 @@ void runImport(Context& context, const ProductsOptions& o) {
 
 // The table beside the settings already loaded: a page command's flags stay applied to them.
 std::vector<Product> shopTable(const Context& context) {
-    const fs::path table = productsFile(context.settings.iniFile);
+    const fs::path table = context.shop.productsFile();
     ProductsFileRead read = readProductsFile(table);
     if (!read.opened)
         throw Error("cannot read the product table " + toTerminal(pathText(table)));
@@ -114,7 +116,7 @@ std::vector<Product> shopTable(const Context& context) {
 }
 
 void runExport(Context& context, const ProductsOptions& o) {
-    context.loadSettings();
+    context.openShop();
     const std::vector<Product> products = shopTable(context);
     const std::string text =
         o.details ? cat::detailsFromTable(products)
@@ -129,7 +131,7 @@ void runExport(Context& context, const ProductsOptions& o) {
 }
 
 void runList(Context& context) {
-    context.loadSettings();
+    context.openShop();
     for (const Product& p : shopTable(context))
         context.out << toTerminal(p[ProductField::CatalogNumber]) << '\t'
                     << toTerminal(p[ProductField::Price]) << '\t'
@@ -141,8 +143,7 @@ void runList(Context& context) {
 std::vector<Product> readShopTable(Context& context) {
     std::vector<Product> products = shopTable(context);
     if (products.empty())
-        throw Error("the product table " +
-                    toTerminal(pathText(productsFile(context.settings.iniFile))) +
+        throw Error("the product table " + toTerminal(pathText(context.shop.productsFile())) +
                     " holds no products; fill it with 'products import'");
     return products;
 }
@@ -174,22 +175,23 @@ void addProductsCommand(CLI::App& app, Context& context) {
                      "Take cells holding markup that runs in the browser (script, iframe, "
                      "object or embed tags, event attributes, javascript: addresses) instead "
                      "of refusing their rows");
-    import->callback([&context, o] { runImport(context, *o); });
+    import->callback([&context, o] { runImport(context, *o);
+});
 
-    auto* exportCommand =
-        command->add_subcommand("export", "Write the table to a CSV file in its own format");
-    exportCommand->add_option("FILE", o->file, "CSV file to write")->required();
-    exportCommand->add_flag("--details", o->details,
-                            "Write a product details file (>KEY:value blocks) instead");
-    exportCommand->add_flag("--raw", o->raw,
-                            "Write cells beginning with =, +, -, @, tab or CR as they are, "
-                            "without the leading quote that keeps a spreadsheet from running "
-                            "them as formulas");
-    exportCommand->callback([&context, o] { runExport(context, *o); });
+auto* exportCommand =
+    command->add_subcommand("export", "Write the table to a CSV file in its own format");
+exportCommand->add_option("FILE", o->file, "CSV file to write")->required();
+exportCommand->add_flag("--details", o->details,
+                        "Write a product details file (>KEY:value blocks) instead");
+exportCommand->add_flag("--raw", o->raw,
+                        "Write cells beginning with =, +, -, @, tab or CR as they are, "
+                        "without the leading quote that keeps a spreadsheet from running "
+                        "them as formulas");
+exportCommand->callback([&context, o] { runExport(context, *o); });
 
-    auto* list = command->add_subcommand(
-        "list", "Print the table: catalogue number, price and name, tab-separated");
-    list->callback([&context] { runList(context); });
-}
+auto* list = command->add_subcommand(
+    "list", "Print the table: catalogue number, price and name, tab-separated");
+list->callback([&context] { runList(context); });
+}  // namespace trolvane::cli
 
 }  // namespace trolvane::cli

@@ -77,17 +77,18 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     settings->require_subcommand(1);
 
     settings->add_subcommand("show", "Print every setting as KEY=VALUE")->callback([&context] {
-        context.loadSettings();
+        context.openShop();
         for (const auto& setting : namedSettings())
-            context.out << setting.key << '=' << shownValue(context.settings, setting) << '\n';
+            context.out << setting.key << '=' << shownValue(context.shop.settings, setting) << '\n';
     });
 
     auto* get = settings->add_subcommand("get", "Print the value of one setting");
     auto key = std::make_shared<std::string>();
     get->add_option("KEY", *key, "Setting name, as in the settings file")->required();
     get->callback([&context, key] {
-        context.loadSettings();
-        context.out << shownValue(context.settings, findSetting(namedSettings(), *key)) << '\n';
+        context.openShop();
+        context.out << shownValue(context.shop.settings, findSetting(namedSettings(), *key))
+                    << '\n';
     });
 
     auto* set = settings->add_subcommand("set", "Change settings and write the file");
@@ -95,13 +96,13 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     set->add_option("KEY=VALUE", *assignments, "Settings to change; list settings as a|b|c|")
         ->required();
     set->callback([&context, assignments] {
-        context.loadSettings();
+        context.openShop();
         const auto all = namedSettings();
         for (const auto& assignment : *assignments) {
             const auto eq = assignment.find('=');
             if (eq == std::string::npos)
                 throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
-            assign(context.settings, findSetting(all, assignment.substr(0, eq)),
+            assign(context.shop.settings, findSetting(all, assignment.substr(0, eq)),
                    assignment.substr(eq + 1));
         }
         context.saveSettings();

@@ -143,10 +143,10 @@ void ProductPagesForm::SetupWindow() {
     auto file = detailsOfTable();
     if (!file)
         file = chooseFile({.save = false,
-                                  .filter = "Product Details Files|*.inp*|All Files|*.*||",
-                                  .defaultExtension = "inp",
-                                  .initialName = "",
-                                  .confirmOverwrite = false});
+                           .filter = "Product Details Files|*.inp*|All Files|*.*||",
+                           .defaultExtension = "inp",
+                           .initialName = "",
+                           .confirmOverwrite = false});
     if (!file) {
         CloseWindow(0);
         return;
@@ -183,7 +183,7 @@ void ProductPagesForm::SetupWindow() {
 }
 
 std::optional<fs::path> ProductPagesForm::detailsOfTable() {
-    const fs::path tableFile = productsFile(settings().iniFile);
+    const fs::path tableFile = context().shop.productsFile();
     const ProductsFileRead table = readProductsFile(tableFile);
     if (!table.opened || table.malformedAt || table.products.empty())
         return std::nullopt;
@@ -224,8 +224,7 @@ bool ProductPagesForm::CanClose() {
             out << text;
             return static_cast<bool>(out);
         }) != FileWrite::Written) {
-        messageBox("Unable to write the file " + pathText(m_detailsFile) +
-                       ". It is as it was.",
+        messageBox("Unable to write the file " + pathText(m_detailsFile) + ". It is as it was.",
                    "File Write Error", MB_OK_STOP);
         return false;
     }
@@ -281,8 +280,7 @@ void ProductPagesForm::onSave() {
     s.baseFileName = fitWidth(v.text(kBaseName), kBaseNameLimit + 1);
     storeText(s, &Settings::orderEmail, v.text(kEmail));
 
-    std::error_code ec;
-    const fs::path folder = fs::current_path(ec);
+    const fs::path folder = workingFolder();
     const std::string details = v.text(kDetails);
     PagesRequest request{.details = {.text = details, .file = {}},
                          .folder = folder,

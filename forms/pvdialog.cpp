@@ -168,14 +168,19 @@ void PVDialog::command(int controlId) {
         it->second();
         return;
     }
-    const std::string before = persistedText(m_context.settings);
+    const std::string before = persistedText(settings());
     it->second();
-    if (persistedText(m_context.settings) != before)
+    if (persistedText(settings()) != before)
         m_context.settingsStored();
 }
 
 int PVDialog::messageBox(const std::string& text, const std::string& caption, int code) {
     return m_context.views.messageBox(m_view.get(), text, caption, code);
+}
+
+std::filesystem::path PVDialog::workingFolder() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
 }
 
 std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request) {
@@ -197,7 +202,7 @@ void PVDialog::endProgress() {
 }
 
 void PVDialog::help(int topic) {
-    if (!m_context.views.showHelp(m_view.get(), m_context.settings.helpFile, topic))
+    if (!m_context.views.showHelp(m_view.get(), settings().helpFile, topic))
         messageBox(
             "The help file could not be opened. The help for this window is not "
             "available.",
