@@ -85,7 +85,7 @@ void runCart(Context& context, const CartOptions& o) {
         s.acknowledgementsPerHour = *o.acknowledgementsPerHour;
     applyStyleFlag(s, o.style);
 
-    const CartScriptWrite written = writeCartScriptFile(s, o.output);
+    const CartScriptWrite written = writeCartScriptFile(s, context.shop.file(o.output));
     if (written.ordersFolderServed)
         throw Error("the orders folder " + s.ordersFolder +
                     " lies inside the web server's document root, which would hand the orders "

@@ -106,9 +106,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     applyListing(s, o);
     applyStyleFlag(s, o.style);
 
-    fs::path folder = fs::path(o.page).parent_path();
-    if (folder.empty())
-        folder = ".";
+    const fs::path pageFile = context.shop.file(o.page);
+    const fs::path folder = pageFile.parent_path();
 
     std::string pageText;
     if (o.existing.empty()) {
@@ -130,8 +129,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     const bool listWritten = saveProductList(context, o, pageText, folder);
 
     const cat::OnePageResult result =
-        cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,
-                          listWritten ? std::optional(folder) : std::nullopt);
+        cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText,
+                          pageFile, listWritten ? std::optional(folder) : std::nullopt);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {
         case cat::OnePageError::PageNotCreated:

@@ -70,7 +70,7 @@ void runPages(Context& context, const PagesOptions& o) {
     Settings& s = context.shop.settings;
     applyPageFlags(s, o.flags);
     const std::string base = fromTerminal(o.base);
-    const fs::path folder = o.folder;
+    const fs::path folder = context.shop.file(o.folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw Error("no folder " + o.folder);

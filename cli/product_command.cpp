@@ -92,7 +92,8 @@ void runProduct(Context& context, const ProductOptions& o) {
 
     cat::ProductPageOptions options = cat::productPageOptions(s);
     options.allowSubCent = o.allowSubCent;
-    const cat::ProductPageResult result = cat::buildProductPage(record, o.page, options);
+    const cat::ProductPageResult result =
+        cat::buildProductPage(record, context.shop.file(o.page), options);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {
         case cat::ProductPageError::None:
