@@ -205,7 +205,7 @@ std::optional<fs::path> ProductPagesForm::detailsOfTable() {
         return std::nullopt;
     }
     // As a file chosen in the dialog: its folder is where the pages go.
-    fs::current_path(folder, ec);
+    moveWorkingFolder(folder);
     return details;
 }
 

@@ -183,13 +183,15 @@ std::filesystem::path PVDialog::workingFolder() {
     return std::filesystem::current_path(ec);
 }
 
+void PVDialog::moveWorkingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+}
+
 std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request) {
     auto chosen = m_context.views.fileDialog(m_view.get(), request);
-    if (chosen) {
-        const auto dir = std::filesystem::absolute(*chosen).parent_path();
-        std::error_code ec;
-        std::filesystem::current_path(dir, ec);
-    }
+    if (chosen)
+        moveWorkingFolder(std::filesystem::absolute(*chosen).parent_path());
     return chosen;
 }
 

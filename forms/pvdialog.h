@@ -104,6 +104,8 @@ class PVDialog {
     // The folder the forms write their pages and hand-over files in: the working directory,
     // which choosing a file moves there. The forms hand it to the jobs.
     static std::filesystem::path workingFolder();
+    // Makes `folder` the working folder, as choosing a file there does.
+    static void moveWorkingFolder(const std::filesystem::path& folder);
 
     int messageBox(const std::string& text, const std::string& caption, int code);
     // A message a writer returned: anything with a text, a caption and a code.
