@@ -6,10 +6,12 @@
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/main_window.h"
 #include "core/settings.h"
+#include "core/shop.h"
 #include "core/version.h"
 
 namespace {
@@ -73,8 +75,10 @@ int main(int argc, char** argv) {
                             QStringLiteral("../data/icons/64x64/org.trolvane.Trolvane.png")),
                 "PNG")));
 
-    trolvane::Settings settings;
-    trolvane::readSettingsFile(settings);
+    // The folder the program starts in, with the settings file found there or the user's.
+    std::error_code ec;
+    const std::filesystem::path start = std::filesystem::current_path(ec);
+    trolvane::Shop shop = trolvane::openShop(start, start, trolvane::ShopSettings::OwnOrUsers);
 
     trolvane::QtViewManager views(
         programFile(QStringLiteral(TROLVANE_DATA_FROM_BIN "/help/zqvbasic.html"),
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
         // The shop last open and the recent shops, in ~/.config/trolvane/Trolvane.conf; they,
         // the start page and the shop's settings come once the window is up.
         std::unique_ptr<QSettings> memory;
-        trolvane::MainWindow frame(settings, views);
+        trolvane::MainWindow frame(shop, views);
         frame.showMaximized();
         QTimer::singleShot(0, &frame, [&frame, &memory] {
             memory = std::make_unique<QSettings>();

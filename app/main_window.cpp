@@ -44,11 +44,11 @@ QString scriptStepMissing(const ShopProgress& progress, const Settings& settings
 
 }  // namespace
 
-MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memory)
-    : m_context{views, settings},
+MainWindow::MainWindow(Shop& shop, QtViewManager& views, QSettings* memory)
+    : m_context{views, shop},
       m_views(views),
       m_memory(memory),
-      m_savedSettings(persistedText(settings)) {
+      m_savedSettings(persistedText(shop.settings)) {
     // What a form's Save stores is written at once: a crash or a No when the program closes
     // loses nothing that was saved.
     m_context.settingsStored = [this] { writeChangedSettings(); };
@@ -66,8 +66,8 @@ MainWindow::MainWindow(Settings& settings, QtViewManager& views, QSettings* memo
         {.create = [this] { createShop(); },
          .open = [this] { chooseShop(); },
          .example = [this] { openExampleShop(); },
-         .recent = [this](const QString& shop) { openShop(shop); },
-         .help = [this] { m_views.showHelp(nullptr, m_context.settings.helpFile, 1710); }});
+         .recent = [this](const QString& folder) { openShop(folder); },
+         .help = [this] { m_views.showHelp(nullptr, m_context.shop.settings.helpFile, 1710); }});
     // The start page scrolls in the window's area instead of setting the window's smallest
     // size: filled once the window is up, it would otherwise resize a window the window
     // manager is still maximizing, and so undo the maximizing.
@@ -117,8 +117,8 @@ void MainWindow::dock(PVDialog& view, Qt::ToolBarArea area) {
 }
 
 void MainWindow::openStartingShop() {
-    if (isShopFolder(std::filesystem::current_path())) {
-        openShop(QDir::currentPath());
+    if (isShopFolder(m_context.shop.folder)) {
+        openShop(QString::fromStdString(m_context.shop.folder.string()));
         return;
     }
     if (m_memory) {
@@ -141,8 +141,8 @@ bool MainWindow::openShop(const QString& folder) {
             "Trolvane", MB_OK_STOP);
         return false;
     }
-    m_context.settings = readShopSettings(toPath(shop));
-    m_savedSettings = persistedText(m_context.settings);
+    m_context.shop = trolvane::openShop(toPath(shop), {});
+    m_savedSettings = persistedText(m_context.shop.settings);
     m_context.productListFolder.reset();
     m_context.ownTemplateFolder.reset();
     m_shop = shop;
@@ -177,7 +177,9 @@ void MainWindow::showStartPage() {
     const auto left = [this](int command) {
         return [this, command] { m_leftToolbar->command(command); };
     };
-    const auto progress = [this] { return shopProgress(toPath(m_shop), m_context.settings); };
+    const auto progress = [this] {
+        return shopProgress(m_context.shop.folder, m_context.shop.settings);
+    };
     std::vector<StartPage::Step> steps{
         {"DetailsStep", "Shop details",
          "Your shop's name and address, e-mail, currency, delivery, tax and payment: the Listing "
@@ -186,10 +188,8 @@ void MainWindow::showStartPage() {
          [] { return QStringLiteral("no e-mail address for orders or enquiries is saved"); }},
         {"ProductsStep", "Products",
          "Keep your products in one table: add, edit, import and export them (Products).",
-         [this] {
-             m_context.views.editProducts(nullptr, productsFile(m_context.settings.iniFile));
-         },
-         [this] { return std::filesystem::exists(productsFile(m_context.settings.iniFile)); },
+         [this] { m_context.views.editProducts(nullptr, m_context.shop.productsFile()); },
+         [this] { return std::filesystem::exists(m_context.shop.productsFile()); },
          [] { return QStringLiteral("the shop folder holds no product table"); }},
         {"CatalogueStep", "Catalogue pages",
          "Write the pages that show and sell your products (Catalogs).",
@@ -197,11 +197,11 @@ void MainWindow::showStartPage() {
          [] { return QStringLiteral("the shop folder holds no catalogue page (.html)"); }},
         {"ScriptStep", "Cart script", "Write the shopping cart CGI that takes the orders (CGI).",
          left(LeftToolbar::kCartScript), [progress] { return progress().scriptWritten; },
-         [this, progress] { return scriptStepMissing(progress(), m_context.settings); }},
+         [this, progress] { return scriptStepMissing(progress(), m_context.shop.settings); }},
         {"PreviewStep",
          "Preview",
          "Try the shop on this computer: browse, order and read the mails it sends (Preview).",
-         [this] { m_leftToolbar->previewShop(toPath(m_shop), {}); },
+         [this] { m_leftToolbar->previewShop(m_context.shop.folder, {}); },
          {},
          {}},
     };
@@ -291,7 +291,7 @@ void MainWindow::openExampleShop() {
                            "The example shop is ready: six products, a catalogue page, a page for "
                            "each product and the cart script. Start the preview of it now?",
                            "Open the example shop", MB_YESNO_INFO) == IDYES)
-        m_leftToolbar->previewShop(toPath(m_shop), result.cataloguePage);
+        m_leftToolbar->previewShop(m_context.shop.folder, result.cataloguePage);
     m_startPage->refreshMarks();
 }
 
@@ -313,7 +313,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool MainWindow::settingsMayBeLeft() {
-    Settings& s = m_context.settings;
+    Settings& s = m_context.shop.settings;
     if (persistedText(s) == m_savedSettings)
         return true;
     switch (m_context.views.messageBox(nullptr, "Save the settings before closing?", "Trolvane",
@@ -328,7 +328,7 @@ bool MainWindow::settingsMayBeLeft() {
 }
 
 bool MainWindow::writeChangedSettings() {
-    const Settings& s = m_context.settings;
+    const Settings& s = m_context.shop.settings;
     if (persistedText(s) == m_savedSettings)
         return true;
     if (!writeSettingsFile(s)) {

@@ -18,9 +18,10 @@ namespace trolvane {
 
 class MainWindow : public QMainWindow {
   public:
-    // `memory` keeps the shop last open and the recent shops between runs; without it nothing
-    // is remembered.
-    MainWindow(Settings& settings, QtViewManager& views, QSettings* memory = nullptr);
+    // `shop` is the folder the program started in with the settings it found there, until a
+    // shop is opened. `memory` keeps the shop last open and the recent shops between runs;
+    // without it nothing is remembered.
+    MainWindow(Shop& shop, QtViewManager& views, QSettings* memory = nullptr);
     ~MainWindow() override;
 
     StatusLine& statusLine() { return *m_statusLine; }
@@ -30,7 +31,7 @@ class MainWindow : public QMainWindow {
 
     // Where the shop last open and the recent shops are kept from now on.
     void rememberShopsIn(QSettings* memory) { m_memory = memory; }
-    // Once the window is shown: the shop in the current directory when it holds a settings file,
+    // Once the window is shown: the folder the program started in when it holds a settings file,
     // else the shop open when the program last ended, else none (the start page offers the
     // choices).
     void openStartingShop();

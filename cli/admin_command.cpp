@@ -60,8 +60,8 @@ std::string passwordFaultText(AdminPasswordFault fault) {
 }
 
 void runAdmin(Context& context, const AdminOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     if (o.server == "unix")
         s.webServer = ServerKind::Unix;
     else if (o.server == "nt")
@@ -85,8 +85,8 @@ void runAdmin(Context& context, const AdminOptions& o) {
 
     const std::string password = ownerPassword(context, o);
     const std::filesystem::path page = std::filesystem::path(o.pageDir) / kAdminPageName;
-    const AdminFilesResult result =
-        writeAdminFiles(s, password, o.pageDir, [&] { return std::filesystem::path(o.output); });
+    const AdminFilesResult result = writeAdminFiles(s, password, context.shop.file(o.pageDir),
+                                                    [&] { return context.shop.file(o.output); });
     switch (result.error) {
         case AdminFilesError::None:
             break;

@@ -41,8 +41,8 @@ void runCart(Context& context, const CartOptions& o) {
     if (!language)
         throw Error("unknown language '" + o.language + "'", 2);
 
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     // The page commands keep the price list while the choice is on, so it is kept for them.
     bool changed = false;
     if ((o.checkPrices || o.noCheckPrices) && o.checkPrices != s.checkPrices) {
@@ -86,7 +86,7 @@ void runCart(Context& context, const CartOptions& o) {
         s.acknowledgementsPerHour = *o.acknowledgementsPerHour;
     applyStyleFlag(s, o.style);
 
-    const CartScriptWrite written = writeCartScriptFile(s, o.output);
+    const CartScriptWrite written = writeCartScriptFile(s, context.shop.file(o.output));
     if (written.ordersFolderServed)
         throw Error("the orders folder " + s.ordersFolder +
                     " lies inside the web server's document root, which would hand the orders "

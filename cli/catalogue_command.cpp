@@ -52,7 +52,7 @@ std::string entries(const std::string& column) {
 // list was written; the products it shows renamed are put into `renamed`.
 bool saveProductList(Context& context, const CatalogueOptions& o, std::string_view pageText,
                      const fs::path& folder, std::vector<cat::ShownName>& renamed) {
-    Settings& s = context.settings;
+    Settings& s = context.shop.settings;
     cat::ProductFile file;
     if (o.fromTable) {
         const std::vector<Product> table = readShopTable(context);
@@ -102,14 +102,13 @@ bool saveProductList(Context& context, const CatalogueOptions& o, std::string_vi
 }
 
 void runCatalogue(Context& context, const CatalogueOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyListing(s, o);
     applyStyleFlag(s, o.style);
 
-    fs::path folder = fs::path(o.page).parent_path();
-    if (folder.empty())
-        folder = ".";
+    const fs::path pageFile = context.shop.file(o.page);
+    const fs::path folder = pageFile.parent_path();
 
     std::string pageText;
     if (o.existing.empty()) {
@@ -132,8 +131,8 @@ void runCatalogue(Context& context, const CatalogueOptions& o) {
     const bool listWritten = saveProductList(context, o, pageText, folder, renamed);
 
     const cat::OnePageResult result =
-        cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText, o.page,
-                          listWritten ? std::optional(folder) : std::nullopt);
+        cat::buildOnePage(s, {s.cartScriptAddress, s.catalogTitle, s.orderEmail}, pageText,
+                          pageFile, listWritten ? std::optional(folder) : std::nullopt);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {
         case cat::OnePageError::PageNotCreated:

@@ -10,22 +10,23 @@
 
 namespace trolvane::cli {
 
-void Context::loadSettings() {
-    settings = Settings{};
-    settings.iniFile = settingsFile;
-    readSettingsFile(settings);
+void Context::openShop() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    shop = shopFolder.empty()
+               ? trolvane::openShop(here, here, ShopSettings::OwnOrUsers, settingsFile)
+               : trolvane::openShop(shopFolder, here, ShopSettings::Own, settingsFile);
 }
 
-void Context::loadSettingsOf(const std::string& folder) {
+void Context::openShop(const std::string& folder) {
     std::error_code ec;
-    if (settingsFile.empty() && isShopFolder(folder))
-        settingsFile = shopSettingsFile(std::filesystem::absolute(folder, ec)).string();
-    loadSettings();
+    shop = trolvane::openShop(folder, std::filesystem::current_path(ec), ShopSettings::Own,
+                              settingsFile);
 }
 
 void Context::saveSettings() {
-    if (!writeSettingsFile(settings))
-        throw Error("cannot write the settings file " + toTerminal(settings.iniFile));
+    if (!writeSettingsFile(shop.settings))
+        throw Error("cannot write the settings file " + toTerminal(shop.settings.iniFile));
 }
 
 std::string fromTerminal(const std::string& text) {
@@ -93,19 +94,18 @@ class WorkingDirectoryKept {
     std::error_code m_error;
 };
 
-// --shop: the shop's folder becomes the working directory, as the folder the desktop program
-// has open, and its trolvane.ini the settings file unless --settings names another.
-void openShop(Context& context, const std::string& folder) {
+// --shop: the shop's folder, which also becomes the working directory (file names given
+// relative are taken in it), and its trolvane.ini the settings file unless --settings names
+// another.
+void openShopFolder(Context& context, const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw Error("the shop folder " + folder + " does not exist", 2);
-    const fs::path shop = fs::absolute(folder, ec);
-    if (context.settingsFile.empty())
-        context.settingsFile = shopSettingsFile(shop).string();
-    else
+    context.shopFolder = fs::absolute(folder, ec).lexically_normal();
+    if (!context.settingsFile.empty())
         context.settingsFile = fs::absolute(context.settingsFile, ec).string();
-    fs::current_path(shop, ec);
+    fs::current_path(context.shopFolder, ec);
     if (ec)
         throw Error("cannot work in the shop folder " + folder + ": " + ec.message(), 2);
 }
@@ -121,12 +121,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "trolvane-cli"};
     app.set_version_flag("--version", std::string("trolvane-cli ") + kVersion);
     app.require_subcommand(1);
-    Context context{.settingsFile = {}, .settings = {}, .out = out, .err = err, .in = in};
+    Context context{
+        .settingsFile = {}, .shopFolder = {}, .shop = {}, .out = out, .err = err, .in = in};
     app.add_option("--settings", context.settingsFile,
                    "Settings file to use instead of trolvane.ini in the current directory or "
                    "the per-user configuration directory");
     app.add_option_function<std::string>(
-        "--shop", [&context](const std::string& folder) { openShop(context, folder); },
+        "--shop", [&context](const std::string& folder) { openShopFolder(context, folder); },
         "The shop's folder, which holds its trolvane.ini, pages and scripts (default: the "
         "current directory); the command works in it, relative file names included");
 

@@ -2,6 +2,7 @@
 // the application; runCli parses and runs.
 #pragma once
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -12,23 +13,26 @@
 
 #include "core/products.h"
 #include "core/settings.h"
+#include "core/shop.h"
 
 namespace trolvane::cli {
 
-// What every subcommand shares: the settings file in use and the output streams.
+// What every subcommand shares: the shop it works on and the output streams.
 struct Context {
-    std::string settingsFile;  // --settings; empty to locate it as the program does
-    Settings settings;
+    std::string settingsFile;  // --settings; empty to take the shop's own
+    // --shop, absolute; empty: the working directory, with the settings file located there
+    std::filesystem::path shopFolder;
+    Shop shop;  // filled by openShop
     std::ostream& out;
     std::ostream& err;
     std::istream& in;  // what a subcommand reads besides files (the owner password)
 
-    // Reads the settings file into `settings` (defaults when there is none).
-    void loadSettings();
-    // The same for a command given the shop's folder: unless --settings or --shop named the
-    // settings file, that folder's own trolvane.ini, as if --shop had named the folder.
-    void loadSettingsOf(const std::string& folder);
-    // Writes `settings` back to the file they came from.
+    // Opens the shop the command works on: the one --shop named, else the working directory.
+    void openShop();
+    // The same for a command given the shop's folder (a positional DIR): that folder is the
+    // shop, as if --shop had named it.
+    void openShop(const std::string& folder);
+    // Writes the shop's settings back to the file they came from.
     void saveSettings();
 };
 
@@ -67,8 +71,8 @@ void addExampleShopCommand(CLI::App& app, Context& context);
 void addPublishCommands(CLI::App& app, Context& context);
 void addProductsCommand(CLI::App& app, Context& context);
 
-// The rows of the shop's product table (products.csv beside the settings file, which the
-// command has loaded), for the page commands' --from-table; an error when it cannot be read or
+// The rows of the shop's product table (products.csv beside the settings file of the shop the
+// command has opened), for the page commands' --from-table; an error when it cannot be read or
 // holds no products.
 std::vector<Product> readShopTable(Context& context);
 

@@ -53,8 +53,8 @@ std::string problemText(cat::SnippetProblem problem, const cat::CartSnippet& c) 
 }
 
 void runInsertCart(Context& context, const InsertCartOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyStyleFlag(s, o.style);
     const cat::CartSnippet cart{.cgi = s.cartScriptAddress,
                                 .vendor = s.orderEmail,
@@ -93,9 +93,10 @@ void runInsertCart(Context& context, const InsertCartOptions& o) {
     if (!withCart)
         throw Error("the page " + o.page + " has no column " + std::to_string(o.column) +
                     " in line " + std::to_string(o.line));
-    const cat::OwnPageResult result = cat::writeOwnPage(
-        o.output, *withCart, {.add = cart.addToCart, .display = cart.showContents}, s.checkPrices,
-        s.pageStyle, s.language);
+    const cat::OwnPageResult result =
+        cat::writeOwnPage(context.shop.file(o.output), *withCart,
+                          {.add = cart.addToCart, .display = cart.showContents}, s.checkPrices,
+                          s.pageStyle, s.language);
     if (!result.written)
         throw Error("cannot write " + o.output + "; it is left as it was");
     context.out << "Inserted the cart buttons of " << o.name << " into " << o.output << ".\n";

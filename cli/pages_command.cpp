@@ -71,11 +71,11 @@ std::string lacking(int number, const std::vector<cat::ProductKey>& missing) {
 }
 
 void runPages(Context& context, const PagesOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyPageFlags(s, o.flags);
     const std::string base = fromTerminal(o.base);
-    const fs::path folder = o.folder;
+    const fs::path folder = context.shop.file(o.folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw Error("no folder " + o.folder);

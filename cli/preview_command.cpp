@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,25 +20,34 @@ namespace fs = std::filesystem;
 using namespace trolvane::preview;
 
 struct PreviewOptions {
-    std::string folder = ".";
+    std::optional<std::string> folder;  // DIR; none: the shop of the command
     int port = 8400;
     bool open = false;
     bool inbox = false;
     int show = 0;
 };
 
+// Opens the shop the options name.
+void openShop(Context& context, const PreviewOptions& o) {
+    if (o.folder)
+        context.openShop(*o.folder);
+    else
+        context.openShop();
+}
+
 void listInbox(Context& context, const PreviewOptions& o) {
-    const std::vector<InboxMail> mails = readInbox(previewPlace(o.folder).inbox());
+    openShop(context, o);
+    const std::string shown = o.folder.value_or(".");
+    const std::vector<InboxMail> mails = readInbox(previewPlace(context.shop.folder).inbox());
     if (o.show > 0) {
         if (static_cast<std::size_t>(o.show) > mails.size())
-            throw Error("the preview inbox of " + o.folder + " holds " +
-                        std::to_string(mails.size()) + " mails; there is no mail " +
-                        std::to_string(o.show));
+            throw Error("the preview inbox of " + shown + " holds " + std::to_string(mails.size()) +
+                        " mails; there is no mail " + std::to_string(o.show));
         context.out << toTerminal(mailText(mails[static_cast<std::size_t>(o.show) - 1]));
         return;
     }
     if (mails.empty()) {
-        context.out << "The preview inbox of " << o.folder << " is empty.\n";
+        context.out << "The preview inbox of " << shown << " is empty.\n";
         return;
     }
     for (std::size_t n = 0; n < mails.size(); ++n)
@@ -64,19 +74,19 @@ void serve(Context& context, const PreviewOptions& o) {
     // Blocked before the server's threads start, so that they never take the signals.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    context.loadSettingsOf(o.folder);
-    const PreviewSession session = startPreview(o.folder, o.port, context.settings);
+    openShop(context, o);
+    const Shop& shop = context.shop;
+    const PreviewSession session = startPreview(shop.folder, o.port, shop.settings);
     if (session.problem != PreviewProblem::None) {
         pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
-        throw Error(problemText(session.problem, o.folder, o.port));
+        throw Error(problemText(session.problem, o.folder.value_or("."), o.port));
     }
     for (const std::string& script : session.shop.skipped)
         context.out << "Not previewed: " << lineToTerminal(script)
                     << " (a script the settings do not write, whose mail could not be kept "
                        "local)\n";
     // The folder named as the owner can use it from anywhere: the shop's own with --shop.
-    std::error_code ec;
-    const std::string folder = o.folder == "." ? fs::current_path(ec).string() : o.folder;
+    const std::string folder = o.folder.value_or(shop.folder.string());
     context.out << "Previewing " << folder << " at " << session.server->address() << '\n'
                 << "Open " << session.pageAddress << " in your browser.\n"
                 << "That is the catalogue; every page of the shop is listed at "

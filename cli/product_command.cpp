@@ -84,15 +84,16 @@ std::string fieldsRecord(Context& context, const ProductOptions& o) {
 }
 
 void runProduct(Context& context, const ProductOptions& o) {
-    context.loadSettings();
-    Settings& s = context.settings;
+    context.openShop();
+    Settings& s = context.shop.settings;
     applyPageFlags(s, o.flags);
     const std::string record =
         o.record.empty() ? fieldsRecord(context, o) : ownerFile(o.record, "record file");
 
     cat::ProductPageOptions options = cat::productPageOptions(s);
     options.allowSubCent = o.allowSubCent;
-    const cat::ProductPageResult result = cat::buildProductPage(record, o.page, options);
+    const cat::ProductPageResult result =
+        cat::buildProductPage(record, context.shop.file(o.page), options);
     const std::string page = toTerminal(pathText(result.page));
     switch (result.error) {
         case cat::ProductPageError::None:

@@ -53,8 +53,8 @@ ImportOptions importOptions(const ProductsOptions& o, const Settings& settings) 
 }
 
 void runImport(Context& context, const ProductsOptions& o) {
-    context.loadSettings();
-    const fs::path table = productsFile(context.settings.iniFile);
+    context.openShop();
+    const fs::path table = context.shop.productsFile();
     const std::optional<std::string> text = readWholeFile(o.file);
     if (!text)
         throw Error("cannot read " + o.file);
@@ -64,7 +64,7 @@ void runImport(Context& context, const ProductsOptions& o) {
         if (!o.allowMarkup)
             import.refused = refuseRowsWithMarkup(import.products);
     } else
-        import = importProducts(*text, importOptions(o, context.settings));
+        import = importProducts(*text, importOptions(o, context.shop.settings));
 
     for (const ImportColumn& column : import.columns)
         context.out << "column \"" << toTerminal(column.header) << "\": "
@@ -112,7 +112,7 @@ void runImport(Context& context, const ProductsOptions& o) {
 
 // The table beside the settings already loaded: a page command's flags stay applied to them.
 std::vector<Product> shopTable(const Context& context) {
-    const fs::path table = productsFile(context.settings.iniFile);
+    const fs::path table = context.shop.productsFile();
     ProductsFileRead read = readProductsFile(table);
     if (!read.opened)
         throw Error("cannot read the product table " + toTerminal(pathText(table)));
@@ -123,7 +123,7 @@ std::vector<Product> shopTable(const Context& context) {
 }
 
 void runExport(Context& context, const ProductsOptions& o) {
-    context.loadSettings();
+    context.openShop();
     const std::vector<Product> products = shopTable(context);
     const std::string text =
         o.details ? cat::detailsFromTable(products)
@@ -138,7 +138,7 @@ void runExport(Context& context, const ProductsOptions& o) {
 }
 
 void runList(Context& context) {
-    context.loadSettings();
+    context.openShop();
     for (const Product& p : shopTable(context))
         context.out << toTerminal(p[ProductField::CatalogNumber]) << '\t'
                     << toTerminal(p[ProductField::Price]) << '\t'
@@ -150,8 +150,7 @@ void runList(Context& context) {
 std::vector<Product> readShopTable(Context& context) {
     std::vector<Product> products = shopTable(context);
     if (products.empty())
-        throw Error("the product table " +
-                    toTerminal(pathText(productsFile(context.settings.iniFile))) +
+        throw Error("the product table " + toTerminal(pathText(context.shop.productsFile())) +
                     " holds no products; fill it with 'products import'");
     return products;
 }

@@ -17,21 +17,28 @@ namespace {
 using namespace trolvane::publish;
 
 struct PublishOptions {
-    std::string folder = ".";
+    std::optional<std::string> folder;  // DIR; none: the shop of the command
     std::string pagesTo, scriptsTo, shopUrl, identity, knownHosts, caFile, trustHost;
     bool dryRun = false, deleteGone = false, force = false, ignoreFaults = false;
     bool passwordStdin = false;
 };
 
+// Opens the shop in `folder`, the shop of the command when none is given.
+void openShop(Context& context, const std::optional<std::string>& folder) {
+    if (folder)
+        context.openShop(*folder);
+    else
+        context.openShop();
+}
+
 // Checks the shop at `address` as shoppers meet it; throws when it found faults.
 // With `probes`, a script that does not run is probed for the cause.
-void checkLive(Context& context, const std::string& folder, const std::string& address,
-               ProbePlacer* probes = nullptr) {
+void checkLive(Context& context, const std::string& address, ProbePlacer* probes = nullptr) {
     const std::vector<LiveFault> faults =
-        checkLiveShop({.folder = folder,
+        checkLiveShop({.folder = context.shop.folder,
                        .shopAddress = address,
-                       .ordersFolder = context.settings.ordersFolder,
-                       .collectedOrdersFile = context.settings.collectedOrdersFile,
+                       .ordersFolder = context.shop.settings.ordersFolder,
+                       .collectedOrdersFile = context.shop.settings.collectedOrdersFile,
                        .probes = probes});
     bool failed = false;
     for (const LiveFault& f : faults) {
@@ -75,15 +82,15 @@ bool reportFaults(Context& context, const std::vector<ShopFault>& faults) {
 }
 
 void publish(Context& context, const PublishOptions& o) {
-    context.loadSettingsOf(o.folder);
-    PublishRequest request{.folder = o.folder,
+    openShop(context, o.folder);
+    PublishRequest request{.folder = context.shop.folder,
                            .pagesTo = o.pagesTo,
                            .scriptsTo = o.scriptsTo,
                            .dryRun = o.dryRun,
                            .deleteGone = o.deleteGone,
                            .force = o.force,
                            .ignoreFaults = o.ignoreFaults,
-                           .ordersFolder = context.settings.ordersFolder,
+                           .ordersFolder = context.shop.settings.ordersFolder,
                            .login = {},
                            .scriptsPassword = {},
                            .shopAddress = o.shopUrl};
@@ -174,30 +181,31 @@ void publish(Context& context, const PublishOptions& o) {
             throw Error("the scripts were not sent: their folder runs no CGI script");
     }
     if (!o.shopUrl.empty() && !o.dryRun)
-        checkLive(context, o.folder, o.shopUrl, scriptsProbes(request).get());
+        checkLive(context, o.shopUrl, scriptsProbes(request).get());
 }
 
 }  // namespace
 
 void addPublishCommands(CLI::App& app, Context& context) {
     auto* check = app.add_subcommand("check", "Check the shop in DIR before it is published");
-    auto folder = std::make_shared<std::string>(".");
+    auto folder = std::make_shared<std::optional<std::string>>();
     auto live = std::make_shared<std::string>();
     check->add_option("DIR", *folder, "The shop's folder (default: the current one)");
     check->add_option("--live", *live,
                       "Also check the published shop at this address (http(s)://host/path/)");
     check->callback([&context, folder, live] {
-        context.loadSettingsOf(*folder);
-        if (const std::string method = cardDetailsMailedInClear(context.settings); !method.empty())
+        openShop(context, *folder);
+        if (const std::string method = cardDetailsMailedInClear(context.shop.settings);
+            !method.empty())
             context.err << "warning: the payment method \"" << method
                         << "\" mails the shoppers' card numbers to you in clear; write the cart "
                            "script with --encrypt-to your OpenPGP public key, or offer no card "
                            "payment by mail\n";
-        if (!reportFaults(context, checkShop(*folder)))
+        if (!reportFaults(context, checkShop(context.shop.folder)))
             throw Error("the shop has faults; mend them before publishing");
-        context.out << "The shop in " << *folder << " is ready to publish.\n";
+        context.out << "The shop in " << folder->value_or(".") << " is ready to publish.\n";
         if (!live->empty())
-            checkLive(context, *folder, *live);
+            checkLive(context, *live);
     });
 
     auto* cmd = app.add_subcommand(

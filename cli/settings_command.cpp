@@ -78,17 +78,18 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     settings->require_subcommand(1);
 
     settings->add_subcommand("show", "Print every setting as KEY=VALUE")->callback([&context] {
-        context.loadSettings();
+        context.openShop();
         for (const auto& setting : namedSettings())
-            context.out << setting.key << '=' << shownValue(context.settings, setting) << '\n';
+            context.out << setting.key << '=' << shownValue(context.shop.settings, setting) << '\n';
     });
 
     auto* get = settings->add_subcommand("get", "Print the value of one setting");
     auto key = std::make_shared<std::string>();
     get->add_option("KEY", *key, "Setting name, as in the settings file")->required();
     get->callback([&context, key] {
-        context.loadSettings();
-        context.out << shownValue(context.settings, findSetting(namedSettings(), *key)) << '\n';
+        context.openShop();
+        context.out << shownValue(context.shop.settings, findSetting(namedSettings(), *key))
+                    << '\n';
     });
 
     auto* set = settings->add_subcommand("set", "Change settings and write the file");
@@ -96,7 +97,7 @@ void addSettingsCommand(CLI::App& app, Context& context) {
     set->add_option("KEY=VALUE", *assignments, "Settings to change; list settings as a|b|c|")
         ->required();
     set->callback([&context, assignments] {
-        context.loadSettings();
+        context.openShop();
         const auto all = namedSettings();
         bool mailAddressSet = false;
         for (const auto& assignment : *assignments) {
@@ -104,10 +105,10 @@ void addSettingsCommand(CLI::App& app, Context& context) {
             if (eq == std::string::npos)
                 throw Error("expected KEY=VALUE, got '" + assignment + "'", 2);
             const NamedSetting& setting = findSetting(all, assignment.substr(0, eq));
-            assign(context.settings, setting, assignment.substr(eq + 1));
+            assign(context.shop.settings, setting, assignment.substr(eq + 1));
             mailAddressSet |= setting.key == "OrderEmail" || setting.key == "QueryEmail";
         }
-        if (mailAddressSet && !shareMailAddresses(context.settings))
+        if (mailAddressSet && !shareMailAddresses(context.shop.settings))
             throw Error("OrderEmail and QueryEmail are both empty: the shop needs at least one", 2);
         context.saveSettings();
     });

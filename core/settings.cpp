@@ -254,9 +254,11 @@ fs::path configDirectory() {
     return fs::path(home && *home ? home : ".") / ".config" / "trolvane";
 }
 
-fs::path locateIniFile(const fs::path& configDir) {
-    if (std::ifstream("trolvane.ini"))
-        return "trolvane.ini";
+fs::path locateIniFile(const fs::path& folder, const fs::path& configDir) {
+    const fs::path own = folder / "trolvane.ini";
+    std::error_code ec;
+    if (fs::is_regular_file(own, ec))
+        return own;
     return configDir / "trolvane.ini";
 }
 
@@ -398,7 +400,7 @@ void readSettingsFile(Settings& s) {
     s.startDirectory = fs::current_path(ec).string();
     s.helpFile = (fs::path(s.startDirectory) / "zqvbasic.hlp").string();
     if (s.iniFile.empty())
-        s.iniFile = locateIniFile().string();
+        s.iniFile = locateIniFile(s.startDirectory).string();
     std::ifstream in(s.iniFile, std::ios::binary);
     if (in)
         readSettings(in, s);
@@ -408,8 +410,9 @@ void readSettingsFile(Settings& s) {
 }
 
 bool writeSettingsFile(const Settings& s) {
-    const fs::path target = s.iniFile.empty() ? locateIniFile() : fs::path(s.iniFile);
     std::error_code ec;
+    const fs::path target =
+        s.iniFile.empty() ? locateIniFile(fs::current_path(ec)) : fs::path(s.iniFile);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
     const auto written = [](FileWrite w) { return w == FileWrite::Written; };

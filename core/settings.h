@@ -242,10 +242,11 @@ std::string generalDeliveryCharge(const Settings& s);
 // Card payments are offered while the card list's first entry is not empty.
 bool offersCards(const Settings& s);
 
-// The settings file in the current directory when one is there, else the
-// per-user configuration directory.
+// The settings file in `folder` when one is there, else the one in the per-user
+// configuration directory.
 std::filesystem::path configDirectory();
-std::filesystem::path locateIniFile(const std::filesystem::path& configDir = configDirectory());
+std::filesystem::path locateIniFile(const std::filesystem::path& folder,
+                                    const std::filesystem::path& configDir = configDirectory());
 
 // Reads settings from a stream exactly as the settings file is read.
 void readSettings(std::istream& in, Settings& s);
@@ -261,11 +262,12 @@ void writeChoices(std::ostream& out, const Settings& s);
 // break and cut to its width; an empty folder is the default one. True when the settings changed.
 bool setOrdersFolder(Settings& s, std::string_view folder, std::string_view group);
 
-// Locates the settings and help files (filling startDirectory, helpFile, iniFile
-// unless iniFile is already set) and reads the settings. A missing file leaves
-// every setting at its default.
+// Locates the settings and help files from the working directory the program started in
+// (filling startDirectory, helpFile, iniFile unless iniFile is already set) and reads the
+// settings. A missing file leaves every setting at its default.
 void readSettingsFile(Settings& s);
-// Writes iniFile and its choices file atomically, creating their directory. Returns false when it
+// Writes iniFile (located as reading does when empty) and its choices file atomically, creating
+// their directory. Returns false when it
 // could not be written; the caller decides whether that matters.
 bool writeSettingsFile(const Settings& s);
 

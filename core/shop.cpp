@@ -8,6 +8,7 @@
 
 #include "core/ascii_case.h"
 #include "core/price_list_file.h"
+#include "core/products.h"
 
 namespace trolvane {
 
@@ -31,10 +32,29 @@ bool isShopFolder(const fs::path& folder) {
 }
 
 Settings readShopSettings(const fs::path& folder) {
-    Settings s;
-    s.iniFile = shopSettingsFile(folder).string();
-    readSettingsFile(s);
-    return s;
+    return openShop(folder, {}).settings;
+}
+
+fs::path Shop::productsFile() const {
+    return trolvane::productsFile(settings.iniFile);
+}
+
+fs::path Shop::file(const fs::path& name) const {
+    return name.is_absolute() ? name : folder / name;
+}
+
+Shop openShop(const fs::path& folder, const fs::path& base, ShopSettings from,
+              const fs::path& settingsFile) {
+    Shop shop;
+    shop.folder = (base / folder).lexically_normal();
+    if (!settingsFile.empty())
+        shop.settings.iniFile = (base / settingsFile).string();
+    else if (from == ShopSettings::Own)
+        shop.settings.iniFile = shopSettingsFile(shop.folder).string();
+    else
+        shop.settings.iniFile = locateIniFile(shop.folder).string();
+    readSettingsFile(shop.settings);
+    return shop;
 }
 
 Settings newShopSettings() {

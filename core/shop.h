@@ -19,6 +19,32 @@ bool isShopFolder(const std::filesystem::path& folder);
 // none yet); their iniFile names that file, so that they are written back there.
 Settings readShopSettings(const std::filesystem::path& folder);
 
+// One shop as a command or a session of the desktop program works on it: its folder and the
+// settings read from its settings file. The jobs are handed the folder (or files named in it)
+// and never look at the working directory.
+struct Shop {
+    std::filesystem::path folder;  // absolute
+    Settings settings;             // settings.iniFile names the file they are written back to
+
+    std::filesystem::path settingsFile() const { return settings.iniFile; }
+    // The product table kept beside the settings file.
+    std::filesystem::path productsFile() const;
+    // A file the owner named: one relative name is taken in the shop's folder.
+    std::filesystem::path file(const std::filesystem::path& name) const;
+};
+
+// Where a shop's settings come from when no settings file is named for it.
+enum class ShopSettings {
+    Own,  // the folder's trolvane.ini (defaults while it has none): a shop named by its folder
+    OwnOrUsers,  // that file when the folder has one, else the user's (locateIniFile)
+};
+
+// Opens the shop in `folder` (made absolute against `base`, the folder a relative name was
+// given in), its settings read from `settingsFile` when one is given.
+Shop openShop(const std::filesystem::path& folder, const std::filesystem::path& base,
+              ShopSettings from = ShopSettings::Own,
+              const std::filesystem::path& settingsFile = {});
+
 // The catalogue page of a new shop: the page a web server shows for the shop's folder.
 inline constexpr const char* kNewShopCataloguePage = "index.html";
 

@@ -154,9 +154,8 @@ void AdminForm::copyFieldsToSettings() {
 
 void AdminForm::onSave() {
     copyFieldsToSettings();
-    std::error_code ec;
     const AdminFilesResult result = writeAdminFiles(
-        settings(), view().text(kPassword), std::filesystem::current_path(ec),
+        settings(), view().text(kPassword), workingFolder(),
         [this]() -> std::optional<std::filesystem::path> {
             const auto file = chooseFile({.save = true,
                                           .filter = "CGI Files|*.cgi|All Files|*.*||",

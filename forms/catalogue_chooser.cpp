@@ -108,7 +108,7 @@ void CatalogueChooser::onOwnPage() {
     ownCatalogue.Execute();
 }
 void CatalogueChooser::onProducts() {
-    context().views.editProducts(&view(), productsFile(settings().iniFile));
+    context().views.editProducts(&view(), context().shop.productsFile());
 }
 void CatalogueChooser::onHelp() {
     help(1706);

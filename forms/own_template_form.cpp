@@ -106,8 +106,7 @@ void OwnTemplateForm::onSave() {
         return;
     v.setText(kEditor, catalogue::insertTemplateMarkers(text, start, end));
 
-    std::error_code ec;
-    const fs::path folder = fs::current_path(ec);
+    const fs::path folder = workingFolder();
     if (!catalogue::writeOwnTemplateFile(folder, v.text(kEditor))) {
         messageBox("Unable to open the file, owntmplt.tmp, for writing.", "File Write Error.",
                    MB_OK_STOP);

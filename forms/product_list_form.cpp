@@ -76,7 +76,7 @@ void ProductListForm::SetupWindow() {
     view().setText(kTitle, settings().catalogTitle);
     view().setText(kEmail, settings().orderEmail);
 
-    ProductsFileRead table = readProductsFile(productsFile(settings().iniFile));
+    ProductsFileRead table = readProductsFile(context().shop.productsFile());
     if (!table.opened || table.malformedAt) {
         m_tableLeftAlone = true;
         messageBox(
@@ -123,7 +123,7 @@ bool ProductListForm::saveTable() {
     std::vector<Product> rows = typedRows();
     if (rows == m_table)
         return true;
-    if (writeProductsFile(productsFile(settings().iniFile), rows) != FileWrite::Written) {
+    if (writeProductsFile(context().shop.productsFile(), rows) != FileWrite::Written) {
         messageBox("Unable to write the product table, products.csv.", "File Write Error",
                    MB_OK_STOP);
         return false;
@@ -143,7 +143,7 @@ void ProductListForm::onSave() {
     takeOrderEmail(s, v.text(kEmail));
     const ProductColumns columns{v.text(kCatalogNumbers), amountsIn(kPrices), v.text(kNames)};
 
-    const std::filesystem::path folder = std::filesystem::current_path();
+    const std::filesystem::path folder = workingFolder();
     const auto now = static_cast<long long>(std::time(nullptr));
     ProductListSave save = saveProductList(s, columns, false, m_pageText, folder, now);
     if (save.step == ListSaveStep::EmailMissing) {

@@ -198,8 +198,7 @@ void ProductPageForm::onSave() {
     Settings& s = settings();
     View& v = view();
     // The record is read back from where it was written, whichever folder the page goes to.
-    std::error_code ec;
-    const fs::path recordFolder = fs::current_path(ec);
+    const fs::path recordFolder = workingFolder();
     if (!startProductRecord(recordFolder)) {
         messageBox("Unable to write to a temp file for writing.", "File Write Error.", MB_OK_STOP);
         return;

@@ -183,7 +183,7 @@ void ProductPagesForm::SetupWindow() {
 }
 
 std::optional<fs::path> ProductPagesForm::detailsOfTable() {
-    const fs::path tableFile = productsFile(settings().iniFile);
+    const fs::path tableFile = context().shop.productsFile();
     const ProductsFileRead table = readProductsFile(tableFile);
     if (!table.opened || table.malformedAt || table.products.empty())
         return std::nullopt;
@@ -205,7 +205,7 @@ std::optional<fs::path> ProductPagesForm::detailsOfTable() {
         return std::nullopt;
     }
     // As a file chosen in the dialog: its folder is where the pages go.
-    fs::current_path(folder, ec);
+    moveWorkingFolder(folder);
     return details;
 }
 
@@ -280,8 +280,7 @@ void ProductPagesForm::onSave() {
     s.baseFileName = fitWidth(v.text(kBaseName), kBaseNameLimit + 1);
     storeText(s, &Settings::orderEmail, v.text(kEmail));
 
-    std::error_code ec;
-    const fs::path folder = fs::current_path(ec);
+    const fs::path folder = workingFolder();
     const std::string details = v.text(kDetails);
     PagesRequest request{.details = {.text = details, .file = {}},
                          .folder = folder,

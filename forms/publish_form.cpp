@@ -75,8 +75,7 @@ const FormLayout& PublishForm::layout() const {
 
 void PublishForm::SetupWindow() {
     PVDialog::SetupWindow();
-    std::error_code ec;
-    view().setText(kFolder, fs::current_path(ec).string());
+    view().setText(kFolder, context().shop.folder.string());
     // The keyring is asked about only once the tick is used: asking waits for it.
     view().setChecked(kKeepPassword, true);
     offerRememberedPlaces();

@@ -168,9 +168,9 @@ void PVDialog::command(int controlId) {
         it->second();
         return;
     }
-    const std::string before = persistedText(m_context.settings);
+    const std::string before = persistedText(settings());
     it->second();
-    if (persistedText(m_context.settings) != before)
+    if (persistedText(settings()) != before)
         m_context.settingsStored();
 }
 
@@ -178,13 +178,20 @@ int PVDialog::messageBox(const std::string& text, const std::string& caption, in
     return m_context.views.messageBox(m_view.get(), text, caption, code);
 }
 
+std::filesystem::path PVDialog::workingFolder() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}
+
+void PVDialog::moveWorkingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+}
+
 std::optional<std::string> PVDialog::chooseFile(const FileDialogRequest& request) {
     auto chosen = m_context.views.fileDialog(m_view.get(), request);
-    if (chosen) {
-        const auto dir = std::filesystem::absolute(*chosen).parent_path();
-        std::error_code ec;
-        std::filesystem::current_path(dir, ec);
-    }
+    if (chosen)
+        moveWorkingFolder(std::filesystem::absolute(*chosen).parent_path());
     return chosen;
 }
 
@@ -201,7 +208,7 @@ void PVDialog::runJob(const std::function<void(JobProgress&)>& job) {
 }
 
 void PVDialog::help(int topic) {
-    if (!m_context.views.showHelp(m_view.get(), m_context.settings.helpFile, topic))
+    if (!m_context.views.showHelp(m_view.get(), settings().helpFile, topic))
         messageBox(
             "The help file could not be opened. The help for this window is not "
             "available.",

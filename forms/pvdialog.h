@@ -15,6 +15,7 @@
 
 #include "catalogue/product_list_checks.h"
 #include "core/settings.h"
+#include "core/shop.h"
 #include "core/text_lines.h"
 #include "forms/layout.h"
 #include "forms/view.h"
@@ -30,7 +31,8 @@ class WindowException : public std::runtime_error {
 // What every form works with: the windows and the settings.
 struct FormContext {
     ViewManager& views;
-    Settings& settings;
+    // The shop of the session: its folder and its settings, shared by every form.
+    Shop& shop;
     // The folder in which the Product List form last saved "zqv1.tmp", for the page that
     // takes the list in; later file dialogs move the working directory, not this.
     std::optional<std::filesystem::path> productListFolder = {};
@@ -98,7 +100,12 @@ class PVDialog {
     void onCommand(int controlId, std::function<void()> handler);
 
     FormContext& context() { return m_context; }
-    Settings& settings() { return m_context.settings; }
+    Settings& settings() { return m_context.shop.settings; }
+    // The folder the forms write their pages and hand-over files in: the working directory,
+    // which choosing a file moves there. The forms hand it to the jobs.
+    static std::filesystem::path workingFolder();
+    // Makes `folder` the working folder, as choosing a file there does.
+    static void moveWorkingFolder(const std::filesystem::path& folder);
 
     int messageBox(const std::string& text, const std::string& caption, int code);
     // A message a writer returned: anything with a text, a caption and a code.

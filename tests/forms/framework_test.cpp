@@ -50,8 +50,9 @@ class PVprobeDlg : public PVDialog {
 class Framework : public testing::Test {
   protected:
     HeadlessViewManager views;
-    Settings settings;
-    FormContext context{views, settings};
+    Shop shop;
+    Settings& settings = shop.settings;
+    FormContext context{views, shop};
 };
 
 TEST_F(Framework, ClosePathsGiveTheirResults) {
@@ -133,7 +134,7 @@ TEST_F(Framework, ClosingAsksBeforeLosingTypedInput) {
     for (const auto& c : cases) {
         for (int answer : {IDNO, IDYES}) {
             HeadlessViewManager manager;
-            FormContext ctx{manager, settings};
+            FormContext ctx{manager, shop};
             PVprobeDlg form(ctx);
             bool openAfterNo = false;
             manager.answerMessage(answer);

@@ -223,7 +223,7 @@ TEST_F(OnePageRoute, PricesMustBePlainNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         HeadlessViewManager manager;
-        FormContext routeContext{manager, s};
+        FormContext routeContext{manager, shop};
         const fs::path page = dir / "shop.html";
         fs::remove(page);
         manager.answerFile(page.string());
@@ -271,7 +271,7 @@ TEST_F(OnePageRoute, APriceUnderACentIsAskedAbout) {
     for (const int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer == IDYES ? "yes" : "no");
         HeadlessViewManager manager;
-        FormContext routeContext{manager, s};
+        FormContext routeContext{manager, shop};
         const fs::path page = dir / "shop.html";
         fs::remove(page);
         manager.answerMessage(answer);

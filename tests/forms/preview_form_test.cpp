@@ -21,8 +21,8 @@ TEST(PreviewInbox, ListsAndShowsTheMails) {
     std::ofstream(inbox / "1700000000-000001-002.eml")
         << "From: shop@x\nTo: a@x\nSubject: Copy\n\ntwo\n";
     HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
+    Shop shop;
+    FormContext context{views, shop};
     std::vector<std::string> listed;
     std::string newest, chosen;
     views.whenOpened(1810, [&](HeadlessView& v) {

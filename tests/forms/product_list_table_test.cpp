@@ -6,8 +6,8 @@
 #include "forms/catalogue_chooser.h"
 #include "forms/headless/headless.h"
 #include "forms/insert_cart_form.h"
-#include "forms/product_page_form.h"
 #include "forms/product_list_form.h"
+#include "forms/product_page_form.h"
 #include "tests/support/form_fixture.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +67,11 @@ TEST_F(ProductListTable, CancelWithUnsavedRowsAsks) {
         bool closeBox;
         bool closed;
     };
-    for (const Case c : {Case{"No keeps the form", IDNO, false, false},
-                         Case{"Yes closes", IDYES, false, true}}) {
+    for (const Case c :
+         {Case{"No keeps the form", IDNO, false, false}, Case{"Yes closes", IDYES, false, true}}) {
         SCOPED_TRACE(c.what);
         HeadlessViewManager manager;
-        FormContext formContext{manager, s};
+        FormContext formContext{manager, shop};
         manager.answerMessage(c.answer);
         manager.whenOpened(1410, [&](HeadlessView& v) {
             v.type(451, "Pen");

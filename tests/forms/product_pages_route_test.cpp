@@ -346,7 +346,7 @@ TEST_F(CatalogsRoute, MultipleCataloguesWritesCorrectionsBackWhenAsked) {
           Case{"Yes writes it", ">NAME:Pen\r\n>PRICE:2\r\n}", IDYES, ">NAME:Pen\n>PRICE:2\n}\n"}}) {
         SCOPED_TRACE(c.what);
         HeadlessViewManager manager;
-        FormContext formContext{manager, s};
+        FormContext formContext{manager, shop};
         put(dir / "shop.inp", original);
         manager.answerFile((dir / "shop.inp").string());
         if (c.answer)

@@ -36,6 +36,7 @@
 #include "core/encoding.h"
 #include "core/products.h"
 #include "core/settings.h"
+#include "core/shop.h"
 #include "forms/qt/products_window.h"
 #include "forms/qt/qt_view.h"
 #include "forms/qt/qt_view_manager.h"
@@ -277,7 +278,8 @@ class JourneyTest : public QObject {
                                       "' exec '" TROLVANE_CAPTURE_MAIL "' \"$@\"\n");
         fs::permissions(sendmail, fs::perms::owner_all);
 
-        Settings settings;
+        Shop shop;
+        const Settings& settings = shop.settings;
         QtViewManager views(QStringLiteral(TROLVANE_HELP_FILE));
         BrowserStandIn browser;
         views.setBrowser(QString());
@@ -286,7 +288,7 @@ class JourneyTest : public QObject {
             qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
         QSettings memory(QString::fromStdString((work / "memory.conf").string()),
                          QSettings::IniFormat);
-        MainWindow frame(settings, views);
+        MainWindow frame(shop, views);
         frame.rememberShopsIn(&memory);
         frame.showMaximized();
         frame.openStartingShop();
@@ -302,10 +304,10 @@ class JourneyTest : public QObject {
         };
 
         // 1. A new shop, named in the folder dialog.
-        const QString shop = QString::fromStdString((home / "Lindenhof").string());
-        expectFileDialog("new-shop-folder", shop);
+        const QString shopFolder = QString::fromStdString((home / "Lindenhof").string());
+        expectFileDialog("new-shop-folder", shopFolder);
         run("shop-created", frame.startPage().findChild<QPushButton*>("CreateShop"));
-        QCOMPARE(frame.shopFolder(), shop);
+        QCOMPARE(frame.shopFolder(), shopFolder);
 
         // 2. The shop's details: tax per product at 19 % and 7 %, delivery typed the German way.
         expectForm("CatalogOptions", 0, [](QWidget* form) {

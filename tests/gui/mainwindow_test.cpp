@@ -178,9 +178,9 @@ class MainWindowTest : public QObject {
     }
     void init() {
         QCursor::setPos(5000, 5000);
-        settings = Settings{};
+        session = Shop{.folder = QDir::currentPath().toStdString(), .settings = {}};
         settings.iniFile = QDir(dir.path()).filePath("trolvane.ini").toStdString();
-        frame = std::make_unique<MainWindow>(settings, views);
+        frame = std::make_unique<MainWindow>(session, views);
         frame->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     }
@@ -250,7 +250,7 @@ class MainWindowTest : public QObject {
     void noControlIsShownAsAWindowOfItsOwn() {
         WindowsShown shown;
         qApp->installEventFilter(&shown);
-        MainWindow another(settings, views);
+        MainWindow another(session, views);
         another.show();
         QVERIFY(QTest::qWaitForWindowExposed(&another));
         whenModalOpens([](QWidget* about) { about->close(); });
@@ -460,7 +460,7 @@ class MainWindowTest : public QObject {
         QFETCH(int, opener);
         QFETCH(int, topic);
         QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
-        MainWindow helped(settings, withHelp);
+        MainWindow helped(session, withHelp);
         helped.show();
         QVariant shown;
         bool stillOpen = true;
@@ -519,7 +519,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, after);
         settings.recordOrders = true;
         settings.orderEmail = "orders@shop.test";
-        MainWindow shown(settings, views);
+        MainWindow shown(session, views);
         shown.show();
         QString opened;
         bool closed = false;
@@ -639,7 +639,7 @@ class MainWindowTest : public QObject {
     // catalogue, and opened again at the next start.
     void firstRunOffersTheShopsAndTheExampleShopOpensDone() {
         QSettings memory(dir.filePath("memory.conf"), QSettings::IniFormat);
-        MainWindow first(settings, views, &memory);
+        MainWindow first(session, views, &memory);
         first.openStartingShop();
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
@@ -683,11 +683,11 @@ class MainWindowTest : public QObject {
         }
         first.grab().save(QDir(workingDirectory).filePath("startpage-steps.png"));
 
-        Settings again;
+        Shop again{.folder = QDir::currentPath().toStdString(), .settings = {}};
         MainWindow second(again, views, &memory);
         second.openStartingShop();
         QCOMPARE(second.shopFolder(), shop);
-        QCOMPARE(again.shopName, std::string("Example Tea House"));
+        QCOMPARE(again.settings.shopName, std::string("Example Tea House"));
     }
 
     // A shop made from the start page leads the shopper from the acknowledgement back to its
@@ -822,7 +822,7 @@ class MainWindowTest : public QObject {
             help->close();
         });
         QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
-        FormContext context{withHelp, settings};
+        FormContext context{withHelp, session};
         TopToolbar bar(context, [] {});
         bar.Create();
         button(QtViewManager::widget(bar.view()), TopToolbar::kHelp)->click();
@@ -841,7 +841,7 @@ class MainWindowTest : public QObject {
     // the topics that hold the word, here one of the sales administration's.
     void f1OpensTheOverviewAndTheSearchFindsATopic() {
         QtViewManager withHelp{QStringLiteral(TROLVANE_HELP_FILE)};
-        MainWindow helped(settings, withHelp);
+        MainWindow helped(session, withHelp);
         helped.show();
         QVERIFY(QTest::qWaitForWindowActive(&helped));
         QVariant topic;
@@ -1002,7 +1002,8 @@ class MainWindowTest : public QObject {
     AccessKeys accessKeys;
     QString workingDirectory;
     QTemporaryDir dir;
-    Settings settings;
+    Shop session;
+    Settings& settings = session.settings;
     QtViewManager views{QString()};
     std::unique_ptr<MainWindow> frame;
 };

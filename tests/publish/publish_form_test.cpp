@@ -240,7 +240,7 @@ TEST_F(PublishFormTest, OffersTheAddressesLastUsedForTheFolderButNeverKeepsThePa
         for (const auto& [id, text] : places) texts[id] = v.text(id);
         shown.push_back(texts);
     };
-    fs::current_path(m_shop);
+    shop.folder = m_shop.path();
     views.whenOpened(1900, [&](HeadlessView& v) {
         boxesShown(v);
         v.type(PublishForm::kFolder, other.path().string());
@@ -307,7 +307,7 @@ TEST_F(PublishFormTest, AfterARefusedLoginTheWindowOffersWhatWasTypedButNoPasswo
     ASSERT_TRUE(contains(m_status, "refused the login")) << m_status;
 
     // Opened again in the shop's folder.
-    fs::current_path(m_shop);
+    shop.folder = m_shop.path();
     std::map<int, std::string> shown;
     std::string password;
     views.whenOpened(1900, [&](HeadlessView& v) {

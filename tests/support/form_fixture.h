@@ -36,8 +36,9 @@ class FormTest : public testing::Test {
 
     const fs::path dir = m_folder.path();
     HeadlessViewManager views;
-    Settings s;
-    FormContext context{views, s};
+    Shop shop{.folder = dir, .settings = {}};
+    Settings& s = shop.settings;
+    FormContext context{views, shop};
 
   private:
     fs::path m_saved;

@@ -362,7 +362,7 @@ TEST_F(IniLocation, FileInTheCurrentDirectoryWins) {
 
     Settings s;
     readSettingsFile(s);
-    EXPECT_EQ(s.iniFile, "trolvane.ini");
+    EXPECT_EQ(s.iniFile, (root / "cwd" / "trolvane.ini").string());
     EXPECT_EQ(s.currencySymbol, "EUR");
 
     s.currencySymbol = "\xA3";

@@ -63,4 +63,67 @@ TEST(ShopFolder, CreatingKeepsAnExistingSettingsFile) {
     EXPECT_EQ(createShopFolder(root / "file", s), ShopFolderProblem::NotCreated);
 }
 
+// A shop opened by its folder reads the settings file its place says, whatever the working
+// directory is; a relative folder or settings file is taken in the folder it was given in.
+TEST(OpenShop, ReadsTheSettingsOfItsPlace) {
+    const TempDir root;
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    const auto currencyIn = [](const fs::path& folder, const std::string& currency) {
+        Settings s;
+        s.currencySymbol = currency;
+        s.iniFile = (folder / "trolvane.ini").string();
+        ASSERT_TRUE(writeSettingsFile(s));
+    };
+    currencyIn(root / "config" / "trolvane", "USR");
+    currencyIn(root / "shop", "SHP");
+    currencyIn(root / "other", "OTH");
+    fs::create_directories(root / "bare");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        ShopSettings from;
+        fs::path settingsFile;
+        fs::path expectedFile;
+        std::string currency;
+    };
+    const Case cases[] = {
+        {"its own", "shop", ShopSettings::Own, {}, root / "shop/trolvane.ini", "SHP"},
+        {"its own, given absolute",
+         root / "shop",
+         ShopSettings::Own,
+         {},
+         root / "shop/trolvane.ini",
+         "SHP"},
+        {"its own or the user's: its own",
+         "shop",
+         ShopSettings::OwnOrUsers,
+         {},
+         root / "shop/trolvane.ini",
+         "SHP"},
+        {"its own while it has none",
+         "bare",
+         ShopSettings::Own,
+         {},
+         root / "bare/trolvane.ini",
+         Settings{}.currencySymbol},
+        {"the user's for a folder without",
+         "bare",
+         ShopSettings::OwnOrUsers,
+         {},
+         root / "config/trolvane/trolvane.ini",
+         "USR"},
+        {"one named", "shop", ShopSettings::Own, "other/trolvane.ini", root / "other/trolvane.ini",
+         "OTH"},
+    };
+    for (const Case& c : cases) {
+        const Shop shop = openShop(c.folder, root.path(), c.from, c.settingsFile);
+        EXPECT_EQ(shop.folder, root / c.folder) << c.what;
+        EXPECT_EQ(shop.settingsFile(), c.expectedFile) << c.what;
+        EXPECT_EQ(shop.settings.currencySymbol, c.currency) << c.what;
+        EXPECT_EQ(shop.file("page.html"), shop.folder / "page.html") << c.what;
+        EXPECT_EQ(shop.productsFile().parent_path(), c.expectedFile.parent_path()) << c.what;
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
