@@ -261,7 +261,8 @@ class JourneyTest : public QObject {
 
         // The owner's computer: a login key for the server, a photo of the mug elsewhere.
         QCOMPARE(test::runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f",
-                                   (home / ".ssh/id_ed25519").string()}),
+                                   (home / ".ssh/id_ed25519").string()})
+                     .status,
                  0);
         QImage mug(64, 64, QImage::Format_RGB32);
         mug.fill(QColor(0x80, 0x60, 0x40));

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "core/settings.h"
+#include "core/shop.h"
 #include "forms/publish_form.h"
 #include "forms/qt/qt_view_manager.h"
 #include "publish/live_check.h"
@@ -98,8 +99,8 @@ TEST_F(PublishWindowTest, IsDrawnWhilePublishingAndStopsWhileTheServerHoldsTheCo
     ASSERT_NE(silent.port(), 0);
 
     QtViewManager views{QString()};
-    Settings settings;
-    FormContext context{views, settings};
+    Shop shop;
+    FormContext context{views, shop};
     publish::RunSecretStore keyring, runOnly;
     PublishForm form(context, nullptr, publish::linkedPublishing(), keyring, &runOnly);
 
@@ -169,7 +170,8 @@ TEST_F(PublishWindowTest, AsksAboutANewServerKeyFromTheJobOverItsWindow) {
     ::setenv("HOME", home.c_str(), 1);
     fs::create_directories(home / ".ssh");
     ASSERT_EQ(runProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f",
-                          (home / ".ssh/id_ed25519").string()}),
+                          (home / ".ssh/id_ed25519").string()})
+                  .status,
               0);
     SshServer server(m_dir / "sshd");
     writeFile(m_dir / "sshd/authorized_keys", readFile(home / ".ssh/id_ed25519.pub"));
@@ -177,8 +179,8 @@ TEST_F(PublishWindowTest, AsksAboutANewServerKeyFromTheJobOverItsWindow) {
     const fs::path www = m_dir / "www";
 
     QtViewManager views{QString()};
-    Settings settings;
-    FormContext context{views, settings};
+    Shop shop;
+    FormContext context{views, shop};
     publish::RunSecretStore keyring, runOnly;
     PublishForm form(context, nullptr, publish::linkedPublishing(), keyring, &runOnly);
 
