@@ -27,6 +27,16 @@ std::string_view processTimeLine(ServerKind server) {
     return {};
 }
 
+bool compilesOnDemand(const CartScriptOptions& o) {
+    return o.checkPrices || o.recordOrders || o.stockList || o.taxPerProduct ||
+           o.orderMailKeyFile.has_value();
+}
+
+void startLaterRun(const ScriptWriter& w) {
+    if (w.compilesLater())
+        w.later.line("#--- compiled on first call");
+}
+
 perl::RefusalTexts refusalTexts(const CartTexts& texts) {
     return {.heading = texts.requestRefusedHeading,
             .postOnly = texts.postOnly,
@@ -61,6 +71,46 @@ void writeHead(const ScriptWriter& w) {
 
 )PL",
                 {{"language", languageName(w.options.language)}});
+}
+
+// The routines kept after __END__ come to life here: the first call of one compiles its
+// run, a fixed text of the script itself, never anything a request sent.
+void writeCompileOnFirstCall(const ScriptWriter& w) {
+    if (!w.compilesLater())
+        return;
+    w.out.block(R"PL(
+# The routines after __END__ serve some requests only: the first call of one of
+# them compiles the run of routines it belongs to. Some of the script's values
+# are named only there.
+our ($docRoot, $enquiry_phone, $enquiry_fax, $mailreceiver, $orderInCumulFile);
+our ($acknowledgementHeld, $allGoods, $mailTaxLines, $pageTaxLines);
+
+sub AUTOLOAD {
+    my $name = $AUTOLOAD;
+    $name =~ s/^.*:://;
+    return if $name eq "DESTROY";
+    if (!$laterRead) {
+        local $/ = undef;
+        my $text = <DATA>;
+        close(DATA);
+        $laterRead = 1;
+        foreach my $run (split(/^#--- compiled on first call\r?\n/m, defined($text) ? $text : "")) {
+            $laterRuns{$_} = $run foreach ($run =~ /^sub (\w+) \{/mg);
+        }
+    }
+    my $run = $laterRuns{$name};
+    die "Undefined subroutine &main::$name called\n" unless defined($run);
+    delete @laterRuns{$run =~ /^sub (\w+) \{/mg};
+    &CompileRun($run);
+    goto &$name;
+}
+
+# Compiled here, where no variable of AUTOLOAD's can be taken for one of the script's.
+sub CompileRun {
+    eval($_[0] . "\n1;") or die $@;
+}
+
+)PL");
 }
 
 // Request handling; the directory checks stay switched off. A status query is answered
@@ -99,7 +149,7 @@ sub do_main {
 // The answer to the live check of a published shop: one line that says whether the script
 // can take orders where it runs, and what it lacks, never where.
 void writeReadiness(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Whether this script can take orders where it runs, asked by the shop's live
 # check: "ready", or "not ready: " and what is missing, and no path.
 sub Readiness {
@@ -107,21 +157,21 @@ sub Readiness {
 )PL");
     // The settings block sets $docRoot, which a full orders folder leaves unused.
     if (w.options.recordOrders || w.options.stockList)
-        w.out.line("    our $docRoot;");
+        w.later.line("    our $docRoot;");
     if (w.options.checkPrices)
-        w.out.block(R"PL(
+        w.later.block(R"PL(
     my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
     close(PRICES) if $prices;
     print("not ready: prices\n"), exit unless $prices;
 )PL");
     // A missing folder is made by the first order, where its parent lets it be.
     if (w.options.recordOrders)
-        w.out.block(R"PL(
+        w.later.block(R"PL(
     my $parent = $ordersDir =~ /^(.*)\/[^\/]+\/*\z/s ? ($1 eq "" ? "/" : $1) : ".";
     my $orders = -d $ordersDir ? -w _ && -x _ : !-e $ordersDir && -d $parent && -w _ && -x _;
     print("not ready: orders\n"), exit if !$orders || &Served($ordersDir);
 )PL");
-    w.out.block(R"PL(
+    w.later.block(R"PL(
     print "ready\n";
     exit;
 }
@@ -204,12 +254,15 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
                         options.ownerName.empty() ? cartTexts(options.language).cartTitle
                                                   : std::string_view(options.ownerName));
     Emitter emitter = scriptEmitter(out, behaviour.contentType, style);
+    std::ostringstream laterText;
+    Emitter laterEmitter = scriptEmitter(laterText, behaviour.contentType, style);
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .texts = cartTexts(options.language),
                          .behaviour = behaviour,
                          .style = style,
-                         .formAction = perlString(options.cartScriptAddress)};
+                         .formAction = perlString(options.cartScriptAddress),
+                         .later = cart::compilesOnDemand(options) ? laterEmitter : emitter};
     writeHead(w);
     cart::writeRequestRoutines(w);
     cart::writeCartRoutines(w);
@@ -220,8 +273,11 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     cart::writeOrderForm(w);
     cart::writeUnreachedRoutines(w);
     writeReadiness(w);
+    writeCompileOnFirstCall(w);
     writeDoMain(w);
     writeSettingsBlock(w);
+    if (w.compilesLater())
+        emitter.line("__END__"), out << laterText.str();
 }
 
 }  // namespace
