@@ -44,7 +44,7 @@ class Receiver(BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers["Content-Length"]))
-        self.server.received.append((body, self.headers.get("Stripe-Signature")))
+        self.server.received.append((self.path, body, self.headers))
         self.send_response(200)
         self.send_header("Content-Length", "0")
         self.end_headers()
@@ -74,10 +74,12 @@ class StandinTest(unittest.TestCase):
         cls.receiver = ThreadingHTTPServer(("127.0.0.1", 0), Receiver)
         cls.receiver.received = []
         threading.Thread(target=cls.receiver.serve_forever, daemon=True).start()
-        hook = f"http://127.0.0.1:{cls.receiver.server_address[1]}/cart.cgi?sc_action=pay_notify"
+        cls.hook = f"http://127.0.0.1:{cls.receiver.server_address[1]}/cart.cgi?sc_action=pay_notify"
         cls.process = subprocess.Popen(
-            [STANDIN, "--stripe-key", KEY, "--stripe-webhook", hook,
-             "--stripe-webhook-secret", SECRET], stdout=subprocess.PIPE, text=True)
+            [STANDIN, "--stripe-key", KEY, "--stripe-webhook", cls.hook + "&p=stripe",
+             "--stripe-webhook-secret", SECRET, "--paypal-client", "client",
+             "--paypal-secret", "client-secret", "--paypal-webhook", cls.hook + "&p=paypal",
+             "--mollie-key", "test_mollie"], stdout=subprocess.PIPE, text=True)
         cls.base = cls.process.stdout.readline().strip()
 
     @classmethod
@@ -90,12 +92,13 @@ class StandinTest(unittest.TestCase):
         self.receiver.received.clear()
         self.control("deliver", mode="now")
 
-    def call(self, method, path, body=None, key=KEY, headers=None):
+    def call(self, method, path, body=None, key=KEY, headers=None, auth=None):
         request = urllib.request.Request(self.base + path, data=body, method=method,
                                          headers=dict(headers or {}))
-        if key is not None:
-            auth = base64.b64encode(f"{key}:".encode()).decode()
-            request.add_header("Authorization", f"Basic {auth}")
+        if auth is None and key is not None:
+            auth = "Basic " + base64.b64encode(f"{key}:".encode()).decode()
+        if auth is not None:
+            request.add_header("Authorization", auth)
         try:
             with OPENER.open(request, timeout=10) as answer:
                 return answer.status, answer.headers, answer.read()
@@ -118,8 +121,11 @@ class StandinTest(unittest.TestCase):
                          urllib.parse.urlencode({"choice": choice}).encode(), key=None)
 
     def events(self):
-        return [stripe.Webhook.construct_event(body, header, SECRET)
-                for body, header in self.receiver.received]
+        return [stripe.Webhook.construct_event(body, headers["Stripe-Signature"], SECRET)
+                for path, body, headers in self.receiver.received if path.endswith("=stripe")]
+
+    def received(self, provider):
+        return [body for path, body, _ in self.receiver.received if path.endswith("=" + provider)]
 
     def test_create_needs_the_secret_key(self):
         for key in (None, "sk_test_other", ""):
@@ -228,6 +234,118 @@ class StandinTest(unittest.TestCase):
         with self.assertRaises((ConnectionError, urllib.error.URLError)):
             self.create()
         self.assertEqual(self.create()[0], 200)
+
+
+    # --- PayPal ------------------------------------------------------------------------------
+
+    def paypal_token(self):
+        auth = "Basic " + base64.b64encode(b"client:client-secret").decode()
+        status, _, answer = self.call("POST", "/v1/oauth2/token", b"grant_type=client_credentials",
+                                      auth=auth)
+        self.assertEqual(status, 200)
+        return "Bearer " + json.loads(answer)["access_token"]
+
+    def paypal_order(self, value="29.50", items=(("Green tea", "12.50", "2"),), shipping="4.50",
+                     request_id=None, token=None, item_total=None):
+        if item_total is None:
+            item_total = f"{sum(float(price) * int(qty) for _, price, qty in items):.2f}"
+        order = {
+            "intent": "CAPTURE",
+            "purchase_units": [{
+                "custom_id": "jane1000", "invoice_id": "jane1000",
+                "amount": {"currency_code": "EUR", "value": value, "breakdown": {
+                    "item_total": {"currency_code": "EUR", "value": item_total},
+                    "shipping": {"currency_code": "EUR", "value": shipping}}},
+                "items": [{"name": name, "quantity": qty,
+                           "unit_amount": {"currency_code": "EUR", "value": price}}
+                          for name, price, qty in items]}],
+            "payment_source": {"paypal": {"experience_context": {
+                "return_url": "https://shop.example/cart.cgi?sc_action=pay_return",
+                "cancel_url": "https://shop.example/cart.cgi?sc_action=pay_cancel"}}},
+        }
+        headers = {"Content-Type": "application/json"}
+        if request_id:
+            headers["PayPal-Request-Id"] = request_id
+        status, _, answer = self.call("POST", "/v2/checkout/orders", json.dumps(order).encode(),
+                                      headers=headers, auth=token or self.paypal_token())
+        return status, json.loads(answer)
+
+    def test_paypal_token_order_approval_and_capture(self):
+        status, _, _ = self.call("POST", "/v1/oauth2/token", b"grant_type=client_credentials",
+                                 auth="Basic " + base64.b64encode(b"client:wrong").decode())
+        self.assertEqual(status, 401)
+        token = self.paypal_token()
+        status, order = self.paypal_order(token=token, request_id="order-jane1000")
+        self.assertEqual((status, order["status"]), (201, "PAYER_ACTION_REQUIRED"))
+        self.assertEqual(self.paypal_order(token=token, request_id="order-jane1000")[1]["id"],
+                         order["id"])
+        self.assertEqual(self.paypal_order(value="1.00", shipping="0.00", items=(
+            ("Tea", "1.00", "1"),), token=token, request_id="order-jane1000")[0], 422)
+        capture = f"/v2/checkout/orders/{order['id']}/capture"
+        headers = {"Content-Type": "application/json", "PayPal-Request-Id": "capture-jane1000"}
+        self.assertEqual(self.call("POST", capture, b"", headers=headers, auth=token)[0], 422)
+        [approve] = [link["href"] for link in order["links"] if link["rel"] == "payer-action"]
+        status, headers_back, _ = self.choose(order, "pay")
+        self.assertEqual(status, 303)
+        self.assertEqual(headers_back["Location"], "https://shop.example/cart.cgi?sc_action="
+                         f"pay_return&token={order['id']}&PayerID=STANDINPAYER")
+        self.assertEqual(approve, f"{self.base}/pay/{order['id']}")
+        status, _, answer = self.call("POST", capture, b"", headers=headers, auth=token)
+        captured = json.loads(answer)
+        self.assertEqual((status, captured["status"]), (201, "COMPLETED"))
+        retried = json.loads(self.call("POST", capture, b"", headers=headers, auth=token)[2])
+        self.assertEqual(retried, captured)
+        self.assertEqual([json.loads(b)["event_type"] for b in self.received("paypal")],
+                         ["CHECKOUT.ORDER.APPROVED", "PAYMENT.CAPTURE.COMPLETED"])
+        self.assertEqual(self.call("GET", f"/v2/checkout/orders/{order['id']}", auth="Bearer x")[0],
+                         401)
+
+    def test_paypal_amounts_must_add_up(self):
+        self.assertEqual(self.paypal_order(value="30.00")[1]["name"], "AMOUNT_MISMATCH")
+        self.assertEqual(self.paypal_order(items=(("Green tea", "12.00", "2"),),
+                                           item_total="25.00")[1]["name"], "ITEM_TOTAL_MISMATCH")
+
+    # --- Mollie ------------------------------------------------------------------------------
+
+    def mollie_payment(self, key="test_mollie", idempotency_key=None, value="29.50"):
+        body = json.dumps({"amount": {"currency": "EUR", "value": value},
+                           "description": "Order jane1000",
+                           "redirectUrl": "https://shop.example/cart.cgi?sc_action=pay_return",
+                           "cancelUrl": "https://shop.example/cart.cgi?sc_action=pay_cancel",
+                           "webhookUrl": self.hook + "&p=mollie",
+                           "metadata": {"order_no": "jane1000"}}).encode()
+        headers = {"Content-Type": "application/json"}
+        if idempotency_key:
+            headers["Idempotency-Key"] = idempotency_key
+        status, _, answer = self.call("POST", "/v2/payments", body, headers=headers,
+                                      auth="Bearer " + key)
+        return status, json.loads(answer)
+
+    def test_mollie_payment_and_webhook_with_the_id_only(self):
+        self.assertEqual(self.mollie_payment(key="test_other")[0], 401)
+        status, payment = self.mollie_payment(idempotency_key="order-jane1000")
+        self.assertEqual((status, payment["status"]), (201, "open"))
+        self.assertEqual(self.mollie_payment(idempotency_key="order-jane1000")[1]["id"],
+                         payment["id"])
+        self.assertEqual(self.mollie_payment(idempotency_key="order-jane1000", value="1.00")[0],
+                         422)
+        self.assertEqual(payment["_links"]["checkout"]["href"], f"{self.base}/pay/{payment['id']}")
+        cases = [("pay", "paid", "pay_return"), ("decline", "failed", "pay_return"),
+                 ("cancel", "canceled", "pay_cancel"), ("later", "pending", "pay_return")]
+        for choice, state, action in cases:
+            with self.subTest(choice=choice):
+                self.receiver.received.clear()
+                _, payment = self.mollie_payment()
+                status, headers, _ = self.choose(payment, choice)
+                self.assertEqual((status, headers["Location"]),
+                                 (303, f"https://shop.example/cart.cgi?sc_action={action}"))
+                self.assertEqual(self.received("mollie"), [f"id={payment['id']}".encode()])
+                _, _, answer = self.call("GET", f"/v2/payments/{payment['id']}",
+                                         auth="Bearer test_mollie")
+                self.assertEqual(json.loads(answer)["status"], state)
+        self.control("settle", id=payment["id"], outcome="succeeded")
+        _, _, answer = self.call("GET", f"/v2/payments/{payment['id']}", auth="Bearer test_mollie")
+        self.assertEqual(json.loads(answer)["status"], "paid")
 
 
 if __name__ == "__main__":
