@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_writer.h"
 #include "cgi/perl_routines.h"
 
@@ -1027,10 +1028,9 @@ EOT
 )PL");
     // The mail holds only what the price list holds.
     writeCartCheck(w, CartCheck::OrderCharges);
-    w.out.block(R"PL(
-    &GetSponsorCookie;
-    &Make_Order;
-)PL");
+    w.out.line("    &GetSponsorCookie;");
+    writePayOnlineCall(w);
+    w.out.line("    &Make_Order;");
     w.out.line(w.options.recordOrders ? "    &RecordDatabase;" : "#      &RecordDatabase;");
     w.out.block(R"PL(
     &DelCookie;

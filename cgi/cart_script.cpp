@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_writer.h"
 #include "cgi/perl_routines.h"
 #include "cgi/script_page_style.h"
@@ -29,7 +30,7 @@ std::string_view processTimeLine(ServerKind server) {
 
 bool compilesOnDemand(const CartScriptOptions& o) {
     return o.checkPrices || o.recordOrders || o.stockList || o.taxPerProduct ||
-           o.orderMailKeyFile.has_value();
+           o.orderMailKeyFile.has_value() || o.payOnline.active();
 }
 
 void startLaterRun(const ScriptWriter& w) {
@@ -120,6 +121,7 @@ void writeDoMain(const ScriptWriter& w) {
 sub do_main {
     &Readiness if ($ENV{'REQUEST_METHOD'} || "") eq "GET" && ($ENV{'QUERY_STRING'} || "") eq "sc_action=ready";
 )PL");
+    cart::writePaymentRequestCall(w);
     perl::writeReadBody(w.out, cart::refusalTexts(w.texts));
     w.out.block(R"PL(
     &Get_fields;
@@ -272,6 +274,7 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     cart::writeOrderRoutines(w);
     cart::writeOrderForm(w);
     cart::writeUnreachedRoutines(w);
+    cart::writePayOnlineRoutines(w);
     writeReadiness(w);
     writeCompileOnFirstCall(w);
     writeDoMain(w);

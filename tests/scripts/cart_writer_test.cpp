@@ -274,6 +274,14 @@ TEST(CartScriptText, RoutinesCompiledOnFirstCallCompileWithTheScript) {
              o.ordersFolder = "/var/lib/shop-orders";
          }},
         {"stock", [](CartScriptOptions& o) { o.stockList = true; }},
+        {"pay-online",
+         [](CartScriptOptions& o) {
+             o.recordOrders = true;
+             o.payOnline = {.provider = PaymentProvider::Stripe,
+                            .live = false,
+                            .currencyCode = "JPY",
+                            .scriptUrl = "https://shop.example/cart.cgi"};
+         }},
         {"sealed-mail", [](CartScriptOptions& o) { o.orderMailKeyFile = "owner.asc"; }},
         {"tax-per-product",
          [](CartScriptOptions& o) {
