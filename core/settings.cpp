@@ -411,6 +411,14 @@ void readChoices(std::istream& in, Settings& s) {
             s.pricesIncludeTax = value == "1";
         if (name == "AdminSessionUnbound")
             s.adminSessionBoundToAddress = value != "1";
+        if (name == "PayOnline")
+            s.payOnline = value;
+        if (name == "PayMode")
+            s.payLive = value == "live";
+        if (name == "PayCurrency")
+            s.payCurrency = value;
+        if (name == "PayScriptUrl")
+            s.payScriptUrl = value;
     }
     // The folder may be left empty by hand; the scripts then keep their orders beside the
     // document root all the same.
@@ -473,6 +481,9 @@ void writeChoices(std::ostream& out, const Settings& s) {
         out << "PricesIncludeTax=1\n";
     if (!s.adminSessionBoundToAddress)
         out << "AdminSessionUnbound=1\n";
+    if (!s.payOnline.empty())
+        out << "PayOnline=" << s.payOnline << "\nPayMode=" << (s.payLive ? "live" : "test")
+            << "\nPayCurrency=" << s.payCurrency << "\nPayScriptUrl=" << s.payScriptUrl << '\n';
 }
 
 void readSettingsFile(Settings& s) {
