@@ -103,6 +103,9 @@ std::string_view stripeLocale(Language language) {
 constexpr std::string_view kWholeUnitCurrencies =
     "BIF CLP DJF GNF JPY KMF KRW MGA PYG RWF UGX VND VUV XAF XOF XPF";
 
+// Currencies of three decimals, which the pages' amounts of two cannot name exactly.
+constexpr std::string_view kThousandthCurrencies = "BHD IQD JOD KWD LYD OMR TND";
+
 }  // namespace
 
 std::string_view payOnlineLabel(Language language) {
@@ -123,6 +126,8 @@ int currencyDecimals(std::string_view code) {
     for (char c : code)
         if (c < 'A' || c > 'Z')
             return -1;
+    if (kThousandthCurrencies.find(code) != std::string_view::npos)
+        return -1;
     return kWholeUnitCurrencies.find(code) == std::string_view::npos ? 2 : 0;
 }
 

@@ -12,7 +12,7 @@ struct ScriptWriter;
 // The payment method the order form offers for it, in the script's language.
 std::string_view payOnlineLabel(Language language);
 // The decimals of an ISO 4217 currency's smallest unit as the providers take it (0 or 2), or
-// -1 for a code that is not three capital letters.
+// -1 for a code that is not three capital letters or names a currency of three decimals.
 int currencyDecimals(std::string_view code);
 
 // The line of Send_order that hands an order paid online to PayOnline.

@@ -57,7 +57,8 @@ std::string payOnlineRefusalText(PayOnlineRefusal refusal) {
         case PayOnlineRefusal::TaxPerProduct:
             return "paying online does not take tax per product yet (--no-tax-per-product)";
         case PayOnlineRefusal::BadCurrency:
-            return "paying online needs --currency, an ISO 4217 code in capitals such as EUR";
+            return "paying online needs --currency, an ISO 4217 code in capitals of a currency of "
+                   "two decimals or none, such as EUR or JPY";
         case PayOnlineRefusal::NotHttps:
             return "paying online needs --script-url, the cart script's https:// address, "
                    "which the provider returns the shopper to";

@@ -338,6 +338,7 @@ TEST_F(CartCommand, PayOnlineIsRefusedUnlessItsConditionsHold) {
         {with("--check-prices", ""), "--check-prices"},
         {with("--record-orders", ""), "--record-orders"},
         {with("EUR", "eur"), "ISO 4217"},
+        {with("EUR", "KWD"), "ISO 4217"},
         {with(url, "http://shop.example/cart.cgi"), "https://"},
         {with("stripe", "paypal"), "stripe only"},
     };
