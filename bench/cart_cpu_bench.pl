@@ -1,8 +1,10 @@
 #!/usr/bin/perl
-# The processor time of one cart script request against its floor, the start of perl itself
-# (`perl -e 1`), measured in the same run: a cart of 20 items shown (disp_sc) by a UNIX script
-# written by `trolvane-cli cart`, run as a CGI program with its closing one-second pause
-# taken out (NoPause.pm). Times are the user and system time of the finished programs.
+# The processor time of one cart script request against its floor, perl running the date line
+# that every UNIX script runs (`perl -e '$t = `/bin/date`'`), measured in the same run: a cart
+# of 20 items shown (disp_sc) by a UNIX script written by `trolvane-cli cart`, run as a CGI
+# program with its closing one-second pause taken out (NoPause.pm). Times are the user and
+# system time of the finished programs. The same cart is shown by a script that checks prices
+# and records orders, whose own routines for those are compiled only when a request needs them.
 #
 # When the request costs more than twice the floor, the time is split: perl -c (compiling
 # the script), a request that does nothing (compile and the script's top level, which runs
@@ -31,8 +33,13 @@ run_or_die($cli, "--settings", "$dir/trolvane.ini", "settings", "set", "OrderEma
     "PerlProgram=$perl", "saveTaxMethodsAndCharges=No tax|0|VAT|10|",
     "saveDeliveryMethodsAndCharges=Collect|0|Post|4.50|");
 for my $server ("unix", "nt") {
-    run_or_die("$cli --settings $dir/trolvane.ini cart -o $dir/$server.cgi --server $server >/dev/null");
+    run_or_die("$cli --settings $dir/trolvane.ini cart -o $dir/$server.cgi --server $server >/dev/null 2>&1");
 }
+run_or_die("$cli --settings $dir/trolvane.ini cart -o $dir/choices.cgi --server unix"
+    . " --check-prices --record-orders --orders-dir $dir/orders >/dev/null 2>&1");
+open(my $prices, ">", "$dir/catalog-prices.txt") or die "$dir/catalog-prices.txt: $!";
+print $prices "C-$_|Product number $_|1$_.50||\n" for 1 .. 20;
+close($prices);
 
 my $cart = "|" . join("|", map { "$vendor,$_,1$_.50,Product number $_,C-$_" } 1 .. 20) . "|";
 my %request = (
@@ -50,6 +57,8 @@ my @runs = (
     ["a request with no action", [$perl, "-I$here", "-MNoPause", "$dir/unix.cgi"], ""],
     ["20-item disp_sc, Windows NT script", [$perl, "-I$here", "-MNoPause", "$dir/nt.cgi"], "sc_action=disp_sc"],
     ["20-item disp_sc, UNIX script", [$perl, "-I$here", "-MNoPause", "$dir/unix.cgi"], "sc_action=disp_sc"],
+    ["the same, prices checked, orders recorded", [$perl, "-I$here", "-MNoPause", "$dir/choices.cgi"],
+        "sc_action=disp_sc"],
 );
 
 # Rounds of 10 runs of each, taken in turns so that every measurement sees the same load.
@@ -63,11 +72,14 @@ for my $round (1 .. $rounds) {
 my %ms = map { $_->[0] => 1000 * $total{$_->[0]} / ($rounds * 10) } @runs;
 
 my $floor = $ms{"perl -e 1 (the floor)"};
+my $dateFloor = $ms{"perl -e \`/bin/date\`"};
 my $request = $ms{"20-item disp_sc, UNIX script"};
-printf("%-40s %7.2f ms\n", $_->[0], $ms{$_->[0]}) for @runs;
+my $withChoices = $ms{"the same, prices checked, orders recorded"};
+printf("%-42s %7.2f ms\n", $_->[0], $ms{$_->[0]}) for @runs;
 printf("(%d runs of each)\n", $rounds * 10);
-printf("cart request / perl -e 1 = %.2f (goal: at most 2)\n", $request / $floor);
-if ($request / $floor > 2) {
+printf("cart request / perl -e \`/bin/date\` = %.2f (goal: at most 1.5)\n", $request / $dateFloor);
+printf("with prices checked and orders recorded = %.2f\n", $withChoices / $dateFloor);
+if ($request / $dateFloor > 1.5) {
     my $module = $ms{"perl -MNoPause -e 1"} - $floor;
     my $compile = $ms{"perl -c (compile only)"} - $floor;
     my $top = $ms{"a request with no action"} - $ms{"perl -MNoPause -e 1"} - $compile;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_writer.h"
 #include "cgi/perl_routines.h"
 
@@ -185,7 +186,7 @@ sub Make_Order {
 // the UNIX mail program with the recipient, or one of the Windows NT programs.
 void writeMailTo(const ScriptWriter& w) {
     const CartScriptOptions& o = w.options;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Hands the message in $buffer to the mail program for one recipient. The
 # values go to the program as arguments, which must stay one line each.
 sub MailTo {
@@ -194,7 +195,7 @@ sub MailTo {
 )PL");
     // The shop preview's own mail program, for every variant, with no search for another.
     if (o.localRun.active()) {
-        w.out.block(R"PL(
+        w.later.block(R"PL(
     return if $recipient =~ / /;
     $mailerror = &RunMailProgram($mailprogram, $recipient);
 }
@@ -206,7 +207,7 @@ sub MailTo {
     // What bounces goes to the shop's order address.
     switch (o.server) {
         case ServerKind::Unix:
-            w.out.block(R"PL(
+            w.later.block(R"PL(
     return if $recipient =~ / /;
     local $envelopeSender = $allowedVendors[0];
     my @command = split(' ', $mailprogram);
@@ -220,41 +221,41 @@ sub MailTo {
         case ServerKind::WindowsNT:  // no second attempt: the exit status is not looked at
             switch (o.ntMailer) {
                 case NtMailer::Postmail:
-                    w.out.block(R"PL(
+                    w.later.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
     $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("postmail", "-H", "{{server}}", "-s", $subject,
         "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
 )PL",
-                                {{"server", perlString(o.smtpServer)}});
+                                  {{"server", perlString(o.smtpServer)}});
                     break;
                 case NtMailer::Blat:
-                    w.out.block(R"PL(
+                    w.later.block(R"PL(
     return if $recipient =~ / /;
     $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
     $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
     &RunMailProgram("blat", "-", "-s", $subject, "-i", "$fromName <$fromAddress>",
         "-server", "{{server}}", "-t", $recipient);
 )PL",
-                                {{"server", perlString(o.smtpServer)}});
+                                  {{"server", perlString(o.smtpServer)}});
                     break;
                 case NtMailer::Other:
                     // It reads the recipient from the message's own header lines.
-                    w.out.line(R"(    &RunMailProgram("{{program}}");)",
-                               {{"program", perlString(o.ntMailProgram)}});
+                    w.later.line(R"(    &RunMailProgram("{{program}}");)",
+                                 {{"program", perlString(o.ntMailProgram)}});
                     break;
             }
             break;
     }
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 }
 
 )PL");
 }
 
 void writeWriteOrderDetails(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # One posted field as a line of a mail or the page: "name   =   value". The boxes
 # of the order form that take several lines keep them, each after the first
 # indented by two blanks, so that none can pass for one of the order's own lines
@@ -281,6 +282,8 @@ sub MaskedCardNumber {
     return ("*" x $hidden) . join("", @digits[$hidden .. $#digits]);
 }
 
+)PL");
+    w.out.block(R"PL(
 # The posted form for the vendor's mail: every field after sc_action whose value
 # is neither empty nor "0", without those that mention delivery, and without the
 # card's fields when asked. The page may show them all, the card number masked;
@@ -309,7 +312,7 @@ sub WriteOrderDetails {
 // The order's totals over every vendor where each item carries its rate: one tax line per
 // rate for the customer's mail and the acknowledgement page, and in the collected orders.
 void writeOrderTaxTotals(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The totals of the whole order: the goods, one tax line per rate and the total
 # payable, each the sum of amounts shown.
 sub OrderTaxTotals {
@@ -328,10 +331,10 @@ sub OrderTaxTotals {
 }
 
 )PL",
-                {{"mailTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.mailTax},
-                 {"pageTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.pageTax},
-                 {"onNet", w.texts.taxOnNet},
-                 {"payable", w.texts.mailTotalPayable}});
+                  {{"mailTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.mailTax},
+                   {"pageTax", w.options.pricesIncludeTax ? w.texts.taxIncluded : w.texts.pageTax},
+                   {"onNet", w.texts.taxOnNet},
+                   {"payable", w.texts.mailTotalPayable}});
 }
 
 // The tax rows of the totals: the one tax line, or the lines per rate held in `lines`.
@@ -398,7 +401,7 @@ EOT
 // Whether the acknowledgement may go out this hour: to the shoppers of one client address, and
 // from the whole shop.
 void writeAcknowledgementAllowed(const ScriptWriter& w) {
-    w.out.block(
+    w.later.block(
         R"PL(
 # The client an acknowledgement is counted for: its address, or for IPv6 its /64
 # network, which one subscriber holds whole.
@@ -482,7 +485,7 @@ sub HoldAcknowledgement {
 // The body of the owner's mail after the posted form: the order number and the
 // vendor's items with their totals.
 void writeOwnerMailBody(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 sub OwnerMailBody {
     my ($details) = @_;
     my $rule = "-" x 64;
@@ -499,17 +502,17 @@ EOT
 }
 
 )PL",
-                {{"orderNumber", kFixedEnglish.vendorOrderNumber},
-                 {"productsOrdered", kFixedEnglish.vendorProductsOrdered},
-                 {"sponsorId", kFixedEnglish.sponsorId},
-                 {"columns", kFixedEnglish.vendorColumns}});
+                  {{"orderNumber", kFixedEnglish.vendorOrderNumber},
+                   {"productsOrdered", kFixedEnglish.vendorProductsOrdered},
+                   {"sponsorId", kFixedEnglish.sponsorId},
+                   {"columns", kFixedEnglish.vendorColumns}});
 }
 
 // With the owner's public key: the owner's mails encrypted to it with gpg.
 void writeSealing(const ScriptWriter& w) {
     if (!w.options.orderMailKeyFile)
         return;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # A file in the folder of this script, whatever the server's working folder.
 sub BesideScript {
     my ($name) = @_;
@@ -595,7 +598,7 @@ EOT
 }
 
 )PL",
-                {{"key", perlString(*w.options.orderMailKeyFile)}});
+                  {{"key", perlString(*w.options.orderMailKeyFile)}});
 }
 
 void writeMailTheOrder(const ScriptWriter& w) {
@@ -722,7 +725,7 @@ EOT
 }
 
 void writeAppendCumulOrders(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Adds the order's lines to the file of collected orders, in a folder of its own that
 # the web server does not serve; a file that cannot be opened is passed over.
 sub AppendCumulOrders {
@@ -827,7 +830,7 @@ EOT
 // The recording routine when orders are recorded: the same record, written so that a
 // reader never sees part of it and no order replaces another.
 void writeRecordDatabaseOnce(const ScriptWriter& w) {
-    perl::writeIsOrderName(w.out, w.options.collectedOrdersFile.value_or(""));
+    perl::writeIsOrderName(w.later, w.options.collectedOrdersFile.value_or(""));
     w.out.block(R"PL(
 # The order record read by the administration script: one line per order, in a
 # file named by the order number. The line is written whole to a file of its own
@@ -915,7 +918,7 @@ EOT
 
 void writeSendOrder(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Whether an address is one plain address, which is all the acknowledgement may
 # go to: no list, no name, no route through another host, nothing a mail program
 # could take for an option.
@@ -956,6 +959,9 @@ EOT
     exit;
 }
 
+)PL",
+                  {{"inputError", t.inputError}, {"fieldTooLong", t.fieldTooLong}});
+    w.out.block(R"PL(
 sub Send_order {
     &CheckFieldLengths;
     if ($User_email eq "") {
@@ -1007,7 +1013,6 @@ EOT
     &MakeOrderNumber;
 )PL",
                 {{"inputError", t.inputError},
-                 {"fieldTooLong", t.fieldTooLong},
                  {"notSingle", w.texts.userAddressNotSingle},
                  {"emailMandatory", t.emailMandatory},
                  {"payMissing", t.payMissing},
@@ -1023,10 +1028,9 @@ EOT
 )PL");
     // The mail holds only what the price list holds.
     writeCartCheck(w, CartCheck::OrderCharges);
-    w.out.block(R"PL(
-    &GetSponsorCookie;
-    &Make_Order;
-)PL");
+    w.out.line("    &GetSponsorCookie;");
+    writePayOnlineCall(w);
+    w.out.line("    &Make_Order;");
     w.out.line(w.options.recordOrders ? "    &RecordDatabase;" : "#      &RecordDatabase;");
     w.out.block(R"PL(
     &DelCookie;
@@ -1042,13 +1046,14 @@ EOT
 }  // namespace
 
 void writeOrderRoutines(const ScriptWriter& w) {
+    startLaterRun(w);
     writeMakeOrderNumber(w);
     writeErrorExit(w);
-    perl::writeRunMailProgram(w.out);
+    perl::writeRunMailProgram(w.later);
     writeMailerSearch(w);
     writeFinishThisOrder(w);
     writeMakeOrder(w);
-    perl::writeMailParts(w.out, "$allowedVendors[0]");
+    perl::writeMailParts(w.later, "$allowedVendors[0]");
     perl::writePutHeadersInMailFile(w.out);
     writeMailTo(w);
     writeWriteOrderDetails(w);
@@ -1061,7 +1066,7 @@ void writeOrderRoutines(const ScriptWriter& w) {
     writeMailTheOrder(w);
     writeDisplaySuccessMessage(w);
     if (w.options.recordOrders || w.options.collectedOrdersFile)
-        perl::writeOrdersDirRoutines(w.out);
+        perl::writeOrdersDirRoutines(w.later);
     writeAppendCumulOrders(w);
     writeMakeExpiryDate(w);
     writeMakePermCookie(w);

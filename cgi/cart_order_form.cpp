@@ -2,6 +2,7 @@
 // the billing details, and the action that shows it.
 #include <string>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_writer.h"
 
 namespace trolvane::cart {
@@ -13,13 +14,23 @@ std::string radioLines(const ScriptWriter& w, const std::vector<std::string>& va
                        std::string_view name) {
     std::string lines;
     for (const std::string& value : values)
-        lines += filled(R"({{label}}<INPUT TYPE=radio NAME={{name}} VALUE="{{value}}">{{value}}{{labelEnd}})",
-                        {{"name", name},
-                         {"value", perlString(value)},
-                         {"label", w.style.label},
-                         {"labelEnd", w.style.labelEnd}}) +
-                 "\n";
+        lines +=
+            filled(
+                R"({{label}}<INPUT TYPE=radio NAME={{name}} VALUE="{{value}}">{{value}}{{labelEnd}})",
+                {{"name", name},
+                 {"value", perlString(value)},
+                 {"label", w.style.label},
+                 {"labelEnd", w.style.labelEnd}}) +
+            "\n";
     return lines;
+}
+
+// The payment methods of the settings, and paying online where it is offered.
+std::vector<std::string> paymentMethods(const ScriptWriter& w) {
+    std::vector<std::string> methods = w.options.paymentMethods;
+    if (w.options.payOnline.active())
+        methods.emplace_back(payOnlineLabel(w.options.language));
+    return methods;
 }
 
 // The card fields of the order form, when cards are offered; empty otherwise.
@@ -27,16 +38,16 @@ std::string cardDetails(const ScriptWriter& w) {
     if (!w.options.offerCards)
         return "";
     const CartTexts& t = w.texts;
-    const std::string fields =
-        filled(w.behaviour.wideCardFields
-                   ? R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=30 MAXLENGTH=30>{{labelEnd}}
+    const std::string fields = filled(
+        w.behaviour.wideCardFields
+            ? R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=30 MAXLENGTH=30>{{labelEnd}}
 {{label}}{{holder}}<INPUT TYPE=text  NAME=Cardholder SIZE=30>{{labelEnd}})"
-                   : R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>{{labelEnd}}
+            : R"({{label}}{{number}}<INPUT TYPE=text  NAME=CardNo SIZE=16 MAXLENGTH=16>{{labelEnd}}
 {{label}}{{holder}}<INPUT TYPE=text  NAME=Cardholder   SIZE=40>{{labelEnd}})",
-               {{"number", t.cardNumberLabel},
-                {"holder", t.cardholderLabel},
-                {"label", w.style.label},
-                {"labelEnd", w.style.labelEnd}});
+        {{"number", t.cardNumberLabel},
+         {"holder", t.cardholderLabel},
+         {"label", w.style.label},
+         {"labelEnd", w.style.labelEnd}});
     return filled(R"PL(
 <FONT SIZE=4><B>{{creditCardDetails}}</B></FONT>
 <BR>
@@ -158,7 +169,8 @@ EOT
     writeOrderFormDelivery(w);
     // The card section, when offered, stands before the empty line that follows
     // the payment methods.
-    w.out.block(R"PL(
+    w.out.block(
+        R"PL(
     $gtot = &Monify($gtot);
     print <<"EOT";
 <Td bgColor=#C0DCC0 Align=left><b><Font Color=Red>{{totalPayable}}</Font></b><Td bgColor=#C0DCC0 Align=right><b><Font Color=Red>{{payableAmount}}</Font></b><Tr>
@@ -231,33 +243,33 @@ EOT
 }
 
 )PL",
-                {{"totalPayable", t.formTotalPayable},
-                 // The fields are indented as a list that has no items: plainly in the current style.
-                 {"indent", w.options.style == PageStyle::Current ? "Div" : "UL"},
-                 {"payableAmount", b.spacedPayableAmount ? "$currency $gtot" : "$currency$gtot"},
-                 {"fillDetails", t.fillDetails},
-                 {"cgi", w.formAction},
-                 {"customerDetails", t.customerDetails},
-                 {"nameLabel", t.nameLabel},
-                 {"emailLabel", t.emailLabel},
-                 {"organisationLabel", t.organisationLabel},
-                 {"homepageLabel", t.homepageLabel},
-                 {"addressLabel", t.addressLabel},
-                 {"addressIndent", std::string(b.customerLabelWidth, ' ')},
-                 {"billingDetails", t.billingDetails},
-                 {"paymentMethod", t.paymentMethod},
-                 {"paymentMethods", radioLines(w, w.options.paymentMethods, "PayMethod")},
-                 {"cardDetails", cardDetails(w)},
-                 {"feedback", t.feedback},
-                 {"comments", t.comments},
-                 {"existingCustomer", t.existingCustomer},
-                 {"yes", t.yes},
-                 {"no", t.no},
-                 {"findUs", t.findUs},
-                 {"mandatoryItems", t.mandatoryItems},
-                 {"sendButton", t.sendButton},
-                 {"resetButton", t.resetButton},
-                 {"returnToCatalog", t.returnToCatalogForm}});
+        {{"totalPayable", t.formTotalPayable},
+         // The fields are indented as a list that has no items: plainly in the current style.
+         {"indent", w.options.style == PageStyle::Current ? "Div" : "UL"},
+         {"payableAmount", b.spacedPayableAmount ? "$currency $gtot" : "$currency$gtot"},
+         {"fillDetails", t.fillDetails},
+         {"cgi", w.formAction},
+         {"customerDetails", t.customerDetails},
+         {"nameLabel", t.nameLabel},
+         {"emailLabel", t.emailLabel},
+         {"organisationLabel", t.organisationLabel},
+         {"homepageLabel", t.homepageLabel},
+         {"addressLabel", t.addressLabel},
+         {"addressIndent", std::string(b.customerLabelWidth, ' ')},
+         {"billingDetails", t.billingDetails},
+         {"paymentMethod", t.paymentMethod},
+         {"paymentMethods", radioLines(w, paymentMethods(w), "PayMethod")},
+         {"cardDetails", cardDetails(w)},
+         {"feedback", t.feedback},
+         {"comments", t.comments},
+         {"existingCustomer", t.existingCustomer},
+         {"yes", t.yes},
+         {"no", t.no},
+         {"findUs", t.findUs},
+         {"mandatoryItems", t.mandatoryItems},
+         {"sendButton", t.sendButton},
+         {"resetButton", t.resetButton},
+         {"returnToCatalog", t.returnToCatalogForm}});
 }
 
 void writePrepOrder(const ScriptWriter& w) {

@@ -33,7 +33,7 @@ std::string offeredCharges(const std::vector<ChargeOption>& options) {
 }
 
 void writeReadPriceList(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The price list of the catalogue pages, uploaded into this script's folder: one
 # product a line, "catalogue number|name|price|tax rates|delivery charges".
 sub PriceListFile {
@@ -66,12 +66,12 @@ sub ReadPriceList {
 }
 
 )PL",
-                {{"file", kPriceListFile}, {"missing", w.texts.priceListMissing}});
+                  {{"file", kPriceListFile}, {"missing", w.texts.priceListMissing}});
 }
 
 void writeItemRoutines(const ScriptWriter& w) {
     const bool rates = w.options.taxPerProduct;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The five fields of a cart item; missing ones are empty.
 sub ItemFields {
     my @fields = split(/,/, $_[0], -1);
@@ -91,17 +91,17 @@ sub PlainAmount {
 }
 
 )PL");
-    w.out.block(rates ? R"PL(
+    w.later.block(rates ? R"PL(
 # Refuses the request unless every item of the cart string is on the price list at
 # its listed price, equal as a decimal number (never rounded: a price under a cent
 # would pass as nothing), in a plain quantity, and at a tax rate listed for it.
 )PL"
-                      : R"PL(
+                        : R"PL(
 # Refuses the request unless every item of the cart string is on the price list at
 # its listed price, equal as a decimal number (never rounded: a price under a cent
 # would pass as nothing), in a plain quantity.
 )PL");
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 sub CheckItems {
     my ($cart) = @_;
     &ReadPriceList;
@@ -129,10 +129,10 @@ sub ListedCharge {
 }
 
 )PL",
-                {{"rate", rates ? ", $rate" : ""},
-                 {"checkRate", rates ? "        &RefuseItem($product) unless "
-                                       "&ListedCharge(&ItemRate($rate), $listedTax{$key});\n"
-                                     : ""}});
+                  {{"rate", rates ? ", $rate" : ""},
+                   {"checkRate", rates ? "        &RefuseItem($product) unless "
+                                         "&ListedCharge(&ItemRate($rate), $listedTax{$key});\n"
+                                       : ""}});
 }
 
 // A page adds a product with the tax rate and delivery charge the price list gives for it;
@@ -140,7 +140,7 @@ sub ListedCharge {
 // is checked.
 void writeChargeChecks(const ScriptWriter& w) {
     const CartScriptOptions& o = w.options;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The tax rate and delivery charge sent with added products must be those the
 # price list gives for each of them.
 sub CheckAddedCharges {
@@ -150,12 +150,12 @@ sub CheckAddedCharges {
         my $key = "$catNo\0$product";
 )PL");
     if (checksTaxRate(o))
-        w.out.line(
+        w.later.line(
             R"(        &RefuseItem($product) unless &ListedCharge($taxRate * 100, $listedTax{$key});)");
     if (o.showDelivery)
-        w.out.line(
+        w.later.line(
             R"(        &RefuseItem($product) unless &ListedCharge($delivery, $listedDelivery{$key});)");
-    w.out.block(R"PL(
+    w.later.block(R"PL(
     }
 }
 
@@ -171,17 +171,17 @@ sub CheckOrderCharges {
         $deliveryCharges .= " $listedDelivery{$key}" if defined($listedDelivery{$key});
     }
 )PL",
-                {{"taxRates", offeredCharges(o.taxOptions)},
-                 {"deliveryCharges", offeredCharges(o.deliveryOptions)}});
+                  {{"taxRates", offeredCharges(o.taxOptions)},
+                   {"deliveryCharges", offeredCharges(o.deliveryOptions)}});
     if (checksTaxRate(o))
-        w.out.line(
+        w.later.line(
             R"(    &RefusePrices("{{refused}}") unless &ListedCharge($taxRate * 100, $taxRates);)",
             {{"refused", w.texts.chargesNotListed}});
     if (o.showDelivery)
-        w.out.line(
+        w.later.line(
             R"(    &RefusePrices("{{refused}}") unless &ListedCharge($delivery, $deliveryCharges);)",
             {{"refused", w.texts.chargesNotListed}});
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 }
 
 )PL");
@@ -209,7 +209,7 @@ sub CheckQuantities {
 
 void writeRefusePrices(const ScriptWriter& w) {
     const CartTexts& t = w.texts;
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The page of a refused request: an item or charge the price list does not hold,
 # or a quantity that is not a whole number. The cart the browser holds is left
 # as it was, and can be emptied from here.
@@ -241,12 +241,12 @@ EOT
 }
 
 )PL",
-                {{"title", t.priceRefused},
-                 {"cgi", w.formAction},
-                 {"emptyCartButton", t.emptyCartButton},
-                 {"returnToCatalog", t.returnToCatalog}});
+                  {{"title", t.priceRefused},
+                   {"cgi", w.formAction},
+                   {"emptyCartButton", t.emptyCartButton},
+                   {"returnToCatalog", t.returnToCatalog}});
     if (w.options.checkPrices)
-        w.out.block(R"PL(
+        w.later.block(R"PL(
 sub RefuseItem {
     my ($product) = @_;
     my $product_html = &HtmlEscape($product);
@@ -254,12 +254,12 @@ sub RefuseItem {
 }
 
 )PL",
-                    {{"itemNotListed", t.itemNotListed}});
+                      {{"itemNotListed", t.itemNotListed}});
 }
 
 // With the stock list: the list the administration script keeps in the orders folder.
 void writeCheckStock(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Refuses to add an item that the stock list of the administration script, in
 # the orders folder, marks "Out of Stock"; without the list every item may be added.
 sub CheckStock {
@@ -283,12 +283,13 @@ sub CheckStock {
 }
 
 )PL",
-                {{"outOfStock", w.texts.outOfStock}});
+                  {{"outOfStock", w.texts.outOfStock}});
 }
 
 }  // namespace
 
 void writePriceCheckRoutines(const ScriptWriter& w) {
+    startLaterRun(w);
     if (w.options.stockList)
         writeCheckStock(w);
     writeCheckQuantities(w);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_writer.h"
 #include "cgi/perl_routines.h"
 #include "cgi/script_page_style.h"
@@ -25,6 +26,16 @@ std::string_view processTimeLine(ServerKind server) {
             return R"($processTime = "Not available";)";
     }
     return {};
+}
+
+bool compilesOnDemand(const CartScriptOptions& o) {
+    return o.checkPrices || o.recordOrders || o.stockList || o.taxPerProduct ||
+           o.orderMailKeyFile.has_value() || o.payOnline.active();
+}
+
+void startLaterRun(const ScriptWriter& w) {
+    if (w.compilesLater())
+        w.later.line("#--- compiled on first call");
 }
 
 perl::RefusalTexts refusalTexts(const CartTexts& texts) {
@@ -63,6 +74,46 @@ void writeHead(const ScriptWriter& w) {
                 {{"language", languageName(w.options.language)}});
 }
 
+// The routines kept after __END__ come to life here: the first call of one compiles its
+// run, a fixed text of the script itself, never anything a request sent.
+void writeCompileOnFirstCall(const ScriptWriter& w) {
+    if (!w.compilesLater())
+        return;
+    w.out.block(R"PL(
+# The routines after __END__ serve some requests only: the first call of one of
+# them compiles the run of routines it belongs to. Some of the script's values
+# are named only there.
+our ($docRoot, $enquiry_phone, $enquiry_fax, $mailreceiver, $orderInCumulFile);
+our ($acknowledgementHeld, $allGoods, $mailTaxLines, $pageTaxLines);
+
+sub AUTOLOAD {
+    my $name = $AUTOLOAD;
+    $name =~ s/^.*:://;
+    return if $name eq "DESTROY";
+    if (!$laterRead) {
+        local $/ = undef;
+        my $text = <DATA>;
+        close(DATA);
+        $laterRead = 1;
+        foreach my $run (split(/^#--- compiled on first call\r?\n/m, defined($text) ? $text : "")) {
+            $laterRuns{$_} = $run foreach ($run =~ /^sub (\w+) \{/mg);
+        }
+    }
+    my $run = $laterRuns{$name};
+    die "Undefined subroutine &main::$name called\n" unless defined($run);
+    delete @laterRuns{$run =~ /^sub (\w+) \{/mg};
+    &CompileRun($run);
+    goto &$name;
+}
+
+# Compiled here, where no variable of AUTOLOAD's can be taken for one of the script's.
+sub CompileRun {
+    eval($_[0] . "\n1;") or die $@;
+}
+
+)PL");
+}
+
 // Request handling; the directory checks stay switched off. A status query is answered
 // from the order's record when orders are recorded, and with how to ask the shop otherwise.
 void writeDoMain(const ScriptWriter& w) {
@@ -70,6 +121,7 @@ void writeDoMain(const ScriptWriter& w) {
 sub do_main {
     &Readiness if ($ENV{'REQUEST_METHOD'} || "") eq "GET" && ($ENV{'QUERY_STRING'} || "") eq "sc_action=ready";
 )PL");
+    cart::writePaymentRequestCall(w);
     perl::writeReadBody(w.out, cart::refusalTexts(w.texts));
     w.out.block(R"PL(
     &Get_fields;
@@ -99,7 +151,7 @@ sub do_main {
 // The answer to the live check of a published shop: one line that says whether the script
 // can take orders where it runs, and what it lacks, never where.
 void writeReadiness(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Whether this script can take orders where it runs, asked by the shop's live
 # check: "ready", or "not ready: " and what is missing, and no path.
 sub Readiness {
@@ -107,21 +159,21 @@ sub Readiness {
 )PL");
     // The settings block sets $docRoot, which a full orders folder leaves unused.
     if (w.options.recordOrders || w.options.stockList)
-        w.out.line("    our $docRoot;");
+        w.later.line("    our $docRoot;");
     if (w.options.checkPrices)
-        w.out.block(R"PL(
+        w.later.block(R"PL(
     my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
     close(PRICES) if $prices;
     print("not ready: prices\n"), exit unless $prices;
 )PL");
     // A missing folder is made by the first order, where its parent lets it be.
     if (w.options.recordOrders)
-        w.out.block(R"PL(
+        w.later.block(R"PL(
     my $parent = $ordersDir =~ /^(.*)\/[^\/]+\/*\z/s ? ($1 eq "" ? "/" : $1) : ".";
     my $orders = -d $ordersDir ? -w _ && -x _ : !-e $ordersDir && -d $parent && -w _ && -x _;
     print("not ready: orders\n"), exit if !$orders || &Served($ordersDir);
 )PL");
-    w.out.block(R"PL(
+    w.later.block(R"PL(
     print "ready\n";
     exit;
 }
@@ -204,12 +256,15 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
                         options.ownerName.empty() ? cartTexts(options.language).cartTitle
                                                   : std::string_view(options.ownerName));
     Emitter emitter = scriptEmitter(out, behaviour.contentType, style);
+    std::ostringstream laterText;
+    Emitter laterEmitter = scriptEmitter(laterText, behaviour.contentType, style);
     const ScriptWriter w{.out = emitter,
                          .options = options,
                          .texts = cartTexts(options.language),
                          .behaviour = behaviour,
                          .style = style,
-                         .formAction = perlString(options.cartScriptAddress)};
+                         .formAction = perlString(options.cartScriptAddress),
+                         .later = cart::compilesOnDemand(options) ? laterEmitter : emitter};
     writeHead(w);
     cart::writeRequestRoutines(w);
     cart::writeCartRoutines(w);
@@ -219,9 +274,13 @@ void writeScriptText(std::ostream& out, const CartScriptOptions& options) {
     cart::writeOrderRoutines(w);
     cart::writeOrderForm(w);
     cart::writeUnreachedRoutines(w);
+    cart::writePayOnlineRoutines(w);
     writeReadiness(w);
+    writeCompileOnFirstCall(w);
     writeDoMain(w);
     writeSettingsBlock(w);
+    if (w.compilesLater())
+        emitter.line("__END__"), out << laterText.str();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "cgi/cart_script_job.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
+#include "cgi/cart_pay_online.h"
 #include "cgi/cart_script.h"
 #include "core/ascii_case.h"
 
@@ -72,8 +76,71 @@ std::string cardDetailsMailedInClear(const Settings& s) {
     return {};
 }
 
+PayOnlineRefusal payOnlineRefusal(const Settings& s) {
+    if (s.payOnline.empty())
+        return PayOnlineRefusal::None;
+    const CartScriptOptions o = cartScriptOptions(s);
+    const auto unknown = [](const std::vector<ChargeOption>& options) {
+        return std::any_of(options.begin(), options.end(),
+                           [](const ChargeOption& c) { return c.charge == "-1"; });
+    };
+    if (!o.payOnline.active())
+        return PayOnlineRefusal::UnknownProvider;
+    if (!o.checkPrices)
+        return PayOnlineRefusal::NoPriceCheck;
+    if (!o.recordOrders)
+        return PayOnlineRefusal::NoOrderRecords;
+    if ((o.chargeTax && unknown(o.taxOptions)) || (o.showDelivery && unknown(o.deliveryOptions)))
+        return PayOnlineRefusal::ChargeToBeCalculated;
+    if (o.taxPerProduct)
+        return PayOnlineRefusal::TaxPerProduct;
+    if (cart::currencyDecimals(o.payOnline.currencyCode) < 0)
+        return PayOnlineRefusal::BadCurrency;
+    const std::string& url = o.payOnline.scriptUrl;
+    if (!url.starts_with("https://") || url.size() == 8 ||
+        url.find_first_of(" \t\r\n\"'<>\\$@{}") != std::string::npos)
+        return PayOnlineRefusal::NotHttps;
+    return PayOnlineRefusal::None;
+}
+
+bool isPaymentSecretName(std::string_view name) {
+    return !name.empty() && name.size() <= 40 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos;
+}
+
+bool setPaymentSecret(const fs::path& file, std::string_view name, std::string_view value) {
+    if (!isPaymentSecretName(name) || value.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    std::string kept;
+    if (const std::optional<std::string> old = readWholeFile(file.string())) {
+        std::istringstream lines(*old);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t eq = line.find('=');
+            std::string key = line.substr(0, eq);
+            std::erase(key, ' ');
+            if (eq != std::string::npos && key != name)
+                kept += line + "\n";
+        }
+    }
+    kept += std::string(name) + " = " + std::string(value) + "\n";
+    // A temporary file of mode 0600 beside it, renamed into place when whole.
+    std::string temporary = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, kept.data(), kept.size()) == static_cast<ssize_t>(kept.size());
+    if (close(fd) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 CartScriptWrite writeCartScriptFile(const Settings& s, const fs::path& file) {
     CartScriptWrite result;
+    result.payOnline = payOnlineRefusal(s);
+    if (result.payOnline != PayOnlineRefusal::None)
+        return result;
     if ((s.recordOrders || s.stockList) && !ordersFolderLeavesDocumentRoot(s.ordersFolder)) {
         result.ordersFolderServed = true;
         return result;

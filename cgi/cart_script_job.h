@@ -21,7 +21,24 @@ enum class OrderMailKey {
     NotWritten,     // it could not be written beside the script
 };
 
+// Why a script cannot offer paying online; nothing is written then.
+enum class PayOnlineRefusal {
+    None,
+    UnknownProvider,       // not one the script can talk to
+    NoPriceCheck,          // without it the shopper's cookie would set the amount charged
+    NoOrderRecords,        // the order waits for its payment in the orders folder
+    ChargeToBeCalculated,  // a tax or delivery charge of -1 leaves the amount unknown
+    TaxPerProduct,         // not yet paid online
+    BadCurrency,           // not an ISO 4217 code the providers take
+    NotHttps,              // the script's address the provider returns to
+};
+
+// The first reason the settings' choice of paying online cannot be written (None when it can,
+// or when paying online is off).
+PayOnlineRefusal payOnlineRefusal(const Settings& s);
+
 struct CartScriptWrite {
+    PayOnlineRefusal payOnline = PayOnlineRefusal::None;
     // A relative orders folder that does not leave the document root (begin with "../"),
     // while the script keeps orders or reads the stock list there: the web server would
     // hand its files to anyone, so nothing is written.
@@ -51,5 +68,17 @@ std::string cardDetailsMailedInClear(const Settings& s);
 // not at all. With an owner's key in the settings, the key is first copied beside it; with
 // prices checked, the price list it reads from its folder is then made from the pages there.
 CartScriptWrite writeCartScriptFile(const Settings& s, const std::filesystem::path& file);
+
+// The file of the payment provider's secrets that the shop keeps beside its settings and
+// Publish sends to the orders folder: "name = value" lines, readable by its owner only.
+inline constexpr std::string_view kPaymentConfFile = "payment.conf";
+
+// Whether a name can be one of payment.conf's: lower-case letters and "_".
+bool isPaymentSecretName(std::string_view name);
+
+// Puts `value` under `name` into payment.conf at `file`, keeping its other lines, written whole
+// (mode 0600) or not at all. False when it could not be written or the value holds a line end.
+bool setPaymentSecret(const std::filesystem::path& file, std::string_view name,
+                      std::string_view value);
 
 }  // namespace trolvane

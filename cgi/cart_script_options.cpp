@@ -82,6 +82,11 @@ CartScriptOptions cartScriptOptions(const Settings& s) {
         .acknowledgementsPerHour = s.acknowledgementsPerHour,
         .acknowledgementsShopPerHour = s.acknowledgementsShopPerHour,
         .orderMailKeyFile = std::nullopt,  // named by the job, which places the key
+        .payOnline = {.provider =
+                          s.payOnline == "stripe" ? PaymentProvider::Stripe : PaymentProvider::None,
+                      .live = s.payLive,
+                      .currencyCode = s.payCurrency,
+                      .scriptUrl = s.payScriptUrl},
         .style = s.pageStyle,
         .stylesheetAddress = stylesheetAddressFromScript(s.cartScriptAddress, s.refreshAddress),
     };

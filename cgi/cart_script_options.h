@@ -26,6 +26,17 @@ struct ChargeOption {
     std::string charge;
 };
 
+// Paying on the payment provider's page; the secrets stay in payment.conf in the orders folder.
+enum class PaymentProvider { None, Stripe };
+struct PayOnline {
+    PaymentProvider provider = PaymentProvider::None;
+    bool live = false;
+    std::string currencyCode;  // ISO 4217, in capitals
+    std::string scriptUrl;     // the cart script's https address, for the provider's redirects
+
+    bool active() const { return provider != PaymentProvider::None; }
+};
+
 struct CartScriptOptions {
     ServerKind server = ServerKind::Unix;
     Language language = Language::English;
@@ -82,6 +93,9 @@ struct CartScriptOptions {
     // The owner's OpenPGP public key, a file of this name beside the script: the owner's
     // order mails are encrypted to it.
     std::optional<std::string> orderMailKeyFile;
+
+    // Off unless asked for: the order is paid on the provider's page before it is mailed.
+    PayOnline payOnline = {};
 
     // The look of the pages the script prints, and where they find the shop's stylesheet.
     PageStyle style = PageStyle::Classic;

@@ -31,7 +31,7 @@ EOT
 
 // How a shopper reaches the shop, on the pages of a status query.
 void writeShopContact(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # The shop's e-mail address, and its phone and fax numbers where it has them.
 sub ShopContact {
     my $email = defined($Enquiry_email) && $Enquiry_email ne "" ? $Enquiry_email : $allowedVendors[0];
@@ -43,14 +43,14 @@ sub ShopContact {
 }
 
 )PL",
-                {{"email", w.texts.contactEmail},
-                 {"phone", w.texts.contactPhone},
-                 {"fax", w.texts.contactFax}});
+                  {{"email", w.texts.contactEmail},
+                   {"phone", w.texts.contactPhone},
+                   {"fax", w.texts.contactFax}});
 }
 
 // The answer to a status query when no order is recorded: how to ask the shop instead.
 void writeStatusNotOnline(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 sub StatusNotOnline {
     my $contact = &ShopContact;
     print <<"EOT";
@@ -65,7 +65,7 @@ EOT
 }
 
 )PL",
-                {{"notOnline", w.texts.statusNotOnline}});
+                  {{"notOnline", w.texts.statusNotOnline}});
 }
 
 void writeFetchDatabaseInfo(const ScriptWriter& w) {
@@ -216,7 +216,7 @@ EOT
 }
 
 void writeCanWriteIn(const ScriptWriter& w) {
-    w.out.block(R"PL(
+    w.later.block(R"PL(
 # Whether a file can be written in a directory.
 sub CanWriteIn {
     my ($dir) = @_;

@@ -22,7 +22,21 @@ struct ScriptWriter {
     const CartBehaviour& behaviour;
     const ScriptPageStyle& style;  // the values the emitter's page templates name too
     std::string formAction;        // cartScriptAddress, quoted for the forms the script prints
+    // Where the routines go that only some requests need: after __END__, compiled when first
+    // called, or `out` itself in a script that keeps every routine in place.
+    Emitter& later;
+
+    bool compilesLater() const { return &later != &out; }
 };
+
+// Whether the script keeps its own routines that only some requests need as text compiled on
+// first call: those with a choice beyond the classic script (price checks, recording, tax per
+// item, sealed mails, the stock list). The classic script stays as it always was.
+bool compilesOnDemand(const CartScriptOptions& options);
+
+// Starts a run of routines in `later` that are compiled together: the first call of any of
+// them compiles the run.
+void startLaterRun(const ScriptWriter& w);
 
 // `text` with its placeholders filled, for a line or run of lines that a branch or
 // a loop places into a larger template.

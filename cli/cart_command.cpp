@@ -34,7 +34,56 @@ struct CartOptions {
     bool taxPerProduct = false;
     bool noTaxPerProduct = false;
     bool pricesIncludeTax = false;
+    // Paying on the provider's page, kept as the other choices.
+    std::string payOnline;
+    bool noPayOnline = false;
+    std::string payMode;
+    std::optional<std::string> currency, scriptUrl;
 };
+
+// Why the choice of paying online cannot be written, as the command says it.
+std::string payOnlineRefusalText(PayOnlineRefusal refusal) {
+    switch (refusal) {
+        case PayOnlineRefusal::UnknownProvider:
+            return "paying online is offered with stripe only so far";
+        case PayOnlineRefusal::NoPriceCheck:
+            return "paying online needs the price check (--check-prices): without it the "
+                   "shopper's cart cookie would set the amount charged";
+        case PayOnlineRefusal::NoOrderRecords:
+            return "paying online needs the orders recorded (--record-orders): each order waits "
+                   "for its payment in the orders folder";
+        case PayOnlineRefusal::ChargeToBeCalculated:
+            return "paying online needs every charge known: a tax or delivery charge of -1 (to "
+                   "be calculated later) leaves the amount to pay open";
+        case PayOnlineRefusal::TaxPerProduct:
+            return "paying online does not take tax per product yet (--no-tax-per-product)";
+        case PayOnlineRefusal::BadCurrency:
+            return "paying online needs --currency, an ISO 4217 code in capitals of a currency of "
+                   "two decimals or none, such as EUR or JPY";
+        case PayOnlineRefusal::NotHttps:
+            return "paying online needs --script-url, the cart script's https:// address, "
+                   "which the provider returns the shopper to";
+        case PayOnlineRefusal::None:
+            break;
+    }
+    return {};
+}
+
+bool takePayOnline(Settings& s, const CartOptions& o) {
+    const Settings before = s;
+    if (o.noPayOnline)
+        s.payOnline.clear();
+    if (!o.payOnline.empty())
+        s.payOnline = o.payOnline;
+    if (!o.payMode.empty())
+        s.payLive = o.payMode == "live";
+    if (o.currency)
+        s.payCurrency = *o.currency;
+    if (o.scriptUrl)
+        s.payScriptUrl = *o.scriptUrl;
+    return s.payOnline != before.payOnline || s.payLive != before.payLive ||
+           s.payCurrency != before.payCurrency || s.payScriptUrl != before.payScriptUrl;
+}
 
 void runCart(Context& context, const CartOptions& o) {
     const std::optional<Language> language = languageNamed(o.language);
@@ -69,6 +118,7 @@ void runCart(Context& context, const CartOptions& o) {
     }
     // The administration script reads the orders where the cart script keeps them.
     changed = takeOrdersFolder(s, o.ordersDir, o.ordersGroup) || changed;
+    changed = takePayOnline(s, o) || changed;
     if (changed)
         context.saveSettings();
     s.language = *language;
@@ -87,6 +137,8 @@ void runCart(Context& context, const CartOptions& o) {
     applyStyleFlag(s, o.style);
 
     const CartScriptWrite written = writeCartScriptFile(s, context.shop.file(o.output));
+    if (written.payOnline != PayOnlineRefusal::None)
+        throw Error(payOnlineRefusalText(written.payOnline) + "; no script was written");
     if (written.ordersFolderServed)
         throw Error("the orders folder " + s.ordersFolder +
                     " lies inside the web server's document root, which would hand the orders "
@@ -132,6 +184,15 @@ void runCart(Context& context, const CartOptions& o) {
     if (s.stockList)
         context.out << "It refuses to add an item that the stock list of the sales "
                        "administration (supply.txt in the orders folder) marks out of stock.\n";
+    if (!s.payOnline.empty())
+        context.out << "It offers paying online (" << s.payOnline << ", "
+                    << (s.payLive ? "live" : "test") << " mode). Put the keys into "
+                    << kPaymentConfFile
+                    << " with `trolvane-cli payment set-secret secret_key --secret-stdin` and "
+                       "`... webhook_secret ...`, transfer it into the orders folder (mode 0600), "
+                       "and register "
+                    << s.payScriptUrl
+                    << "?sc_action=pay_notify as the notification address at the provider.\n";
     if (s.checkPrices) {
         const catalogue::PriceListOutcome& list = written.priceList;
         context.out << "It takes orders only at the prices of the catalogue pages, listed in "
@@ -214,7 +275,55 @@ void addCartCommand(CLI::App& app, Context& context) {
                    "Stop reading the stock list; the choice is kept")
         ->excludes(stock);
     addStyleFlag(*cart, options->style);
+    auto* pay = cart->add_option("--pay-online", options->payOnline,
+                                 "Offer paying on the provider's page; the order is mailed and "
+                                 "recorded once the provider says it is paid. Needs "
+                                 "--check-prices, --record-orders, --currency and --script-url; "
+                                 "the choice is kept")
+                    ->check(CLI::IsMember({"stripe", "paypal", "mollie"}));
+    cart->add_flag("--no-pay-online", options->noPayOnline,
+                   "Stop offering paying online; the choice is kept")
+        ->excludes(pay);
+    cart->add_option("--pay-mode", options->payMode,
+                     "The provider's test or live mode (default test); the choice is kept")
+        ->check(CLI::IsMember({"test", "live"}));
+    cart->add_option("--currency", options->currency,
+                     "The ISO 4217 code of the shop's currency for paying online, such as EUR "
+                     "(the pages keep their currency symbol); the choice is kept");
+    cart->add_option("--script-url", options->scriptUrl,
+                     "The cart script's https:// address, which the provider returns the shopper "
+                     "to and sends its notifications to; the choice is kept");
     cart->callback([&context, options] { runCart(context, *options); });
+}
+
+void addPaymentCommand(CLI::App& app, Context& context) {
+    auto* payment = app.add_subcommand("payment", "The payment provider's secrets of the shop");
+    payment->require_subcommand(1);
+    auto* set = payment->add_subcommand(
+        "set-secret", "Put a secret (secret_key, webhook_secret) into " +
+                          std::string(kPaymentConfFile) +
+                          " beside the settings file, for the orders folder; never on a command "
+                          "line");
+    auto name = std::make_shared<std::string>();
+    auto fromStdin = std::make_shared<bool>(false);
+    set->add_option("NAME", *name, "The secret's name")->required();
+    set->add_flag("--secret-stdin", *fromStdin, "Read the secret from standard input")->required();
+    set->callback([&context, name, fromStdin] {
+        if (!isPaymentSecretName(*name))
+            throw Error("a secret's name is lower-case letters and _, such as secret_key", 2);
+        std::string secret;
+        std::getline(context.in, secret);
+        if (!secret.empty() && secret.back() == '\r')
+            secret.pop_back();
+        if (secret.empty())
+            throw Error("no secret on standard input", 2);
+        context.openShop();
+        const std::filesystem::path file = context.shop.file(kPaymentConfFile);
+        if (!setPaymentSecret(file, *name, secret))
+            throw Error("cannot write " + file.string());
+        context.out << "Kept " << *name << " in " << file.string()
+                    << " (readable by you only): transfer it into the orders folder.\n";
+    });
 }
 
 }  // namespace trolvane::cli

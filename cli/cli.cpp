@@ -134,6 +134,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addSettingsCommand(app, context);
     addCatalogueCommand(app, context);
     addCartCommand(app, context);
+    addPaymentCommand(app, context);
     addProductCommand(app, context);
     addPagesCommand(app, context);
     addPreviewCommand(app, context);

@@ -61,6 +61,7 @@ bool takeOrdersFolder(Settings& s, const std::optional<std::string>& folder,
 void addSettingsCommand(CLI::App& app, Context& context);
 void addCatalogueCommand(CLI::App& app, Context& context);
 void addCartCommand(CLI::App& app, Context& context);
+void addPaymentCommand(CLI::App& app, Context& context);
 void addProductCommand(CLI::App& app, Context& context);
 void addPagesCommand(CLI::App& app, Context& context);
 void addPreviewCommand(CLI::App& app, Context& context);

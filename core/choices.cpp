@@ -95,6 +95,15 @@ const std::vector<ChoiceSetting>& choiceSettings() {
          },
          kFlagValues, false},
         flagChoice<&Settings::adminSessionBoundToAddress, true>("AdminSessionUnbound"),
+        textChoice<&Settings::payOnline>("PayOnline"),
+        {"PayMode", [](const Settings& s) { return std::string(s.payLive ? "live" : "test"); },
+         [](Settings& s, std::string_view text) {
+             s.payLive = text == "live";
+             return text == "live" || text == "test";
+         },
+         "test or live", false},
+        textChoice<&Settings::payCurrency>("PayCurrency"),
+        textChoice<&Settings::payScriptUrl>("PayScriptUrl"),
     };
     return table;
 }

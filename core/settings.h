@@ -145,6 +145,12 @@ struct Settings {
     // The administration script holds a session only at the client address it began at; off
     // for owners whose address changes while they work.
     bool adminSessionBoundToAddress = true;
+    // Paying on a payment provider's page ("stripe"; empty: not offered), in its test or live
+    // mode, in an ISO 4217 currency, returning to the cart script's https address.
+    std::string payOnline;
+    bool payLive = false;
+    std::string payCurrency;
+    std::string payScriptUrl;
 
     // Paths.
     std::string startDirectory;

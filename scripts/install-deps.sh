@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core xvfb xauth openbox xdotool x11-utils imagemagick xdg-utils
   libcurl4-openssl-dev libxml2-dev openssh-server openssh-client python3-pyftpdlib python3-openssl
   openssl qtkeychain-qt6-dev rsync passwd bsdutils
+  python3-stripe libio-socket-ssl-perl libnet-ssleay-perl
   help2man librsvg2-bin desktop-file-utils appstream lintian
 )
 

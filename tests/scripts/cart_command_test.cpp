@@ -17,12 +17,13 @@ class CartCommand : public testing::Test {
   protected:
     void SetUp() override { ini = dir / "trolvane.ini"; }
 
-    CliRun run(std::vector<std::string> args) {
+    CliRun run(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), {"trolvane-cli", "--settings", ini.string()});
         std::vector<const char*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
         std::ostringstream out, err;
-        const int code = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        std::istringstream in(input);
+        const int code = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err, in);
         return {code, out.str(), err.str()};
     }
 
@@ -302,6 +303,94 @@ TEST_F(CartCommand, RefusalsAndFailures) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(run({"cart", "-o", out, "--server", "mac"}).code, 0);
     EXPECT_NE(run({"cart"}).code, 0);
+}
+
+// Paying online is written only where the amount charged is the pages' and known, the order
+// can wait in the orders folder, and the provider can return to the script over https.
+TEST_F(CartCommand, PayOnlineIsRefusedUnlessItsConditionsHold) {
+    const std::string url = "https://shop.example/cart.cgi";
+    const std::vector<std::string> full = {
+        "--pay-online", "stripe", "--currency",     "EUR",
+        "--script-url", url,      "--check-prices", "--record-orders"};
+    // The full flags with one value put in place of another, or one flag left out.
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::vector<std::string> flags;
+        for (const std::string& f : full)
+            if (f != from || !to.empty())
+                flags.push_back(f == from ? to : f);
+        return flags;
+    };
+    struct Case {
+        std::vector<std::string> flags;
+        std::string says;
+    };
+    const Case cases[] = {
+        {with("--check-prices", ""), "--check-prices"},
+        {with("--record-orders", ""), "--record-orders"},
+        {with("EUR", "eur"), "ISO 4217"},
+        {with("EUR", "KWD"), "ISO 4217"},
+        {with(url, "http://shop.example/cart.cgi"), "https://"},
+        {with("stripe", "paypal"), "stripe only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        fs::remove(ini);
+        fs::remove(dir / "trolvane-choices.ini");
+        std::vector<std::string> args = {"cart", "-o", (dir / "cart.cgi").string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const CliRun r = run(args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "cart.cgi"));
+    }
+    fs::remove(ini);
+    fs::remove(dir / "trolvane-choices.ini");
+    run({"settings", "set", "showDelivery=1",
+         "saveDeliveryMethodsAndCharges=Post|4.50|Courier|-1|"});
+    std::vector<std::string> args = {"cart", "-o", (dir / "cart.cgi").string()};
+    args.insert(args.end(), full.begin(), full.end());
+    const CliRun r = run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("-1"), std::string::npos) << r.err;
+}
+
+TEST_F(CartCommand, PayOnlineIsKeptAsAChoice) {
+    const fs::path script = dir / "cart.cgi";
+    CliRun r =
+        run({"cart", "-o", script.string(), "--pay-online", "stripe", "--currency", "EUR",
+             "--script-url", "https://shop.example/cart.cgi", "--check-prices", "--record-orders"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("https://shop.example/cart.cgi?sc_action=pay_notify"), std::string::npos);
+    std::string text = readFile(script);
+    EXPECT_NE(text.find("VALUE=\"Pay online\">Pay online"), std::string::npos);
+    EXPECT_NE(text.find("\nsub PayOnline {"), std::string::npos);
+    r = run({"cart", "-o", script.string(), "--record-orders"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(readFile(script).find("\nsub PayOnline {"), std::string::npos);
+    r = run({"cart", "-o", script.string(), "--no-pay-online", "--record-orders"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readFile(script).find("PayOnline"), std::string::npos);
+}
+
+TEST_F(CartCommand, PaymentSecretsGoToTheirOwnFileOnly) {
+    EXPECT_EQ(run({"payment", "set-secret", "secret_key", "--secret-stdin"}, "sk_test_one\n").code,
+              0);
+    const CliRun r =
+        run({"payment", "set-secret", "webhook_secret", "--secret-stdin"}, "whsec_two\r\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("whsec_two"), std::string::npos);
+    const fs::path conf = dir / "payment.conf";
+    EXPECT_EQ(readFile(conf), "secret_key = sk_test_one\nwebhook_secret = whsec_two\n");
+    EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run({"payment", "set-secret", "secret_key", "--secret-stdin"}, "sk_test_new\n").code,
+              0);
+    EXPECT_EQ(readFile(conf), "webhook_secret = whsec_two\nsecret_key = sk_test_new\n");
+    EXPECT_NE(run({"payment", "set-secret", "Secret Key", "--secret-stdin"}, "x\n").code, 0);
+    EXPECT_NE(run({"payment", "set-secret", "secret_key", "--secret-stdin"}, "").code, 0);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path() != conf)
+            EXPECT_EQ(readFile(e.path()).find("sk_test"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -228,13 +228,18 @@ TEST(CartScriptText, RoutinesInTheirOrder) {
                                                "noTmpDir",
                                                "GetDirs",
                                                "do_main"};
-    for (int server = 0; server < 2; ++server) {
+    // With the choices beyond them, the script's own routines move after __END__; these stay.
+    for (int variant = 0; variant < 4; ++variant) {
+        const int server = variant & 1;
         Settings s = shopSettings();
         s.webServer = server == 0 ? ServerKind::Unix : ServerKind::WindowsNT;
+        s.checkPrices = s.recordOrders = s.stockList = variant & 2;
         std::vector<std::string> defined;
         const std::regex sub(R"(^sub (\w+) \{$)");
         for (const auto& line : lines(scriptText(s))) {
             std::smatch m;
+            if (line == "__END__")
+                break;
             if (std::regex_match(line, m, sub))
                 defined.push_back(m[1]);
         }
@@ -246,8 +251,80 @@ TEST(CartScriptText, RoutinesInTheirOrder) {
         if (server == 1)
             std::erase_if(
                 want, [](const auto& n) { return n == "find_whereis" || n == "try_othermailers"; });
-        EXPECT_EQ(listed, want);
+        EXPECT_EQ(listed, want) << variant;
     }
+}
+
+// A script with choices beyond the classic one keeps its own routines that only some requests
+// need after __END__: the script compiles quietly without them, and they compile with it.
+TEST(CartScriptText, RoutinesCompiledOnFirstCallCompileWithTheScript) {
+    const std::string checkDir =
+        (fs::temp_directory_path() / ("trolvane-later-" + std::to_string(getpid()))).string();
+    fs::create_directories(checkDir);
+    struct Choice {
+        const char* name;
+        std::function<void(CartScriptOptions&)> set;
+    };
+    const Choice choices[] = {
+        {"prices", [](CartScriptOptions& o) { o.checkPrices = true; }},
+        {"record", [](CartScriptOptions& o) { o.recordOrders = true; }},
+        {"full-orders-folder",
+         [](CartScriptOptions& o) {
+             o.recordOrders = true;
+             o.ordersFolder = "/var/lib/shop-orders";
+         }},
+        {"stock", [](CartScriptOptions& o) { o.stockList = true; }},
+        {"pay-online",
+         [](CartScriptOptions& o) {
+             o.recordOrders = true;
+             o.payOnline = {.provider = PaymentProvider::Stripe,
+                            .live = false,
+                            .currencyCode = "JPY",
+                            .scriptUrl = "https://shop.example/cart.cgi"};
+         }},
+        {"sealed-mail", [](CartScriptOptions& o) { o.orderMailKeyFile = "owner.asc"; }},
+        {"tax-per-product",
+         [](CartScriptOptions& o) {
+             o.chargeTax = true;
+             o.taxPerProduct = true;
+             o.pricesIncludeTax = true;
+         }},
+        {"all",
+         [](CartScriptOptions& o) {
+             o.checkPrices = o.recordOrders = o.stockList = o.chargeTax = o.taxPerProduct = true;
+             o.orderMailKeyFile = "owner.asc";
+         }},
+    };
+    for (const auto& [language, languageText] : kLanguages)
+        for (const ServerKind server : {ServerKind::Unix, ServerKind::WindowsNT})
+            for (const Choice& choice : choices) {
+                Settings s = shopSettings();
+                s.language = language;
+                s.webServer = server;
+                CartScriptOptions options = cartScriptOptions(s);
+                choice.set(options);
+                const std::string name = std::string(languageText) +
+                                         (server == ServerKind::Unix ? "-unix-" : "-nt-") +
+                                         choice.name;
+                SCOPED_TRACE(name);
+                std::ostringstream out;
+                ASSERT_TRUE(writeCartScript(out, options));
+                const std::string text = out.str();
+                const std::size_t end = text.find("\n__END__\n");
+                ASSERT_NE(end, std::string::npos);
+                const fs::path script = fs::path(checkDir) / (name + ".cgi");
+                const fs::path whole = fs::path(checkDir) / (name + "-whole.cgi");
+                writeFile(script, text);
+                writeFile(whole, text.substr(0, end + 1) + text.substr(end + 9));
+                const ProgramRun run =
+                    runProgram({perlProgram(), "-wc", script.string()}, {"PATH=/usr/bin:/bin"});
+                EXPECT_EQ(run.err, script.string() + " syntax OK\n");
+                const ProgramRun wholeRun =
+                    runProgram({perlProgram(), "-c", whole.string()}, {"PATH=/usr/bin:/bin"});
+                EXPECT_EQ(wholeRun.err, whole.string() + " syntax OK\n");
+            }
+    if (!testing::Test::HasFailure())
+        fs::remove_all(checkDir);
 }
 
 TEST(CartScriptText, OrderRecordingAndStatusQueryAreSwitchedOff) {

@@ -279,120 +279,6 @@ sub CheckQuantities {
     }
 }
 
-# The price list of the catalogue pages, uploaded into this script's folder: one
-# product a line, "catalogue number|name|price|tax rates|delivery charges".
-sub PriceListFile {
-    my ($dir) = $0 =~ /^(.*)[\/\\]/;
-    return defined($dir) ? "$dir/catalog-prices.txt" : "catalog-prices.txt";
-}
-
-# A listed name or number as a request delivers it: the page's form sends every
-# character encoded, and reformat decodes it, an "&" becoming "and".
-sub AsPosted {
-    my ($text) = @_;
-    $text =~ s/([^A-Za-z0-9 ])/sprintf("%%%02X", ord($1))/ge;
-    return &reformat($text);
-}
-
-# Reads the price list once. Without it nothing can be checked, so the request is
-# refused.
-sub ReadPriceList {
-    return if $priceListRead;
-    (open(PRICES, "<", &PriceListFile) && -f PRICES) or &RefusePrices("La lista de precios de esta tienda no se puede leer, así que por ahora no se puede añadir ni pedir ningún producto. Por favor, inténtelo más tarde.");
-    while (my $line = <PRICES>) {
-        $line =~ s/[\r\n]//g;
-        my @fields = split(/\|/, $line, -1);
-        next unless @fields == 5;
-        my $key = &AsPosted($fields[0]) . "\0" . &AsPosted($fields[1]);
-        ($listedPrice{$key}, $listedTax{$key}, $listedDelivery{$key}) = @fields[2 .. 4];
-    }
-    close(PRICES);
-    $priceListRead = 1;
-}
-
-# The five fields of a cart item; missing ones are empty.
-sub ItemFields {
-    my @fields = split(/,/, $_[0], -1);
-    push(@fields, "") while @fields < 5;
-    return @fields;
-}
-
-# A price or quantity as a plain decimal in one spelling ("012.50" and "12.5" are
-# both "12.5"); empty for anything else, a sign or an exponent included.
-sub PlainAmount {
-    my ($text) = @_;
-    return "" unless $text =~ /^(\d*)\.?(\d*)$/ && "$1$2" ne "";
-    my ($whole, $fraction) = ($1, $2);
-    $whole =~ s/^0+//;
-    $fraction =~ s/0+$//;
-    return ($whole eq "" ? "0" : $whole) . ($fraction eq "" ? "" : ".$fraction");
-}
-
-# Refuses the request unless every item of the cart string is on the price list at
-# its listed price, equal as a decimal number (never rounded: a price under a cent
-# would pass as nothing), in a plain quantity.
-sub CheckItems {
-    my ($cart) = @_;
-    &ReadPriceList;
-    foreach my $item (split(/\|/, $cart)) {
-        next unless $item =~ /,/;
-        my ($vendor, $qty, $price, $product, $catNo) = &ItemFields($item);
-        my $key = "$catNo\0$product";
-        my $listed = &PlainAmount(defined($listedPrice{$key}) ? $listedPrice{$key} : "");
-        my $sent = &PlainAmount($price);
-        next if $listed ne "" && $sent ne "" && &PlainAmount($qty) ne ""
-            && $sent eq $listed;
-        &RefuseItem($product);
-    }
-}
-
-# Whether a rate or charge in effect is one of those listed, separated by spaces;
-# both count as the amounts the script computes with.
-sub ListedCharge {
-    my ($charge, $listed) = @_;
-    my @listed = split(' ', defined($listed) ? $listed : "");
-    foreach my $one (@listed ? @listed : ("0")) {
-        return 1 if sprintf("%.6f", &Charge($one)) eq sprintf("%.6f", $charge);
-    }
-    return 0;
-}
-
-# The page of a refused request: an item or charge the price list does not hold,
-# or a quantity that is not a whole number. The cart the browser holds is left
-# as it was, and can be emptied from here.
-sub RefusePrices {
-    my ($message) = @_;
-    my $back = $referer;
-    $back = &SafeUrl($ENV{'HTTP_REFERER'}) if $back eq "" && defined($ENV{'HTTP_REFERER'});
-    my $referer_html = &HtmlEscape($back);
-    print <<"EOT";
-Content-type: text/html; charset=windows-1252
-
-<Html>
-<Body bgColor=#FFFFFF>
-<Center>
-<H1>Pedido no aceptado</H1>
-</Center>
-<Hr>
-$message<p>
-<Form Method=Post Action="trolvane.cgi">
-<INPUT TYPE=hidden NAME=sc_action VALUE=reset_sc>
-<Input Type=Hidden Name=referer Value="$referer_html">
-<Input Type=Submit Value="Vaciar el shopping cart">
-</Form>
-<A Href="$referer_html">Return to Catalog</A>
-</Body>
-</Html>
-EOT
-    exit;
-}
-
-sub RefuseItem {
-    my ($product) = @_;
-    my $product_html = &HtmlEscape($product);
-    &RefusePrices("<b>$product_html</b> no figura en nuestro catálogo a este precio y no se puede pedir así. Por favor, pídalo desde la página del catálogo, o vacíe el carro de compras y empiece de nuevo.");
-}
-
 sub Display_Table {
     ($i, $gtot) = (0, 0);
     my $referer_html = &HtmlEscape($referer);
@@ -558,24 +444,6 @@ EOT
     exit;
 }
 
-# Starts a program directly, never through a command interpreter, with each
-# argument passed as it is, writes the message to it and returns its exit
-# status: 0 when it took the message. A sendmail-compatible program is told that
-# a line holding only "." does not end the message (-oi) and, when the script
-# names one, the envelope sender that receives what bounces (-f).
-sub RunMailProgram {
-    my ($program, @args) = @_;
-    if ($program =~ /(^|\/)(sendmail|exim4?)$/) {
-        unshift(@args, "-f", $envelopeSender) if defined($envelopeSender) && $envelopeSender ne "";
-        unshift(@args, "-oi");
-    }
-    local $SIG{PIPE} = 'IGNORE';
-    open(my $mail, "|-", $program, @args) or return 1;
-    print $mail $buffer;
-    close($mail);
-    return $?;
-}
-
 # Closes the order of one vendor with its totals and mails it; after the last
 # vendor the customer's mail follows.
 sub FinishThisOrder {
@@ -629,56 +497,6 @@ sub Make_Order {
     &FinishThisOrder(1);
 }
 
-# A value the shopper typed into a one-line field, for a mail: a line break in it
-# becomes a space, and no other control character is kept.
-sub OneLine {
-    my ($text) = @_;
-    return "" unless defined($text);
-    $text =~ s/[\r\n]+/ /g;
-    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
-    return $text;
-}
-
-# A header's text as mail readers read it: a name always goes as encoded words,
-# whatever it holds, so that nothing in it is read as an address or as encoded
-# words of its own; any other text does when it holds letters beyond ASCII (the
-# script's texts are Windows-1252) or what looks like an encoded word. The text is
-# cut to the length of a form's box, so that its header stays one line that any
-# mail program takes.
-sub HeaderWords {
-    my ($text, $isName) = @_;
-    $text = substr($text, 0, 127);
-    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
-    require Encode;
-    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
-    $words =~ s/\r?\n[ \t]+/ /g;
-    return $words;
-}
-
-# The date of a mail as mail readers expect it, with English names whatever the
-# server's language.
-sub MailDate {
-    my @t = gmtime(time);
-    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
-    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
-    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
-        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
-}
-
-# An identifier of its own for every mail, in the domain of the shop's order address.
-sub MessageId {
-    my ($domain) = $allowedVendors[0] =~ /\@([A-Za-z0-9.-]+)$/;
-    $domain = "localhost" unless defined($domain);
-    $mailCount++;
-    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
-}
-
-# The header lines that say what a plain text body is, and the empty line that
-# ends the header.
-sub PlainTextBody {
-    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
-}
-
 # Starts $buffer with the header lines of a mail, up to those that say what its
 # body is. A carriage return or line feed in a value would start a header line of
 # its own, so none is kept.
@@ -703,44 +521,6 @@ sub PutHeadersInMailFile {
     $buffer .= "MIME-Version: 1.0\n";
 }
 
-# Hands the message in $buffer to the mail program for one recipient. The
-# values go to the program as arguments, which must stay one line each.
-sub MailTo {
-    my ($recipient, $subject, $fromName, $fromAddress) = @_;
-    defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
-    return if $recipient =~ / /;
-    $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
-    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
-    &RunMailProgram("postmail", "-H", "", "-s", $subject,
-        "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
-}
-
-# One posted field as a line of a mail or the page: "name   =   value". The boxes
-# of the order form that take several lines keep them, each after the first
-# indented by two blanks, so that none can pass for one of the order's own lines
-# or end the message; any other field stays on one line.
-sub MailedField {
-    my ($field) = @_;
-    my ($name) = split(/=/, $field, 2);
-    $field =~ s/[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]//g;
-    $field =~ s/[\r\n]+$//;
-    if ($name eq "Address" || $name eq "Comments") {
-        $field =~ s/\r\n?|\n/\n  /g;
-    } else {
-        $field =~ s/[\r\n]+/ /g;
-    }
-    $field =~ s/=/   =   /g;
-    return $field;
-}
-
-# A card number as pages show it: no more than its last four digits.
-sub MaskedCardNumber {
-    my ($number) = @_;
-    my @digits = $number =~ /(\d)/g;
-    my $hidden = @digits > 4 ? @digits - 4 : 0;
-    return ("*" x $hidden) . join("", @digits[$hidden .. $#digits]);
-}
-
 # The posted form for the vendor's mail: every field after sc_action whose value
 # is neither empty nor "0", without those that mention delivery, and without the
 # card's fields when asked. The page may show them all, the card number masked;
@@ -761,80 +541,6 @@ sub WriteOrderDetails {
         $keptLines .= &MailedField($shown) . "\n";
     }
     return $lines;
-}
-
-# The client an acknowledgement is counted for: its address, or for IPv6 its /64
-# network, which one subscriber holds whole.
-sub AcknowledgedClient {
-    my $client = $ENV{'REMOTE_ADDR'} || "-";
-    if ($client =~ /:/) {
-        require Socket;
-        my $packed = eval { Socket::inet_pton(Socket::AF_INET6(), $client) };
-        if (defined($packed) && length($packed) == 16) {
-            return join(".", unpack("C4", substr($packed, 12))) if substr($packed, 0, 12) eq ("\0" x 10) . "\xff\xff";
-            return join(":", unpack("H4H4H4H4", $packed)) . "::/64";
-        }
-    }
-    $client =~ s/[^0-9A-Za-z.:-]//g;
-    return $client eq "" ? "-" : $client;
-}
-
-# Whether the acknowledgement of this order may be mailed: "send", "held" or
-# empty. To the shoppers of one client address go at most 20 an hour, so that
-# the script cannot be made to mail any number of addresses; beyond 200 an
-# hour from the whole shop a shopper's copy is held back for the owner to send. The
-# times of the last hour's acknowledgements are kept per client in a small file
-# beside the orders, or, without an orders folder, in the temporary folder under a
-# name of this script's own; when that file cannot be kept, none is mailed.
-sub AcknowledgementAllowed {
-    require Fcntl;
-    my $client = &AcknowledgedClient;
-    my $orders = defined($ordersDir) ? $ordersDir : "";
-    $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
-    &CreateOrdersDir() if $orders ne "" && !-d $orders;
-    $acknowledgedFile = "$orders/.acknowledged";
-    if ($orders eq "" || !-d $orders) {
-        require Cwd;
-        require Digest::MD5;
-        my $script = Cwd::abs_path($0);
-        $acknowledgedFile = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
-    }
-    my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    sysopen(my $counts, $acknowledgedFile, $flags, 0600) or return "";
-    if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
-        close($counts);
-        return "";
-    }
-    my $now = time;
-    my %times;
-    my $shop = 0;
-    while (my $line = <$counts>) {
-        my ($address, @times) = split(' ', $line);
-        @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
-        $times{$address} = [@times] if @times;
-        $shop += @times;
-    }
-    my $allowed = @{$times{$client} || []} >= 20 ? "" : $shop >= 200 ? "held" : "send";
-    push(@{$times{$client}}, $now) if $allowed eq "send";
-    seek($counts, 0, 0);
-    truncate($counts, 0);
-    print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
-    close($counts);
-    return $allowed;
-}
-
-# Keeps the shopper's copy in $buffer, whole, beside the counts of acknowledgements,
-# for the owner to send ("sendmail -t < file"); the acknowledgement page says
-# that it will follow.
-sub HoldAcknowledgement {
-    require Fcntl;
-    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_EXCL() | (eval { Fcntl::O_NOFOLLOW() } || 0);
-    my $held;
-    if (sysopen($held, "$acknowledgedFile-held-$orderNo", $flags, 0600)) {
-        print $held $buffer;
-        close($held);
-    }
-    $acknowledgementHeld = 1;
 }
 
 sub MailAckMsg {
@@ -879,21 +585,6 @@ EOT
     $buffer =~ s/"/'/g;
     return &HoldAcknowledgement if $allowed eq "held";
     &MailTo($User_email, $Form_subject_user, $Owner_name, $Owner_email);
-}
-
-sub OwnerMailBody {
-    my ($details) = @_;
-    my $rule = "-" x 64;
-    my $doubleRule = "=" x 64;
-    my $body = $details . "Order Number\t=\t$orderNo\n\nProducts ordered:\n";
-    $body .= "Sponsor ID = " . &OneLine($sponsorID) . "\n" if $sponsorID ne "";
-    $body .= <<"EOT";
-$doubleRule
-Qty\tPrice\tValue\tCat. No.\tProduct
-$rule
-$order$rule
-EOT
-    return $body;
 }
 
 # The owner's mail of one vendor's order; only the first carries the posted form.
@@ -972,71 +663,6 @@ EOT
 EOT
 }
 
-# Whether a directory lies inside the web server's document root, where the server
-# hands its files to whoever asks for them. The directory need not be there yet:
-# its nearest parent that is there tells.
-sub Served {
-    my ($dir) = @_;
-    require Cwd;
-    my $root = $ENV{'DOCUMENT_ROOT'};
-    return 0 unless defined($root) && $root ne "";
-    $root = Cwd::realpath($root);
-    return 0 unless defined($root);
-    my $real;
-    until (-d $dir && defined($real = Cwd::realpath($dir))) {
-        (my $parent = $dir) =~ s/\/+[^\/]*\/*\z//;
-        $parent = $dir =~ /^\// ? "/" : "." if $parent eq "";
-        return 1 if $parent eq $dir;
-        $dir = $parent;
-    }
-    return $root eq "/" || $real eq $root || index($real, "$root/") == 0;
-}
-
-# The group that may read the records besides the web server's user; none unless
-# the owner set one.
-sub OrdersGroupId {
-    return undef unless defined($ordersGroup) && $ordersGroup ne "";
-    my $gid = getgrnam($ordersGroup);
-    return $gid;
-}
-
-# Opens a file of the orders directory for writing: "new" makes it and fails when
-# it is there, "append" writes at its end, "replace" empties it first. The file is
-# made readable by this user only (and the orders group), is never reached through
-# a link, and one that another user made is not written to.
-sub OpenPrivate {
-    my ($path, $how) = @_;
-    require Fcntl;
-    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW();
-    $flags |= Fcntl::O_EXCL() if $how eq "new";
-    $flags |= Fcntl::O_APPEND() if $how eq "append";
-    my $group = &OrdersGroupId;
-    my $mode = defined($group) ? 0640 : 0600;
-    my $file;
-    return undef unless sysopen($file, $path, $flags, $mode);
-    my @stat = stat($file);
-    if (!-f _ || $stat[4] != $>) {
-        close($file);
-        return undef;
-    }
-    chown(-1, $group, $file) if defined($group);
-    chmod($mode, $file);
-    truncate($file, 0) if $how eq "replace";
-    return $file;
-}
-
-# Adds the order's lines to the file of collected orders, in a folder of its own that
-# the web server does not serve; a file that cannot be opened is passed over.
-sub AppendCumulOrders {
-    my $folder = $cumulOrdersFile =~ /^(.*)\/[^\/]*\z/s ? $1 : ".";
-    $folder = "/" if $folder eq "";
-    return if &Served($folder);
-    &CreateOrdersDir($folder) unless -d $folder;
-    my $cumul = &OpenPrivate($cumulOrdersFile, "append") or return;
-    print $cumul "$orderInCumulFile\n";
-    close($cumul);
-}
-
 sub MakeExpiryDate {
     $expiryDate = "Friday, 31-Dec-1999 23:59 GMT";
 }
@@ -1070,18 +696,6 @@ a <A Href=mailto:$Owner_email>$Owner_email</A> para notificar el error. <p>
 <b>Nota:</b> Este error no es fatal. La orden será enviada igualmente al dueño. <p>
 
 EOT
-}
-
-# Whether a name, from a request or from the orders directory, can be an order's
-# file there: a plain name (no "/" or "\", no control character, not beginning
-# with ".") that is none of the files the scripts keep there.
-sub IsOrderName {
-    my ($name) = @_;
-    return 0 if $name eq "" || $name =~ /[\/\\\x00-\x1F]/ || $name =~ /^\./;
-    foreach my $own ("orders.txt", "supply.txt", "tmp.txt", "Tmp", "forminp.txt") {
-        return 0 if $name eq $own;
-    }
-    return 1;
 }
 
 # The order record read by the administration script: one line per order, in a
@@ -1127,46 +741,6 @@ Content-type: text/html; charset=windows-1252
 </Body>
 </HTML>
 EOT
-}
-
-# Whether an address is one plain address, which is all the acknowledgement may
-# go to: no list, no name, no route through another host, nothing a mail program
-# could take for an option.
-sub SingleAddress {
-    my ($address) = @_;
-    my $word = "[A-Za-z0-9_+=~'-]+";
-    my $label = "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?";
-    return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
-}
-
-# Every field of an order may go into a mail: one longer than a mail takes
-# refuses the order whole, before anything is mailed; nothing is cut.
-sub CheckFieldLengths {
-    my %limits = ("User_name", 100, "User_email", 300, "Address", 1000, "Comments", 4000);
-    foreach my $field (split(/&/, $in)) {
-        my ($name, $value) = split(/=/, $field, 2);
-        next unless defined($value);
-        my $limit = defined($limits{$name}) ? $limits{$name} : 500;
-        &FieldTooLong($name, $limit) if length($value) > $limit;
-    }
-    &FieldTooLong("User_name", 100) if length($User_name) > 100;
-    &FieldTooLong("User_email", 300) if length($User_email) > 300;
-}
-
-sub FieldTooLong {
-    my ($name, $limit) = @_;
-    my $field_html = &HtmlEscape(substr($name, 0, 40));
-    print <<"EOT";
-Content-type: text/html; charset=windows-1252
-
-<HTML>
-<Body bgColor=#FFFFFF>
-<Center><H1>Error en la forma de ingreso !</H1></Center>
-El campo $field_html contiene más de $limit caracteres. Por favor, acórtelo y envíe el pedido de nuevo; no se ha enviado nada.
-</Body>
-</HTML>
-EOT
-    exit;
 }
 
 sub Send_order {
@@ -1382,16 +956,6 @@ sub Prep_order {
     &Display_OrderForm;
 }
 
-# The shop's e-mail address, and its phone and fax numbers where it has them.
-sub ShopContact {
-    my $email = defined($Enquiry_email) && $Enquiry_email ne "" ? $Enquiry_email : $allowedVendors[0];
-    my $email_html = &HtmlEscape($email);
-    my $contact = "E_mail <A Href=\"mailto:$email_html\">$email_html</A>";
-    $contact .= ", Teléfono " . &HtmlEscape($enquiry_phone) if $enquiry_phone ne "";
-    $contact .= ", Fax " . &HtmlEscape($enquiry_fax) if $enquiry_fax ne "";
-    return $contact;
-}
-
 sub Fail_exit {
     my $orderNo_html = &HtmlEscape($orderNo);
     my $contact = &ShopContact;
@@ -1536,16 +1100,6 @@ EOT
     exit;
 }
 
-# Whether a file can be written in a directory.
-sub CanWriteIn {
-    my ($dir) = @_;
-    my $test = "$dir/test.txt";
-    return 0 unless open(TEST, ">", $test);
-    close(TEST);
-    unlink($test);
-    return 1;
-}
-
 sub GetDirs {
     if (!&CanWriteIn($ordersDir)) {
         &CreateOrdersDir;
@@ -1557,19 +1111,35 @@ sub GetDirs {
     }
 }
 
-# Whether this script can take orders where it runs, asked by the shop's live
-# check: "ready", or "not ready: " and what is missing, and no path.
-sub Readiness {
-    print "Content-type: text/plain\n\n";
-    our $docRoot;
-    my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
-    close(PRICES) if $prices;
-    print("not ready: prices\n"), exit unless $prices;
-    my $parent = $ordersDir =~ /^(.*)\/[^\/]+\/*\z/s ? ($1 eq "" ? "/" : $1) : ".";
-    my $orders = -d $ordersDir ? -w _ && -x _ : !-e $ordersDir && -d $parent && -w _ && -x _;
-    print("not ready: orders\n"), exit if !$orders || &Served($ordersDir);
-    print "ready\n";
-    exit;
+# The routines after __END__ serve some requests only: the first call of one of
+# them compiles the run of routines it belongs to. Some of the script's values
+# are named only there.
+our ($docRoot, $enquiry_phone, $enquiry_fax, $mailreceiver, $orderInCumulFile);
+our ($acknowledgementHeld, $allGoods, $mailTaxLines, $pageTaxLines);
+
+sub AUTOLOAD {
+    my $name = $AUTOLOAD;
+    $name =~ s/^.*:://;
+    return if $name eq "DESTROY";
+    if (!$laterRead) {
+        local $/ = undef;
+        my $text = <DATA>;
+        close(DATA);
+        $laterRead = 1;
+        foreach my $run (split(/^#--- compiled on first call\r?\n/m, defined($text) ? $text : "")) {
+            $laterRuns{$_} = $run foreach ($run =~ /^sub (\w+) \{/mg);
+        }
+    }
+    my $run = $laterRuns{$name};
+    die "Undefined subroutine &main::$name called\n" unless defined($run);
+    delete @laterRuns{$run =~ /^sub (\w+) \{/mg};
+    &CompileRun($run);
+    goto &$name;
+}
+
+# Compiled here, where no variable of AUTOLOAD's can be taken for one of the script's.
+sub CompileRun {
+    eval($_[0] . "\n1;") or die $@;
 }
 
 sub do_main {
@@ -1628,4 +1198,468 @@ $|=1;
 sleep(1);
 
 # ***** End of the Perl Script file. *****
+
+__END__
+#--- compiled on first call
+# The price list of the catalogue pages, uploaded into this script's folder: one
+# product a line, "catalogue number|name|price|tax rates|delivery charges".
+sub PriceListFile {
+    my ($dir) = $0 =~ /^(.*)[\/\\]/;
+    return defined($dir) ? "$dir/catalog-prices.txt" : "catalog-prices.txt";
+}
+
+# A listed name or number as a request delivers it: the page's form sends every
+# character encoded, and reformat decodes it, an "&" becoming "and".
+sub AsPosted {
+    my ($text) = @_;
+    $text =~ s/([^A-Za-z0-9 ])/sprintf("%%%02X", ord($1))/ge;
+    return &reformat($text);
+}
+
+# Reads the price list once. Without it nothing can be checked, so the request is
+# refused.
+sub ReadPriceList {
+    return if $priceListRead;
+    (open(PRICES, "<", &PriceListFile) && -f PRICES) or &RefusePrices("La lista de precios de esta tienda no se puede leer, así que por ahora no se puede añadir ni pedir ningún producto. Por favor, inténtelo más tarde.");
+    while (my $line = <PRICES>) {
+        $line =~ s/[\r\n]//g;
+        my @fields = split(/\|/, $line, -1);
+        next unless @fields == 5;
+        my $key = &AsPosted($fields[0]) . "\0" . &AsPosted($fields[1]);
+        ($listedPrice{$key}, $listedTax{$key}, $listedDelivery{$key}) = @fields[2 .. 4];
+    }
+    close(PRICES);
+    $priceListRead = 1;
+}
+
+# The five fields of a cart item; missing ones are empty.
+sub ItemFields {
+    my @fields = split(/,/, $_[0], -1);
+    push(@fields, "") while @fields < 5;
+    return @fields;
+}
+
+# A price or quantity as a plain decimal in one spelling ("012.50" and "12.5" are
+# both "12.5"); empty for anything else, a sign or an exponent included.
+sub PlainAmount {
+    my ($text) = @_;
+    return "" unless $text =~ /^(\d*)\.?(\d*)$/ && "$1$2" ne "";
+    my ($whole, $fraction) = ($1, $2);
+    $whole =~ s/^0+//;
+    $fraction =~ s/0+$//;
+    return ($whole eq "" ? "0" : $whole) . ($fraction eq "" ? "" : ".$fraction");
+}
+
+# Refuses the request unless every item of the cart string is on the price list at
+# its listed price, equal as a decimal number (never rounded: a price under a cent
+# would pass as nothing), in a plain quantity.
+sub CheckItems {
+    my ($cart) = @_;
+    &ReadPriceList;
+    foreach my $item (split(/\|/, $cart)) {
+        next unless $item =~ /,/;
+        my ($vendor, $qty, $price, $product, $catNo) = &ItemFields($item);
+        my $key = "$catNo\0$product";
+        my $listed = &PlainAmount(defined($listedPrice{$key}) ? $listedPrice{$key} : "");
+        my $sent = &PlainAmount($price);
+        next if $listed ne "" && $sent ne "" && &PlainAmount($qty) ne ""
+            && $sent eq $listed;
+        &RefuseItem($product);
+    }
+}
+
+# Whether a rate or charge in effect is one of those listed, separated by spaces;
+# both count as the amounts the script computes with.
+sub ListedCharge {
+    my ($charge, $listed) = @_;
+    my @listed = split(' ', defined($listed) ? $listed : "");
+    foreach my $one (@listed ? @listed : ("0")) {
+        return 1 if sprintf("%.6f", &Charge($one)) eq sprintf("%.6f", $charge);
+    }
+    return 0;
+}
+
+# The page of a refused request: an item or charge the price list does not hold,
+# or a quantity that is not a whole number. The cart the browser holds is left
+# as it was, and can be emptied from here.
+sub RefusePrices {
+    my ($message) = @_;
+    my $back = $referer;
+    $back = &SafeUrl($ENV{'HTTP_REFERER'}) if $back eq "" && defined($ENV{'HTTP_REFERER'});
+    my $referer_html = &HtmlEscape($back);
+    print <<"EOT";
+Content-type: text/html; charset=windows-1252
+
+<Html>
+<Body bgColor=#FFFFFF>
+<Center>
+<H1>Pedido no aceptado</H1>
+</Center>
+<Hr>
+$message<p>
+<Form Method=Post Action="trolvane.cgi">
+<INPUT TYPE=hidden NAME=sc_action VALUE=reset_sc>
+<Input Type=Hidden Name=referer Value="$referer_html">
+<Input Type=Submit Value="Vaciar el shopping cart">
+</Form>
+<A Href="$referer_html">Return to Catalog</A>
+</Body>
+</Html>
+EOT
+    exit;
+}
+
+sub RefuseItem {
+    my ($product) = @_;
+    my $product_html = &HtmlEscape($product);
+    &RefusePrices("<b>$product_html</b> no figura en nuestro catálogo a este precio y no se puede pedir así. Por favor, pídalo desde la página del catálogo, o vacíe el carro de compras y empiece de nuevo.");
+}
+
+#--- compiled on first call
+# Starts a program directly, never through a command interpreter, with each
+# argument passed as it is, writes the message to it and returns its exit
+# status: 0 when it took the message. A sendmail-compatible program is told that
+# a line holding only "." does not end the message (-oi) and, when the script
+# names one, the envelope sender that receives what bounces (-f).
+sub RunMailProgram {
+    my ($program, @args) = @_;
+    if ($program =~ /(^|\/)(sendmail|exim4?)$/) {
+        unshift(@args, "-f", $envelopeSender) if defined($envelopeSender) && $envelopeSender ne "";
+        unshift(@args, "-oi");
+    }
+    local $SIG{PIPE} = 'IGNORE';
+    open(my $mail, "|-", $program, @args) or return 1;
+    print $mail $buffer;
+    close($mail);
+    return $?;
+}
+
+# A value the shopper typed into a one-line field, for a mail: a line break in it
+# becomes a space, and no other control character is kept.
+sub OneLine {
+    my ($text) = @_;
+    return "" unless defined($text);
+    $text =~ s/[\r\n]+/ /g;
+    $text =~ s/[\x00-\x08\x0B-\x1F\x7F]//g;
+    return $text;
+}
+
+# A header's text as mail readers read it: a name always goes as encoded words,
+# whatever it holds, so that nothing in it is read as an address or as encoded
+# words of its own; any other text does when it holds letters beyond ASCII (the
+# script's texts are Windows-1252) or what looks like an encoded word. The text is
+# cut to the length of a form's box, so that its header stays one line that any
+# mail program takes.
+sub HeaderWords {
+    my ($text, $isName) = @_;
+    $text = substr($text, 0, 127);
+    return $text if $text eq "" || (!$isName && $text !~ /[^\x20-\x7E]|=\?/);
+    require Encode;
+    my $words = Encode::encode("MIME-Header", Encode::decode("cp1252", $text));
+    $words =~ s/\r?\n[ \t]+/ /g;
+    return $words;
+}
+
+# The date of a mail as mail readers expect it, with English names whatever the
+# server's language.
+sub MailDate {
+    my @t = gmtime(time);
+    my @days = ("Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat");
+    my @months = ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec");
+    return sprintf("%s, %02d %s %04d %02d:%02d:%02d +0000",
+        $days[$t[6]], $t[3], $months[$t[4]], $t[5] + 1900, $t[2], $t[1], $t[0]);
+}
+
+# An identifier of its own for every mail, in the domain of the shop's order address.
+sub MessageId {
+    my ($domain) = $allowedVendors[0] =~ /\@([A-Za-z0-9.-]+)$/;
+    $domain = "localhost" unless defined($domain);
+    $mailCount++;
+    return sprintf("<%d.%d.%d.%06d\@%s>", time, $$, $mailCount, int(rand(1000000)), $domain);
+}
+
+# The header lines that say what a plain text body is, and the empty line that
+# ends the header.
+sub PlainTextBody {
+    return "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: 8bit\n\n";
+}
+
+# Hands the message in $buffer to the mail program for one recipient. The
+# values go to the program as arguments, which must stay one line each.
+sub MailTo {
+    my ($recipient, $subject, $fromName, $fromAddress) = @_;
+    defined && s/[\r\n]+/ /g foreach ($subject, $fromName, $fromAddress);
+    return if $recipient =~ / /;
+    $fromName =~ tr/"\\//d;  # they would end the argument on a Windows command line
+    $fromName = &HeaderWords($fromName, 1);  # the program puts it into the header
+    &RunMailProgram("postmail", "-H", "", "-s", $subject,
+        "-f", $fromAddress, "-F", $fromName, "-t", $recipient);
+}
+
+# One posted field as a line of a mail or the page: "name   =   value". The boxes
+# of the order form that take several lines keep them, each after the first
+# indented by two blanks, so that none can pass for one of the order's own lines
+# or end the message; any other field stays on one line.
+sub MailedField {
+    my ($field) = @_;
+    my ($name) = split(/=/, $field, 2);
+    $field =~ s/[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]//g;
+    $field =~ s/[\r\n]+$//;
+    if ($name eq "Address" || $name eq "Comments") {
+        $field =~ s/\r\n?|\n/\n  /g;
+    } else {
+        $field =~ s/[\r\n]+/ /g;
+    }
+    $field =~ s/=/   =   /g;
+    return $field;
+}
+
+# A card number as pages show it: no more than its last four digits.
+sub MaskedCardNumber {
+    my ($number) = @_;
+    my @digits = $number =~ /(\d)/g;
+    my $hidden = @digits > 4 ? @digits - 4 : 0;
+    return ("*" x $hidden) . join("", @digits[$hidden .. $#digits]);
+}
+
+# The client an acknowledgement is counted for: its address, or for IPv6 its /64
+# network, which one subscriber holds whole.
+sub AcknowledgedClient {
+    my $client = $ENV{'REMOTE_ADDR'} || "-";
+    if ($client =~ /:/) {
+        require Socket;
+        my $packed = eval { Socket::inet_pton(Socket::AF_INET6(), $client) };
+        if (defined($packed) && length($packed) == 16) {
+            return join(".", unpack("C4", substr($packed, 12))) if substr($packed, 0, 12) eq ("\0" x 10) . "\xff\xff";
+            return join(":", unpack("H4H4H4H4", $packed)) . "::/64";
+        }
+    }
+    $client =~ s/[^0-9A-Za-z.:-]//g;
+    return $client eq "" ? "-" : $client;
+}
+
+# Whether the acknowledgement of this order may be mailed: "send", "held" or
+# empty. To the shoppers of one client address go at most 20 an hour, so that
+# the script cannot be made to mail any number of addresses; beyond 200 an
+# hour from the whole shop a shopper's copy is held back for the owner to send. The
+# times of the last hour's acknowledgements are kept per client in a small file
+# beside the orders, or, without an orders folder, in the temporary folder under a
+# name of this script's own; when that file cannot be kept, none is mailed.
+sub AcknowledgementAllowed {
+    require Fcntl;
+    my $client = &AcknowledgedClient;
+    my $orders = defined($ordersDir) ? $ordersDir : "";
+    $orders = "" if $orders ne "" && defined(&Served) && &Served($orders);  # never served
+    &CreateOrdersDir() if $orders ne "" && !-d $orders;
+    $acknowledgedFile = "$orders/.acknowledged";
+    if ($orders eq "" || !-d $orders) {
+        require Cwd;
+        require Digest::MD5;
+        my $script = Cwd::abs_path($0);
+        $acknowledgedFile = "$tmpDir/.acknowledged-" . Digest::MD5::md5_hex(defined($script) ? $script : $0);
+    }
+    my $flags = Fcntl::O_RDWR() | Fcntl::O_CREAT() | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    sysopen(my $counts, $acknowledgedFile, $flags, 0600) or return "";
+    if (!flock($counts, Fcntl::LOCK_EX()) || (stat($counts))[4] != $>) {
+        close($counts);
+        return "";
+    }
+    my $now = time;
+    my %times;
+    my $shop = 0;
+    while (my $line = <$counts>) {
+        my ($address, @times) = split(' ', $line);
+        @times = grep { $_ > $now - 3600 && $_ <= $now } @times;
+        $times{$address} = [@times] if @times;
+        $shop += @times;
+    }
+    my $allowed = @{$times{$client} || []} >= 20 ? "" : $shop >= 200 ? "held" : "send";
+    push(@{$times{$client}}, $now) if $allowed eq "send";
+    seek($counts, 0, 0);
+    truncate($counts, 0);
+    print $counts join(" ", $_, @{$times{$_}}) . "\n" foreach sort(keys(%times));
+    close($counts);
+    return $allowed;
+}
+
+# Keeps the shopper's copy in $buffer, whole, beside the counts of acknowledgements,
+# for the owner to send ("sendmail -t < file"); the acknowledgement page says
+# that it will follow.
+sub HoldAcknowledgement {
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_EXCL() | (eval { Fcntl::O_NOFOLLOW() } || 0);
+    my $held;
+    if (sysopen($held, "$acknowledgedFile-held-$orderNo", $flags, 0600)) {
+        print $held $buffer;
+        close($held);
+    }
+    $acknowledgementHeld = 1;
+}
+
+sub OwnerMailBody {
+    my ($details) = @_;
+    my $rule = "-" x 64;
+    my $doubleRule = "=" x 64;
+    my $body = $details . "Order Number\t=\t$orderNo\n\nProducts ordered:\n";
+    $body .= "Sponsor ID = " . &OneLine($sponsorID) . "\n" if $sponsorID ne "";
+    $body .= <<"EOT";
+$doubleRule
+Qty\tPrice\tValue\tCat. No.\tProduct
+$rule
+$order$rule
+EOT
+    return $body;
+}
+
+# Whether a directory lies inside the web server's document root, where the server
+# hands its files to whoever asks for them. The directory need not be there yet:
+# its nearest parent that is there tells.
+sub Served {
+    my ($dir) = @_;
+    require Cwd;
+    my $root = $ENV{'DOCUMENT_ROOT'};
+    return 0 unless defined($root) && $root ne "";
+    $root = Cwd::realpath($root);
+    return 0 unless defined($root);
+    my $real;
+    until (-d $dir && defined($real = Cwd::realpath($dir))) {
+        (my $parent = $dir) =~ s/\/+[^\/]*\/*\z//;
+        $parent = $dir =~ /^\// ? "/" : "." if $parent eq "";
+        return 1 if $parent eq $dir;
+        $dir = $parent;
+    }
+    return $root eq "/" || $real eq $root || index($real, "$root/") == 0;
+}
+
+# The group that may read the records besides the web server's user; none unless
+# the owner set one.
+sub OrdersGroupId {
+    return undef unless defined($ordersGroup) && $ordersGroup ne "";
+    my $gid = getgrnam($ordersGroup);
+    return $gid;
+}
+
+# Opens a file of the orders directory for writing: "new" makes it and fails when
+# it is there, "append" writes at its end, "replace" empties it first. The file is
+# made readable by this user only (and the orders group), is never reached through
+# a link, and one that another user made is not written to.
+sub OpenPrivate {
+    my ($path, $how) = @_;
+    require Fcntl;
+    my $flags = Fcntl::O_WRONLY() | Fcntl::O_CREAT() | Fcntl::O_NOFOLLOW();
+    $flags |= Fcntl::O_EXCL() if $how eq "new";
+    $flags |= Fcntl::O_APPEND() if $how eq "append";
+    my $group = &OrdersGroupId;
+    my $mode = defined($group) ? 0640 : 0600;
+    my $file;
+    return undef unless sysopen($file, $path, $flags, $mode);
+    my @stat = stat($file);
+    if (!-f _ || $stat[4] != $>) {
+        close($file);
+        return undef;
+    }
+    chown(-1, $group, $file) if defined($group);
+    chmod($mode, $file);
+    truncate($file, 0) if $how eq "replace";
+    return $file;
+}
+
+# Adds the order's lines to the file of collected orders, in a folder of its own that
+# the web server does not serve; a file that cannot be opened is passed over.
+sub AppendCumulOrders {
+    my $folder = $cumulOrdersFile =~ /^(.*)\/[^\/]*\z/s ? $1 : ".";
+    $folder = "/" if $folder eq "";
+    return if &Served($folder);
+    &CreateOrdersDir($folder) unless -d $folder;
+    my $cumul = &OpenPrivate($cumulOrdersFile, "append") or return;
+    print $cumul "$orderInCumulFile\n";
+    close($cumul);
+}
+
+# Whether a name, from a request or from the orders directory, can be an order's
+# file there: a plain name (no "/" or "\", no control character, not beginning
+# with ".") that is none of the files the scripts keep there.
+sub IsOrderName {
+    my ($name) = @_;
+    return 0 if $name eq "" || $name =~ /[\/\\\x00-\x1F]/ || $name =~ /^\./;
+    foreach my $own ("orders.txt", "supply.txt", "tmp.txt", "Tmp", "forminp.txt") {
+        return 0 if $name eq $own;
+    }
+    return 1;
+}
+
+# Whether an address is one plain address, which is all the acknowledgement may
+# go to: no list, no name, no route through another host, nothing a mail program
+# could take for an option.
+sub SingleAddress {
+    my ($address) = @_;
+    my $word = "[A-Za-z0-9_+=~'-]+";
+    my $label = "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?";
+    return $address =~ /^$word(\.$word)*\@$label(\.$label)*$/ && $address !~ /^-/;
+}
+
+# Every field of an order may go into a mail: one longer than a mail takes
+# refuses the order whole, before anything is mailed; nothing is cut.
+sub CheckFieldLengths {
+    my %limits = ("User_name", 100, "User_email", 300, "Address", 1000, "Comments", 4000);
+    foreach my $field (split(/&/, $in)) {
+        my ($name, $value) = split(/=/, $field, 2);
+        next unless defined($value);
+        my $limit = defined($limits{$name}) ? $limits{$name} : 500;
+        &FieldTooLong($name, $limit) if length($value) > $limit;
+    }
+    &FieldTooLong("User_name", 100) if length($User_name) > 100;
+    &FieldTooLong("User_email", 300) if length($User_email) > 300;
+}
+
+sub FieldTooLong {
+    my ($name, $limit) = @_;
+    my $field_html = &HtmlEscape(substr($name, 0, 40));
+    print <<"EOT";
+Content-type: text/html; charset=windows-1252
+
+<HTML>
+<Body bgColor=#FFFFFF>
+<Center><H1>Error en la forma de ingreso !</H1></Center>
+El campo $field_html contiene más de $limit caracteres. Por favor, acórtelo y envíe el pedido de nuevo; no se ha enviado nada.
+</Body>
+</HTML>
+EOT
+    exit;
+}
+
+# The shop's e-mail address, and its phone and fax numbers where it has them.
+sub ShopContact {
+    my $email = defined($Enquiry_email) && $Enquiry_email ne "" ? $Enquiry_email : $allowedVendors[0];
+    my $email_html = &HtmlEscape($email);
+    my $contact = "E_mail <A Href=\"mailto:$email_html\">$email_html</A>";
+    $contact .= ", Teléfono " . &HtmlEscape($enquiry_phone) if $enquiry_phone ne "";
+    $contact .= ", Fax " . &HtmlEscape($enquiry_fax) if $enquiry_fax ne "";
+    return $contact;
+}
+
+# Whether a file can be written in a directory.
+sub CanWriteIn {
+    my ($dir) = @_;
+    my $test = "$dir/test.txt";
+    return 0 unless open(TEST, ">", $test);
+    close(TEST);
+    unlink($test);
+    return 1;
+}
+
+# Whether this script can take orders where it runs, asked by the shop's live
+# check: "ready", or "not ready: " and what is missing, and no path.
+sub Readiness {
+    print "Content-type: text/plain\n\n";
+    our $docRoot;
+    my $prices = open(PRICES, "<", &PriceListFile) && -f PRICES;
+    close(PRICES) if $prices;
+    print("not ready: prices\n"), exit unless $prices;
+    my $parent = $ordersDir =~ /^(.*)\/[^\/]+\/*\z/s ? ($1 eq "" ? "/" : $1) : ".";
+    my $orders = -d $ordersDir ? -w _ && -x _ : !-e $ordersDir && -d $parent && -w _ && -x _;
+    print("not ready: orders\n"), exit if !$orders || &Served($ordersDir);
+    print "ready\n";
+    exit;
+}
 
