@@ -352,6 +352,11 @@ PriceListOutcome rebuildPriceList(const fs::path& folder) {
         const std::vector<PriceEntry> entries = pricesInPage(*text, page.filename().string());
         offered.insert(offered.end(), entries.begin(), entries.end());
     }
+    std::error_code ec;
+    if (offered.empty() && fs::exists(outcome.file, ec)) {
+        outcome.write = PriceListWrite::NoPages;
+        return outcome;
+    }
     outcome.conflicts = priceConflicts(folder, {}, offered);
     if (!outcome.conflicts.empty()) {
         outcome.write = PriceListWrite::Conflict;

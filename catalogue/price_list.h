@@ -64,6 +64,8 @@ enum class PriceListWrite {
     Written,     // the list beside the pages holds what they offer
     NotWritten,  // the list could not be read or written; an earlier one is kept as it was
     Conflict,    // two pages offer a product at different prices; the list is kept as it was
+    NoPages,     // no page in the folder offers a product: a list there is kept as it was, for
+                 // the pages may lie in another folder than the cart script
 };
 
 struct PriceListOutcome {
@@ -89,8 +91,9 @@ PriceListOutcome keepPricesOfPages(const std::filesystem::path& folder,
 
 // The price list in `folder` made again, whole, from what the pages there (.htm, .html) offer
 // now: nothing of a page since changed or removed is kept, so no order in which pages and
-// cart script were written leaves it missing or stale. With no page it lists nothing. When
-// two pages offer a product at different prices the list is left as it was (Conflict).
+// cart script were written leaves it missing or stale. With no page offering a product, a
+// list already there is left as it is (NoPages), else an empty one is made. When two pages
+// offer a product at different prices the list is left as it was (Conflict).
 PriceListOutcome rebuildPriceList(const std::filesystem::path& folder);
 
 // rebuildPriceList where the shop in `folder` keeps a price list: one is there, or a cart

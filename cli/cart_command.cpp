@@ -318,7 +318,8 @@ void addPaymentCommand(CLI::App& app, Context& context) {
         if (secret.empty())
             throw Error("no secret on standard input", 2);
         context.openShop();
-        const std::filesystem::path file = context.shop.file(kPaymentConfFile);
+        const std::filesystem::path file =
+            context.shop.settingsFile().parent_path() / kPaymentConfFile;
         if (!setPaymentSecret(file, *name, secret))
             throw Error("cannot write " + file.string());
         context.out << "Kept " << *name << " in " << file.string()

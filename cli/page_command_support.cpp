@@ -95,6 +95,7 @@ void reportPriceList(Context& context, const catalogue::PriceListOutcome& list) 
     const std::string file = toTerminal(pathText(list.file));
     switch (list.write) {
         case catalogue::PriceListWrite::NotKept:
+        case catalogue::PriceListWrite::NoPages:
             return;
         case catalogue::PriceListWrite::NotWritten:
             throw Error("the page was written, but its price list " + file +

@@ -5,6 +5,7 @@
 #include "catalogue/one_page.h"
 #include "catalogue/one_page_job.h"
 #include "core/encoding.h"
+#include "core/shop.h"
 #include "forms/price_list_note.h"
 #include "forms/product_list_form.h"
 
@@ -76,9 +77,11 @@ void OnePageForm::onNewList() {
 }
 
 void OnePageForm::onSave() {
+    // The page a web server shows for the shop's folder is offered: the shop's front page.
     const auto file = chooseFile({.save = true,
                                   .filter = "HTML Files|*.htm*|All Files|*.*||",
                                   .defaultExtension = "html",
+                                  .initialName = kNewShopCataloguePage,
                                   .confirmOverwrite = true});
     if (!file)
         return;

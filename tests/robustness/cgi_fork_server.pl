@@ -33,7 +33,10 @@ $0 = $script;
 
 # The script's named routines are defined now; its statements outside them become $main.
 # The line directive keeps the script's own name and line numbers in perl's messages.
-my $main = eval "package main; sub {\n#line 1 \"$script\"\n$code\n}";
+# What stands after __END__ is the script's DATA, as perl gives it to a script it runs.
+my ($body, $data) = split(/^__END__\r?\n/m, $code, 2);
+open(main::DATA, "<", \$data) or die "$script: $!\n" if defined($data);
+my $main = eval "package main; sub {\n#line 1 \"$script\"\n$body\n}";
 die "$script: $@" unless $main;
 # The search for another mail program stays with the test's stand-ins (LocalMailers.pm).
 LocalMailers::confine() if defined &LocalMailers::confine;

@@ -452,7 +452,7 @@ TEST_F(EncryptedOrderMail, OwnersMailIsEncryptedToTheOwnersKey) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir / "cgi-bin" / "shop.asc"), readFile(dir / "owner.asc"));
         const auto mails = mailCalls();
-        ASSERT_EQ(mails.size(), 2u);
+        ASSERT_EQ(mails.size(), 2u) << r.raw;
         const std::string sealed = mails[0].message;
         const MailMessage owner = parseMail(sealed);
         EXPECT_EQ(owner.header("Content-Type"),

@@ -85,6 +85,15 @@ TEST(PriceListRebuild, RefreshedWhereTheShopKeepsAList) {
     }
 }
 
+// A cart script kept in a folder of its own (cgi-bin) has no page beside it: the list copied
+// there stays.
+TEST(PriceListRebuild, AListBesideNoPageIsKept) {
+    TempDir dir;
+    writeFile(dir / kPriceListFile, "M-1|Mug|2.00|0|0\n");
+    EXPECT_EQ(rebuildPriceList(dir.path()).write, PriceListWrite::NoPages);
+    EXPECT_EQ(readFile(dir / kPriceListFile), "M-1|Mug|2.00|0|0\n");
+}
+
 TEST(PriceListRebuild, TheCartScriptJobMakesTheListOnlyWhilePricesAreChecked) {
     for (const bool check : {false, true}) {
         SCOPED_TRACE(check ? "checking prices" : "not checking");
