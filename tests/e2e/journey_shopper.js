@@ -29,7 +29,7 @@ async function order(page) {
   await submit(page, page.getByRole('button', { name: 'Prepare the order', exact: true }));
   await page.locator('input[name="User_name"]').fill('Jane Doe');
   await page.locator('input[name="User_email"]').fill('jane@example.com');
-  await page.locator('input[name="PayMethod"]').first().check();
+  await page.locator('input[name="PayMethod"][value="Invoice me"]').check();
   await page.screenshot({ path: `${screenshots}-order-form.png` });
   await submit(page, page.getByRole('button', { name: 'Send the order', exact: true }));
   await page.screenshot({ path: `${screenshots}-acknowledgement.png` });

@@ -8,6 +8,7 @@
 // expected in its turn; the owner's actions are counted (a form filled and saved is one, each
 // question answered is one) and each step leaves a screenshot.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,12 +16,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
@@ -130,6 +133,7 @@ class JourneyTest : public QObject {
 
     std::deque<Expected> m_expected;
     QList<QPointer<QWidget>> m_seen;
+    QPointer<QWidget> m_active;  // the modal window last looked at
     QStringList m_unexpected;
     QTimer m_watch;
     int m_actions = 0;
@@ -148,10 +152,17 @@ class JourneyTest : public QObject {
     // noted and closed, so that the test ends with what it met instead of hanging.
     void watch() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || m_seen.contains(modal))
+        // The progress window of a job in the background asks nothing of the owner.
+        if (!modal || !modal->isVisible() || modal == m_active ||
+            modal->objectName() == QLatin1String("JobWindow"))
+            return;
+        m_active = modal;
+        const bool expected = !m_expected.empty() && m_expected.front().is(modal);
+        // A window met before is active again once the one it opened has closed.
+        if (!expected && m_seen.contains(modal))
             return;
         m_seen << modal;
-        if (m_expected.empty() || !m_expected.front().is(modal)) {
+        if (!expected) {
             QString text = modal->windowTitle() + " / " + modal->objectName();
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 text += ": " + box->text();
@@ -273,7 +284,11 @@ class JourneyTest : public QObject {
         test::SshServer ssh(work / "sshd");
         test::writeFile(work / "sshd/authorized_keys",
                         test::readFile(home / ".ssh/id_ed25519.pub"));
-        const test::WebServer web(work / "lighttpd", work / "www");
+        // The host names the pages' charset, as hosts do: the pages hold Windows-1252 bytes.
+        const test::WebServer web(work / "lighttpd", work / "www",
+                                  test::kRunsCgi +
+                                      "$HTTP[\"url\"] =~ \"\\.html$\" { mimetype.assign = ( "
+                                      "\".html\" => \"text/html; charset=windows-1252\" ) }\n");
         const fs::path sendmail = work / "mail" / "sendmail";
         test::writeFile(sendmail, "#!/bin/sh\nTROLVANE_CAPTURE_DIR='" + (work / "mail").string() +
                                       "' exec '" TROLVANE_CAPTURE_MAIL "' \"$@\"\n");
@@ -368,6 +383,129 @@ class JourneyTest : public QObject {
         QCOMPARE(products.size(), std::size_t{3});
         QCOMPARE(products[0][ProductField::Price], std::string("4.90"));
         QCOMPARE(products[2][ProductField::Picture], std::string("pictures/Mug-photo.jpg"));
+
+        // 4. The cart script: orders recorded for the administration, prices checked, mail
+        //    through the host's mail program.
+        expectForm("Options", 1, [&sendmail](QWidget* form) {
+            setChecked(control(form, 308 /* record orders */), true);
+            setChecked(control(form, 310 /* check prices */), true);
+            typeInto(control(form, 451 /* UNIX Mail */), QString::fromStdString(sendmail.string()));
+            // The host's Perl, as its documentation gives it.
+            typeInto(control(form, 456 /* UNIX Perl */), "/usr/bin/perl");
+            auto* language = qobject_cast<QComboBox*>(control(form, 402));
+            QTest::mouseClick(language, Qt::LeftButton);
+            QTRY_VERIFY(language->view()->isVisible());
+            QTest::keyClick(language->view(), Qt::Key_Home);
+            QTest::keyClick(language->view(), Qt::Key_Return);
+            QCOMPARE(language->currentText(), QStringLiteral("English"));
+            clickLater(control(form, 202 /* Save */));
+        });
+        expectFileDialog("cart-script-file");
+        expectMessage("CGI file created", QMessageBox::Ok, false);
+        run("cart-script", step("ScriptStep"), 0);
+        QVERIFY(fs::exists(home / "Lindenhof" / "trolvane.cgi"));
+        QVERIFY(fs::exists(home / "Lindenhof" / "catalog-prices.txt"));
+
+        // 5. The one-page catalogue from the product table.
+        expectForm("ChooseBuildCat", 1,
+                   [](QWidget* chooser) { clickLater(control(chooser, 205 /* One page */)); });
+        expectForm("Products", 1, [](QWidget* list) { clickLater(control(list, 202 /* Save */)); });
+        expectForm("MakeCatalog", 1,
+                   [](QWidget* page) { clickLater(control(page, 205 /* Save */)); });
+        expectFileDialog("catalogue-file");
+        expectMessage("Catalog created", QMessageBox::Ok, false);
+        // Back in the chooser, its work done: Close.
+        expect(
+            "chooser-again", [](QWidget* w) { return w->objectName() == "ChooseBuildCat"; }, 0,
+            [](QWidget* chooser) { clickLater(control(chooser, 206 /* Close */)); });
+        run("catalogue", step("CatalogueStep"), 0);
+        QVERIFY(fs::exists(home / "Lindenhof" / "index.html"));
+        for (const char* done :
+             {"DetailsStepMark", "ProductsStepMark", "CatalogueStepMark", "ScriptStepMark"}) {
+            auto* mark = frame.startPage().findChild<QLabel*>(done);
+            QVERIFY2(mark && !mark->text().isEmpty(), done);
+        }
+
+        // 6. The preview, and a test order in it.
+        QString previewAcknowledgement;
+        expectForm("ShopPreview", 1, [this, &browser, &previewAcknowledgement](QWidget* preview) {
+            QTRY_COMPARE(browser.opened.size(), 1);
+            QCOMPARE(browser.opened[0].path(), QStringLiteral("/index.html"));
+            browse({"order", browser.opened[0].toString(),
+                    QDir(m_screenshots).filePath(QStringLiteral("preview")),
+                    QStringLiteral("Grüner Tee=2"), QStringLiteral("Steingut-Becher=1")},
+                   previewAcknowledgement);
+            clickLater(control(preview, 204 /* Stop */));
+        });
+        run("preview", step("PreviewStep"), 1);
+        QVERIFY2(previewAcknowledgement.contains("Dear Jane Doe"),
+                 qPrintable(previewAcknowledgement));
+
+        // 7. The sales administration's page and script, with the owner's password.
+        const QString password = QStringLiteral("Linden-Blüte 26");
+        expectForm("Admin", 1, [password](QWidget* form) {
+            typeInto(control(form, 452 /* password */), password);
+            clickLater(control(form, 202 /* Save */));
+        });
+        expectFileDialog("admin-script-file");
+        expectMessage("Files created", QMessageBox::Ok, false);
+        run("administration",
+            control(QtViewManager::widget(frame.leftToolbar().view()), LeftToolbar::kAdmin), 0);
+
+        // 8. Publishing over SFTP, the server's key trusted once.
+        const std::string www = (work / "www").string();
+        expectForm("Publish", 1, [&](QWidget* form) {
+            typeInto(control(form, 302 /* pages to */), QString::fromStdString(ssh.address(www)));
+            typeInto(control(form, 304 /* shop address */),
+                     QString::fromStdString(web.address() + "/"));
+            expectMessage("Publish", QMessageBox::Yes, true);  // the server's key
+            clickLater(control(form, 203 /* Publish */));
+            whenBackIn(
+                form,
+                [form] {
+                    return qobject_cast<QLabel*>(control(form, 902))
+                        ->text()
+                        .startsWith("Published");
+                },
+                [form] { clickLater(control(form, 204 /* Close */)); });
+        });
+        run("publish", step("PublishStep"), 0);
+        QVERIFY(fs::exists(work / "www" / "trolvane.cgi"));
+
+        // A shopper orders on the live shop; the owner and the shopper have their mails.
+        QString acknowledgement;
+        browse(
+            {"order", QString::fromStdString(web.address() + "/index.html"),
+             QDir(m_screenshots).filePath(QStringLiteral("live")), QStringLiteral("Grüner Tee=2"),
+             QStringLiteral("Kaffee=1"), QStringLiteral("Steingut-Becher=1")},
+            acknowledgement);
+        QVERIFY2(acknowledgement.contains("Dear Jane Doe"), qPrintable(acknowledgement));
+        std::vector<std::string> mails;
+        for (int n = 1; fs::exists(work / "mail" / (std::to_string(n) + ".msg")); ++n)
+            mails.push_back(test::readFile(work / "mail" / (std::to_string(n) + ".msg")));
+        QCOMPARE(mails.size(), std::size_t{2});
+        // Each product taxed at its own rate, and the order number the page asks the shopper to
+        // note in both mails.
+        QVERIFY2(acknowledgement.contains("Tax included (7%) on net 17.10 = 1.20") &&
+                     acknowledgement.contains("Tax included (19%) on net 10.50 = 2.00"),
+                 qPrintable(acknowledgement));
+        const QRegularExpressionMatch number =
+            QRegularExpression("order number: (\\S+)").match(acknowledgement);
+        QVERIFY2(number.hasMatch(), qPrintable(acknowledgement));
+        const QString orderNumber = number.captured(1);
+        for (const std::string& mail : mails)
+            QVERIFY2(test::contains(mail, orderNumber.toStdString()), mail.c_str());
+
+        // 9. The owner signs in to the administration page and sees the order.
+        QString orders;
+        m_actions += 1;
+        browse({"admin", QString::fromStdString(web.address() + "/salesadm.html"),
+                QDir(m_screenshots).filePath(QStringLiteral("live-admin"))},
+               orders, password.toUtf8());
+        QVERIFY2(orders.contains(orderNumber), qPrintable(orders));
+
+        qInfo("The owner's actions: %d", m_actions);
+        QVERIFY2(m_actions <= 15, qPrintable(QString::number(m_actions)));
     }
 };
 
