@@ -506,6 +506,29 @@ class JourneyTest : public QObject {
 
         qInfo("The owner's actions: %d", m_actions);
         QVERIFY2(m_actions <= 15, qPrintable(QString::number(m_actions)));
+
+        // Once more to a host whose web server runs no script: the pages go, the scripts (and
+        // the password's digest in the administration script) stay home.
+        const test::WebServer plain(work / "lighttpd-plain", work / "plain", "");
+        const std::string plainFolder = (work / "plain").string();
+        expectForm("Publish", 0, [&](QWidget* form) {
+            typeInto(control(form, 302), QString::fromStdString(ssh.address(plainFolder)));
+            typeInto(control(form, 304), QString::fromStdString(plain.address() + "/"));
+            expectMessage("Publish", QMessageBox::Ok, false);  // the scripts held back
+            clickLater(control(form, 203));
+            whenBackIn(
+                form,
+                [form] {
+                    return qobject_cast<QLabel*>(control(form, 902))
+                        ->text()
+                        .startsWith("Published");
+                },
+                [form] { clickLater(control(form, 204)); });
+        });
+        run("publish-without-scripts", step("PublishStep"), 0);
+        QVERIFY(fs::exists(work / "plain" / "index.html"));
+        for (const char* script : {"trolvane.cgi", "salesadm.cgi"})
+            QVERIFY2(!fs::exists(work / "plain" / script), script);
     }
 };
 
